@@ -1,0 +1,37 @@
+# One static library per source area: tavo_<area> from src/<area>/*.cpp (main.cpp excluded).
+# Usage: tavo_area(<area> [LIBS <link items>...])
+function(tavo_area area)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.ui
+       ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.qrc)
+  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT _src)
+    return()
+  endif()
+  add_library(tavo_${area} STATIC ${_src})
+  target_include_directories(tavo_${area} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(tavo_${area} PUBLIC ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY TAVO_AREAS tavo_${area})
+endfunction()
+
+# A QtTest executable registered with ctest.
+# Usage: tavo_test(<name> SOURCES <files> [LIBS <libs>] [LABELS <labels>] [TIMEOUT <s>] [ENV <k=v>...])
+function(tavo_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tavo_testsupport Qt5::Test ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  endif()
+endfunction()

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a private desktop (X server, tray,
+# sound server, keyring on a private D-Bus session), runs every test with ctest
+# and stops everything it started, whatever the result.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+TAVO_SETUP_TESTS=1 "$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+
+run_dir="$(mktemp -d /tmp/tavo-test-XXXXXX)"
+chmod 700 "$run_dir"
+mkdir -m 700 "$run_dir/runtime" "$run_dir/keyring-home"
+xvfb_pid=""
+cleanup() {
+  set +e
+  [ -f "$run_dir/tray.pid" ] && kill "$(cat "$run_dir/tray.pid")" 2>/dev/null
+  XDG_RUNTIME_DIR="$run_dir/runtime" pulseaudio --kill 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$run_dir"
+}
+trap cleanup EXIT INT TERM
+
+# A free display number.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+  display=$((display + 1))
+done
+setsid Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$run_dir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  xdpyinfo -display ":$display" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+export DISPLAY=":$display"
+export XDG_RUNTIME_DIR="$run_dir/runtime"
+export TAVO_TEST_RUN_DIR="$run_dir"
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
+
+session() {
+  set -u
+  # Keyring with a non-empty password, so the secrets collection exists without a prompt.
+  eval "$(echo -n test | HOME="$run_dir/keyring-home" gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+  export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
+  setsid trayer --edge top --align right --widthtype pixel --width 200 --height 24 \
+    --SetDockType false --transparent false >"$run_dir/tray.log" 2>&1 &
+  echo $! >"$run_dir/tray.pid"
+  pulseaudio -D -n --exit-idle-time=-1 --system=false --disallow-exit \
+    --load=module-native-protocol-unix --load="module-null-sink sink_name=nullsink" \
+    --load="module-sine-source source_name=sine frequency=440" --load=module-always-sink \
+    >"$run_dir/pulse.log" 2>&1 || echo "test.sh: pulseaudio did not start" >&2
+  export PULSE_LATENCY_MSEC=30
+  cd "$root/build"
+  ctest --output-on-failure -j"${TAVO_TEST_JOBS:-$(nproc)}" "$@"
+}
+export -f session
+export root run_dir
+rc=0
+dbus-run-session -- bash -c 'session "$@"' session "$@" || rc=$?
+exit $rc

@@ -1,0 +1,63 @@
+#include "testhome.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+QByteArray swapEnv(const char *name, const QString &value)
+{
+    QByteArray old = qgetenv(name);
+    qputenv(name, value.toUtf8());
+    return old;
+}
+void restoreEnv(const char *name, const QByteArray &value)
+{
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+}
+} // namespace
+
+TestHome::TestHome() : m_dir(QDir::tempPath() + "/tavo-home-XXXXXX")
+{
+    QDir().mkpath(configDir());
+    QDir().mkpath(dataDir());
+    QDir().mkpath(path() + "/.cache");
+    m_oldHome = swapEnv("HOME", path());
+    m_oldConfig = swapEnv("XDG_CONFIG_HOME", configDir());
+    m_oldData = swapEnv("XDG_DATA_HOME", dataDir());
+    m_oldCache = swapEnv("XDG_CACHE_HOME", path() + "/.cache");
+}
+
+TestHome::~TestHome()
+{
+    restoreEnv("HOME", m_oldHome);
+    restoreEnv("XDG_CONFIG_HOME", m_oldConfig);
+    restoreEnv("XDG_DATA_HOME", m_oldData);
+    restoreEnv("XDG_CACHE_HOME", m_oldCache);
+}
+
+QString TestHome::configDir() const { return path() + "/.config"; }
+QString TestHome::dataDir() const { return path() + "/.local/share"; }
+QString TestHome::appDataDir() const { return dataDir() + "/Morvatex/Tavo"; }
+QString TestHome::settingsFile() const { return configDir() + "/Morvatex/Tavo.conf"; }
+QString TestHome::logFile() const { return appDataDir() + "/logs.txt"; }
+
+QString TestHome::readLog() const
+{
+    QFile f(logFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+QProcessEnvironment TestHome::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", path());
+    env.insert("XDG_CONFIG_HOME", configDir());
+    env.insert("XDG_DATA_HOME", dataDir());
+    env.insert("XDG_CACHE_HOME", path() + "/.cache");
+    return env;
+}

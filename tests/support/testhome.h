@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+// A private HOME with its own XDG folders, so no test touches the real settings.
+// The constructor points the current process at it (QStandardPaths reads the
+// environment on every call); environment() gives the same set for children.
+class TestHome
+{
+public:
+    TestHome();
+    ~TestHome();
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString configDir() const;  // XDG_CONFIG_HOME
+    QString dataDir() const;    // XDG_DATA_HOME
+    QString appDataDir() const; // the program's data folder (Morvatex/Tavo)
+    QString settingsFile() const;
+    QString logFile() const;
+    QString readLog() const;
+
+    QProcessEnvironment environment() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome, m_oldConfig, m_oldData, m_oldCache;
+};
