@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The optional "config.ini" in the application data folder: local overrides
+// (service addresses, scrambling seeds). Missing file or key gives the default.
+namespace AppConfig {
+
+// The application data folder (~/.local/share/Morvatex/Tavo once the names are set).
+QString dataDir();
+QString configIniPath();
+QVariant value(const QString &key, const QVariant &defaultValue = QVariant());
+
+} // namespace AppConfig
