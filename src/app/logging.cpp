@@ -1,0 +1,97 @@
+#include "app/logging.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kMaxLogSize = 5242880;
+constexpr std::size_t kMaxLogFiles = 3;
+
+QString dataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
+spdlog::level::level_enum levelFor(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return spdlog::level::debug;
+    case QtInfoMsg:
+        return spdlog::level::info;
+    case QtWarningMsg:
+        return spdlog::level::warn;
+    case QtCriticalMsg:
+        return spdlog::level::err;
+    case QtFatalMsg:
+        return spdlog::level::critical;
+    }
+    return spdlog::level::debug;
+}
+
+// Log files are private to the user (0600) and never leak into child processes.
+spdlog::file_event_handlers privateFileHandlers()
+{
+    spdlog::file_event_handlers handlers;
+    handlers.before_open = [](const spdlog::filename_t &name) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    };
+    handlers.after_open = [](const spdlog::filename_t &, std::FILE *file) {
+        const int fd = ::fileno(file);
+        ::fchmod(fd, 0600);
+        ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    };
+    return handlers;
+}
+
+} // namespace
+
+QString logFilePath() { return QStringLiteral("%1/logs%2.txt").arg(dataFolder(), QString()); }
+
+void initLogging()
+{
+    const QString folder = dataFolder();
+    if (!QDir().mkpath(folder))
+        qDebug().nospace() << folder << " isn't created;";
+    else
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    try {
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+            logFilePath().toUtf8().toStdString(), kMaxLogSize, kMaxLogFiles, false,
+            privateFileHandlers());
+        auto logger = std::make_shared<spdlog::logger>("log", std::move(sink));
+        logger->set_level(spdlog::level::debug);
+        logger->flush_on(spdlog::level::debug);
+        spdlog::set_default_logger(std::move(logger));
+        qInstallMessageHandler(qtMessageHandler);
+    } catch (const spdlog::spdlog_ex &e) {
+        qWarning().nospace() << "Log initialization failed: " << e.what();
+    }
+}
+
+void qtMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    spdlog::logger *logger = spdlog::default_logger_raw();
+    if (!logger)
+        return;
+    const QByteArray text = message.toUtf8();
+    // The text is passed as a plain string view, never as a format string.
+    logger->log(levelFor(type), spdlog::string_view_t(text.constData(), text.size()));
+}
+
+void shutdownLogging()
+{
+    qInstallMessageHandler(nullptr);
+    if (spdlog::logger *logger = spdlog::default_logger_raw())
+        logger->flush();
+}

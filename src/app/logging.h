@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The rotating log file "logs.txt" in the application data folder. Every Qt message
+// (qDebug, qInfo, qWarning, qCritical, qFatal) becomes one record of the logger "log".
+
+// Opens the log and installs qtMessageHandler. Never throws: on failure it warns
+// through Qt's default output and the program goes on without a log file.
+void initLogging();
+
+// Qt message handler writing the message text, alone, to the default logger.
+void qtMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+// Restores Qt's default message handler and flushes the log; for the end of a run.
+void shutdownLogging();
+
+// The log file's path ("%1/logs%2.txt" in the data folder).
+QString logFilePath();
