@@ -1,0 +1,136 @@
+#include "app/globals.h"
+
+#include "app/appconfig.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QSysInfo>
+
+Globals *Globals::instance()
+{
+    static Globals globals;
+    return &globals;
+}
+
+Globals::Globals() : QObject(nullptr) {}
+
+Globals::~Globals()
+{
+    m_closing = true;
+    shutdown();
+}
+
+void Globals::shutdown()
+{
+    m_closing = true;
+    destroy(m_lastScreenshotPixmap);
+    dropRuntimeDb();
+}
+
+QPixmap *Globals::lastScreenshotPixmap()
+{
+    if (!m_lastScreenshotPixmap)
+        m_lastScreenshotPixmap = new QPixmap();
+    return m_lastScreenshotPixmap;
+}
+
+void Globals::setTimerActive(bool on) { m_timerActive = on; }
+
+void Globals::setMouseEffects(bool ripple, bool cursorJump)
+{
+    m_showRipple = ripple;
+    m_showCursorJump = cursorJump;
+}
+
+QRect Globals::lastSelectedArea(bool video) const
+{
+    return video ? m_lastRecordArea : m_lastScreenshotArea;
+}
+
+void Globals::setLastSelectedArea(const QRect &area, bool video)
+{
+    (video ? m_lastRecordArea : m_lastScreenshotArea) = area;
+}
+
+static QString lastFolderPath() { return QStringLiteral("%1/lastFolder").arg(AppConfig::dataDir()); }
+
+QUrl Globals::lastFolder()
+{
+    QFile file(lastFolderPath());
+    if (file.open(QIODevice::ReadOnly)) {
+        QDataStream in(&file);
+        QUrl url;
+        in >> url;
+        if (in.status() == QDataStream::Ok)
+            m_lastFolder = url;
+    }
+    return m_lastFolder;
+}
+
+void Globals::setLastFolder(const QUrl &url)
+{
+    if (url == m_lastFolder)
+        return;
+    if (!ensurePrivateDataDir())
+        return;
+    QFile file(lastFolderPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QDataStream out(&file);
+    out << url;
+}
+
+bool Globals::ensurePrivateDataDir()
+{
+    const QString dir = AppConfig::dataDir();
+    if (!QDir().mkpath(dir))
+        return false;
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
+QString Globals::appVersion() { return QStringLiteral("0.1.446"); }
+
+QVersionNumber Globals::appVersionNumber()
+{
+    static const QVersionNumber number = QVersionNumber::fromString(appVersion());
+    return number;
+}
+
+QString Globals::osName()
+{
+    static const QString name = QSysInfo::prettyProductName().simplified();
+    return name;
+}
+
+QString Globals::versionAndOs()
+{
+    static const QString text = (appVersion() + QLatin1Char(' ') + osName()).simplified();
+    return text;
+}
+
+QString Globals::productAndVersion()
+{
+    static const QString text = (QStringLiteral("Tavo ") + appVersion()).simplified();
+    return text;
+}
+
+QAudioFormat Globals::audioFormat()
+{
+    static const QAudioFormat format = [] {
+        QAudioFormat f;
+        f.setSampleRate(44100);
+        f.setChannelCount(2);
+        f.setSampleSize(16);
+        f.setCodec(QStringLiteral("audio/pcm"));
+        f.setByteOrder(QAudioFormat::LittleEndian);
+        f.setSampleType(QAudioFormat::SignedInt);
+        return f;
+    }();
+    return format;
+}
+
+int Globals::osId() { return 0; }
