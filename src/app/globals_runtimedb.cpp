@@ -34,6 +34,7 @@ bool Globals::initRuntimeDb()
 
     m_runtimeDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                             QLatin1String(connectionName));
+    m_runtimeDbAdded = true;
     m_runtimeDb.setDatabaseName(path);
     // A file briefly locked by the other process of a restart is waited on.
     m_runtimeDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
@@ -65,12 +66,13 @@ void Globals::closeRuntimeDb()
 
 void Globals::dropRuntimeDb()
 {
-    if (!m_runtimeDb.isValid() && !QSqlDatabase::contains(QLatin1String(connectionName)))
+    if (!m_runtimeDbAdded)
         return;
     if (m_runtimeDb.isOpen())
         m_runtimeDb.close();
     m_runtimeDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(QLatin1String(connectionName));
+    m_runtimeDbAdded = false;
 }
 
 void Globals::setRuntimeValue(const QString &name, const QVariant &value)
