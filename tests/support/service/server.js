@@ -1,0 +1,355 @@
+'use strict';
+// Stand-in for the hosted service, for tests only. Listens on 127.0.0.1 only.
+//
+// Contract (other test modules rely on it):
+//   node server.js [--tls-cert FILE --tls-key FILE] [--data-dir DIR]
+//   - Serves the REST API under "/v2" over HTTPS (with the given certificate)
+//     or plain HTTP, on an ephemeral port.
+//   - Also opens a plain-HTTP control port on 127.0.0.1 (ephemeral).
+//   - When ready it prints "CONTROL <port>" and then "LISTENING <port>" on
+//     stdout, one line each; "LISTENING" comes last and means ready.
+//   - If ./socket.js exists, it is loaded and called once as
+//     require('./socket.js').attach(server, options), with the API server
+//     (http.Server or https.Server) and
+//     options = { tls: bool, dataDir: string, log: (line) => void }.
+//     attach() returns a handler (req, res, body) => void or nothing; every
+//     request whose path starts with "/__control/socket/" (on either port) goes
+//     to that handler, with the whole request body as a Buffer.
+//   - Control endpoints (either port, JSON in and out):
+//       POST /__control/script  script the reply of one endpoint (see Script)
+//       GET  /__control/log     {"requests": [...]} every request received, oldest first
+//       POST /__control/reset   forget scripts and log, drop stalled replies
+//
+// Script (JSON body of POST /__control/script):
+//   method, path        exact match on the method and the path without query
+//   status              HTTP status (200)
+//   headers             object of reply headers
+//   body | json | bodyBase64 | fillBytes   reply body: text, a JSON value,
+//                       bytes, or N bytes of "x"
+//   delayMs             wait this long before sending the headers
+//   silent              never answer (the connection stays open)
+//   destroy             close the connection without an answer
+//   trickle             {bytes, durationMs, chunks}: send the headers at once,
+//                       then a body of `bytes` bytes spread over durationMs
+//   stallAfterBytes     send the headers and this many body bytes, then nothing
+//   times               how many requests the script answers (default: all)
+// Scripts of the same method and path are used oldest first; a used-up script
+// is dropped. Without a script the service gives its default reply.
+
+const fs = require('fs');
+const http = require('http');
+const https = require('https');
+const path = require('path');
+
+const API_PREFIX = '/v2';
+
+function parseArgs(argv) {
+  const out = { tlsCert: '', tlsKey: '', dataDir: '' };
+  for (let i = 0; i < argv.length; ++i) {
+    const a = argv[i];
+    if (a === '--tls-cert') out.tlsCert = argv[++i];
+    else if (a === '--tls-key') out.tlsKey = argv[++i];
+    else if (a === '--data-dir') out.dataDir = argv[++i];
+  }
+  return out;
+}
+
+const args = parseArgs(process.argv.slice(2));
+const useTls = !!(args.tlsCert && args.tlsKey);
+
+let scripts = [];
+let received = [];
+let seq = 0;
+const stalled = new Set();
+
+function log(line) {
+  process.stderr.write(`standin: ${line}\n`);
+}
+
+// ---- request parsing ----
+
+function parseMultipart(contentType, body) {
+  const m = /boundary=(?:"([^"]+)"|([^;]+))/i.exec(contentType || '');
+  if (!m) return [];
+  const boundary = Buffer.from('--' + (m[1] || m[2]).trim());
+  const parts = [];
+  let pos = body.indexOf(boundary);
+  while (pos >= 0) {
+    let start = pos + boundary.length;
+    if (body.slice(start, start + 2).toString() === '--') break;
+    if (body.slice(start, start + 2).toString() === '\r\n') start += 2;
+    const next = body.indexOf(boundary, start);
+    if (next < 0) break;
+    let chunk = body.slice(start, next);
+    if (chunk.slice(-2).toString() === '\r\n') chunk = chunk.slice(0, chunk.length - 2);
+    const sep = chunk.indexOf('\r\n\r\n');
+    const headText = sep >= 0 ? chunk.slice(0, sep).toString('utf8') : '';
+    const data = sep >= 0 ? chunk.slice(sep + 4) : Buffer.alloc(0);
+    const headers = {};
+    for (const line of headText.split('\r\n')) {
+      const c = line.indexOf(':');
+      if (c > 0) headers[line.slice(0, c).trim().toLowerCase()] = line.slice(c + 1).trim();
+    }
+    const disp = headers['content-disposition'] || '';
+    const name = /\bname="([^"]*)"/.exec(disp);
+    const filename = /\bfilename="([^"]*)"/.exec(disp);
+    parts.push({
+      name: name ? name[1] : '',
+      filename: filename ? filename[1] : '',
+      contentType: headers['content-type'] || '',
+      headers,
+      size: data.length,
+      base64: data.toString('base64'),
+    });
+    pos = next;
+  }
+  return parts;
+}
+
+function makeEntry(req, body) {
+  const url = new URL(req.url, 'http://127.0.0.1');
+  const rawHeaders = [];
+  for (let i = 0; i + 1 < req.rawHeaders.length; i += 2) {
+    rawHeaders.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
+  }
+  const queryItems = [];
+  for (const [k, v] of url.searchParams) queryItems.push([k, v]);
+  const ct = req.headers['content-type'] || '';
+  return {
+    seq: ++seq,
+    method: req.method,
+    path: url.pathname,
+    query: url.search.replace(/^\?/, ''),
+    queryItems,
+    rawHeaders,
+    headers: req.headers,
+    body: body.toString('utf8'),
+    bodyBase64: body.toString('base64'),
+    bodyLength: body.length,
+    parts: ct.toLowerCase().startsWith('multipart/') ? parseMultipart(ct, body) : [],
+    time: Date.now(),
+  };
+}
+
+// ---- default replies (shapes of the service's JSON) ----
+
+function defaultUser(id) {
+  return {
+    id: id,
+    id_company: 1,
+    role: 'user',
+    name: `User ${id}`,
+    avatar_url: '',
+    email: `user${id}@example.test`,
+    email_signature: '',
+    settings_md5: '',
+    is_online: 1,
+    timezone_offset: 0,
+  };
+}
+
+function defaultAppInit() {
+  return {
+    user: defaultUser(1),
+    user_settings: {},
+    auth_items: { owner: false, coder: true },
+    user_settings_global: { client_settings: [] },
+    companies: [
+      {
+        id: 1, id_user: 1, uid: 'company-uid-1', name: 'Company 1', timezone: 'UTC',
+        timezone_offset: 0, screens_interval: 600, screens_quality: 'hd', is_my: 1,
+      },
+    ],
+    hidden_projects: [],
+  };
+}
+
+function defaultReply(entry) {
+  const p = entry.path.startsWith(API_PREFIX) ? entry.path.slice(API_PREFIX.length) : null;
+  const key = `${entry.method} ${p}`;
+  const ok = (json) => ({ status: 200, json });
+  if (key === 'POST /auth/login') return ok({ token: 'standin-token', app_init: defaultAppInit() });
+  if (key === 'GET /auth/init') return ok(defaultAppInit());
+  if (key === 'GET /users/profile') return ok({ user: defaultUser(1) });
+  if (key === 'GET /users/foreign') return ok({ users: [defaultUser(Number(new URL('http://x/?' + entry.query).searchParams.get('ids')) || 0)] });
+  if (key === 'GET /users/by-project') return ok({ users: [defaultUser(1), defaultUser(2)] });
+  let m = /^GET \/users\/(\d+)$/.exec(key);
+  if (m) return ok({ user: defaultUser(Number(m[1])) });
+  if (key === 'POST /forgot-password') return ok({});
+  if (key === 'PUT /settings-global/update') return ok({});
+  if (key === 'GET /settings-global') return ok({ client_settings: [] });
+  if (key === 'POST /tech/log-tracker') return ok({});
+  return {
+    status: 404,
+    json: { name: 'Not Found', message: 'Page not found.', code: 0, status: 404 },
+  };
+}
+
+// ---- answering ----
+
+function takeScript(entry) {
+  for (let i = 0; i < scripts.length; ++i) {
+    const s = scripts[i];
+    if (s.method === entry.method && s.path === entry.path) {
+      if (typeof s.times === 'number') {
+        s.times -= 1;
+        if (s.times <= 0) scripts.splice(i, 1);
+      }
+      return s;
+    }
+  }
+  return null;
+}
+
+function replyBody(s) {
+  if (typeof s.fillBytes === 'number') return Buffer.alloc(s.fillBytes, 'x');
+  if (typeof s.bodyBase64 === 'string') return Buffer.from(s.bodyBase64, 'base64');
+  if (s.json !== undefined) return Buffer.from(JSON.stringify(s.json));
+  if (typeof s.body === 'string') return Buffer.from(s.body, 'utf8');
+  return Buffer.alloc(0);
+}
+
+function answer(req, res, entry) {
+  let s = takeScript(entry);
+  if (!s) {
+    s = defaultReply(entry);
+    s.headers = {
+      'Company-Current-Date': new Date().toISOString().replace(/\.\d{3}Z$/, 'Z'),
+    };
+  }
+  const run = () => {
+    if (s.destroy) {
+      req.socket.destroy();
+      return;
+    }
+    if (s.silent) {
+      stalled.add(res);
+      res.on('close', () => stalled.delete(res));
+      return;
+    }
+    const headers = Object.assign({}, s.headers || {});
+    if (s.trickle) {
+      const total = Number(s.trickle.bytes) || 0;
+      const duration = Number(s.trickle.durationMs) || 0;
+      const chunks = Math.max(1, Number(s.trickle.chunks) || Math.max(2, Math.round(duration / 100)));
+      headers['Content-Length'] = String(total);
+      res.writeHead(s.status || 200, headers);
+      let sent = 0;
+      let n = 0;
+      const step = Math.ceil(total / chunks);
+      const timer = setInterval(() => {
+        n += 1;
+        const size = n >= chunks ? total - sent : Math.min(step, total - sent);
+        if (size > 0) res.write(Buffer.alloc(size, 'x'));
+        sent += size;
+        if (n >= chunks || sent >= total) {
+          clearInterval(timer);
+          res.end();
+        }
+      }, duration / chunks);
+      res.on('close', () => clearInterval(timer));
+      return;
+    }
+    const body = replyBody(s);
+    if (typeof s.stallAfterBytes === 'number') {
+      headers['Content-Length'] = String(Math.max(body.length, s.stallAfterBytes + 1));
+      res.writeHead(s.status || 200, headers);
+      res.write(body.slice(0, s.stallAfterBytes));
+      stalled.add(res);
+      res.on('close', () => stalled.delete(res));
+      return;
+    }
+    if (!Object.keys(headers).some((h) => h.toLowerCase() === 'content-type')) {
+      if (s.json !== undefined) headers['Content-Type'] = 'application/json; charset=UTF-8';
+    }
+    headers['Content-Length'] = String(body.length);
+    res.writeHead(s.status || 200, headers);
+    res.end(body);
+  };
+  if (s.delayMs > 0) setTimeout(run, s.delayMs);
+  else run();
+}
+
+// ---- control ----
+
+let socketHandler = null;
+
+function sendJson(res, status, value) {
+  const body = Buffer.from(JSON.stringify(value));
+  res.writeHead(status, { 'Content-Type': 'application/json', 'Content-Length': body.length });
+  res.end(body);
+}
+
+function control(req, res, body) {
+  const url = new URL(req.url, 'http://127.0.0.1');
+  if (url.pathname.startsWith('/__control/socket/')) {
+    if (socketHandler) return socketHandler(req, res, body);
+    return sendJson(res, 404, { error: 'no socket module' });
+  }
+  const key = `${req.method} ${url.pathname}`;
+  if (key === 'POST /__control/script') {
+    let s;
+    try {
+      s = JSON.parse(body.toString('utf8'));
+    } catch (e) {
+      return sendJson(res, 400, { error: 'bad script' });
+    }
+    if (!s || typeof s.method !== 'string' || typeof s.path !== 'string') {
+      return sendJson(res, 400, { error: 'method and path needed' });
+    }
+    scripts.push(s);
+    return sendJson(res, 200, { ok: true });
+  }
+  if (key === 'GET /__control/log') {
+    const since = Number(url.searchParams.get('since')) || 0;
+    return sendJson(res, 200, { requests: received.filter((e) => e.seq > since) });
+  }
+  if (key === 'POST /__control/reset') {
+    scripts = [];
+    received = [];
+    for (const r of stalled) r.destroy();
+    stalled.clear();
+    return sendJson(res, 200, { ok: true });
+  }
+  return sendJson(res, 404, { error: 'unknown control' });
+}
+
+function handle(isApi) {
+  return (req, res) => {
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => {
+      const body = Buffer.concat(chunks);
+      if (req.url.startsWith('/__control/')) return control(req, res, body);
+      if (!isApi) return sendJson(res, 404, { error: 'control port' });
+      const entry = makeEntry(req, body);
+      received.push(entry);
+      answer(req, res, entry);
+    });
+  };
+}
+
+const server = useTls
+  ? https.createServer({ cert: fs.readFileSync(args.tlsCert), key: fs.readFileSync(args.tlsKey) }, handle(true))
+  : http.createServer(handle(true));
+server.on('tlsClientError', (err) => log(`tls client error: ${err.message}`));
+const controlServer = http.createServer(handle(false));
+
+const socketModule = path.join(__dirname, 'socket.js');
+if (fs.existsSync(socketModule)) {
+  const handler = require(socketModule).attach(server, { tls: useTls, dataDir: args.dataDir, log });
+  if (typeof handler === 'function') socketHandler = handler;
+}
+
+controlServer.listen(0, '127.0.0.1', () => {
+  server.listen(0, '127.0.0.1', () => {
+    process.stdout.write(`CONTROL ${controlServer.address().port}\n`);
+    process.stdout.write(`LISTENING ${server.address().port}\n`);
+  });
+});
+
+// End with the parent: a closed stdin means the test has gone.
+process.stdin.on('end', () => process.exit(0));
+process.stdin.on('error', () => process.exit(0));
+process.stdin.resume();
+process.on('SIGTERM', () => process.exit(0));

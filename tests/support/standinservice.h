@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+// The stand-in service (tests/support/service/server.js) run as a child
+// process on 127.0.0.1; its messages go to this process's stderr. Control
+// calls block (no event loop runs inside them).
+class StandInService
+{
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    // One scripted reply; see the top of server.js for the meaning of each field.
+    struct Reply
+    {
+        int status = 200;
+        Headers headers;
+        QByteArray body;
+        QJsonValue json = QJsonValue::Undefined; // wins over body when set
+        qint64 fillBytes = -1;                   // body of N bytes "x"
+        int delayMs = 0;                         // before the headers
+        bool silent = false;                     // never answer
+        bool destroy = false;                    // drop the connection
+        qint64 trickleBytes = -1;                // headers at once, then N bytes...
+        int trickleMs = 0;                       // ...spread over this time
+        int trickleChunks = 0;
+        qint64 stallAfterBytes = -1;             // headers and N bytes, then silence
+        int times = -1;                          // -1: every request
+
+        static Reply withJson(int status, const QJsonValue &json, const Headers &headers = {});
+        static Reply withBody(int status, const QByteArray &body, const Headers &headers = {});
+    };
+
+    struct Part
+    {
+        QString name;
+        QString filename;
+        QString contentType;
+        QByteArray data;
+    };
+
+    // One request the service received.
+    struct Received
+    {
+        QByteArray method;
+        QString path;    // full path, "/v2/auth/login"
+        QString apiPath; // without the API prefix, "/auth/login"
+        QUrlQuery query;
+        Headers rawHeaders; // names as sent
+        QByteArray body;
+        QList<Part> parts;
+
+        bool hasHeader(const QByteArray &name) const;
+        QByteArray header(const QByteArray &name) const; // case-insensitive
+        QJsonObject json() const;                         // the body as a JSON object
+    };
+
+    enum class Transport { Plain, Tls };
+
+    StandInService() = default;
+    ~StandInService();
+    StandInService(const StandInService &) = delete;
+    StandInService &operator=(const StandInService &) = delete;
+
+    // Starts node; for Tls give the server certificate and key files.
+    bool start(Transport transport = Transport::Plain, const QString &certFile = QString(),
+               const QString &keyFile = QString(), QString *error = nullptr);
+    void stop();
+    bool isRunning() const;
+
+    int port() const { return m_port; }
+    int controlPort() const { return m_controlPort; }
+    QString origin() const;     // "http(s)://127.0.0.1:<port>"
+    QString apiBaseUrl() const; // origin() + "/v2"
+    static QString apiPrefix() { return QStringLiteral("/v2"); }
+
+    // Scripts the reply of `method` on the API path (without "/v2").
+    bool script(const QByteArray &method, const QString &apiPath, const Reply &reply);
+    bool reset();
+    QList<Received> received();
+    QList<Received> received(const QByteArray &method, const QString &apiPath);
+
+    // Generic control call for modules of the stand-in (for example
+    // "/__control/socket/emit"). Returns the HTTP status (-1 on failure).
+    int control(const QByteArray &method, const QString &path, const QJsonValue &body = QJsonValue(),
+                QJsonValue *reply = nullptr);
+
+private:
+    int request(const QByteArray &method, const QString &path, const QByteArray &body, QByteArray *replyBody);
+
+    QProcess m_process;
+    QTemporaryDir m_dataDir{QDir::tempPath() + "/tavo-standin-XXXXXX"};
+    bool m_tls = false;
+    int m_port = 0;
+    int m_controlPort = 0;
+};
