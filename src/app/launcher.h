@@ -22,12 +22,10 @@ QString filterPlayerBanner(const QString &text);
 
 // The main process's arguments: the launcher's own without the program path, then
 // "--main-process", then "-platform" "xcb" for a Wayland session (any letter case).
-QStringList mainProcessArguments(const QStringList &launcherArguments,
-                                 const QString &sessionType);
+QStringList mainProcessArguments(const QStringList &launcherArguments, const QString &sessionType);
 
 // The environment with LD_LIBRARY_PATH and QT_QPA_PLATFORM_PLUGIN_PATH pointing into appDir.
-QProcessEnvironment mainProcessEnvironment(QProcessEnvironment environment,
-                                           const QString &appDir);
+QProcessEnvironment mainProcessEnvironment(QProcessEnvironment environment, const QString &appDir);
 
 // Renames "tavo.desktop" of an earlier installation to "tavo_app.desktop" in the
 // applications folder; nothing changes when the rename fails.

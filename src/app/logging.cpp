@@ -17,7 +17,10 @@ namespace {
 constexpr std::size_t kMaxLogSize = 5242880;
 constexpr std::size_t kMaxLogFiles = 3;
 
-QString dataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
 
 spdlog::level::level_enum levelFor(QtMsgType type)
 {
@@ -55,7 +58,10 @@ spdlog::file_event_handlers privateFileHandlers()
 
 } // namespace
 
-QString logFilePath() { return QStringLiteral("%1/logs%2.txt").arg(dataFolder(), QString()); }
+QString logFilePath()
+{
+    return QStringLiteral("%1/logs%2.txt").arg(dataFolder(), QString());
+}
 
 void initLogging()
 {

@@ -193,12 +193,11 @@ void LauncherTest::relayLines_data()
         << QByteArray("a\nb\n") << QByteArray();
     QTest::newRow("partial kept") << QByteArray() << QByteArray("a\npart") << false
                                   << QByteArray("a\n") << QByteArray("part");
-    QTest::newRow("partial completed")
-        << QByteArray("par") << QByteArray("t\nnext") << false << QByteArray("part\n")
-        << QByteArray("next");
+    QTest::newRow("partial completed") << QByteArray("par") << QByteArray("t\nnext") << false
+                                       << QByteArray("part\n") << QByteArray("next");
     QTest::newRow("banner split over chunks")
-        << QByteArray("QtAV 1.") << QByteArray("2.3(x)\nrest\n") << false
-        << QByteArray("rest\n") << QByteArray();
+        << QByteArray("QtAV 1.") << QByteArray("2.3(x)\nrest\n") << false << QByteArray("rest\n")
+        << QByteArray();
     QTest::newRow("nul bytes") << QByteArray() << QByteArray("ab\0cd\n\0\n", 8) << false
                                << QByteArray("abcd\n\n") << QByteArray();
     QTest::newRow("tail at end") << QByteArray("ta") << QByteArray("il") << true

@@ -62,19 +62,24 @@ void LoggingTest::record_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("level");
     QTest::newRow("debug") << "debug"
-                           << "a debug line" << "debug";
+                           << "a debug line"
+                           << "debug";
     QTest::newRow("info") << "info"
-                          << "an info line" << "info";
+                          << "an info line"
+                          << "info";
     QTest::newRow("warning") << "warning"
-                             << "a warning line" << "warning";
+                             << "a warning line"
+                             << "warning";
     QTest::newRow("critical") << "critical"
-                              << "a critical line" << "error";
+                              << "a critical line"
+                              << "error";
     QTest::newRow("fatal") << "fatal"
-                           << "a fatal line" << "critical";
+                           << "a fatal line"
+                           << "critical";
     QTest::newRow("braces") << "info"
-                            << "{} {0} {:x} {{}} %s %1 {" << "info";
-    QTest::newRow("utf-8") << "warning" << QString::fromUtf8("Grüße — ☃ \"quoted\"")
-                           << "warning";
+                            << "{} {0} {:x} {{}} %s %1 {"
+                            << "info";
+    QTest::newRow("utf-8") << "warning" << QString::fromUtf8("Grüße — ☃ \"quoted\"") << "warning";
 }
 
 void LoggingTest::record()
