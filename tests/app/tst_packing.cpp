@@ -1,0 +1,305 @@
+#include "app/variantpacking.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPixmap>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <random>
+
+namespace {
+const int seedA = 0x2f6a91c3;
+const int seedB = 0x5b13e7d9;
+
+QByteArray plainOf(const QVariant &v)
+{
+    QByteArray b;
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s << v;
+    return b;
+}
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// The stream head of a variant of `type`, not null.
+QByteArray head(int type) { return be32(quint32(type)) + QByteArray(1, '\0'); }
+
+QPixmap samplePixmap()
+{
+    QImage img(23, 17, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.fillRect(2, 3, 10, 8, QColor(0x12, 0x34, 0x56, 200));
+    p.end();
+    return QPixmap::fromImage(img);
+}
+
+QByteArray pngWithSize(quint32 w, quint32 h)
+{
+    QImage img(1, 1, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    qToBigEndian(w, png.data() + 16);
+    qToBigEndian(h, png.data() + 20);
+    return png;
+}
+} // namespace
+
+struct Recent
+{
+    QString name;
+    QList<int> ids;
+    bool operator==(const Recent &o) const { return name == o.name && ids == o.ids; }
+};
+Q_DECLARE_METATYPE(Recent)
+QDataStream &operator<<(QDataStream &s, const Recent &r) { return s << r.name << r.ids; }
+QDataStream &operator>>(QDataStream &s, Recent &r) { return s >> r.name >> r.ids; }
+
+class TestPacking : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QVariant nested()
+    {
+        QVariantMap inner{{"ids", QVariantList{1, 2, 3}}, {"names", QStringList{"a", "b"}}};
+        return QVariantMap{{"inner", inner},
+                           {"list", QVariantList{inner, QVariantList{}, QString("x")}},
+                           {"when", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC)}};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<Recent>("Recent");
+        qRegisterMetaTypeStreamOperators<Recent>("Recent");
+        QLoggingCategory::setFilterRules(QStringLiteral("tavo.packing.warning=false"));
+    }
+
+    void scrambleBasics()
+    {
+        QVERIFY(xorScramble(QByteArray(), seedA).isEmpty());
+        const QByteArray data("The quick brown fox \0 jumps", 27);
+        QCOMPARE(xorScramble(xorScramble(data, seedA), seedA), data);
+        QVERIFY(xorScramble(data, seedA) != data);
+        QVERIFY(xorScramble(data, seedA) != xorScramble(data, seedB));
+    }
+
+    // Key byte i is the top byte of output i of MT19937 seeded through seed_seq.
+    void keyStreamIsMersenneTwister_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::newRow("runtime") << seedA;
+        QTest::newRow("negative") << -123456789;
+        QTest::newRow("zero") << 0;
+    }
+    void keyStreamIsMersenneTwister()
+    {
+        QFETCH(int, seed);
+        std::seed_seq seq{quint32(seed)};
+        std::mt19937 mt(seq);
+        const QByteArray key = xorScramble(QByteArray(300, '\0'), seed);
+        for (int i = 0; i < key.size(); ++i)
+            QCOMPARE(quint8(key.at(i)), quint8(mt() >> 24));
+    }
+
+    // Two values packed with one seed share their leading key bytes.
+    void leadingKeyDependsOnSeedOnly()
+    {
+        const QVariant a(QStringLiteral("first")), b(12345);
+        const QByteArray pa = packVariant(a, seedA).toByteArray();
+        const QByteArray pb = packVariant(b, seedA).toByteArray();
+        const QByteArray plainA = plainOf(a), plainB = plainOf(b);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(char(pa[i] ^ plainA[i]), char(pb[i] ^ plainB[i]));
+    }
+
+    void plainByteCounts()
+    {
+        const QByteArray inv = xorScramble(packVariant(QVariant(), seedA).toByteArray(), seedA);
+        QCOMPARE(inv, QByteArray("\0\0\0\0\1", 5));
+        QVERIFY(!unpackVariant(packVariant(QVariant(), seedA), seedA).isValid());
+
+        const QByteArray t = xorScramble(packVariant(true, seedA).toByteArray(), seedA);
+        QCOMPARE(t, QByteArray("\0\0\0\1\0\1", 6));
+        const QByteArray f = xorScramble(packVariant(false, seedA).toByteArray(), seedA);
+        QCOMPARE(f, QByteArray("\0\0\0\1\0\0", 6));
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("map") << QVariant(QVariantMap{{"a", 1}, {"b", "two"}});
+        QTest::newRow("list") << QVariant(QVariantList{1, "x", 2.5, true});
+        QTest::newRow("string list") << QVariant(QStringList{"one", "", "thrée"});
+        QTest::newRow("bytes") << QVariant(QByteArray("\0\1\2\xff", 4));
+        QTest::newRow("empty bytes") << QVariant(QByteArray(""));
+        QTest::newRow("string") << QVariant(QStringLiteral("Grüße, 世界"));
+        QTest::newRow("empty string") << QVariant(QString(""));
+        QTest::newRow("int") << QVariant(-42);
+        QTest::newRow("int64") << QVariant(qint64(1) << 40);
+        QTest::newRow("double") << QVariant(3.141592653589793);
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("utc date-time")
+            << QVariant(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
+        QTest::newRow("local date-time")
+            << QVariant(QDateTime(QDate(2023, 6, 1), QTime(8, 0, 1, 5), Qt::LocalTime));
+        QTest::newRow("offset date-time")
+            << QVariant(QDateTime(QDate(2023, 6, 1), QTime(8, 0), Qt::OffsetFromUTC, 3600));
+        QTest::newRow("zone date-time")
+            << QVariant(QDateTime(QDate(2023, 6, 1), QTime(8, 0), QTimeZone(7200)));
+        QTest::newRow("nested maps of lists") << nested();
+        QTest::newRow("user type")
+            << QVariant::fromValue(Recent{QStringLiteral("shot.jpg"), {4, 5, 6}});
+    }
+    void roundTrip()
+    {
+        QFETCH(QVariant, value);
+        const QVariant packed = packVariant(value, seedA);
+        QCOMPARE(packed.type(), QVariant::ByteArray);
+        QVERIFY(!packed.toByteArray().contains(plainOf(value).mid(5)) ||
+                plainOf(value).size() <= 6);
+        const QVariant back = unpackVariant(packed, seedA);
+        QCOMPARE(back.userType(), value.userType());
+        if (value.userType() == qMetaTypeId<Recent>())
+            QVERIFY(back.value<Recent>() == value.value<Recent>());
+        else
+            QCOMPARE(back, value);
+        if (value.userType() == QMetaType::QDateTime)
+            QCOMPARE(back.toDateTime().timeSpec(), value.toDateTime().timeSpec());
+    }
+
+    void pixmapRoundTrip()
+    {
+        const QPixmap pix = samplePixmap();
+        const QVariant back = unpackVariant(packVariant(pix, seedA), seedA);
+        QCOMPARE(back.userType(), int(QMetaType::QPixmap));
+        QCOMPARE(back.value<QPixmap>().toImage(), pix.toImage());
+        // In a list too: the reader stops at the end of the picture.
+        const QVariantList list{pix, QStringLiteral("after")};
+        const QVariantList listBack = unpackVariant(packVariant(list, seedA), seedA).toList();
+        QCOMPARE(listBack.size(), 2);
+        QCOMPARE(listBack.at(0).value<QPixmap>().toImage(), pix.toImage());
+        QCOMPARE(listBack.at(1).toString(), QStringLiteral("after"));
+        QVERIFY(unpackVariant(packVariant(QPixmap(), seedA), seedA).value<QPixmap>().isNull());
+    }
+
+    void otherSeedDoesNotGiveValueBack_data() { roundTrip_data(); }
+    void otherSeedDoesNotGiveValueBack()
+    {
+        QFETCH(QVariant, value);
+        const QVariant back = unpackVariant(packVariant(value, seedA), seedB);
+        QVERIFY(back.userType() != value.userType() || back != value);
+    }
+
+    void emptyStoredValues()
+    {
+        QVERIFY(!unpackVariant(QVariant(), seedA).isValid());
+        QVERIFY(!unpackVariant(QVariant(QByteArray()), seedA).isValid());
+        QVERIFY(!unpackVariant(QVariant(QByteArray("")), seedA).isValid());
+        QVERIFY(!unpackVariant(QVariant(QVariant::ByteArray), seedA).isValid());
+    }
+
+    // Every proper prefix of a packed value reads as invalid.
+    void truncations_data()
+    {
+        roundTrip_data();
+        QTest::newRow("pixmap") << QVariant(samplePixmap());
+    }
+    void truncations()
+    {
+        QFETCH(QVariant, value);
+        const QByteArray packed = packVariant(value, seedA).toByteArray();
+        for (int n = 0; n < packed.size(); ++n) {
+            const QVariant back = unpackVariant(QVariant(packed.left(n)), seedA);
+            if (back.isValid())
+                QFAIL(qPrintable(QStringLiteral("prefix %1 of %2 read as %3")
+                                     .arg(n)
+                                     .arg(packed.size())
+                                     .arg(back.typeName())));
+        }
+    }
+
+    // Lengths and counts forged far beyond the stored bytes must neither allocate
+    // gigabytes nor recurse without end.
+    void forgedSizes_data()
+    {
+        QTest::addColumn<QByteArray>("plain");
+        const QByteArray huge = be32(0x7fffffff);
+        QTest::newRow("variant list count") << head(QMetaType::QVariantList) + huge;
+        QTest::newRow("string list count") << head(QMetaType::QStringList) + huge;
+        QTest::newRow("byte array list count") << head(QMetaType::QByteArrayList) + huge;
+        QTest::newRow("map count") << head(QMetaType::QVariantMap) + huge;
+        QTest::newRow("hash count") << head(QMetaType::QVariantHash) + huge;
+        QTest::newRow("string length") << head(QMetaType::QString) + be32(0x7ffffffe);
+        QTest::newRow("odd string length") << head(QMetaType::QString) + be32(3) + "abc";
+        QTest::newRow("bytes length") << head(QMetaType::QByteArray) + be32(0x7ffffffe);
+        QTest::newRow("bit array length") << head(QMetaType::QBitArray) + be32(0xfffffff0);
+        QTest::newRow("polygon count") << head(QMetaType::QPolygon) + huge;
+        QTest::newRow("list count in a map")
+            << head(QMetaType::QVariantMap) + be32(1) + be32(2) + QByteArray("\0k", 2) +
+                   head(QMetaType::QVariantList) + huge;
+        QByteArray deep;
+        for (int i = 0; i < 200000; ++i)
+            deep += head(QMetaType::QVariantList) + be32(1);
+        QTest::newRow("deep nesting") << deep;
+        QTest::newRow("huge picture")
+            << head(QMetaType::QPixmap) + be32(1) + pngWithSize(30000, 30000);
+        QTest::newRow("wide picture")
+            << head(QMetaType::QImage) + be32(1) + pngWithSize(1000000, 1);
+        QTest::newRow("unregistered user type") << head(QMetaType::User + 4000) + huge;
+    }
+    void forgedSizes()
+    {
+        QFETCH(QByteArray, plain);
+        QElapsedTimer t;
+        t.start();
+        const QVariant back = unpackVariant(QVariant(xorScramble(plain, seedA)), seedA);
+        QVERIFY(!back.isValid());
+        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // Random bytes and random damage to real values never crash the reader.
+    void randomBuffers()
+    {
+        QRandomGenerator rng(20240611);
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray b(int(rng.bounded(0, 96)), '\0');
+            for (char &c : b)
+                c = char(rng.bounded(256));
+            unpackVariant(QVariant(b), seedA);
+            // Random bytes that start like a real container.
+            const int types[] = {QMetaType::QVariantList, QMetaType::QVariantMap,
+                                 QMetaType::QStringList, QMetaType::QPixmap};
+            const QByteArray plain = head(types[i % 4]) + b;
+            unpackVariant(QVariant(xorScramble(plain, seedA)), seedA);
+        }
+        const QByteArray good = plainOf(nested()) + plainOf(samplePixmap());
+        int survived = 0;
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray b = good;
+            const int flips = int(rng.bounded(1, 4));
+            for (int f = 0; f < flips; ++f)
+                b[int(rng.bounded(b.size()))] = char(rng.bounded(256));
+            const QVariant v = unpackVariant(QVariant(xorScramble(b, seedA)), seedA);
+            survived += v.isValid();
+        }
+        QVERIFY(survived > 0);
+    }
+};
+
+QTEST_MAIN(TestPacking)
+#include "tst_packing.moc"
