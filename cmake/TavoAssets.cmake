@@ -1,0 +1,70 @@
+# The program's resources (tavo_assets): fonts copied from Debian and npm at build time,
+# the icon font built from assets/icons/*.svg with fontforge, and the pictures of
+# assets/images. Users call Q_INIT_RESOURCE(tavo_assets) once (a static library).
+set(_assets_out ${CMAKE_BINARY_DIR}/assets)
+set(_fonts_out ${_assets_out}/fonts)
+set(_fontforge_python /usr/bin/python3)
+
+file(GLOB _icon_svgs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/icons/*.svg)
+add_custom_command(
+  OUTPUT ${_fonts_out}/tavo-font.ttf
+  COMMAND ${_fontforge_python} ${CMAKE_SOURCE_DIR}/scripts/build_icon_font.py
+          ${CMAKE_SOURCE_DIR}/assets/icons ${_fonts_out}/tavo-font.ttf
+  DEPENDS ${_icon_svgs} ${CMAKE_SOURCE_DIR}/scripts/build_icon_font.py
+  COMMENT "Building the icon font"
+  VERBATIM)
+
+# Days One comes as woff2 from npm; fontforge turns it into a plain TrueType file.
+set(_days_one_woff2
+    ${CMAKE_SOURCE_DIR}/assets/npm/node_modules/@fontsource/days-one/files/days-one-latin-400-normal.woff2)
+add_custom_command(
+  OUTPUT ${_fonts_out}/DaysOne-Regular.ttf
+  COMMAND ${_fontforge_python} ${CMAKE_SOURCE_DIR}/scripts/build_icon_font.py --convert
+          ${_days_one_woff2} ${_fonts_out}/DaysOne-Regular.ttf
+  DEPENDS ${_days_one_woff2} ${CMAKE_SOURCE_DIR}/scripts/build_icon_font.py
+  COMMENT "Converting Days One"
+  VERBATIM)
+
+# Debian's Open Sans has no Medium (500) cut: Semibold stands in for it.
+set(_open_sans /usr/share/fonts/truetype/open-sans)
+set(_copied_fonts
+    "${_open_sans}/OpenSans-Bold.ttf=OpenSans-Bold.ttf"
+    "${_open_sans}/OpenSans-Semibold.ttf=OpenSans-Medium.ttf"
+    "${_open_sans}/OpenSans-Regular.ttf=OpenSans-Regular.ttf"
+    "${_open_sans}/OpenSans-Italic.ttf=OpenSans-Italic.ttf"
+    "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf=fontawesome-webfont.ttf")
+set(_font_files ${_fonts_out}/tavo-font.ttf ${_fonts_out}/DaysOne-Regular.ttf)
+foreach(_pair ${_copied_fonts})
+  string(REPLACE "=" ";" _pair "${_pair}")
+  list(GET _pair 0 _from)
+  list(GET _pair 1 _to)
+  add_custom_command(
+    OUTPUT ${_fonts_out}/${_to}
+    COMMAND ${CMAKE_COMMAND} -E copy ${_from} ${_fonts_out}/${_to}
+    DEPENDS ${_from}
+    VERBATIM)
+  list(APPEND _font_files ${_fonts_out}/${_to})
+endforeach()
+
+file(GLOB _images CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*)
+set(_qrc "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/assets\">\n")
+foreach(_f ${_font_files})
+  get_filename_component(_n ${_f} NAME)
+  string(APPEND _qrc "  <file alias=\"fonts/${_n}\">${_f}</file>\n")
+endforeach()
+foreach(_f ${_images})
+  get_filename_component(_n ${_f} NAME)
+  string(APPEND _qrc "  <file alias=\"images/${_n}\">${_f}</file>\n")
+endforeach()
+string(APPEND _qrc "</qresource>\n</RCC>\n")
+file(GENERATE OUTPUT ${_assets_out}/tavo_assets.qrc CONTENT "${_qrc}")
+
+add_custom_command(
+  OUTPUT ${_assets_out}/qrc_tavo_assets.cpp
+  COMMAND Qt5::rcc --name tavo_assets -o ${_assets_out}/qrc_tavo_assets.cpp
+          ${_assets_out}/tavo_assets.qrc
+  DEPENDS ${_assets_out}/tavo_assets.qrc ${_font_files} ${_images}
+  VERBATIM)
+add_library(tavo_assets STATIC ${_assets_out}/qrc_tavo_assets.cpp)
+set_target_properties(tavo_assets PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+target_link_libraries(tavo_assets PUBLIC Qt5::Core)

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Draws the raster pictures of assets/images/: the program logo (logo_new.ico, a
+blue rounded square with a white clock hand mark, 16 to 256 pixels) and the combo-box
+arrows (FontelloDirDown.png, FontelloDirDownDisabled.png). Pure Python, no libraries."""
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "assets", "images")
+
+
+def coverage(inside, x, y, n=4):
+    hits = 0
+    for i in range(n):
+        for j in range(n):
+            if inside(x + (i + 0.5) / n, y + (j + 0.5) / n):
+                hits += 1
+    return hits / float(n * n)
+
+
+def logo_pixels(size):
+    s = float(size)
+    r = s * 0.2
+
+    def in_square(x, y):
+        cx = min(max(x, r), s - r)
+        cy = min(max(y, r), s - r)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+    def seg(x, y, ax, ay, bx, by, w):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+        px, py = ax + t * dx, ay + t * dy
+        return (x - px) ** 2 + (y - py) ** 2 <= (w / 2) ** 2
+
+    def in_mark(x, y):
+        c = s / 2
+        d = math.hypot(x - c, y - c)
+        ring = s * 0.30 <= d <= s * 0.38
+        hands = seg(x, y, c, c, c, s * 0.28, s * 0.09) or seg(x, y, c, c, s * 0.68, s * 0.6, s * 0.09)
+        return ring or hands
+
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            a = coverage(in_square, x, y)
+            m = coverage(in_mark, x, y)
+            red, green, blue = 0x38, 0x6A, 0xB3
+            red = round(red + (255 - red) * m)
+            green = round(green + (255 - green) * m)
+            blue = round(blue + (255 - blue) * m)
+            row.append((red, green, blue, round(255 * a)))
+        rows.append(row)
+    return rows
+
+
+def arrow_pixels(size, color):
+    def inside(x, y):
+        # a down-pointing triangle in the middle of the square
+        top, bottom = size * 0.35, size * 0.68
+        if y < top or y > bottom:
+            return False
+        half = (bottom - y) / (bottom - top) * size * 0.32
+        return abs(x - size / 2) <= half
+
+    return [[color + (round(255 * coverage(inside, x, y)),) for x in range(size)] for y in range(size)]
+
+
+def png(rows):
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    h, w = len(rows), len(rows[0])
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def dib(rows):
+    """A 32-bit BMP entry body for an ICO file (BGRA bottom-up, plus the AND mask)."""
+    size = len(rows)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    pixels = b"".join(bytes((b, g, r, a)) for row in reversed(rows) for (r, g, b, a) in row)
+    mask_row = ((size + 31) // 32) * 4
+    return header + pixels + b"\0" * (mask_row * size)
+
+
+def ico(sizes):
+    bodies = [(s, dib(logo_pixels(s)) if s < 256 else png(logo_pixels(s))) for s in sizes]
+    out = struct.pack("<HHH", 0, 1, len(bodies))
+    offset = 6 + 16 * len(bodies)
+    for s, body in bodies:
+        out += struct.pack("<BBBBHHII", s % 256, s % 256, 0, 0, 1, 32, len(body), offset)
+        offset += len(body)
+    return out + b"".join(body for _, body in bodies)
+
+
+def main():
+    os.makedirs(ROOT, exist_ok=True)
+    with open(os.path.join(ROOT, "logo_new.ico"), "wb") as f:
+        f.write(ico([16, 32, 48, 64]))
+    with open(os.path.join(ROOT, "FontelloDirDown.png"), "wb") as f:
+        f.write(png(arrow_pixels(28, (0x4a, 0x4a, 0x4a))))
+    with open(os.path.join(ROOT, "FontelloDirDownDisabled.png"), "wb") as f:
+        f.write(png(arrow_pixels(28, (0xb0, 0xb0, 0xb0))))
+
+
+if __name__ == "__main__":
+    main()
