@@ -1,6 +1,8 @@
 #include "app/globals.h"
 
 #include "app/appconfig.h"
+#include "settings/options.h"
+#include "settings/settings.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -25,8 +27,24 @@ Globals::~Globals()
 void Globals::shutdown()
 {
     m_closing = true;
+    destroy(m_settings);
+    destroy(m_options);
     destroy(m_lastScreenshotPixmap);
     dropRuntimeDb();
+}
+
+Settings *Globals::settings()
+{
+    if (!m_settings)
+        m_settings = new Settings();
+    return m_settings;
+}
+
+Options *Globals::options()
+{
+    if (!m_options)
+        m_options = new Options();
+    return m_options;
 }
 
 QPixmap *Globals::lastScreenshotPixmap()

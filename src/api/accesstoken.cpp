@@ -1,0 +1,207 @@
+#include "api/accesstoken.h"
+
+#include "app/seeds.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTimer>
+#include <qt5keychain/keychain.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+const QString kGroup = QStringLiteral("Authentication");
+const QString kKey = QStringLiteral("access_token");
+
+std::atomic<int> keyringTimeoutMs{5000};
+
+enum class KeyringResult { Ok, NotFound, Unavailable };
+
+QString keyringService()
+{
+    const QString app = QCoreApplication::applicationName();
+    return app.isEmpty() ? QStringLiteral("Tavo") : app;
+}
+
+// Runs a keychain job to its end with a local event loop, bounded in time. A job that does
+// not answer in time is left to finish (and delete itself) on its own.
+KeyringResult runJob(QKeychain::Job *job)
+{
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(kKey);
+
+    struct Outcome
+    {
+        bool done = false;
+        QKeychain::Error error = QKeychain::NoError;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [outcome, &loop](QKeychain::Job *j) {
+        outcome->done = true;
+        outcome->error = j->error();
+        loop.quit();
+    });
+    // The read job's text must be taken before the job deletes itself.
+    timer.start(keyringTimeoutMs.load());
+    job->start();
+    if (!outcome->done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    if (!outcome->done) {
+        qWarning("access token: the keyring did not answer in time");
+        return KeyringResult::Unavailable;
+    }
+    switch (outcome->error) {
+    case QKeychain::NoError:
+        return KeyringResult::Ok;
+    case QKeychain::EntryNotFound:
+        return KeyringResult::NotFound;
+    default:
+        qInfo("access token: no keyring (error %d)", int(outcome->error));
+        return KeyringResult::Unavailable;
+    }
+}
+
+KeyringResult keyringRead(QString *text)
+{
+    auto *job = new QKeychain::ReadPasswordJob(keyringService());
+    auto captured = std::make_shared<QString>();
+    QObject::connect(job, &QKeychain::Job::finished, [captured](QKeychain::Job *j) {
+        if (j->error() == QKeychain::NoError)
+            *captured = static_cast<QKeychain::ReadPasswordJob *>(j)->textData();
+    });
+    const KeyringResult r = runJob(job);
+    if (r == KeyringResult::Ok)
+        *text = *captured;
+    return r;
+}
+
+KeyringResult keyringWrite(const QString &text)
+{
+    auto *job = new QKeychain::WritePasswordJob(keyringService());
+    job->setTextData(text);
+    return runJob(job);
+}
+
+KeyringResult keyringDelete() { return runJob(new QKeychain::DeletePasswordJob(keyringService())); }
+
+void restrictToOwner(const QSettings &settings)
+{
+    QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QByteArray storedValue()
+{
+    QSettings s;
+    s.beginGroup(kGroup);
+    return s.value(kKey).toByteArray();
+}
+
+void removeStoredValue()
+{
+    QSettings s;
+    s.beginGroup(kGroup);
+    if (!s.contains(kKey))
+        return;
+    s.remove(kKey);
+    s.endGroup();
+    s.sync();
+}
+
+QString tokenFromStored(const QByteArray &stored)
+{
+    const QByteArray plain = AccessToken::decode(stored);
+    if (plain.isEmpty())
+        return QString();
+    const int zero = plain.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? plain : plain.left(zero));
+}
+
+} // namespace
+
+AccessToken::AccessToken() { load(); }
+
+void AccessToken::setKeyringTimeout(int ms) { keyringTimeoutMs = ms; }
+
+QByteArray AccessToken::scramble(const QByteArray &data)
+{
+    QRandomGenerator gen(quint32(Seeds::accessToken()));
+    QByteArray out(data);
+    for (char &c : out)
+        c = char(quint8(c) ^ quint8(gen.generate() >> 24));
+    return out;
+}
+
+QByteArray AccessToken::encode(const QByteArray &data) { return scramble(data).toBase64(); }
+
+QByteArray AccessToken::decode(const QByteArray &data)
+{
+    return scramble(QByteArray::fromBase64(data));
+}
+
+void AccessToken::load()
+{
+    m_token.clear();
+    QString fromKeyring;
+    const KeyringResult r = keyringRead(&fromKeyring);
+    m_keyringAvailable = r != KeyringResult::Unavailable;
+    const QByteArray stored = storedValue();
+
+    if (r == KeyringResult::Ok) {
+        m_token = fromKeyring;
+        removeStoredValue();
+        return;
+    }
+    if (stored.isEmpty())
+        return;
+    m_token = tokenFromStored(stored);
+    if (r == KeyringResult::NotFound && !m_token.isEmpty() &&
+        keyringWrite(m_token) == KeyringResult::Ok) {
+        qInfo("access token: moved from the settings file into the keyring");
+        removeStoredValue();
+        return;
+    }
+    QSettings s;
+    restrictToOwner(s);
+}
+
+void AccessToken::set(const QString &token)
+{
+    m_token = token;
+    save();
+}
+
+void AccessToken::save()
+{
+    const KeyringResult r = keyringWrite(m_token);
+    m_keyringAvailable = r != KeyringResult::Unavailable;
+    if (r == KeyringResult::Ok) {
+        removeStoredValue();
+        return;
+    }
+    // No keyring: keep it scrambled in a file only its owner may read.
+    QSettings s;
+    s.beginGroup(kGroup);
+    s.setValue(kKey, encode(m_token.toUtf8()));
+    s.endGroup();
+    s.sync();
+    restrictToOwner(s);
+}
+
+void AccessToken::remove()
+{
+    m_token.clear();
+    const KeyringResult r = keyringDelete();
+    m_keyringAvailable = r != KeyringResult::Unavailable;
+    removeStoredValue();
+}

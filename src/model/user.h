@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+// One member of the service: the signed-in user or another member shown in a window.
+class User : public QObject
+{
+    Q_OBJECT
+public:
+    explicit User(QObject *parent = nullptr);
+
+    int id() const { return m_id; }
+    int idCompany() const { return m_idCompany; }
+    int idIssueWorking() const { return m_idIssueWorking; }
+    int timezoneOffset() const { return m_timezoneOffset; }
+    int issueWorking() const { return m_issueWorking; }
+    bool isOnline() const { return m_isOnline; }
+    bool isTimerWorking() const { return m_isTimerWorking; }
+    QString role() const { return m_role; }
+    QString name() const { return m_name; }
+    QString avatarUrl() const { return m_avatarUrl; }
+    QString email() const { return m_email; }
+    QString emailSignature() const { return m_emailSignature; }
+    QString settingsMd5() const { return m_settingsMd5; }
+    QDateTime dtaActivity() const { return m_dtaActivity; }
+    QDateTime dtaTimerActivity() const { return m_dtaTimerActivity; }
+    QString currentCompanyUid() const { return m_currentCompanyUid; }
+    bool isOwner() const { return m_role == QLatin1String("owner"); }
+    bool isLoaded() const { return m_loaded; }
+
+    void setId(int id) { m_id = id; }
+    void setOnline(bool online) { m_isOnline = online; }
+    void setTimerWorking(bool working) { m_isTimerWorking = working; }
+    void setDtaActivity(const QString &text);
+    void setCurrentCompanyUid(const QString &uid) { m_currentCompanyUid = uid; }
+
+    void fromJson(const QJsonObject &obj);
+    QVariant toVariantMap() const;
+    void fromVariantMap(const QVariant &v);
+
+    void reset();
+    void clearIdentity();
+
+    // Service date text "yyyy-MM-dd HH:mm:ss" as UTC; any other shape gives a null date-time.
+    static QDateTime parseServiceDate(const QString &text);
+
+signals:
+    void updated();
+
+private:
+    void loadAvatar();
+
+    int m_id = -1;
+    int m_idCompany = -1;
+    int m_idIssueWorking = -1;
+    int m_timezoneOffset = 0;
+    int m_issueWorking = 0;
+    bool m_isOnline = false;
+    bool m_isTimerWorking = false;
+    QString m_role;
+    QString m_name;
+    QString m_avatarUrl;
+    QString m_email;
+    QString m_emailSignature;
+    QString m_settingsMd5;
+    QDateTime m_dtaActivity;
+    QDateTime m_dtaTimerActivity;
+    QString m_currentCompanyUid;
+    bool m_loaded = false;
+};
