@@ -20,7 +20,12 @@ void makePrivateFile(const QString &path)
     QFile file(path);
     if (!file.exists() && file.open(QIODevice::WriteOnly))
         file.close();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
+    QFile::setPermissions(path, mode);
+    for (const char *suffix : {"-wal", "-shm"}) {
+        if (QFile::exists(path + QLatin1String(suffix)))
+            QFile::setPermissions(path + QLatin1String(suffix), mode);
+    }
 }
 } // namespace
 

@@ -93,6 +93,32 @@ private slots:
         }
     }
 
+    // Files left by an earlier run with wider modes are made private again.
+    void earlierFilesMadePrivate()
+    {
+        TestHome home;
+        QVERIFY(QDir().mkpath(home.appDataDir()));
+        const QFile::Permissions wide = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::ReadOther;
+        QFile::setPermissions(home.appDataDir(), wide | QFile::ExeOwner | QFile::ExeGroup |
+                                                     QFile::ExeOther);
+        const QString db = home.appDataDir() + QStringLiteral("/runtime.db");
+        const QStringList files{db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")};
+        for (const QString &f : files) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(QFile::setPermissions(f, wide));
+        }
+        Globals *g = Globals::instance();
+        QVERIFY(g->initRuntimeDb());
+        QCOMPARE(unixMode(home.appDataDir()), ownerOnlyDir);
+        for (const QString &f : files)
+            QCOMPARE(unixMode(f), QFile::ReadOwner | QFile::WriteOwner);
+        g->setRestart(true);
+        QVERIFY(g->isRestart());
+    }
+
     void restartMarkKeepsOneRow()
     {
         TestHome home;
