@@ -37,8 +37,8 @@ bool Globals::initRuntimeDb()
     const QString path = QStringLiteral("%1/runtime.db").arg(AppConfig::dataDir());
     makePrivateFile(path);
 
-    m_runtimeDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                            QLatin1String(connectionName));
+    m_runtimeDb =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connectionName));
     m_runtimeDbAdded = true;
     m_runtimeDb.setDatabaseName(path);
     // A file briefly locked by the other process of a restart is waited on.
@@ -119,4 +119,7 @@ void Globals::setRestart(bool restart)
     setRuntimeValue(QLatin1String(restartName), restart);
 }
 
-bool Globals::isRestart() { return runtimeValue(QLatin1String(restartName)).toBool(); }
+bool Globals::isRestart()
+{
+    return runtimeValue(QLatin1String(restartName)).toBool();
+}

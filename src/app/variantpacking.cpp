@@ -17,7 +17,12 @@ namespace {
 class StreamCheck
 {
 public:
-    enum Result { Fits, Damaged, Opaque };
+    enum Result
+    {
+        Fits,
+        Damaged,
+        Opaque
+    };
 
     explicit StreamCheck(const QByteArray &bytes)
         : m_p(reinterpret_cast<const uchar *>(bytes.constData())), m_left(bytes.size())
@@ -82,10 +87,7 @@ private:
         return n == 0xffffffffu || skip(n);
     }
     // A count of elements that each take at least `minSize` bytes.
-    bool count(quint32 &n, quint32 minSize)
-    {
-        return u32(n) && quint64(n) * minSize <= m_left;
-    }
+    bool count(quint32 &n, quint32 minSize) { return u32(n) && quint64(n) * minSize <= m_left; }
     Result all(quint32 n, Result (StreamCheck::*element)(int), int depth)
     {
         for (quint32 i = 0; i < n; ++i) {
@@ -224,8 +226,8 @@ bool StreamCheck::dateTime()
                 b.append('\0').append(c);
             return b;
         }();
-        const bool isCustom = idSize == quint32(custom.size()) &&
-                              memcmp(idStart, custom.constData(), idSize) == 0;
+        const bool isCustom =
+            idSize == quint32(custom.size()) && memcmp(idStart, custom.constData(), idSize) == 0;
         if (!isCustom)
             return true;
         return string() && skip(4) && string() && string() && skip(4) && string();
@@ -298,8 +300,7 @@ QVariant unpackVariant(const QVariant &packed, int seed)
 {
     const QByteArray plain = xorScramble(packed.toByteArray(), seed);
     if (StreamCheck(plain).variant() == StreamCheck::Damaged) {
-        qCWarning(lcPacking) << "unpackVariant: damaged stored value of" << plain.size()
-                             << "bytes";
+        qCWarning(lcPacking) << "unpackVariant: damaged stored value of" << plain.size() << "bytes";
         return QVariant();
     }
     QDataStream in(plain);

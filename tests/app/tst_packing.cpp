@@ -32,7 +32,10 @@ QByteArray be32(quint32 v)
 }
 
 // The stream head of a variant of `type`, not null.
-QByteArray head(int type) { return be32(quint32(type)) + QByteArray(1, '\0'); }
+QByteArray head(int type)
+{
+    return be32(quint32(type)) + QByteArray(1, '\0');
+}
 
 QPixmap samplePixmap()
 {
@@ -65,8 +68,14 @@ struct Recent
     bool operator==(const Recent &o) const { return name == o.name && ids == o.ids; }
 };
 Q_DECLARE_METATYPE(Recent)
-QDataStream &operator<<(QDataStream &s, const Recent &r) { return s << r.name << r.ids; }
-QDataStream &operator>>(QDataStream &s, Recent &r) { return s >> r.name >> r.ids; }
+QDataStream &operator<<(QDataStream &s, const Recent &r)
+{
+    return s << r.name << r.ids;
+}
+QDataStream &operator>>(QDataStream &s, Recent &r)
+{
+    return s >> r.name >> r.ids;
+}
 
 class TestPacking : public QObject
 {
@@ -249,9 +258,9 @@ private slots:
         QTest::newRow("bytes length") << head(QMetaType::QByteArray) + be32(0x7ffffffe);
         QTest::newRow("bit array length") << head(QMetaType::QBitArray) + be32(0xfffffff0);
         QTest::newRow("polygon count") << head(QMetaType::QPolygon) + huge;
-        QTest::newRow("list count in a map")
-            << head(QMetaType::QVariantMap) + be32(1) + be32(2) + QByteArray("\0k", 2) +
-                   head(QMetaType::QVariantList) + huge;
+        QTest::newRow("list count in a map") << head(QMetaType::QVariantMap) + be32(1) + be32(2) +
+                                                    QByteArray("\0k", 2) +
+                                                    head(QMetaType::QVariantList) + huge;
         QByteArray deep;
         for (int i = 0; i < 200000; ++i)
             deep += head(QMetaType::QVariantList) + be32(1);

@@ -18,10 +18,9 @@ const QFile::Permissions ownerOnlyDir = QFile::ReadOwner | QFile::WriteOwner | Q
 QFile::Permissions unixMode(const QString &path)
 {
     // Qt's "user" bits mirror the owner bits; keep owner, group and other.
-    return QFileInfo(path).permissions() &
-           (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-            QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-            QFile::ExeOther);
+    return QFileInfo(path).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
 }
 
 // A second connection of our own that looks at the table directly.
@@ -98,10 +97,10 @@ private slots:
     {
         TestHome home;
         QVERIFY(QDir().mkpath(home.appDataDir()));
-        const QFile::Permissions wide = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                        QFile::ReadOther;
-        QFile::setPermissions(home.appDataDir(), wide | QFile::ExeOwner | QFile::ExeGroup |
-                                                     QFile::ExeOther);
+        const QFile::Permissions wide =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        QFile::setPermissions(home.appDataDir(),
+                              wide | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
         const QString db = home.appDataDir() + QStringLiteral("/runtime.db");
         const QStringList files{db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm")};
         for (const QString &f : files) {
@@ -147,8 +146,7 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::newRow("NULL") << QVariant(QVariant::ByteArray);
         QTest::newRow("empty blob") << QVariant(QByteArray(""));
-        QTest::newRow("packed with another seed")
-            << packVariant(true, Seeds::runtimeDb() ^ 0x1234);
+        QTest::newRow("packed with another seed") << packVariant(true, Seeds::runtimeDb() ^ 0x1234);
     }
     void emptyOrNullValueReadsInvalid()
     {
