@@ -1,0 +1,212 @@
+#include "app/updatecontroller.h"
+
+#include "app/globals.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+// The bytes up to the first zero byte, read as UTF-8.
+QString textOf(const QByteArray &bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+} // namespace
+
+UpdateController::UpdateController(QObject *parent)
+    : QObject(parent), m_process(new QProcess(this)), m_deadline(new QTimer(this))
+{
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, &UpdateController::onDeadline);
+    connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &UpdateController::onCheckFinished);
+    connect(m_process, &QProcess::errorOccurred, this, &UpdateController::onProcessError);
+}
+
+QString UpdateController::applicationDir() const
+{
+    return m_appDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_appDir;
+}
+
+void UpdateController::checkUpdate()
+{
+    const QString toolPath =
+        QFileInfo(QStringLiteral("%1/%2").arg(applicationDir(), QStringLiteral("maintenancetool")))
+            .absoluteFilePath();
+    if (m_running) {
+        // The running check answers for this call too.
+        qInfo() << "update check already running";
+        return;
+    }
+    qInfo().noquote() << "starting " + toolPath;
+    m_running = true;
+    m_deadline->start(m_deadlineMs);
+
+    const QString workDir = QFileInfo(toolPath).absolutePath();
+    m_process->setWorkingDirectory(workDir);
+
+    auto *query = new QProcess();
+    m_query = query;
+    query->setWorkingDirectory(workDir);
+    connect(query, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, query, toolPath] { onToolVersion(query, toolPath); });
+    connect(query, &QProcess::errorOccurred, this,
+            [this, query](QProcess::ProcessError error) { onToolVersionError(query, error); });
+    query->start(toolPath, {QStringLiteral("--version")}, QIODevice::ReadWrite);
+}
+
+QString UpdateController::toolVersionText(const QByteArray &output)
+{
+    QString text = textOf(output);
+    // Greedy and across lines: what lies between the last "ersion: " and the last comma.
+    static const QRegularExpression pattern(QStringLiteral(".*ersion: (.*),.*"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    text.replace(pattern, QStringLiteral("\\1"));
+    return text;
+}
+
+QStringList UpdateController::checkArguments(const QString &toolVersionText)
+{
+    // Installer tools from version 4 on take the short command.
+    const QVersionNumber version = QVersionNumber::fromString(toolVersionText.trimmed());
+    if (!version.isNull() && version.majorVersion() >= 4)
+        return {QStringLiteral("ch")};
+    return {QStringLiteral("--checkupdates")};
+}
+
+void UpdateController::onToolVersion(QProcess *query, const QString &toolPath)
+{
+    if (m_query == query)
+        m_query = nullptr;
+    query->deleteLater();
+    if (!m_running)
+        return; // given up at the deadline
+    const QString text = toolVersionText(query->readAllStandardOutput());
+    qDebug().noquote() << "maintenance version: " + text;
+    m_process->start(toolPath, checkArguments(text), QIODevice::ReadWrite);
+}
+
+void UpdateController::onToolVersionError(QProcess *query, QProcess::ProcessError error)
+{
+    Q_UNUSED(error)
+    if (m_query == query)
+        m_query = nullptr;
+    query->deleteLater();
+    if (!m_running)
+        return;
+    const QString message =
+        QStringLiteral("maintenance tool version query failed: %1").arg(query->errorString());
+    qWarning().noquote() << message;
+    finish();
+    emit checkUpdateError(message);
+}
+
+void UpdateController::onCheckFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (!m_running)
+        return; // already answered (an error, or the deadline)
+    finish();
+    qInfo().noquote() << QStringLiteral("Check update finished") +
+                             QStringLiteral(" %1 %2").arg(exitCode).arg(int(exitStatus));
+    const QString text = textOf(m_process->readAll());
+    qInfo().noquote() << text;
+    onCheckOutput(text);
+}
+
+void UpdateController::onProcessError(QProcess::ProcessError error)
+{
+    if (!m_running)
+        return;
+    // A crash is followed by finished(), which evaluates what the tool wrote.
+    if (error == QProcess::Crashed)
+        return;
+    finish();
+    const QString message =
+        QStringLiteral("maintenance tool failed: %1").arg(m_process->errorString());
+    qWarning().noquote() << message;
+    emit checkUpdateError(message);
+}
+
+QVersionNumber UpdateController::newerVersionIn(const QString &checkOutput,
+                                                const QVersionNumber &running)
+{
+    static const QRegularExpression versionAttr(QStringLiteral("version=\"(.+?)\""),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QStringList lines = checkOutput.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (!line.contains(QLatin1String("Tavo")))
+            continue;
+        const QRegularExpressionMatch match = versionAttr.match(line);
+        if (!match.hasMatch())
+            continue;
+        // Trailing zeros carry no meaning: 0.1.446.0 is 0.1.446.
+        const QVersionNumber offered = QVersionNumber::fromString(match.captured(1)).normalized();
+        if (QVersionNumber::compare(running.normalized(), offered) < 0)
+            return offered;
+        return QVersionNumber();
+    }
+    return QVersionNumber();
+}
+
+void UpdateController::onCheckOutput(const QString &text)
+{
+    const QVersionNumber newer = newerVersionIn(text, Globals::appVersionNumber());
+    if (newer.isNull())
+        emit updateNotFound();
+    else
+        emit updateFound(newer);
+}
+
+void UpdateController::onDeadline()
+{
+    if (!m_running)
+        return;
+    finish();
+    if (m_query)
+        m_query->kill();
+    if (m_process->state() != QProcess::NotRunning)
+        m_process->kill();
+    const QString message =
+        QStringLiteral("update check gave no answer within %1 ms").arg(m_deadlineMs);
+    qWarning().noquote() << message;
+    emit checkUpdateError(message);
+}
+
+void UpdateController::finish()
+{
+    m_running = false;
+    m_deadline->stop();
+}
+
+bool UpdateController::launchUpdater(const QString &appDir)
+{
+    qInfo() << "application update started";
+    const QString dir = appDir.isEmpty() ? QCoreApplication::applicationDirPath() : appDir;
+    const QString helperPath = QDir::toNativeSeparators(
+        QFileInfo(dir + QStringLiteral("/update_helper")).absoluteFilePath());
+    for (const char *name :
+         {"QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "QT_FONT_DPI", "QT_AUTO_SCREEN_SCALE_FACTOR"})
+        qunsetenv(name);
+    qInfo().noquote() << "launching " + helperPath;
+    QSettings().remove(QStringLiteral("updateFailed"));
+
+    QProcess helper;
+    helper.setWorkingDirectory(dir);
+    helper.setProgram(helperPath);
+    helper.setArguments({QStringLiteral("-v"), QStringLiteral("--silentUpdate")});
+    helper.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    if (!helper.startDetached()) {
+        qInfo() << "starting update_helper failed";
+        return false;
+    }
+    QCoreApplication::quit();
+    return true;
+}
