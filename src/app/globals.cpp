@@ -4,6 +4,7 @@
 #include "settings/options.h"
 #include "settings/settings.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,13 @@ Globals *Globals::instance()
 
 Globals::Globals() : QObject(nullptr) {}
 
+// At process exit the application object and Qt's own statics may be gone
+// already; what shutdown() did not release is then left to the system.
 Globals::~Globals()
 {
     m_closing = true;
-    shutdown();
+    if (QCoreApplication::instance())
+        shutdown();
 }
 
 void Globals::shutdown()

@@ -20,7 +20,10 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     char line[16];
     std::fgets(line, sizeof line, stdin);
-    g->closeRuntimeDb();
-    g->shutdown();
+    // "--no-shutdown" leaves the services to the exit of the process.
+    if (!app.arguments().contains(QStringLiteral("--no-shutdown"))) {
+        g->closeRuntimeDb();
+        g->shutdown();
+    }
     return 0;
 }

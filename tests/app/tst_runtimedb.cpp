@@ -220,6 +220,22 @@ private slots:
         QCOMPARE(f.readAll(), content);
     }
 
+    // A process that ends without shutting Globals down still exits cleanly.
+    void exitWithoutShutdownIsClean()
+    {
+        TestHome home;
+        QProcess writer;
+        writer.setProcessEnvironment(home.environment());
+        writer.start(QStringLiteral(RUNTIMEDB_WRITER), {QStringLiteral("--no-shutdown")});
+        QVERIFY(writer.waitForStarted(10000));
+        QVERIFY(writer.waitForReadyRead(10000));
+        QCOMPARE(writer.readLine().trimmed(), QByteArray("ready"));
+        writer.write("quit\n");
+        QVERIFY(writer.waitForFinished(10000));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0);
+    }
+
     // The next process of a restart reads the mark while the old one still holds
     // its connection.
     void secondProcessReadsMarkAtOnce()
