@@ -63,7 +63,8 @@ void SocketFrame::readEvent(const QString &text)
     const int last = text.lastIndexOf(QLatin1Char(']'));
     if (first < 0 || last < first)
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.midRef(first, last - first + 1).toUtf8());
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(text.midRef(first, last - first + 1).toUtf8());
     if (!doc.isArray())
         return;
     const QJsonArray packet = doc.array();
@@ -83,7 +84,8 @@ void SocketFrame::readEvent(const QString &text)
             return;
         event = Event::Typing;
         idIssue = readInt(data.value(QStringLiteral("id_issue")));
-        name = data.value(QStringLiteral("user")).toObject().value(QStringLiteral("name")).toString();
+        name =
+            data.value(QStringLiteral("user")).toObject().value(QStringLiteral("name")).toString();
     } else if (eventName == QLatin1String("instant_screen_request")) {
         event = Event::InstantScreenRequest;
     } else if (eventName == QLatin1String("new_issue_comment")) {

@@ -8,7 +8,8 @@
 class SocketFrame
 {
 public:
-    enum class Event {
+    enum class Event
+    {
         None,
         ChangeOnline,
         Typing,

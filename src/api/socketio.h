@@ -35,8 +35,8 @@ public:
     ~SocketIO() override;
 
     void sendActivity(bool isActive);
-    void sendTyping(int64_t userId, const QString &name, const QString &avatarUrl,
-                    int64_t idIssue, const QString &type);
+    void sendTyping(int64_t userId, const QString &name, const QString &avatarUrl, int64_t idIssue,
+                    const QString &type);
     void sendInstantScreenDone(int64_t idScreen, int64_t idRecipient);
     bool isConnected() const;
 

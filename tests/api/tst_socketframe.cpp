@@ -33,12 +33,12 @@ void TestSocketFrame::openPacket_data()
         << R"(0{"sid":"abc","upgrades":[],"pingInterval":25000,"pingTimeout":5000})" << true
         << 25000 << 5000;
     QTest::newRow("open without timing") << R"(0{"sid":"abc"})" << true << 0 << 0;
-    QTest::newRow("timing as text") << R"(0{"pingInterval":"25000","pingTimeout":true})" << true
-                                    << 0 << 0;
-    QTest::newRow("timing out of range") << R"(0{"pingInterval":1e40,"pingTimeout":-1e12})"
-                                         << true << 0 << 0;
-    QTest::newRow("fractional timing") << R"(0{"pingInterval":2.5,"pingTimeout":300})" << true
-                                       << 0 << 300;
+    QTest::newRow("timing as text")
+        << R"(0{"pingInterval":"25000","pingTimeout":true})" << true << 0 << 0;
+    QTest::newRow("timing out of range")
+        << R"(0{"pingInterval":1e40,"pingTimeout":-1e12})" << true << 0 << 0;
+    QTest::newRow("fractional timing")
+        << R"(0{"pingInterval":2.5,"pingTimeout":300})" << true << 0 << 300;
     QTest::newRow("socket.io connect with payload") << R"(40{"sid":"x"})" << false << 0 << 0;
     QTest::newRow("no number before brace") << R"({"pingInterval":1})" << false << 0 << 0;
     QTest::newRow("text before brace") << R"(0x{"pingInterval":1})" << false << 0 << 0;
@@ -70,16 +70,15 @@ void TestSocketFrame::events_data()
 
     const QVariantList none;
     QTest::newRow("name only") << R"(42["dashboard_event"])" << Event::None << none;
-    QTest::newRow("dashboard_event") << R"(42["dashboard_event",{}])" << Event::DashboardEvent
-                                     << none;
+    QTest::newRow("dashboard_event")
+        << R"(42["dashboard_event",{}])" << Event::DashboardEvent << none;
     QTest::newRow("second element not an object")
         << R"(42["dashboard_event","x"])" << Event::DashboardEvent << none;
-    QTest::newRow("prefix not examined") << R"(xx["project_changed",{}]yy)"
-                                         << Event::ProjectChanged << none;
+    QTest::newRow("prefix not examined")
+        << R"(xx["project_changed",{}]yy)" << Event::ProjectChanged << none;
     QTest::newRow("dashboard_event_read")
         << R"(42["dashboard_event_read",{"a":1}])" << Event::DashboardEventRead << none;
-    QTest::newRow("user_activated") << R"(42["user_activated",{}])" << Event::UserActivated
-                                    << none;
+    QTest::newRow("user_activated") << R"(42["user_activated",{}])" << Event::UserActivated << none;
     QTest::newRow("instant_screen_request")
         << R"(42["instant_screen_request",{"id_user":4}])" << Event::InstantScreenRequest << none;
     QTest::newRow("unknown name") << R"(42["chat_message",{}])" << Event::None << none;
@@ -96,8 +95,7 @@ void TestSocketFrame::events_data()
     QTest::newRow("typing other type")
         << R"(42["typing",{"type":"chat","id_issue":5,"user":{"name":"Ann"}}])" << Event::None
         << none;
-    QTest::newRow("typing without type") << R"(42["typing",{"id_issue":5}])" << Event::None
-                                         << none;
+    QTest::newRow("typing without type") << R"(42["typing",{"id_issue":5}])" << Event::None << none;
     QTest::newRow("typing, user not an object")
         << R"(42["typing",{"type":"comment","id_issue":"5","user":"Ann"}])" << Event::Typing
         << QVariantList{0, QString()};
@@ -110,12 +108,12 @@ void TestSocketFrame::events_data()
     QTest::newRow("change_online, non-zero numbers")
         << R"(42["change_online",{"id_user":2147483647,"is_online":-3,"is_timer_online":0}])"
         << Event::ChangeOnline << QVariantList{2147483647, true, false, QString()};
-    QTest::newRow("change_online, missing keys") << R"(42["change_online",{}])"
-                                                 << Event::ChangeOnline
-                                                 << QVariantList{0, false, false, QString()};
+    QTest::newRow("change_online, missing keys")
+        << R"(42["change_online",{}])" << Event::ChangeOnline
+        << QVariantList{0, false, false, QString()};
     QTest::newRow("change_online, id beyond 32 bits")
-        << R"(42["change_online",{"id_user":4294967296,"dta_activity":5}])"
-        << Event::ChangeOnline << QVariantList{0, false, false, QString()};
+        << R"(42["change_online",{"id_user":4294967296,"dta_activity":5}])" << Event::ChangeOnline
+        << QVariantList{0, false, false, QString()};
 
     QTest::newRow("new_issue_comment")
         << R"(42["new_issue_comment",{"id_comment":11,"id_issue":12,"is_end_list":true}])"

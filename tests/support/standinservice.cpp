@@ -78,6 +78,8 @@ bool StandInService::start(Transport transport, const QString &certFile, const Q
     m_tls = transport == Transport::Tls;
     if (m_tls)
         args << "--tls-cert" << certFile << "--tls-key" << keyFile;
+    if (m_fixedPort > 0)
+        args << "--port" << QString::number(m_fixedPort);
     m_process.setWorkingDirectory(m_dataDir.path());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(node, args);

@@ -94,6 +94,19 @@ public:
     int control(const QByteArray &method, const QString &path, const QJsonValue &body = QJsonValue(),
                 QJsonValue *reply = nullptr);
 
+    // The API port of the next starts (0: any free port), so a test can stop
+    // the service and start it again where its clients look for it.
+    void setFixedPort(int port) { m_fixedPort = port; }
+
+    // Socket half (tests/support/service/socket.js). `toUid` empty: every client.
+    bool socketConfig(int pingIntervalMs, int pingTimeoutMs);
+    bool socketEmit(const QString &event, const QJsonValue &data = QJsonValue::Undefined,
+                    const QString &toUid = QString());
+    bool socketRaw(const QString &text, const QString &toUid = QString());
+    bool socketDrop();
+    bool socketSilence(bool on);
+    QJsonObject socketLog(); // {"connections": [...], "events": [...]}
+
 private:
     int request(const QByteArray &method, const QString &path, const QByteArray &body, QByteArray *replyBody);
 
@@ -102,4 +115,5 @@ private:
     bool m_tls = false;
     int m_port = 0;
     int m_controlPort = 0;
+    int m_fixedPort = 0;
 };

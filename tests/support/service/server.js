@@ -2,9 +2,9 @@
 // Stand-in for the hosted service, for tests only. Listens on 127.0.0.1 only.
 //
 // Contract (other test modules rely on it):
-//   node server.js [--tls-cert FILE --tls-key FILE] [--data-dir DIR]
+//   node server.js [--tls-cert FILE --tls-key FILE] [--data-dir DIR] [--port N]
 //   - Serves the REST API under "/v2" over HTTPS (with the given certificate)
-//     or plain HTTP, on an ephemeral port.
+//     or plain HTTP, on port N or else an ephemeral port.
 //   - Also opens a plain-HTTP control port on 127.0.0.1 (ephemeral).
 //   - When ready it prints "CONTROL <port>" and then "LISTENING <port>" on
 //     stdout, one line each; "LISTENING" comes last and means ready.
@@ -44,12 +44,13 @@ const path = require('path');
 const API_PREFIX = '/v2';
 
 function parseArgs(argv) {
-  const out = { tlsCert: '', tlsKey: '', dataDir: '' };
+  const out = { tlsCert: '', tlsKey: '', dataDir: '', port: 0 };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     if (a === '--tls-cert') out.tlsCert = argv[++i];
     else if (a === '--tls-key') out.tlsKey = argv[++i];
     else if (a === '--data-dir') out.dataDir = argv[++i];
+    else if (a === '--port') out.port = Number(argv[++i]) || 0;
   }
   return out;
 }
@@ -342,7 +343,7 @@ if (fs.existsSync(socketModule)) {
 }
 
 controlServer.listen(0, '127.0.0.1', () => {
-  server.listen(0, '127.0.0.1', () => {
+  server.listen(args.port, '127.0.0.1', () => {
     process.stdout.write(`CONTROL ${controlServer.address().port}\n`);
     process.stdout.write(`LISTENING ${server.address().port}\n`);
   });

@@ -79,7 +79,7 @@ function attach(server, options) {
   });
 
   function targets(to) {
-    const all = Array.from(live.values());
+    const all = Array.from(live.values()).filter((c) => c.socket.connected);
     if (to === undefined || to === null) return all;
     return all.filter((c) => c.entry.uid === String(to));
   }
@@ -122,9 +122,18 @@ function attach(server, options) {
     }
     if (key === 'POST raw') {
       if (typeof args.text !== 'string') return send(res, 400, { error: 'text needed' });
-      const list = targets(args.to);
-      for (const c of list) c.socket.conn.transport.socket.send(args.text);
-      return send(res, 200, { sent: list.length });
+      let sent = 0;
+      for (const c of targets(args.to)) {
+        const ws = c.socket.conn.transport && c.socket.conn.transport.socket;
+        if (c.socket.conn.readyState !== 'open' || !ws || ws.readyState !== 1) continue;
+        try {
+          ws.send(args.text);
+          sent += 1;
+        } catch (e) {
+          log(`raw frame not sent: ${e.message}`);
+        }
+      }
+      return send(res, 200, { sent });
     }
     if (key === 'POST drop') {
       const list = targets(args.to);
