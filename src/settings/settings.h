@@ -155,8 +155,9 @@ signals:
     void keepChatAlwaysOnTopChanged();
     void showTimeTrackingElementsChanged();
     void allowContinuousRecordChanged();
-    // A hotkey's text for the tray menu changed (upper case, e.g. "CTRL+ALT+W").
-    void trayShortcutTextChanged(Settings::Hotkey hotkey, const QString &text);
+    // A hotkey's text for the tray menu changed (hotkey: a Settings::Hotkey; the text in
+    // upper case, e.g. "CTRL+ALT+W"). The tray actions take their texts from here.
+    void trayShortcutTextChanged(int hotkey, const QString &text);
 
 private:
     // Every setter that the service shares with this program ends here.
