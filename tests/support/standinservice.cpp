@@ -17,7 +17,8 @@ QJsonObject headersToJson(const StandInService::Headers &headers)
 }
 } // namespace
 
-StandInService::Reply StandInService::Reply::withJson(int status, const QJsonValue &json, const Headers &headers)
+StandInService::Reply StandInService::Reply::withJson(int status, const QJsonValue &json,
+                                                      const Headers &headers)
 {
     Reply r;
     r.status = status;
@@ -26,7 +27,8 @@ StandInService::Reply StandInService::Reply::withJson(int status, const QJsonVal
     return r;
 }
 
-StandInService::Reply StandInService::Reply::withBody(int status, const QByteArray &body, const Headers &headers)
+StandInService::Reply StandInService::Reply::withBody(int status, const QByteArray &body,
+                                                      const Headers &headers)
 {
     Reply r;
     r.status = status;
@@ -139,9 +141,10 @@ int StandInService::request(const QByteArray &method, const QString &path, const
     sock.connectToHost(QHostAddress::LocalHost, quint16(m_controlPort));
     if (!sock.waitForConnected(5000))
         return -1;
-    QByteArray req = method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                     + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
-                     + "\r\n\r\n" + body;
+    QByteArray req =
+        method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+        "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\n\r\n" + body;
     sock.write(req);
     if (!sock.waitForBytesWritten(5000))
         return -1;
@@ -241,7 +244,8 @@ QList<StandInService::Received> StandInService::received()
     return list;
 }
 
-QList<StandInService::Received> StandInService::received(const QByteArray &method, const QString &apiPath)
+QList<StandInService::Received> StandInService::received(const QByteArray &method,
+                                                         const QString &apiPath)
 {
     QList<Received> list;
     for (const Received &r : received())

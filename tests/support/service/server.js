@@ -33,8 +33,9 @@
 //                       then a body of `bytes` bytes spread over durationMs
 //   stallAfterBytes     send the headers and this many body bytes, then nothing
 //   times               how many requests the script answers (default: all)
-// Scripts of the same method and path are used oldest first; a used-up script
-// is dropped. Without a script the service gives its default reply.
+// Scripts with `times` are used oldest first and dropped when used up; then the
+// standing script (without `times`; a new one replaces the old) answers. Without
+// a script the service gives its default reply.
 
 const fs = require('fs');
 const http = require('http');
@@ -189,17 +190,20 @@ function defaultReply(entry) {
 // ---- answering ----
 
 function takeScript(entry) {
+  // Counted scripts first, oldest first; then the standing one.
+  let standing = null;
   for (let i = 0; i < scripts.length; ++i) {
     const s = scripts[i];
-    if (s.method === entry.method && s.path === entry.path) {
-      if (typeof s.times === 'number') {
-        s.times -= 1;
-        if (s.times <= 0) scripts.splice(i, 1);
-      }
-      return s;
+    if (s.method !== entry.method || s.path !== entry.path) continue;
+    if (typeof s.times !== 'number') {
+      standing = s;
+      continue;
     }
+    s.times -= 1;
+    if (s.times <= 0) scripts.splice(i, 1);
+    return s;
   }
-  return null;
+  return standing;
 }
 
 function replyBody(s) {
@@ -297,6 +301,10 @@ function control(req, res, body) {
     }
     if (!s || typeof s.method !== 'string' || typeof s.path !== 'string') {
       return sendJson(res, 400, { error: 'method and path needed' });
+    }
+    if (typeof s.times !== 'number') {
+      // A new standing script replaces the earlier one of the same endpoint.
+      scripts = scripts.filter((o) => typeof o.times === 'number' || o.method !== s.method || o.path !== s.path);
     }
     scripts.push(s);
     return sendJson(res, 200, { ok: true });

@@ -1,0 +1,17 @@
+#include "api/putapi.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+QNetworkReply *PutAPI::sendNetworkRequest()
+{
+    QNetworkRequest request = createRequest();
+    setHeaders(request);
+    const QByteArray data = body();
+    if (holdsPassword(data))
+        qInfo() << "PutAPI url:" << loggableUrl(request.url());
+    else
+        qInfo() << "PutAPI url:" << loggableUrl(request.url()) << ", data: " << data;
+    return networkManager()->put(request, data);
+}

@@ -1,0 +1,4 @@
+tavo_test(tst_baseapi SOURCES tst_baseapi.cpp apitestutil.cpp apitestutil.h LIBS tavo_api
+  LABELS api TIMEOUT 120)
+tavo_test(tst_apitls SOURCES tst_apitls.cpp apitestutil.cpp apitestutil.h LIBS tavo_api
+  LABELS api TIMEOUT 60)
