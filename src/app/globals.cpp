@@ -1,9 +1,13 @@
 #include "app/globals.h"
 
 #include "app/appconfig.h"
+#include "app/trayactions.h"
+#include "app/updatecontroller.h"
+#include "kits/qtawesome.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
@@ -32,8 +36,10 @@ void Globals::shutdown()
 {
     m_closing = true;
     destroy(m_settings);
+    destroy(m_trayActions);
     destroy(m_options);
     destroy(m_lastScreenshotPixmap);
+    destroy(m_updateController);
     dropRuntimeDb();
 }
 
@@ -56,6 +62,60 @@ QPixmap *Globals::lastScreenshotPixmap()
     if (!m_lastScreenshotPixmap)
         m_lastScreenshotPixmap = new QPixmap();
     return m_lastScreenshotPixmap;
+}
+
+TrayActions *Globals::trayActions()
+{
+    if (!m_trayActions) {
+        m_trayActions = new TrayActions();
+        // Registered hotkeys show in the action texts.
+        connect(settings(), &Settings::trayShortcutTextChanged, this,
+                [this](int hotkey, const QString &text) {
+                    if (!m_trayActions)
+                        return;
+                    switch (hotkey) {
+                    case Settings::StartStop:
+                        m_trayActions->setStartStopShortcutText(text);
+                        break;
+                    case Settings::CaptureFrame:
+                        m_trayActions->setScreenshotShortcutText(text);
+                        break;
+                    case Settings::VideoRecord:
+                        m_trayActions->setVideoShortcutText(text);
+                        break;
+                    case Settings::ShowMainWindow:
+                        m_trayActions->setShowMainWindowShortcutText(text);
+                        break;
+                    default:
+                        break;
+                    }
+                });
+    }
+    return m_trayActions;
+}
+
+void Globals::setStartStopActionEnabled(bool enabled)
+{
+    trayActions()->startStop()->setEnabled(enabled);
+}
+
+// Held as a pointer (not a member object) so that shutdown() can end it, with its
+// process and timer, before the application object goes.
+UpdateController *Globals::updateController()
+{
+    if (!m_updateController)
+        m_updateController = new UpdateController();
+    return m_updateController;
+}
+
+QtAwesome *Globals::awesome()
+{
+    if (!m_awesome) {
+        m_awesome = new QtAwesome(QCoreApplication::instance());
+        m_awesome->initFontAwesome();
+        connect(m_awesome, &QObject::destroyed, this, [this] { m_awesome = nullptr; });
+    }
+    return m_awesome;
 }
 
 void Globals::setTimerActive(bool on) { m_timerActive = on; }
