@@ -20,7 +20,12 @@ const QString kKey = QStringLiteral("access_token");
 
 std::atomic<int> keyringTimeoutMs{5000};
 
-enum class KeyringResult { Ok, NotFound, Unavailable };
+enum class KeyringResult
+{
+    Ok,
+    NotFound,
+    Unavailable
+};
 
 QString keyringService()
 {
@@ -51,7 +56,6 @@ KeyringResult runJob(QKeychain::Job *job)
         outcome->error = j->error();
         loop.quit();
     });
-    // The read job's text must be taken before the job deletes itself.
     timer.start(keyringTimeoutMs.load());
     job->start();
     if (!outcome->done)
@@ -93,7 +97,10 @@ KeyringResult keyringWrite(const QString &text)
     return runJob(job);
 }
 
-KeyringResult keyringDelete() { return runJob(new QKeychain::DeletePasswordJob(keyringService())); }
+KeyringResult keyringDelete()
+{
+    return runJob(new QKeychain::DeletePasswordJob(keyringService()));
+}
 
 void restrictToOwner(const QSettings &settings)
 {
@@ -129,9 +136,15 @@ QString tokenFromStored(const QByteArray &stored)
 
 } // namespace
 
-AccessToken::AccessToken() { load(); }
+AccessToken::AccessToken()
+{
+    load();
+}
 
-void AccessToken::setKeyringTimeout(int ms) { keyringTimeoutMs = ms; }
+void AccessToken::setKeyringTimeout(int ms)
+{
+    keyringTimeoutMs = ms;
+}
 
 QByteArray AccessToken::scramble(const QByteArray &data)
 {
@@ -142,7 +155,10 @@ QByteArray AccessToken::scramble(const QByteArray &data)
     return out;
 }
 
-QByteArray AccessToken::encode(const QByteArray &data) { return scramble(data).toBase64(); }
+QByteArray AccessToken::encode(const QByteArray &data)
+{
+    return scramble(data).toBase64();
+}
 
 QByteArray AccessToken::decode(const QByteArray &data)
 {

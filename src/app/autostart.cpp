@@ -7,9 +7,15 @@
 
 Autostart::Autostart(QObject *parent) : QObject(parent) {}
 
-QString Autostart::appName() const { return QCoreApplication::applicationName(); }
+QString Autostart::appName() const
+{
+    return QCoreApplication::applicationName();
+}
 
-QString Autostart::folder() { return QDir::homePath() + QStringLiteral("/.config/autostart/"); }
+QString Autostart::folder()
+{
+    return QDir::homePath() + QStringLiteral("/.config/autostart/");
+}
 
 QString Autostart::quoteExecArgument(const QString &arg)
 {

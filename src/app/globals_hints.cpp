@@ -33,7 +33,10 @@ void writeCounters(QSettings &s, const QList<int> &counters)
     s.setValue(kCounter, list);
 }
 
-QList<int> fullCounters(int count) { return QVector<int>(count, kShowsPerHint).toList(); }
+QList<int> fullCounters(int count)
+{
+    return QVector<int>(count, kShowsPerHint).toList();
+}
 
 } // namespace
 

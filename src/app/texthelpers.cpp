@@ -137,8 +137,8 @@ QString highlightSearchWords(const QString &text, const QString &searchText, con
     words.removeDuplicates();
     const QRegularExpression word(QStringLiteral("\\b(%1)\\b").arg(words.join(QLatin1Char('|'))),
                                   kOptions);
-    const QString open = QStringLiteral("<span style=\"background-color: %1\">")
-                             .arg(color.name(QColor::HexArgb));
+    const QString open =
+        QStringLiteral("<span style=\"background-color: %1\">").arg(color.name(QColor::HexArgb));
     const QString close = QStringLiteral("</span>");
 
     QString out;

@@ -6,10 +6,16 @@ namespace {
 const QString kServiceDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // 1 is the only value the service uses for "on"; JSON true or the text "1" are not it.
-bool flagFromNumber(const QJsonValue &v) { return v.toInt(0) == 1; }
+bool flagFromNumber(const QJsonValue &v)
+{
+    return v.toInt(0) == 1;
+}
 } // namespace
 
-User::User(QObject *parent) : QObject(parent) { reset(); }
+User::User(QObject *parent) : QObject(parent)
+{
+    reset();
+}
 
 QDateTime User::parseServiceDate(const QString &text)
 {
@@ -20,7 +26,10 @@ QDateTime User::parseServiceDate(const QString &text)
     return dt;
 }
 
-void User::setDtaActivity(const QString &text) { m_dtaActivity = parseServiceDate(text); }
+void User::setDtaActivity(const QString &text)
+{
+    m_dtaActivity = parseServiceDate(text);
+}
 
 void User::reset()
 {

@@ -87,9 +87,15 @@ QKeySequence sequenceOrDefault(const QSettings &s, const QString &key, const QSt
     return QKeySequence::fromString(text, QKeySequence::NativeText);
 }
 
-QColor colorFromInt(int rgb) { return QColor(QRgb(unsigned(rgb) & 0xffffffu)); }
+QColor colorFromInt(int rgb)
+{
+    return QColor(QRgb(unsigned(rgb) & 0xffffffu));
+}
 
-int colorToInt(const QColor &c) { return c.red() * 65536 + c.green() * 256 + c.blue(); }
+int colorToInt(const QColor &c)
+{
+    return c.red() * 65536 + c.green() * 256 + c.blue();
+}
 
 QString desktopFolder()
 {
@@ -110,9 +116,15 @@ Settings::~Settings()
         save();
 }
 
-void Settings::setToolSizeDefault(int pixels) { toolSize = pixels; }
+void Settings::setToolSizeDefault(int pixels)
+{
+    toolSize = pixels;
+}
 
-int Settings::toolSizeDefault() { return toolSize.load(); }
+int Settings::toolSizeDefault()
+{
+    return toolSize.load();
+}
 
 const QList<int> &Settings::scaleFactors()
 {
@@ -120,7 +132,10 @@ const QList<int> &Settings::scaleFactors()
     return list;
 }
 
-QList<int> Settings::videoFpsChoices() { return {15, 30, 60}; }
+QList<int> Settings::videoFpsChoices()
+{
+    return {15, 30, 60};
+}
 
 int Settings::scaleForDpi(double dpi)
 {
@@ -142,9 +157,9 @@ int Settings::defaultScaleFactorForScreen()
         static char *argv[] = {name, nullptr};
         temporary = std::make_unique<QGuiApplication>(argc, argv);
     }
-    const QScreen *screen =
-        qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                       : nullptr;
+    const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
     if (!screen)
         return scaleFactors().first();
     return scaleForDpi(screen->physicalDotsPerInch());
@@ -196,9 +211,9 @@ void Settings::load()
     setWindowWithChatKeySequence(
         sequenceOrDefault(s, QStringLiteral("windowWithChatKeySequence"), "CTRL+ALT+Q"));
     {
-        QKeySequence send = QKeySequence::fromString(
-            readSequenceText(s, QStringLiteral("sendCommentKeySequence")),
-            QKeySequence::NativeText);
+        QKeySequence send =
+            QKeySequence::fromString(readSequenceText(s, QStringLiteral("sendCommentKeySequence")),
+                                     QKeySequence::NativeText);
         if (send.isEmpty())
             send = QKeySequence::fromString("CTRL+Enter", QKeySequence::NativeText);
         setSendCommentKeySequence(send);
@@ -435,7 +450,7 @@ void Settings::setShowTimeTrackingElements(bool on)
     pushIfSyncing();
 }
 
-#define TAVO_PUSHING_SETTER(Name, member, Type)                                                   \
+#define TAVO_PUSHING_SETTER(Name, member, Type)                                                    \
     void Settings::set##Name(Type value)                                                           \
     {                                                                                              \
         member = value;                                                                            \

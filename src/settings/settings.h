@@ -19,7 +19,14 @@ class Settings : public QObject
     Q_OBJECT
 public:
     // The five global hotkeys.
-    enum Hotkey { StartStop, CaptureFrame, ScreenshotsManager, VideoRecord, ShowMainWindow };
+    enum Hotkey
+    {
+        StartStop,
+        CaptureFrame,
+        ScreenshotsManager,
+        VideoRecord,
+        ShowMainWindow
+    };
     Q_ENUM(Hotkey)
 
     explicit Settings(QObject *parent = nullptr);

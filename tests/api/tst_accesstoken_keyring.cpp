@@ -39,8 +39,7 @@ void TestAccessTokenKeyring::initTestCase()
     }
     QVERIFY(m_keyringHome.isValid());
     QVERIFY(m_runtime.isValid());
-    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                QFile::ExeOwner);
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TestAccessTokenKeyring::Probe TestAccessTokenKeyring::run(const TestHome &home, bool withKeyring,
@@ -54,16 +53,14 @@ TestAccessTokenKeyring::Probe TestAccessTokenKeyring::run(const TestHome &home, 
     if (withKeyring) {
         env.remove("DBUS_SESSION_BUS_ADDRESS");
         r = runProcess(QStringLiteral(TAVO_TEST_SUPPORT_DIR "/with-keyring.sh"),
-                       QStringList{m_keyringHome.path(), QStringLiteral(TOKEN_PROBE)} + args,
-                       env, 30000);
+                       QStringList{m_keyringHome.path(), QStringLiteral(TOKEN_PROBE)} + args, env,
+                       30000);
     } else {
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavo-bus");
         r = runProcess(QStringLiteral(TOKEN_PROBE), args, env, 30000);
     }
     Probe p;
-    [&] {
-        QVERIFY2(r.started && !r.timedOut && r.exitCode == 0, r.err.constData());
-    }();
+    [&] { QVERIFY2(r.started && !r.timedOut && r.exitCode == 0, r.err.constData()); }();
     for (const QByteArray &line : r.out.split('\n')) {
         if (line.startsWith("token="))
             p.token = QString::fromUtf8(line.mid(6));

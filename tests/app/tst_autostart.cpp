@@ -15,8 +15,11 @@ static QStringList parseExec(const QString &value)
     for (int i = 0; i < value.size(); ++i) {
         if (value[i] == '\\' && i + 1 < value.size()) {
             const QChar n = value[++i];
-            s += n == 's' ? QChar(' ') : n == 'n' ? QChar('\n') : n == 't' ? QChar('\t')
-                 : n == 'r' ? QChar('\r') : n;
+            s += n == 's'   ? QChar(' ')
+                 : n == 'n' ? QChar('\n')
+                 : n == 't' ? QChar('\t')
+                 : n == 'r' ? QChar('\r')
+                            : n;
         } else {
             s += value[i];
         }
@@ -77,7 +80,10 @@ private slots:
     void entryStartsProgramFromPathWithBlanks();
 };
 
-void TestAutostart::initTestCase() { QCoreApplication::setApplicationName("Tavo"); }
+void TestAutostart::initTestCase()
+{
+    QCoreApplication::setApplicationName("Tavo");
+}
 
 void TestAutostart::quoting_data()
 {

@@ -79,10 +79,14 @@ void TestTextHelpers::capitalize_data()
 {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("lower") << "ticket" << "Ticket";
-    QTest::newRow("upper") << "Ticket name" << "Ticket name";
-    QTest::newRow("rest kept") << "tICKET" << "TICKET";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("lower") << "ticket"
+                           << "Ticket";
+    QTest::newRow("upper") << "Ticket name"
+                           << "Ticket name";
+    QTest::newRow("rest kept") << "tICKET"
+                               << "TICKET";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestTextHelpers::capitalize()
@@ -102,20 +106,25 @@ void TestTextHelpers::highlight_data()
     QTest::addColumn<QString>("search");
     QTest::addColumn<int>("maxLength");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("case kept, whole words") << "foo bar BAR barn" << "Bar" << 0
-                                            << "foo " + mark("bar") + " " + mark("BAR") + " barn";
-    QTest::newRow("punctuation only") << "foo bar" << "?!," << 0 << "foo bar";
-    QTest::newRow("repeated word marked once") << "foo" << "foo foo" << 0 << mark("foo");
-    QTest::newRow("max not smaller") << "alpha beta" << "beta" << 10 << "alpha " + mark("beta");
-    QTest::newRow("negative max") << "alpha beta" << "beta" << -3 << "alpha " + mark("beta");
-    QTest::newRow("excerpt around match")
-        << "one two three four five six seven eight nine ten" << "six" << 15
-        << " five " + mark("six") + " seven";
+    QTest::newRow("case kept, whole words")
+        << "foo bar BAR barn"
+        << "Bar" << 0 << "foo " + mark("bar") + " " + mark("BAR") + " barn";
+    QTest::newRow("punctuation only") << "foo bar"
+                                      << "?!," << 0 << "foo bar";
+    QTest::newRow("repeated word marked once") << "foo"
+                                               << "foo foo" << 0 << mark("foo");
+    QTest::newRow("max not smaller") << "alpha beta"
+                                     << "beta" << 10 << "alpha " + mark("beta");
+    QTest::newRow("negative max") << "alpha beta"
+                                  << "beta" << -3 << "alpha " + mark("beta");
+    QTest::newRow("excerpt around match") << "one two three four five six seven eight nine ten"
+                                          << "six" << 15 << " five " + mark("six") + " seven";
     QTest::newRow("far apart words: start of text")
-        << "alpha 1 2 3 4 5 6 7 8 9 omega tail" << "alpha omega" << 12
-        << mark("alpha") + " 1 2 3 ";
-    QTest::newRow("word named like markup") << "span and style" << "span style color" << 0
-                                            << mark("span") + " and " + mark("style");
+        << "alpha 1 2 3 4 5 6 7 8 9 omega tail"
+        << "alpha omega" << 12 << mark("alpha") + " 1 2 3 ";
+    QTest::newRow("word named like markup")
+        << "span and style"
+        << "span style color" << 0 << mark("span") + " and " + mark("style");
 }
 
 void TestTextHelpers::highlight()
@@ -131,12 +140,12 @@ void TestTextHelpers::highlightKeepsMarkupWhole_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("search");
     QTest::addColumn<int>("maxLength");
-    const QString escaped = QStringLiteral("Tom &amp; Jerry &lt;b&gt; quote &quot;x&quot; amp lt")
-                                .toHtmlEscaped();
+    const QString escaped =
+        QStringLiteral("Tom &amp; Jerry &lt;b&gt; quote &quot;x&quot; amp lt").toHtmlEscaped();
     QTest::newRow("entity names") << QStringLiteral("Tom &amp; Jerry &lt;tag&gt; amp lt")
                                   << "amp lt gt" << 0;
-    QTest::newRow("cut inside entity") << QStringLiteral("aaaa &amp;&amp;&amp; bbbb &quot;cc")
-                                       << "bbbb" << 9;
+    QTest::newRow("cut inside entity")
+        << QStringLiteral("aaaa &amp;&amp;&amp; bbbb &quot;cc") << "bbbb" << 9;
     QTest::newRow("double escaped") << escaped << "amp quot" << 20;
     QTest::newRow("many words") << QStringLiteral("x &lt; y &gt; z span style background color")
                                 << "span style background color ff lt" << 0;

@@ -20,7 +20,10 @@ private slots:
     void clearIdentityKeeps();
 };
 
-static QJsonObject json(const char *text) { return QJsonDocument::fromJson(text).object(); }
+static QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
 
 void TestUser::newUser()
 {
@@ -46,15 +49,15 @@ void TestUser::jsonFields_data()
 
     const QDateTime at(QDate(2024, 3, 5), QTime(17, 20), Qt::UTC);
     QTest::newRow("full") << QByteArray(R"({"id":7,"id_company":12,"role":"owner",
-        "dta_activity":"2024-03-05 17:20:00"})") << 7 << 12 << true << at;
+        "dta_activity":"2024-03-05 17:20:00"})")
+                          << 7 << 12 << true << at;
     QTest::newRow("whole double") << QByteArray(R"({"id":7.0,"id_company":12.5})") << 7 << -1
                                   << false << QDateTime();
-    QTest::newRow("text digits") << QByteArray(R"({"id_company":"12","role":"Owner"})") << -1
-                                 << -1 << false << QDateTime();
-    QTest::newRow("iso date") << QByteArray(R"({"dta_activity":"2024-03-05T17:20:00"})") << -1
-                              << -1 << false << QDateTime();
-    QTest::newRow("bool id") << QByteArray(R"({"id":true})") << -1 << -1 << false
-                             << QDateTime();
+    QTest::newRow("text digits") << QByteArray(R"({"id_company":"12","role":"Owner"})") << -1 << -1
+                                 << false << QDateTime();
+    QTest::newRow("iso date") << QByteArray(R"({"dta_activity":"2024-03-05T17:20:00"})") << -1 << -1
+                              << false << QDateTime();
+    QTest::newRow("bool id") << QByteArray(R"({"id":true})") << -1 << -1 << false << QDateTime();
 }
 
 void TestUser::jsonFields()
@@ -87,9 +90,9 @@ void TestUser::onlineFlag()
 {
     QFETCH(QByteArray, value);
     User u;
-    u.fromJson(QJsonDocument::fromJson("{\"is_online\":" + value + ",\"is_timer_online\":" +
-                                       value + "}")
-                   .object());
+    u.fromJson(
+        QJsonDocument::fromJson("{\"is_online\":" + value + ",\"is_timer_online\":" + value + "}")
+            .object());
     QTEST(u.isOnline(), "online");
     QTEST(u.isTimerWorking(), "online");
 }

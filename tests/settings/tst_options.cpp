@@ -78,10 +78,10 @@ void TestOptions::companyUpdated()
     qint64 prev = 0;
     for (qint64 s : stamps) {
         if (s > prev) {
-            QTest::ignoreMessage(QtInfoMsg,
-                                 qPrintable(QStringLiteral("Options::setCompanyUpdated = %1 => %2")
-                                                .arg(prev)
-                                                .arg(s)));
+            QTest::ignoreMessage(
+                QtInfoMsg,
+                qPrintable(
+                    QStringLiteral("Options::setCompanyUpdated = %1 => %2").arg(prev).arg(s)));
             prev = s;
         }
         o.setCompanyUpdated(s);

@@ -8,21 +8,47 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-static const QStringList kAppKeys{
-    "launchOnStartup", "launchToTray", "minimizeToTray", "closeToTray", "recordingDir",
-    "recordingFrame", "startStopKeySequence", "captureFrameKeySequence",
-    "screenshotsManagerKeySequence", "videoRecordKeySequence", "showWhatItypeOnVideo",
-    "showLastSelectedArea", "effectOnVideo", "videorecMaxFPS", "screenCaptureMethod",
-    "allowHardwareAcceleratedVideoEncoding", "allowMovingVideorecFrame", "showMainWindowSequence",
-    "recordingControlsPosition", "windowWithChatKeySequence", "sendCommentKeySequence",
-    "useAudioDevice", "useSystemAudioDevice", "galleryVisibleAfterScreenshot", "lastAudioDevice",
-    "skipVideoTimer", "screenGalleryGeometry", "screenshotItemsIndex", "screenshotThumbsIndex",
-    "defaultScale", "scaleFactor", "autoSelectPainterToolEnabled", "autoSelectPainterTool",
-    "separateChatTrayIcon", "showTimeTrackingElements", "showFloatingPanel", "showHintAboutApp"};
+static const QStringList kAppKeys{"launchOnStartup",
+                                  "launchToTray",
+                                  "minimizeToTray",
+                                  "closeToTray",
+                                  "recordingDir",
+                                  "recordingFrame",
+                                  "startStopKeySequence",
+                                  "captureFrameKeySequence",
+                                  "screenshotsManagerKeySequence",
+                                  "videoRecordKeySequence",
+                                  "showWhatItypeOnVideo",
+                                  "showLastSelectedArea",
+                                  "effectOnVideo",
+                                  "videorecMaxFPS",
+                                  "screenCaptureMethod",
+                                  "allowHardwareAcceleratedVideoEncoding",
+                                  "allowMovingVideorecFrame",
+                                  "showMainWindowSequence",
+                                  "recordingControlsPosition",
+                                  "windowWithChatKeySequence",
+                                  "sendCommentKeySequence",
+                                  "useAudioDevice",
+                                  "useSystemAudioDevice",
+                                  "galleryVisibleAfterScreenshot",
+                                  "lastAudioDevice",
+                                  "skipVideoTimer",
+                                  "screenGalleryGeometry",
+                                  "screenshotItemsIndex",
+                                  "screenshotThumbsIndex",
+                                  "defaultScale",
+                                  "scaleFactor",
+                                  "autoSelectPainterToolEnabled",
+                                  "autoSelectPainterTool",
+                                  "separateChatTrayIcon",
+                                  "showTimeTrackingElements",
+                                  "showFloatingPanel",
+                                  "showHintAboutApp"};
 
-static const QStringList kDrawerKeys{"rectangleColor", "rectangleLineWidth", "arrowColor",
-                                     "arrowLineWidth", "textColor", "textSize", "lineColor",
-                                     "lineWidth", "polylineColor", "polylineWidth"};
+static const QStringList kDrawerKeys{
+    "rectangleColor", "rectangleLineWidth", "arrowColor", "arrowLineWidth", "textColor",
+    "textSize",       "lineColor",          "lineWidth",  "polylineColor",  "polylineWidth"};
 
 static QKeySequence seq(const char *text)
 {
@@ -73,8 +99,8 @@ static void verifyDefaults(const Settings &s)
     QCOMPARE(s.screenGalleryGeometry(), QRect());
     QCOMPARE(s.screenshotItemsIndex(), 0);
     QCOMPARE(s.screenshotThumbsIndex(), 2);
-    for (const QColor &c : {s.rectangleColor(), s.arrowColor(), s.textColor(), s.lineColor(),
-                            s.polylineColor()})
+    for (const QColor &c :
+         {s.rectangleColor(), s.arrowColor(), s.textColor(), s.lineColor(), s.polylineColor()})
         QCOMPARE(c, QColor(255, 0, 0));
     for (int w : {s.rectangleLineWidth(), s.arrowLineWidth(), s.textSize(), s.lineWidth(),
                   s.polylineWidth()})
@@ -171,11 +197,11 @@ void TestSettings::loadRules_data()
     QTest::newRow("mic with device")
         << QByteArray("[AppSettings]\nuseAudioDevice=true\nlastAudioDevice=mic\n")
         << "useAudioDevice" << QVariant(true);
-    QTest::newRow("scale 90 stays") << QByteArray("[AppSettings]\nscaleFactor=90\n")
-                                    << "scaleFactor" << QVariant(90);
-    QTest::newRow("scale 400 from screen") << QByteArray("[AppSettings]\nscaleFactor=400\n")
-                                           << "scaleFactor"
-                                           << QVariant(Settings::defaultScaleFactorForScreen());
+    QTest::newRow("scale 90 stays")
+        << QByteArray("[AppSettings]\nscaleFactor=90\n") << "scaleFactor" << QVariant(90);
+    QTest::newRow("scale 400 from screen")
+        << QByteArray("[AppSettings]\nscaleFactor=400\n") << "scaleFactor"
+        << QVariant(Settings::defaultScaleFactorForScreen());
     QTest::newRow("empty hotkey") << QByteArray("[AppSettings]\nstartStopKeySequence=\n")
                                   << "startStopKeySequence" << QVariant(seq("Ctrl+Alt+W"));
     QTest::newRow("stored hotkey") << QByteArray("[AppSettings]\nstartStopKeySequence=Ctrl+F5\n")

@@ -21,8 +21,8 @@ public:
 inline bool isOwnerOnly(const QString &path)
 {
     const auto perms = QFile::permissions(path);
-    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
     return (perms & others) == 0 && (perms & QFile::ReadOwner) && (perms & QFile::WriteOwner) &&
            !(perms & QFile::ExeOwner);
 }
