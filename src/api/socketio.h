@@ -40,7 +40,8 @@ public:
     void sendInstantScreenDone(int64_t idScreen, int64_t idRecipient);
     bool isConnected() const;
 
-    // Where the token and the company uid come from at each opening.
+    // Where the token and the company uid come from at each opening; by default
+    // the session options.
     void setCredentialsSource(CredentialsSource source);
     // The socket server's address ("https://host[:port]"); empty gives the
     // "socket_url" of "config.ini", then the built-in address.
@@ -92,6 +93,8 @@ private slots:
     void onPingTimeout();
 
 private:
+    Credentials credentials() const;
+    QUrl urlFor(const Credentials &creds) const;
     void sendEvent(const QString &name, const QJsonObject &data);
     void dispatch(const SocketFrame &frame);
     void scheduleRetry();
