@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "model/user.h"
 #include "settings/options.h"
+#include "settings/settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,6 +33,9 @@ void AppInitAPI::parseAppInit(const QJsonObject &appInit)
     const QVariant snapshot = user->toVariantMap();
 
     emit beforeReturningFinished();
+
+    const QJsonObject global = appInit.value(QLatin1String("user_settings_global")).toObject();
+    globals->settings()->applyServerSettings(global.value(QLatin1String("client_settings")).toArray());
 
     // Whatever the handlers changed in the user's own data is undone.
     user->fromVariantMap(snapshot);

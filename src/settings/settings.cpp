@@ -341,9 +341,6 @@ void Settings::save()
     s.sync();
 }
 
-// The push of the shared preferences to the service hooks in here.
-void Settings::pushIfSyncing() {}
-
 void Settings::setLaunchOnStartup(bool on)
 {
     m_launchOnStartup = on;

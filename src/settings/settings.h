@@ -10,6 +10,9 @@
 
 #include <atomic>
 
+class PutSettingsAPI;
+class QJsonArray;
+
 // The user's preferences: group "AppSettings" of the settings file, with the capture
 // editor's tools in its subgroup "DrawerSettings". Loaded once at construction and written
 // by save() (and by the destructor). Lives on the GUI thread; the two values the capture
@@ -155,6 +158,15 @@ public:
     bool unreadsIncludeMutedChats() const { return m_unreadsIncludeMutedChats; }
     bool separateChatTrayIcon() const { return m_separateChatTrayIcon; }
 
+    // Synchronisation of the shared settings with the service (off at start-up).
+    void setServerSyncEnabled(bool on);
+    bool isServerSyncEnabled() const { return m_putSettingsApi != nullptr; }
+    // Pushes all shared values when synchronisation is on; a change made while a
+    // push is in flight is pushed again after its reply.
+    void syncToServer();
+    // Applies the service's "client_settings" array (without pushing back).
+    void applyServerSettings(const QJsonArray &clientSettings);
+
 signals:
     void hotkeysUpdated();
     void unreadsIncludeMutedChatsChanged();
@@ -229,4 +241,7 @@ private:
     bool m_allowContinuousRecord = false;
     bool m_unreadsIncludeMutedChats = false;
     bool m_separateChatTrayIcon = false;
+
+    PutSettingsAPI *m_putSettingsApi = nullptr;
+    bool m_pushPending = false;
 };
