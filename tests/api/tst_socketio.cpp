@@ -2,6 +2,9 @@
 // over TLS with a test CA trusted in this process only.
 #include "api/socketio.h"
 
+#include "app/globals.h"
+#include "settings/options.h"
+
 #include "standinservice.h"
 #include "testca.h"
 #include "testhome.h"
@@ -52,6 +55,7 @@ private slots:
     void connectionUrl_data();
     void connectionUrl();
     void addressFromConfigIni();
+    void credentialsFromSessionOptions();
     void connectsWithTokenAndUid();
     void connectAgainReplacesConnection();
     void receivesEvents_data();
@@ -123,6 +127,7 @@ void TestSocketIO::cleanup()
 void TestSocketIO::cleanupTestCase()
 {
     m_service.stop();
+    Globals::instance()->shutdown();
     qInstallMessageHandler(g_previousHandler);
     // The token never reaches a log line, in any spelling.
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(kToken));
@@ -230,6 +235,25 @@ void TestSocketIO::addressFromConfigIni()
     SocketIO fallback;
     QCOMPARE(fallback.connectionUrl().scheme(), QStringLiteral("wss"));
     QVERIFY(!fallback.connectionUrl().host().isEmpty());
+}
+
+void TestSocketIO::credentialsFromSessionOptions()
+{
+    // Without a source of its own the client reads the session options at
+    // each opening (sign-out and a company change, then a new uid).
+    Options *options = Globals::instance()->options();
+    options->token().set(QStringLiteral("session tok&1"));
+    options->setCompanyUid(QStringLiteral("uid/7"));
+    SocketIO client;
+    client.setServerAddress("https://h.tavo.example");
+    QCOMPARE(client.connectionUrl().toString(QUrl::FullyEncoded),
+             QStringLiteral("wss://h.tavo.example/socket.io/"
+                            "?token=session%20tok%261&uid=uid%2F7&transport=websocket"));
+    options->token().remove();
+    options->setCompanyUid(QStringLiteral("uid-8"));
+    QCOMPARE(client.connectionUrl().toString(QUrl::FullyEncoded),
+             QStringLiteral("wss://h.tavo.example/socket.io/"
+                            "?token=&uid=uid-8&transport=websocket"));
 }
 
 void TestSocketIO::connectsWithTokenAndUid()
