@@ -61,6 +61,7 @@ private slots:
     void receivesEvents_data();
     void receivesEvents();
     void badFramesAreIgnored();
+    void oversizedFrameReopens();
     void sendsEvents();
     void sendWithoutConnectionIsDropped();
     void keepsAlivePastSeveralPings();
@@ -75,7 +76,7 @@ private slots:
 
 private:
     std::unique_ptr<SocketIO> makeClient(const QString &address = QString());
-    bool connectClient(SocketIO &client);
+    bool connectClient(SocketIO &client, int pingTimeout = 300);
     QJsonArray connectionsOf(const QString &uid);
     bool startService();
 
@@ -121,7 +122,10 @@ void TestSocketIO::init()
 
 void TestSocketIO::cleanup()
 {
-    m_service.socketSilence(false);
+    if (m_service.isRunning()) {
+        m_service.socketSilence(false);
+        m_service.socketConfig(300, 300);
+    }
 }
 
 void TestSocketIO::cleanupTestCase()
@@ -148,13 +152,14 @@ std::unique_ptr<SocketIO> TestSocketIO::makeClient(const QString &address)
     return client;
 }
 
-bool TestSocketIO::connectClient(SocketIO &client)
+bool TestSocketIO::connectClient(SocketIO &client, int pingTimeout)
 {
     QSignalSpy connected(&client, &SocketIO::socketConnected);
     client.connect();
     // Connected, and the open packet has set the ping cycle.
-    return QTest::qWaitFor([&] { return connected.count() >= 1 && client.pingTimeout() == 300; },
-                           5000) &&
+    return QTest::qWaitFor(
+               [&] { return connected.count() >= 1 && client.pingTimeout() == pingTimeout; },
+               5000) &&
            client.isConnected();
 }
 
@@ -383,8 +388,10 @@ void TestSocketIO::receivesEvents()
 
 void TestSocketIO::badFramesAreIgnored()
 {
+    // A long ping time-out: a slow machine may take a while over the big frame.
+    QVERIFY(m_service.socketConfig(300, 10000));
     auto client = makeClient();
-    QVERIFY(connectClient(*client));
+    QVERIFY(connectClient(*client, 10000));
     QSignalSpy closed(client.get(), &SocketIO::socketClosed);
     QSignalSpy online(client.get(), &SocketIO::userChangeOnline);
     QSignalSpy projects(client.get(), &SocketIO::projectChanged);
@@ -412,6 +419,24 @@ void TestSocketIO::badFramesAreIgnored()
     QVERIFY(client->isConnected());
     QCOMPARE(closed.count(), 0);
     QCOMPARE(client->pingInterval(), 300);
+}
+
+void TestSocketIO::oversizedFrameReopens()
+{
+    // A long ping time-out here, so only the size limit can end the connection.
+    QVERIFY(m_service.socketConfig(300, 10000));
+    auto client = makeClient();
+    QVERIFY(connectClient(*client, 10000));
+    QSignalSpy closed(client.get(), &SocketIO::socketClosed);
+    QSignalSpy connected(client.get(), &SocketIO::socketConnected);
+    QSignalSpy online(client.get(), &SocketIO::userChangeOnline);
+    const QString big = QStringLiteral("42[\"change_online\",{\"dta_activity\":\"") +
+                        QString(17 * 1024 * 1024, QLatin1Char('a')) + QStringLiteral("\"}]");
+    QVERIFY(m_service.socketRaw(big, m_uid));
+    QTRY_VERIFY_WITH_TIMEOUT(closed.count() >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() >= 1 && client->isConnected(), 5000);
+    // Refused before it was read: the event never came through.
+    QCOMPARE(online.count(), 0);
 }
 
 void TestSocketIO::sendsEvents()
