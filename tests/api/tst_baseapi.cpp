@@ -38,6 +38,8 @@ private slots:
     void unauthorizedSignalsOnlyAuthenticationError();
     void refusedConnectionIsConnectionProblem();
     void silenceTimesOut();
+    void brokenReplies();
+    void hugeBodyIsReadWhole();
     void tricklingBodyDoesNotTimeOut();
     void realIntervalSilence();
     void queueSendsInOrderWithCopiedArguments();
@@ -361,6 +363,48 @@ void TestBaseApi::silenceTimesOut()
     QVERIFY(api.isConnectionError());
     QVERIFY(!api.isBusy());
     QVERIFY(m_log().contains("sendRequest(): request timeout"));
+}
+
+void TestBaseApi::brokenReplies()
+{
+    // Headers and part of the body, then silence: the time-out reports the status seen.
+    Reply stall = Reply::withBody(200, QByteArray(5000, 'x'));
+    stall.stallAfterBytes = 100;
+    QVERIFY(m_service.script("GET", "/stall", stall));
+    // The connection closed without an answer.
+    Reply drop;
+    drop.destroy = true;
+    QVERIFY(m_service.script("GET", "/drop", drop));
+
+    ProbeGet api;
+    api.setTimeoutInterval(400);
+    QSignalSpy failed(&api, &BaseAPI::error);
+    QSignalSpy finished(&api, &BaseAPI::finished);
+    enqueueApiRequest(&api, QString("/stall"));
+    QVERIFY(failed.wait(5000));
+    QCOMPARE(api.statusCode(), 200);
+    QCOMPARE(api.networkError(), int(QNetworkReply::OperationCanceledError));
+    QVERIFY(api.isConnectionError());
+
+    enqueueApiRequest(&api, QString("/drop"));
+    QVERIFY(failed.wait(5000));
+    QCOMPARE(api.statusCode(), -2);
+    QCOMPARE(api.networkError(), int(QNetworkReply::RemoteHostClosedError));
+    QVERIFY(api.isConnectionError());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(api.parsed, 0);
+}
+
+void TestBaseApi::hugeBodyIsReadWhole()
+{
+    Reply huge;
+    huge.fillBytes = 24 * 1024 * 1024;
+    QVERIFY(m_service.script("GET", "/probe", huge));
+    ProbeGet api;
+    QSignalSpy finished(&api, &BaseAPI::finished);
+    enqueueApiRequest(&api);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(api.lastBody.size(), 24 * 1024 * 1024);
 }
 
 void TestBaseApi::tricklingBodyDoesNotTimeOut()

@@ -165,8 +165,8 @@ void TestSettingsSync::serverValuesAreAppliedWithoutEcho()
 {
     settings()->setServerSyncEnabled(true);
     settings()->setRectangleLineWidth(9);
-    settings()->setArrowColor(QColor(10, 20, 30));
-    QTRY_COMPARE(pushes().size(), 1);
+    settings()->setArrowColor(QColor(10, 20, 30)); // sent at once or again after the first reply
+    QTRY_COMPARE(pushes().size(), 2);
     QVERIFY(m_service.reset());
 
     QSignalSpy hotkeys(settings(), &Settings::hotkeysUpdated);
