@@ -148,7 +148,7 @@ void AccessToken::setKeyringTimeout(int ms)
 
 QByteArray AccessToken::scramble(const QByteArray &data)
 {
-    QRandomGenerator gen(quint32(Seeds::accessToken()));
+    QRandomGenerator gen{quint32(Seeds::accessToken())};
     QByteArray out(data);
     for (char &c : out)
         c = char(quint8(c) ^ quint8(gen.generate() >> 24));
