@@ -1,0 +1,345 @@
+#include "app/globals.h"
+#include "processrunner.h"
+#include "testhome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real program under a private home, runtime folder and temporary folder (the
+// single-instance lock and the system semaphores are keyed by them), so parallel
+// tests never see each other's instance.
+class Home
+{
+public:
+    Home()
+    {
+        QDir(m_home.path()).mkpath("rt");
+        QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(m_home.path()).mkpath("tmp");
+        QDir().mkpath(m_home.configDir() + "/Morvatex");
+        // A fixed scale, so nothing depends on the screen's size.
+        QSettings s(m_home.settingsFile(), QSettings::IniFormat);
+        s.setValue("AppSettings/scaleFactor", 100);
+    }
+    QString runtimeDir() const { return m_home.path() + "/rt"; }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = m_home.environment();
+        env.insert("XDG_RUNTIME_DIR", runtimeDir());
+        env.insert("TMPDIR", m_home.path() + "/tmp");
+        env.remove("XDG_SESSION_TYPE");
+        return env;
+    }
+    TestHome &home() { return m_home; }
+    QString log() const { return m_home.readLog(); }
+    QString autostartDir() const { return m_home.configDir() + "/autostart"; }
+    QStringList autostartEntries() const
+    {
+        return QDir(autostartDir()).entryList({"*.desktop"}, QDir::Files);
+    }
+
+private:
+    TestHome m_home;
+};
+
+class TestMainProcess : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void secondStartRaisesThenQuitEnds();
+    void secondStartWithQuitAndUninstallCleansUp();
+    void firstStartWithQuitEndsAtOnce();
+    void firstStartWithUninstallRemovesEverything();
+    void restartTakesOverWhileOldOneRuns();
+    void updateGate_data();
+    void updateGate();
+    void updateFoundStartsHelperWithoutWindow();
+    void startHiddenShowsNoWindowAndStartsFast();
+
+private:
+    QProcess *startPrimary(Home &home, const QStringList &args = {},
+                           QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel);
+    static bool waitForLog(Home &home, const QString &text, int timeoutMs = 10000);
+    QString appFolderWithTool(QTemporaryDir &dir, bool helper);
+};
+
+void TestMainProcess::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X display (scripts/test.sh)");
+    QCoreApplication::setOrganizationName("Morvatex");
+    QCoreApplication::setApplicationName("Tavo");
+}
+
+QProcess *TestMainProcess::startPrimary(Home &home, const QStringList &args,
+                                        QProcess::ProcessChannelMode mode)
+{
+    auto *p = new QProcess(this);
+    p->setProcessEnvironment(home.environment());
+    p->setProcessChannelMode(mode);
+    p->start(tavoExecutable(), QStringList{"--main-process"} + args);
+    connect(this, &QObject::destroyed, p, [p] { p->kill(); });
+    return p;
+}
+
+bool TestMainProcess::waitForLog(Home &home, const QString &text, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (home.log().contains(text))
+            return true;
+        QTest::qWait(20);
+    }
+    qWarning().noquote() << "log so far:\n" << home.log();
+    return false;
+}
+
+// A copy of the program in its own folder, beside the fake maintenance tool (and the
+// fake update helper): the program looks for both in its own folder.
+QString TestMainProcess::appFolderWithTool(QTemporaryDir &dir, bool helper)
+{
+    const QString exe = dir.path() + "/tavo";
+    QFile::copy(tavoExecutable(), exe);
+    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::copy(TAVO_TEST_SUPPORT_DIR "/fakes/maintenancetool", dir.path() + "/maintenancetool");
+    if (helper)
+        QFile::copy(TAVO_TEST_SUPPORT_DIR "/fakes/update_helper", dir.path() + "/update_helper");
+    return exe;
+}
+
+void TestMainProcess::secondStartRaisesThenQuitEnds()
+{
+    Home home;
+    QProcess *first = startPrimary(home);
+    QVERIFY(waitForLog(home, "waiting for instance messages"));
+
+    // A second start through the launcher hands "raise" over and ends.
+    ProcessResult second = runProcess(tavoExecutable(), {}, home.environment(), 10000);
+    QVERIFY(second.started);
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY2(second.elapsedMs < 2000, qPrintable(QString::number(second.elapsedMs)));
+    QVERIFY(waitForLog(home, "Received 'raise' message from another instance"));
+    QCOMPARE(first->state(), QProcess::Running);
+
+    ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
+    QCOMPARE(quit.exitCode, 0);
+    QVERIFY(first->waitForFinished(5000));
+    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->exitCode(), 0);
+    QVERIFY(home.log().contains("Received 'quit' message from another instance"));
+    QVERIFY(home.log().contains("Finished Tavo 0.1.446"));
+}
+
+void TestMainProcess::secondStartWithQuitAndUninstallCleansUp()
+{
+    Home home;
+    QProcess *first = startPrimary(home);
+    QVERIFY(waitForLog(home, "waiting for instance messages"));
+    // What a run with the window leaves: an autostart entry and settings.
+    QDir().mkpath(home.autostartDir());
+    QFile entry(home.autostartDir() + "/Tavo_app.desktop");
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nName=Tavo\n");
+    entry.close();
+    QVERIFY(QFile::exists(home.home().settingsFile()));
+
+    ProcessResult second =
+        runProcess(tavoExecutable(), {"--quit", "--uninstall"}, home.environment(), 10000);
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY(first->waitForFinished(5000));
+    QCOMPARE(first->exitCode(), 0);
+    QVERIFY(!QDir(home.home().appDataDir()).exists());
+    QCOMPARE(home.autostartEntries(), QStringList());
+    QSettings settings(home.home().settingsFile(), QSettings::IniFormat);
+    QCOMPARE(settings.allKeys(), QStringList());
+}
+
+void TestMainProcess::firstStartWithQuitEndsAtOnce()
+{
+    Home home;
+    ProcessResult r =
+        runProcess(tavoExecutable(), {"--main-process", "--quit"}, home.environment(), 10000);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(!QFile::exists(home.home().logFile()));
+    QCOMPARE(home.autostartEntries(), QStringList());
+}
+
+void TestMainProcess::firstStartWithUninstallRemovesEverything()
+{
+    Home home;
+    QDir().mkpath(home.home().appDataDir());
+    QFile data(home.home().appDataDir() + "/config.ini");
+    QVERIFY(data.open(QIODevice::WriteOnly));
+    data.write("[General]\n");
+    data.close();
+    QDir().mkpath(home.autostartDir());
+    QFile entry(home.autostartDir() + "/Tavo_app.desktop");
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nName=Tavo\n");
+    entry.close();
+
+    ProcessResult r =
+        runProcess(tavoExecutable(), {"--main-process", "--uninstall"}, home.environment(), 10000);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(!QDir(home.home().appDataDir()).exists());
+    QCOMPARE(home.autostartEntries(), QStringList());
+    QSettings settings(home.home().settingsFile(), QSettings::IniFormat);
+    QCOMPARE(settings.allKeys(), QStringList());
+}
+
+void TestMainProcess::restartTakesOverWhileOldOneRuns()
+{
+    Home home;
+    QProcess *old = startPrimary(home);
+    QVERIFY(waitForLog(home, "waiting for instance messages"));
+
+    // What the ending process writes before it starts its successor.
+    Globals::instance()->initRuntimeDb();
+    Globals::instance()->setRestart(true);
+    Globals::instance()->closeRuntimeDb();
+
+    QProcess *next = startPrimary(home, {}, QProcess::SeparateChannels);
+    // Said before the log file is open: it goes to the standard error.
+    QByteArray early;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (early += next->readAllStandardError()).contains("restart detected..."), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(home.log().count("waiting for instance messages"), 2, 10000);
+    QCOMPARE(next->state(), QProcess::Running);
+    Globals::instance()->initRuntimeDb();
+    QVERIFY(!Globals::instance()->isRestart()); // taken and cleared
+    Globals::instance()->closeRuntimeDb();
+
+    // The old one still holds the instance: it gets the first "quit".
+    QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
+    QVERIFY(old->waitForFinished(5000));
+    QCOMPARE(next->state(), QProcess::Running);
+    // Then the new one owns the instance: a plain start only raises it.
+    QVERIFY(waitForLog(home, "took over the single instance from the previous run"));
+    const ProcessResult raise = runProcess(tavoExecutable(), {}, home.environment(), 10000);
+    QCOMPARE(raise.exitCode, 0);
+    QVERIFY(raise.elapsedMs < 2000);
+    QVERIFY(waitForLog(home, "Received 'raise' message from another instance"));
+    QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
+    QVERIFY(next->waitForFinished(5000));
+    QCOMPARE(next->exitCode(), 0);
+}
+
+void TestMainProcess::updateGate_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("exitCode");
+    QTest::addColumn<bool>("toolRuns");
+    QTest::addColumn<bool>("updateFailed");
+    QTest::addColumn<QString>("expected");
+    const QString newer = "<update name=\"Tavo\" version=\"0.1.500\"/>";
+    QTest::newRow("no update") << ""
+                               << "0" << true << false << "Check update finished 0 0";
+    QTest::newRow("same version") << "<update name=\"Tavo\" version=\"0.1.446.0\"/>"
+                                  << "0" << true << false << "Check update finished 0 0";
+    QTest::newRow("tool fails") << "Error: no repository"
+                                << "1" << true << false << "Check update finished 1 0";
+    QTest::newRow("tool cannot run")
+        << ""
+        << "0" << false << false << "maintenance tool version query failed";
+    QTest::newRow("update, but the last one failed")
+        << newer << "0" << true << true << "Check update finished 0 0";
+    // Found, but no update helper beside the program: it runs on.
+    QTest::newRow("update without helper")
+        << newer << "0" << true << false << "starting update_helper failed";
+}
+
+void TestMainProcess::updateGate()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, exitCode);
+    QFETCH(bool, toolRuns);
+    QFETCH(bool, updateFailed);
+    QFETCH(QString, expected);
+    Home home;
+    QTemporaryDir app;
+    const QString exe = appFolderWithTool(app, false);
+    if (!toolRuns)
+        QFile::setPermissions(app.path() + "/maintenancetool", QFile::ReadOwner);
+    if (updateFailed) {
+        QSettings s(home.home().settingsFile(), QSettings::IniFormat);
+        s.setValue("updateFailed", true);
+    }
+    QProcessEnvironment env = home.environment();
+    env.insert("FAKE_TOOL_OUTPUT", output);
+    env.insert("FAKE_TOOL_EXIT", exitCode);
+    auto *p = new QProcess(this);
+    p->setProcessEnvironment(env);
+    p->start(exe, {"--main-process"});
+    QVERIFY(waitForLog(home, expected));
+    QVERIFY(waitForLog(home, "waiting for instance messages"));
+    QCOMPARE(p->state(), QProcess::Running);
+    QCOMPARE(runProcess(exe, {"--quit"}, home.environment(), 10000).exitCode, 0);
+    QVERIFY(p->waitForFinished(5000));
+    QCOMPARE(p->exitCode(), 0);
+}
+
+void TestMainProcess::updateFoundStartsHelperWithoutWindow()
+{
+    Home home;
+    QTemporaryDir app;
+    const QString exe = appFolderWithTool(app, true);
+    const QString helperLog = app.path() + "/helper.log";
+    QProcessEnvironment env = home.environment();
+    env.insert("FAKE_TOOL_OUTPUT", "<update name=\"Tavo\" version=\"0.1.447\"/>");
+    env.insert("FAKE_HELPER_LOG", helperLog);
+    ProcessResult r = runProcess(exe, {"--main-process", "--start-hidden"}, env, 15000);
+    QVERIFY(!r.timedOut);
+    QCOMPARE(r.exitCode, 0); // the program ends by itself once the helper runs
+    const QString log = home.log();
+    QVERIFY2(log.contains("launching " + app.path() + "/update_helper"), qPrintable(log));
+    QVERIFY(!log.contains("waiting for instance messages"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helperLog), 5000);
+    QFile f(helperLog);
+    QTRY_VERIFY([&] {
+        f.close();
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("QT_AUTO_SCREEN");
+    }());
+    f.seek(0);
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY2(text.contains("args: -v --silentUpdate"), qPrintable(text));
+    QVERIFY2(text.contains("QT_FONT_DPI=unset") && text.contains("QT_STYLE_OVERRIDE=unset"),
+             qPrintable(text));
+    // Started hidden: the updated program starts hidden too.
+    QSettings settings(home.home().settingsFile(), QSettings::IniFormat);
+    QCOMPARE(settings.value("forceHiddenStart").toBool(), true);
+}
+
+void TestMainProcess::startHiddenShowsNoWindowAndStartsFast()
+{
+    Home home;
+    QProcess *p = startPrimary(home, {"--start-hidden"});
+    QVERIFY(waitForLog(home, "waiting for instance messages"));
+    const QRegularExpressionMatch m =
+        QRegularExpression("Event loop running (\\d+) ms after start").match(home.log());
+    QVERIFY(m.hasMatch());
+    const int ms = m.captured(1).toInt();
+    qInfo("start-up to the event loop: %d ms", ms);
+    QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+    // No window of this process is mapped on the display.
+    ProcessResult windows =
+        runProcess("xdotool", {"search", "--onlyvisible", "--pid", QString::number(p->processId())},
+                   QProcessEnvironment::systemEnvironment(), 5000);
+    if (windows.started)
+        QCOMPARE(windows.out.trimmed(), QByteArray());
+    const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
+    QVERIFY2(quit.exitCode == 0, quit.err.constData());
+    QVERIFY(p->waitForFinished(5000));
+}
+
+QTEST_GUILESS_MAIN(TestMainProcess)
+#include "tst_mainprocess.moc"
