@@ -1,11 +1,8 @@
 #include "kits/singleapplication.h"
 
 #include <QCryptographicHash>
-#include <QDataStream>
 #include <QDebug>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -21,18 +18,11 @@ namespace {
 const QByteArray frameTag = QByteArrayLiteral("TAVO1");
 constexpr int headerSize = 5 + 4 + 4;
 
+// The user's runtime folder (XDG_RUNTIME_DIR, or a private folder Qt makes for the
+// user under the temporary folder), with owner-only access.
 QString runtimeFolder()
 {
-    QString dir = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    QFileInfo info(dir);
-    if (dir.isEmpty() || !info.isDir() || !info.isWritable()) {
-        // No runtime folder: a private folder of our own under the temporary one.
-        dir = QDir::tempPath() + QStringLiteral("/tavo-runtime-%1").arg(getuid());
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
-    }
-    return dir;
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
 } // namespace
