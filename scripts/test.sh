@@ -49,6 +49,8 @@ session() {
     --load="module-sine-source source_name=sine frequency=440" --load=module-always-sink \
     >"$run_dir/pulse.log" 2>&1 || echo "test.sh: pulseaudio did not start" >&2
   export PULSE_LATENCY_MSEC=30
+  # Tests may give programs a private runtime folder; the sound server stays reachable.
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
   cd "${TAVO_BUILD_DIR:-$root/build}"
   ctest --output-on-failure -j"${TAVO_TEST_JOBS:-$(nproc)}" "$@"
 }

@@ -1,6 +1,7 @@
 #include "app/launcher.h"
 
 #include "processrunner.h"
+#include "programhome.h"
 #include "testhome.h"
 
 #include <QBuffer>
@@ -326,37 +327,53 @@ void LauncherTest::oldDesktopEntry()
 void LauncherTest::executableRunsItselfAsMainProcess_data()
 {
     QTest::addColumn<QString>("session");
-    QTest::newRow("no session type") << QString();
-    QTest::newRow("Wayland") << "Wayland";
+    QTest::addColumn<QString>("platform");
+    // The offscreen platform is asked for in the environment; only a Wayland session
+    // makes the launcher override it with "-platform xcb".
+    QTest::newRow("no session type") << QString() << "offscreen";
+    QTest::newRow("Wayland") << "Wayland"
+                             << "xcb";
 }
 
 void LauncherTest::executableRunsItselfAsMainProcess()
 {
     QFETCH(QString, session);
-    TestHome home;
+    QFETCH(QString, platform);
+    if (platform == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X display (scripts/test.sh)");
+    ProgramHome home;
     QProcessEnvironment env = home.environment();
-    env.remove("XDG_SESSION_TYPE");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
     if (!session.isEmpty())
         env.insert("XDG_SESSION_TYPE", session);
-    const ProcessResult r = runProcess(tavoExecutable(), {}, env);
-    QVERIFY(r.started);
-    QVERIFY(!r.timedOut);
-    QCOMPARE(r.exitStatus, QProcess::NormalExit);
-    QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, QByteArray());
-    // Only the main process writes the log: exactly one run happened.
-    const QStringList lines = home.readLog().split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().endsWith("] [log] [info] Started"), qPrintable(lines.first()));
+
+    QProcess launcher;
+    launcher.setProcessEnvironment(env);
+    launcher.start(tavoExecutable(), QStringList());
+    QVERIFY(launcher.waitForStarted());
+    QVERIFY(home.waitForLog("waiting for instance messages"));
+
+    const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, env);
+    QCOMPARE(quit.exitCode, 0);
+    QVERIFY(launcher.waitForFinished(10000));
+    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launcher.exitCode(), 0);
+    QCOMPARE(launcher.readAllStandardOutput(), QByteArray());
+
+    // One main process ran the application, on the platform the launcher chose.
+    const QString log = home.log();
+    QCOMPARE(log.count("[log] [info] \"Started\" Tavo"), 1);
+    QVERIFY2(log.contains("Started Platform " + platform), qPrintable(log));
 }
 
 void LauncherTest::executableRenamesOldDesktopEntry()
 {
-    TestHome home;
-    const QString apps = home.dataDir() + "/applications";
+    ProgramHome home;
+    const QString apps = home.home().dataDir() + "/applications";
     QVERIFY(QDir().mkpath(apps));
     writeFile(apps + "/tavo.desktop", "[Desktop Entry]\n");
-    const ProcessResult r = runProcess(tavoExecutable(), {}, home.environment());
+    // A first start with --quit ends at once, after the launcher's rename.
+    const ProcessResult r = runProcess(tavoExecutable(), {"--quit"}, home.environment());
     QCOMPARE(r.exitCode, 0);
     QVERIFY(!QFile::exists(apps + "/tavo.desktop"));
     QCOMPARE(readFile(apps + "/tavo_app.desktop"), QByteArray("[Desktop Entry]\n"));

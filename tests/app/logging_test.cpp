@@ -1,8 +1,10 @@
 #include "processrunner.h"
+#include "programhome.h"
 #include "testhome.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -218,20 +220,36 @@ void LoggingTest::unwritableDataFolder()
 
 void LoggingTest::unwritableDataFolderProgramRunsOn()
 {
-    TestHome home;
-    QVERIFY(QDir(home.dataDir()).removeRecursively());
+    ProgramHome home;
+    QVERIFY(QDir(home.home().dataDir()).removeRecursively());
     {
-        QFile f(home.dataDir());
+        QFile f(home.home().dataDir());
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    // Through the launcher: the main process's warning is relayed to standard error.
-    const ProcessResult r = runProcess(tavoExecutable(), {}, home.environment());
-    QVERIFY(!r.timedOut);
-    QCOMPARE(r.exitStatus, QProcess::NormalExit);
-    QCOMPARE(r.exitCode, 0);
-    const QString err = QString::fromUtf8(r.err);
-    QVERIFY2(err.contains("Log initialization failed: "), qPrintable(err));
-    QVERIFY2(err.contains("Started"), qPrintable(err));
+    QProcessEnvironment env = home.environment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // Through the launcher: the main process's warning is relayed to standard error,
+    // and the program goes on to its event loop.
+    QProcess launcher;
+    launcher.setProcessEnvironment(env);
+    launcher.start(tavoExecutable(), QStringList());
+    QVERIFY(launcher.waitForStarted());
+    QByteArray err;
+    QElapsedTimer t;
+    t.start();
+    while (!err.contains("waiting for instance messages") && t.elapsed() < 10000) {
+        launcher.waitForReadyRead(100);
+        err += launcher.readAllStandardError();
+    }
+    QVERIFY2(err.contains("Log initialization failed: "), err.constData());
+    QVERIFY2(err.contains("Started"), err.constData());
+    QVERIFY2(err.contains("waiting for instance messages"), err.constData());
+
+    const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, env);
+    QCOMPARE(quit.exitCode, 0);
+    QVERIFY(launcher.waitForFinished(10000));
+    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launcher.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(LoggingTest)

@@ -1,5 +1,6 @@
 #include "app/globals.h"
 #include "processrunner.h"
+#include "programhome.h"
 #include "testhome.h"
 
 #include <QCoreApplication>
@@ -12,43 +13,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-// The real program under a private home, runtime folder and temporary folder (the
-// single-instance lock and the system semaphores are keyed by them), so parallel
-// tests never see each other's instance.
-class Home
-{
-public:
-    Home()
-    {
-        QDir(m_home.path()).mkpath("rt");
-        QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir(m_home.path()).mkpath("tmp");
-        QDir().mkpath(m_home.configDir() + "/Morvatex");
-        // A fixed scale, so nothing depends on the screen's size.
-        QSettings s(m_home.settingsFile(), QSettings::IniFormat);
-        s.setValue("AppSettings/scaleFactor", 100);
-    }
-    QString runtimeDir() const { return m_home.path() + "/rt"; }
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = m_home.environment();
-        env.insert("XDG_RUNTIME_DIR", runtimeDir());
-        env.insert("TMPDIR", m_home.path() + "/tmp");
-        env.remove("XDG_SESSION_TYPE");
-        return env;
-    }
-    TestHome &home() { return m_home; }
-    QString log() const { return m_home.readLog(); }
-    QString autostartDir() const { return m_home.configDir() + "/autostart"; }
-    QStringList autostartEntries() const
-    {
-        return QDir(autostartDir()).entryList({"*.desktop"}, QDir::Files);
-    }
-
-private:
-    TestHome m_home;
-};
 
 class TestMainProcess : public QObject
 {
@@ -66,9 +30,8 @@ private slots:
     void startHiddenShowsNoWindowAndStartsFast();
 
 private:
-    QProcess *startPrimary(Home &home, const QStringList &args = {},
+    QProcess *startPrimary(ProgramHome &home, const QStringList &args = {},
                            QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel);
-    static bool waitForLog(Home &home, const QString &text, int timeoutMs = 10000);
     QString appFolderWithTool(QTemporaryDir &dir, bool helper);
 };
 
@@ -80,7 +43,7 @@ void TestMainProcess::initTestCase()
     QCoreApplication::setApplicationName("Tavo");
 }
 
-QProcess *TestMainProcess::startPrimary(Home &home, const QStringList &args,
+QProcess *TestMainProcess::startPrimary(ProgramHome &home, const QStringList &args,
                                         QProcess::ProcessChannelMode mode)
 {
     auto *p = new QProcess(this);
@@ -89,19 +52,6 @@ QProcess *TestMainProcess::startPrimary(Home &home, const QStringList &args,
     p->start(tavoExecutable(), QStringList{"--main-process"} + args);
     connect(this, &QObject::destroyed, p, [p] { p->kill(); });
     return p;
-}
-
-bool TestMainProcess::waitForLog(Home &home, const QString &text, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (home.log().contains(text))
-            return true;
-        QTest::qWait(20);
-    }
-    qWarning().noquote() << "log so far:\n" << home.log();
-    return false;
 }
 
 // A copy of the program in its own folder, beside the fake maintenance tool (and the
@@ -119,16 +69,16 @@ QString TestMainProcess::appFolderWithTool(QTemporaryDir &dir, bool helper)
 
 void TestMainProcess::secondStartRaisesThenQuitEnds()
 {
-    Home home;
+    ProgramHome home;
     QProcess *first = startPrimary(home);
-    QVERIFY(waitForLog(home, "waiting for instance messages"));
+    QVERIFY(home.waitForLog("waiting for instance messages"));
 
     // A second start through the launcher hands "raise" over and ends.
     ProcessResult second = runProcess(tavoExecutable(), {}, home.environment(), 10000);
     QVERIFY(second.started);
     QCOMPARE(second.exitCode, 0);
     QVERIFY2(second.elapsedMs < 2000, qPrintable(QString::number(second.elapsedMs)));
-    QVERIFY(waitForLog(home, "Received 'raise' message from another instance"));
+    QVERIFY(home.waitForLog("Received 'raise' message from another instance"));
     QCOMPARE(first->state(), QProcess::Running);
 
     ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
@@ -142,9 +92,9 @@ void TestMainProcess::secondStartRaisesThenQuitEnds()
 
 void TestMainProcess::secondStartWithQuitAndUninstallCleansUp()
 {
-    Home home;
+    ProgramHome home;
     QProcess *first = startPrimary(home);
-    QVERIFY(waitForLog(home, "waiting for instance messages"));
+    QVERIFY(home.waitForLog("waiting for instance messages"));
     // What a run with the window leaves: an autostart entry and settings.
     QDir().mkpath(home.autostartDir());
     QFile entry(home.autostartDir() + "/Tavo_app.desktop");
@@ -166,7 +116,7 @@ void TestMainProcess::secondStartWithQuitAndUninstallCleansUp()
 
 void TestMainProcess::firstStartWithQuitEndsAtOnce()
 {
-    Home home;
+    ProgramHome home;
     ProcessResult r =
         runProcess(tavoExecutable(), {"--main-process", "--quit"}, home.environment(), 10000);
     QCOMPARE(r.exitCode, 0);
@@ -176,7 +126,7 @@ void TestMainProcess::firstStartWithQuitEndsAtOnce()
 
 void TestMainProcess::firstStartWithUninstallRemovesEverything()
 {
-    Home home;
+    ProgramHome home;
     QDir().mkpath(home.home().appDataDir());
     QFile data(home.home().appDataDir() + "/config.ini");
     QVERIFY(data.open(QIODevice::WriteOnly));
@@ -199,9 +149,9 @@ void TestMainProcess::firstStartWithUninstallRemovesEverything()
 
 void TestMainProcess::restartTakesOverWhileOldOneRuns()
 {
-    Home home;
+    ProgramHome home;
     QProcess *old = startPrimary(home);
-    QVERIFY(waitForLog(home, "waiting for instance messages"));
+    QVERIFY(home.waitForLog("waiting for instance messages"));
 
     // What the ending process writes before it starts its successor.
     Globals::instance()->initRuntimeDb();
@@ -224,11 +174,11 @@ void TestMainProcess::restartTakesOverWhileOldOneRuns()
     QVERIFY(old->waitForFinished(5000));
     QCOMPARE(next->state(), QProcess::Running);
     // Then the new one owns the instance: a plain start only raises it.
-    QVERIFY(waitForLog(home, "took over the single instance from the previous run"));
+    QVERIFY(home.waitForLog("took over the single instance from the previous run"));
     const ProcessResult raise = runProcess(tavoExecutable(), {}, home.environment(), 10000);
     QCOMPARE(raise.exitCode, 0);
     QVERIFY(raise.elapsedMs < 2000);
-    QVERIFY(waitForLog(home, "Received 'raise' message from another instance"));
+    QVERIFY(home.waitForLog("Received 'raise' message from another instance"));
     QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
     QVERIFY(next->waitForFinished(5000));
     QCOMPARE(next->exitCode(), 0);
@@ -265,7 +215,7 @@ void TestMainProcess::updateGate()
     QFETCH(bool, toolRuns);
     QFETCH(bool, updateFailed);
     QFETCH(QString, expected);
-    Home home;
+    ProgramHome home;
     QTemporaryDir app;
     const QString exe = appFolderWithTool(app, false);
     if (!toolRuns)
@@ -280,8 +230,8 @@ void TestMainProcess::updateGate()
     auto *p = new QProcess(this);
     p->setProcessEnvironment(env);
     p->start(exe, {"--main-process"});
-    QVERIFY(waitForLog(home, expected));
-    QVERIFY(waitForLog(home, "waiting for instance messages"));
+    QVERIFY(home.waitForLog(expected));
+    QVERIFY(home.waitForLog("waiting for instance messages"));
     QCOMPARE(p->state(), QProcess::Running);
     QCOMPARE(runProcess(exe, {"--quit"}, home.environment(), 10000).exitCode, 0);
     QVERIFY(p->waitForFinished(5000));
@@ -290,7 +240,7 @@ void TestMainProcess::updateGate()
 
 void TestMainProcess::updateFoundStartsHelperWithoutWindow()
 {
-    Home home;
+    ProgramHome home;
     QTemporaryDir app;
     const QString exe = appFolderWithTool(app, true);
     const QString helperLog = app.path() + "/helper.log";
@@ -321,9 +271,9 @@ void TestMainProcess::updateFoundStartsHelperWithoutWindow()
 
 void TestMainProcess::startHiddenShowsNoWindowAndStartsFast()
 {
-    Home home;
+    ProgramHome home;
     QProcess *p = startPrimary(home, {"--start-hidden"});
-    QVERIFY(waitForLog(home, "waiting for instance messages"));
+    QVERIFY(home.waitForLog("waiting for instance messages"));
     const QRegularExpressionMatch m =
         QRegularExpression("Event loop running (\\d+) ms after start").match(home.log());
     QVERIFY(m.hasMatch());
