@@ -1,5 +1,6 @@
 #include "app/globals.h"
 
+#include "api/baseapi.h"
 #include "app/appconfig.h"
 #include "app/trayactions.h"
 #include "app/updatecontroller.h"
@@ -40,6 +41,7 @@ void Globals::shutdown()
     destroy(m_options);
     destroy(m_lastScreenshotPixmap);
     destroy(m_updateController);
+    BaseAPI::releaseNetworkManager();
     dropRuntimeDb();
 }
 

@@ -356,7 +356,7 @@ void Settings::applyHotkey(Hotkey hotkey, QKeySequence &stored, const QKeySequen
 {
     stored = seq;
     if (hotkey != ScreenshotsManager)
-        emit trayShortcutTextChanged(hotkey, seq.toString(QKeySequence::PortableText).toUpper());
+        emit trayShortcutTextChanged(hotkey, seq.toString(QKeySequence::NativeText).toUpper());
     pushIfSyncing();
     emit hotkeysUpdated();
 }
