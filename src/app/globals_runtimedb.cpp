@@ -56,8 +56,16 @@ bool Globals::initRuntimeDb()
     query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     query.exec(QStringLiteral("PRAGMA locking_mode = NORMAL"));
     query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS settings ("
-                              "id INTEGER PRIMARY KEY, name VARCHAR NOT NULL, value BLOB)"));
+    // A file that is not a database (damaged, or another program's) opens lazily and
+    // fails here: report it instead of running on with a store that keeps nothing.
+    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS settings ("
+                                   "id INTEGER PRIMARY KEY, name VARCHAR NOT NULL, value BLOB)"))) {
+        qInfo() << false << path;
+        qInfo() << query.lastError();
+        query.finish();
+        m_runtimeDb.close();
+        return false;
+    }
     query.finish();
     return true;
 }

@@ -28,6 +28,8 @@ private slots:
     void updateGate();
     void updateFoundStartsHelperWithoutWindow();
     void startHiddenShowsNoWindowAndStartsFast();
+    void badRuntimeDbIsReportedAndStartGoesOn_data();
+    void badRuntimeDbIsReportedAndStartGoesOn();
 
 private:
     QProcess *startPrimary(ProgramHome &home, const QStringList &args = {},
@@ -289,6 +291,37 @@ void TestMainProcess::startHiddenShowsNoWindowAndStartsFast()
     const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
     QVERIFY2(quit.exitCode == 0, quit.err.constData());
     QVERIFY(p->waitForFinished(5000));
+}
+
+void TestMainProcess::badRuntimeDbIsReportedAndStartGoesOn_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("damaged file") << false;
+    QTest::newRow("folder in its place") << true;
+}
+
+void TestMainProcess::badRuntimeDbIsReportedAndStartGoesOn()
+{
+    QFETCH(bool, folder);
+    ProgramHome home;
+    const QString path = home.home().appDataDir() + "/runtime.db";
+    QVERIFY(QDir().mkpath(home.home().appDataDir()));
+    if (folder) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    QProcess *p = startPrimary(home, {"--start-hidden"}, QProcess::SeparateChannels);
+    QVERIFY(home.waitForLog("waiting for instance messages"));
+    ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
+    QCOMPARE(quit.exitCode, 0);
+    QVERIFY(p->waitForFinished(5000));
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 0);
+    const QByteArray err = p->readAllStandardError();
+    QVERIFY2(err.contains("unable to init runtime db"), err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestMainProcess)

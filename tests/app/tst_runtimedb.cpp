@@ -212,7 +212,7 @@ private slots:
         f.close();
 
         Globals *g = Globals::instance();
-        g->initRuntimeDb();
+        QVERIFY(!g->initRuntimeDb());
         g->setRestart(true);
         QVERIFY(!g->isRestart());
         g->closeRuntimeDb();
