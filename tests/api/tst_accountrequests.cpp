@@ -6,6 +6,7 @@
 #include "api/appinitapi.h"
 #include "api/enqueueapirequest.h"
 #include "api/forgotpasswordapi.h"
+#include "api/getsettingsapi.h"
 #include "api/loginapi.h"
 #include "api/logsendapi.h"
 #include "api/userapi.h"
@@ -51,6 +52,7 @@ private slots:
     void logUpload();
     void archiveName_data();
     void archiveName();
+    void settingsFetchOnlyLogs();
 
 private:
     Options *options() { return Globals::instance()->options(); }
@@ -369,6 +371,21 @@ void TestAccountRequests::archiveName()
     QFETCH(QString, base);
     QFETCH(QString, name);
     QCOMPARE(LogSendAPI::archiveName(base), name);
+}
+
+void TestAccountRequests::settingsFetchOnlyLogs()
+{
+    const QJsonObject reply{{"client_settings", QJsonArray{QJsonObject{{"textSize", 31}}}}};
+    QVERIFY(m_service.script("GET", "/settings-global", Reply::withJson(200, reply)));
+    GetSettingsAPI api;
+    QSignalSpy finished(&api, &BaseAPI::finished);
+    enqueueApiRequest(&api);
+    QVERIFY(finished.wait());
+    const auto got = m_service.received("GET", "/settings-global");
+    QCOMPARE(got.size(), 1);
+    QVERIFY(got.first().query.isEmpty());
+    QVERIFY(got.first().body.isEmpty());
+    QVERIFY(m_log->contains("textSize"));
 }
 
 QTEST_GUILESS_MAIN(TestAccountRequests)

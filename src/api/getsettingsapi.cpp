@@ -1,0 +1,13 @@
+#include "api/getsettingsapi.h"
+
+#include <QDebug>
+
+QNetworkRequest GetSettingsAPI::createRequest()
+{
+    return QNetworkRequest(apiUrl(QStringLiteral("%1/settings-global")));
+}
+
+void GetSettingsAPI::parseReply(const QByteArray &body)
+{
+    qInfo() << "GetSettingsAPI:" << body;
+}
