@@ -145,6 +145,24 @@ void TestBaseApi::clientHeaders()
     if (!token.isEmpty())
         QVERIFY(!m_log().contains(token));
     QVERIFY(!m_log().contains("Timetracker-App-Ver"));
+
+    // The client's own headers reach the wire in this order, each once.
+    QList<QByteArray> expected{"Client-Device", "Client-Company", "Authorization",
+                               "Timetracker-App-Ver", "Timetracker-App-Sem-Ver", "Timetracker-Os"};
+    if (uid.isEmpty())
+        expected.removeAll("Client-Company");
+    QList<QByteArray> onWire;
+    for (const auto &h : r.rawHeaders)
+        if (expected.contains(h.first))
+            onWire << h.first;
+    QCOMPARE(onWire, expected);
+
+    // Exact values as set on the request (the wire trims the blank of "Bearer ").
+    QNetworkRequest request(QUrl("http://127.0.0.1/"));
+    api.setHeaders(request);
+    QCOMPARE(request.rawHeaderList(), expected);
+    QCOMPARE(request.rawHeader("Authorization"), "Bearer " + token.toLatin1());
+    QCOMPARE(request.rawHeader("Client-Company"), uid.toUtf8());
 }
 
 void TestBaseApi::versionHeader_data()
