@@ -38,8 +38,13 @@ public:
             return Fits; // nothing stored: QDataStream reads an invalid variant
         if (!u32(type) || !skip(1))
             return Damaged;
-        if (type == QVariant::UserType)
-            return userTypeName() ? Opaque : Damaged;
+        if (type == QVariant::UserType) {
+            // The name may be that of a built-in type, whose reader trusts its counts.
+            const int named = userTypeName();
+            if (named == QMetaType::UnknownType)
+                return Damaged;
+            return named < QMetaType::User ? value(quint32(named), depth) : Opaque;
+        }
         if (type >= QMetaType::User)
             return QMetaType::isRegistered(int(type)) ? Opaque : Damaged;
         return value(type, depth);
@@ -102,16 +107,18 @@ private:
     Result mapElement(int depth) { return string() ? variant(depth + 1) : Damaged; }
     Result listElement(int depth) { return variant(depth + 1); }
 
-    // A type the program registered, with stream operators of its own; what they
-    // read cannot be checked here.
-    bool userTypeName()
+    // The type id of the stored name, or UnknownType. A type the program registered
+    // has stream operators of its own; what they read cannot be checked here.
+    int userTypeName()
     {
         quint32 n = 0;
         if (!u32(n) || n == 0xffffffffu || n == 0 || n > m_left)
-            return false;
+            return QMetaType::UnknownType;
         const QByteArray name(reinterpret_cast<const char *>(m_p), int(n));
         skip(n);
-        return name.endsWith('\0') && QMetaType::type(name.constData()) != QMetaType::UnknownType;
+        if (!name.endsWith('\0'))
+            return QMetaType::UnknownType;
+        return QMetaType::type(name.constData());
     }
 
     Result value(quint32 type, int depth);

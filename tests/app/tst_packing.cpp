@@ -270,6 +270,15 @@ private slots:
         QTest::newRow("wide picture")
             << head(QMetaType::QImage) + be32(1) + pngWithSize(1000000, 1);
         QTest::newRow("unregistered user type") << head(QMetaType::User + 4000) + huge;
+        // A user-type head whose name is that of a built-in type.
+        auto named = [](const char *name) {
+            return head(QVariant::UserType) + be32(quint32(qstrlen(name) + 1)) +
+                   QByteArray(name, int(qstrlen(name) + 1));
+        };
+        QTest::newRow("list named as user type") << named("QVariantList") + huge;
+        QTest::newRow("map named as user type") << named("QVariantMap") + huge;
+        QTest::newRow("string named as user type") << named("QString") + be32(0x7ffffffe);
+        QTest::newRow("bytes named as user type") << named("QByteArray") + be32(0x7ffffffe);
     }
     void forgedSizes()
     {
