@@ -11,6 +11,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <vector>
 
 namespace {
@@ -58,6 +61,25 @@ ChildRun runChild(const QString &program, const QStringList &launcherArgs,
     return run;
 }
 
+// The processes whose parent is `parent`, read from /proc.
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> children;
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        const QByteArray stat = readFile("/proc/" + entry + "/stat");
+        // "pid (name) state ppid ...": the name may hold blanks, so read after ")".
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
+            children << pid;
+    }
+    return children;
+}
+
 } // namespace
 
 class LauncherTest : public QObject
@@ -84,6 +106,8 @@ private slots:
     void executableRunsItselfAsMainProcess_data();
     void executableRunsItselfAsMainProcess();
     void executableRenamesOldDesktopEntry();
+    void executableEndsWithItsMainProcessCode_data();
+    void executableEndsWithItsMainProcessCode();
 };
 
 void LauncherTest::roleTest_data()
@@ -377,6 +401,39 @@ void LauncherTest::executableRenamesOldDesktopEntry()
     QCOMPARE(r.exitCode, 0);
     QVERIFY(!QFile::exists(apps + "/tavo.desktop"));
     QCOMPARE(readFile(apps + "/tavo_app.desktop"), QByteArray("[Desktop Entry]\n"));
+}
+
+void LauncherTest::executableEndsWithItsMainProcessCode_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("terminated") << int(SIGTERM);
+}
+
+void LauncherTest::executableEndsWithItsMainProcessCode()
+{
+    QFETCH(int, signal);
+    ProgramHome home;
+    QProcessEnvironment env = home.environment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    QProcess launcher;
+    launcher.setProcessEnvironment(env);
+    launcher.start(tavoExecutable(), QStringList());
+    QVERIFY(launcher.waitForStarted());
+    QVERIFY(home.waitForLog("waiting for instance messages"));
+
+    const QList<qint64> children = childrenOf(launcher.processId());
+    QCOMPARE(children.size(), 1);
+    QVERIFY(::kill(pid_t(children.first()), signal) == 0);
+
+    QVERIFY(launcher.waitForFinished(10000));
+    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launcher.exitCode(), 128 + signal);
+    const QByteArray err = launcher.readAllStandardError();
+    QVERIFY2(err.contains(QStringLiteral("Tavo process finished %1 QProcess::CrashExit")
+                              .arg(signal)
+                              .toUtf8()),
+             err.constData());
 }
 
 QTEST_GUILESS_MAIN(LauncherTest)
