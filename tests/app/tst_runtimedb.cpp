@@ -236,6 +236,49 @@ private slots:
         QCOMPARE(writer.exitCode(), 0);
     }
 
+    // "config.ini" may replace a built-in seed; a value it cannot hold as 32 bits
+    // leaves the built-in one.
+    void seedFromConfig_data()
+    {
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<int>("seed");
+        QTest::newRow("decimal") << "12345" << true << 12345;
+        QTest::newRow("negative") << "-7" << true << -7;
+        QTest::newRow("hex") << "0x1f" << true << 31;
+        QTest::newRow("top bit set") << "0xdeadbeef" << true << int(0xdeadbeefu);
+        QTest::newRow("all bits") << "4294967295" << true << -1;
+        QTest::newRow("too large") << "4294967296" << false << 0;
+        QTest::newRow("too small") << "-2147483649" << false << 0;
+        QTest::newRow("not a number") << "seed" << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
+    }
+    void seedFromConfig()
+    {
+        QFETCH(QString, configured);
+        QFETCH(bool, replaced);
+        QFETCH(int, seed);
+        TestHome home;
+        const int builtIn = Seeds::runtimeDb();
+        QVERIFY(QDir().mkpath(home.appDataDir()));
+        {
+            QFile ini(home.appDataDir() + QStringLiteral("/config.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("runtime_seed=" + configured.toUtf8() + "\n");
+        }
+        QCOMPARE(Seeds::runtimeDb(), replaced ? seed : builtIn);
+
+        // The store uses the configured seed for its values.
+        Globals *g = Globals::instance();
+        QVERIFY(g->initRuntimeDb());
+        g->setRestart(true);
+        QVERIFY(g->isRestart());
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("dbRuntimeConnection")));
+        QVERIFY(q.exec(QStringLiteral("SELECT value FROM settings WHERE name = 'isRestart'")));
+        QVERIFY(q.next());
+        QCOMPARE(unpackVariant(q.value(0), replaced ? seed : builtIn), QVariant(true));
+    }
+
     // The next process of a restart reads the mark while the old one still holds
     // its connection.
     void secondProcessReadsMarkAtOnce()
