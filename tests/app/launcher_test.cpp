@@ -430,10 +430,10 @@ void LauncherTest::executableEndsWithItsMainProcessCode()
     QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launcher.exitCode(), 128 + signal);
     const QByteArray err = launcher.readAllStandardError();
-    QVERIFY2(err.contains(QStringLiteral("Tavo process finished %1 QProcess::CrashExit")
-                              .arg(signal)
-                              .toUtf8()),
-             err.constData());
+    QVERIFY2(
+        err.contains(
+            QStringLiteral("Tavo process finished %1 QProcess::CrashExit").arg(signal).toUtf8()),
+        err.constData());
 }
 
 QTEST_GUILESS_MAIN(LauncherTest)
