@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
@@ -75,9 +76,11 @@ QString UpdateController::toolVersionText(const QByteArray &output)
 
 QStringList UpdateController::checkArguments(const QString &toolVersionText)
 {
-    // Installer tools from version 4 on take the short command.
-    const QVersionNumber version = QVersionNumber::fromString(toolVersionText.trimmed());
-    if (!version.isNull() && version.majorVersion() >= 4)
+    // Installer tools from version 4 on take the short command; a text that is more
+    // than a version number is not taken for one.
+    static const QRegularExpression versionOnly(QStringLiteral("^\\d+(\\.\\d+)*$"));
+    const QString text = toolVersionText.trimmed();
+    if (versionOnly.match(text).hasMatch() && QVersionNumber::fromString(text).majorVersion() >= 4)
         return {QStringLiteral("ch")};
     return {QStringLiteral("--checkupdates")};
 }
@@ -103,8 +106,8 @@ void UpdateController::onToolVersionError(QProcess *query, QProcess::ProcessErro
     if (!m_running)
         return;
     const QString message =
-        QStringLiteral("maintenance tool version query failed: %1").arg(query->errorString());
-    qWarning().noquote() << message;
+        QStringLiteral("check maintenance version error: ") + query->errorString();
+    qDebug().noquote() << message;
     finish();
     emit checkUpdateError(message);
 }
@@ -125,13 +128,24 @@ void UpdateController::onProcessError(QProcess::ProcessError error)
 {
     if (!m_running)
         return;
-    // A crash is followed by finished(), which evaluates what the tool wrote.
-    if (error == QProcess::Crashed)
-        return;
+    qInfo().noquote() << QStringLiteral("Check update error occured ") +
+                             QLatin1String(QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(
+                                 int(error)));
+    // The error is the answer: a crashed tool's output (reported as finished next)
+    // is not evaluated.
     finish();
-    const QString message =
-        QStringLiteral("maintenance tool failed: %1").arg(m_process->errorString());
-    qWarning().noquote() << message;
+    QString message;
+    switch (error) {
+    case QProcess::FailedToStart:
+        message = tr("maintenance tool failed to start");
+        break;
+    case QProcess::Crashed:
+        message = tr("maintenance tool crashed");
+        break;
+    default:
+        message = tr("Error %1").arg(int(error));
+        break;
+    }
     emit checkUpdateError(message);
 }
 

@@ -202,7 +202,10 @@ void TestMainProcess::updateGate_data()
                                 << "1" << true << false << "Check update finished 1 0";
     QTest::newRow("tool cannot run")
         << ""
-        << "0" << false << false << "maintenance tool version query failed";
+        << "0" << false << false << "check maintenance version error: ";
+    // Killed after naming a newer version: an error, so the window starts.
+    QTest::newRow("tool crashes") << newer << "crash" << true << false
+                                  << "Check update error occured Crashed";
     QTest::newRow("update, but the last one failed")
         << newer << "0" << true << true << "Check update finished 0 0";
     // Found, but no update helper beside the program: it runs on.

@@ -28,6 +28,7 @@ private slots:
     void toolArgumentsFollowItsVersion_data();
     void toolArgumentsFollowItsVersion();
     void missingToolIsAnError();
+    void crashedToolIsAnError();
     void silentToolIsGivenUpAtDeadline_data();
     void silentToolIsGivenUpAtDeadline();
     void secondCallWhileRunningGivesOneAnswer();
@@ -103,6 +104,10 @@ void TestUpdateController::checkArguments_data()
                                 << "--checkupdates";
     QTest::newRow("empty") << ""
                            << "--checkupdates";
+    QTest::newRow("trailing line break") << "4.6.1\n"
+                                         << "ch";
+    QTest::newRow("more output after the version") << "4.6.1, built\nBuild date: Jan 1"
+                                                   << "--checkupdates";
 }
 
 void TestUpdateController::checkArguments()
@@ -213,7 +218,29 @@ void TestUpdateController::missingToolIsAnError()
     controller.checkUpdate();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
     QVERIFY(!controller.isRunning());
+    const QString message = errors.at(0).at(0).toString();
+    const QString prefix = "check maintenance version error: ";
+    QVERIFY2(message.startsWith(prefix) && message.size() > prefix.size(), qPrintable(message));
     QTest::qWait(100);
+    QCOMPARE(notFound.count() + found.count() + errors.count(), 1);
+}
+
+void TestUpdateController::crashedToolIsAnError()
+{
+    installTool();
+    // What it printed before it died is not taken for an answer.
+    qputenv("FAKE_TOOL_OUTPUT", "<update name=\"Tavo\" version=\"0.1.447\"/>\n");
+    qputenv("FAKE_TOOL_EXIT", "crash");
+    UpdateController controller;
+    controller.setApplicationDir(m_appDir->path());
+    QSignalSpy errors(&controller, &UpdateController::checkUpdateError);
+    QSignalSpy notFound(&controller, &UpdateController::updateNotFound);
+    QSignalSpy found(&controller, &UpdateController::updateFound);
+    controller.checkUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    QCOMPARE(errors.at(0).at(0).toString(), QString("maintenance tool crashed"));
+    QVERIFY(!controller.isRunning());
+    QTest::qWait(200);
     QCOMPARE(notFound.count() + found.count() + errors.count(), 1);
 }
 
