@@ -20,7 +20,7 @@ QFrame#commentEditorStatusFrame, CommentEditor { background-color: %23; }
 .HoveringListView#ticketsListView { background-color: %23; border: none;
     selection-background-color: #e8f1fd; }
 
-QLabel#appTitleLabel { color: %13; font-size: %1px; }
+QLabel#appTitleLabel { color: blue; font-size: %1px; }
 QLabel#newVersionAvalableLabel { color: #c44512; }
 QLabel#newVersionLabel { color: #bd4717; font-weight: bold; }
 QLabel#keyboardDisplayLabel { color: #bd4717; }
@@ -35,7 +35,7 @@ QPushButton { background-color: %13; color: white; border-radius: %2px; border: 
     padding-top: %3px; padding-bottom: %3px; padding-left: %4px; padding-right: %4px; }
 QPushButton:hover { background-color: %14; }
 QPushButton:disabled { background-color: darkgrey; }
-QPushButton#checkUpdatesButton { background: none; border: none; color: %13; }
+QPushButton#checkUpdatesButton { background: none; border: none; color: blue; }
 QPushButton#updatePushButton { background-color: #bd4717; }
 QPushButton#updatePushButton:hover { background-color: #e66a37; }
 CommentEditor QPushButton#sendTicketCommentButton { background-color: %13; color: white;

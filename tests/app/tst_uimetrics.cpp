@@ -134,6 +134,10 @@ void TestUiMetrics::styleSheetFilled()
     QVERIFY(!sheet.contains(QRegularExpression("%\\d")));
     QVERIFY(sheet.contains("background-color: #386ab3"));
     QVERIFY(sheet.contains("background-color: #f4f4f4"));
+    QVERIFY(sheet.contains("QLabel#appTitleLabel { color: blue; font-size: " +
+                           QString::number(uiMetric(26)) + "px; }"));
+    QVERIFY(sheet.contains("QPushButton#checkUpdatesButton { background: none; border: none; "
+                           "color: blue; }"));
     QVERIFY(sheet.contains(QString("QScrollBar:vertical { width: %1px;").arg(uiMetric(8))));
     QVERIFY(sheet.contains(QString("QPushButton { background-color: #386ab3; color: white; "
                                    "border-radius: %1px;")
