@@ -1,5 +1,6 @@
 #include "app/globals.h"
 
+#include "kits/qtawesome.h"
 #include "testhome.h"
 
 #include <QDataStream>
@@ -150,6 +151,24 @@ private slots:
                     .startsWith(QStringLiteral("https://acme.")));
         QCOMPARE(drawBlackColor, QColor(0, 0, 0));
         QCOMPARE(drawRedColor.name(), QStringLiteral("#da0000"));
+    }
+
+    // Each getter makes its service once.
+    void gettersKeepOneService()
+    {
+        TestHome home;
+        Globals *g = Globals::instance();
+        QVERIFY(g->settings());
+        QCOMPARE(g->settings(), g->settings());
+        QVERIFY(g->options());
+        QCOMPARE(g->options(), g->options());
+        QVERIFY(g->trayActions());
+        QCOMPARE(g->trayActions(), g->trayActions());
+        QVERIFY(g->updateController());
+        QCOMPARE(g->updateController(), g->updateController());
+        QVERIFY(g->awesome());
+        QCOMPARE(g->awesome(), g->awesome());
+        QCOMPARE(g->awesome()->parent(), QCoreApplication::instance());
     }
 
     // Services go with shutdown(), while the application object still exists.
