@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTimer>
@@ -107,6 +109,20 @@ void restrictToOwner(const QSettings &settings)
     QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
+// Makes the settings file owner-only before a secret goes into it; a missing file is
+// created empty with that mode first, and later rewrites keep the mode.
+void prepareOwnerOnly(const QSettings &settings)
+{
+    const QString path = settings.fileName();
+    if (!QFile::exists(path)) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            file.close();
+    }
+    restrictToOwner(settings);
+}
+
 QByteArray storedValue()
 {
     QSettings s;
@@ -172,17 +188,19 @@ void AccessToken::load()
     const KeyringResult r = keyringRead(&fromKeyring);
     m_keyringAvailable = r != KeyringResult::Unavailable;
     const QByteArray stored = storedValue();
+    const QString fromFile = stored.isEmpty() ? QString() : tokenFromStored(stored);
 
-    if (r == KeyringResult::Ok) {
-        m_token = fromKeyring;
-        removeStoredValue();
+    // A keyring save removes the file's value, so a value still in the file was written
+    // while the keyring was away: it is the newer one.
+    if (fromFile.isEmpty()) {
+        if (r == KeyringResult::Ok)
+            m_token = fromKeyring;
+        if (!stored.isEmpty() && r != KeyringResult::Unavailable)
+            removeStoredValue();
         return;
     }
-    if (stored.isEmpty())
-        return;
-    m_token = tokenFromStored(stored);
-    if (r == KeyringResult::NotFound && !m_token.isEmpty() &&
-        keyringWrite(m_token) == KeyringResult::Ok) {
+    m_token = fromFile;
+    if (r != KeyringResult::Unavailable && keyringWrite(m_token) == KeyringResult::Ok) {
         qInfo("access token: moved from the settings file into the keyring");
         removeStoredValue();
         return;
@@ -207,6 +225,7 @@ void AccessToken::save()
     }
     // No keyring: keep it scrambled in a file only its owner may read.
     QSettings s;
+    prepareOwnerOnly(s);
     s.beginGroup(kGroup);
     s.setValue(kKey, encode(m_token.toUtf8()));
     s.endGroup();

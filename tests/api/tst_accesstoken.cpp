@@ -18,6 +18,7 @@ private slots:
     void fallbackRoundTrip();
     void removeClearsMemoryAndFile();
     void zeroByteEndsToken();
+    void nonAsciiTokenRoundTrip();
     void seedComesFromConfig();
 };
 
@@ -111,6 +112,18 @@ void TestAccessToken::zeroByteEndsToken()
     }
     AccessToken t;
     QCOMPARE(t.value(), QStringLiteral("ab"));
+}
+
+void TestAccessToken::nonAsciiTokenRoundTrip()
+{
+    SettingsHome home;
+    const QString secret = QStringLiteral("t\u00e9-\u00fc-\u4e2d");
+    {
+        AccessToken t;
+        t.set(secret);
+    }
+    AccessToken again;
+    QCOMPARE(again.value(), secret);
 }
 
 void TestAccessToken::seedComesFromConfig()

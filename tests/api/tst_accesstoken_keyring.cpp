@@ -16,6 +16,7 @@ private slots:
     void initTestCase();
     void survivesRestartInKeyring();
     void fallbackThenMigration();
+    void signInDuringKeyringOutageWins();
 
 private:
     struct Probe
@@ -133,6 +134,27 @@ void TestAccessTokenKeyring::fallbackThenMigration()
     p = run(home, true, {"remove"});
     p = run(home, true, {"get"});
     QVERIFY(p.token.isEmpty());
+}
+
+// A sign-in while the keyring is away leaves the newer token in the file; once the keyring
+// answers again, that token (not the keyring's older one) is kept and moved there.
+void TestAccessTokenKeyring::signInDuringKeyringOutageWins()
+{
+    TestHome home;
+    const QString older = QStringLiteral("old-5e6f7a8b");
+    const QString newer = QStringLiteral("new-9c0d1e2f");
+    Probe p = run(home, true, {"set", older});
+    QVERIFY(p.keyring);
+    p = run(home, false, {"set", newer});
+    QVERIFY(!p.keyring);
+    QVERIFY(settingsHoldToken(home));
+
+    p = run(home, true, {"get"});
+    QCOMPARE(p.token, newer);
+    QVERIFY(!settingsHoldToken(home));
+    p = run(home, true, {"get"});
+    QCOMPARE(p.token, newer);
+    run(home, true, {"remove"});
 }
 
 QTEST_GUILESS_MAIN(TestAccessTokenKeyring)
