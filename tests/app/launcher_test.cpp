@@ -397,7 +397,9 @@ void LauncherTest::executableRenamesOldDesktopEntry()
     QVERIFY(QDir().mkpath(apps));
     writeFile(apps + "/tavo.desktop", "[Desktop Entry]\n");
     // A first start with --quit ends at once, after the launcher's rename.
-    const ProcessResult r = runProcess(tavoExecutable(), {"--quit"}, home.environment());
+    QProcessEnvironment env = home.environment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const ProcessResult r = runProcess(tavoExecutable(), {"--quit"}, env);
     QCOMPARE(r.exitCode, 0);
     QVERIFY(!QFile::exists(apps + "/tavo.desktop"));
     QCOMPARE(readFile(apps + "/tavo_app.desktop"), QByteArray("[Desktop Entry]\n"));
