@@ -70,30 +70,41 @@ TrayActions *Globals::trayActions()
 {
     if (!m_trayActions) {
         m_trayActions = new TrayActions();
-        // Registered hotkeys show in the action texts.
-        connect(settings(), &Settings::trayShortcutTextChanged, this,
-                [this](int hotkey, const QString &text) {
-                    if (!m_trayActions)
-                        return;
-                    switch (hotkey) {
-                    case Settings::StartStop:
-                        m_trayActions->setStartStopShortcutText(text);
-                        break;
-                    case Settings::CaptureFrame:
-                        m_trayActions->setScreenshotShortcutText(text);
-                        break;
-                    case Settings::VideoRecord:
-                        m_trayActions->setVideoShortcutText(text);
-                        break;
-                    case Settings::ShowMainWindow:
-                        m_trayActions->setShowMainWindowShortcutText(text);
-                        break;
-                    default:
-                        break;
-                    }
-                });
+        // Registered hotkeys show in the action texts: those loaded before the actions
+        // existed at once, later changes as they come.
+        Settings *s = settings();
+        const auto text = [](const QKeySequence &seq) {
+            return seq.toString(QKeySequence::NativeText).toUpper();
+        };
+        showShortcutText(Settings::StartStop, text(s->startStopKeySequence()));
+        showShortcutText(Settings::CaptureFrame, text(s->captureFrameKeySequence()));
+        showShortcutText(Settings::VideoRecord, text(s->videoRecordKeySequence()));
+        showShortcutText(Settings::ShowMainWindow, text(s->showMainWindowSequence()));
+        connect(s, &Settings::trayShortcutTextChanged, this, &Globals::showShortcutText);
     }
     return m_trayActions;
+}
+
+void Globals::showShortcutText(int hotkey, const QString &text)
+{
+    if (!m_trayActions)
+        return;
+    switch (hotkey) {
+    case Settings::StartStop:
+        m_trayActions->setStartStopShortcutText(text);
+        break;
+    case Settings::CaptureFrame:
+        m_trayActions->setScreenshotShortcutText(text);
+        break;
+    case Settings::VideoRecord:
+        m_trayActions->setVideoShortcutText(text);
+        break;
+    case Settings::ShowMainWindow:
+        m_trayActions->setShowMainWindowShortcutText(text);
+        break;
+    default:
+        break;
+    }
 }
 
 void Globals::setStartStopActionEnabled(bool enabled)

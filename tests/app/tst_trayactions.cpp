@@ -96,12 +96,18 @@ void TestTrayActions::globalsHoldOneSetFollowingHotkeys()
 {
     TrayActions *actions = Globals::instance()->trayActions();
     QCOMPARE(Globals::instance()->trayActions(), actions);
+    // The hotkeys loaded before the actions existed show at once.
+    QCOMPARE(actions->startStop()->text(), QString("Start/Stop CTRL+ALT+W"));
+    QCOMPARE(actions->makeScreenshot()->text(), QString("Make screenshot ALT+1"));
+    QCOMPARE(actions->captureVideo()->text(), QString("Capture video CTRL+SHIFT+`"));
+    QCOMPARE(actions->showMainWindow()->text(), QString("Show main window CTRL+ALT+1"));
     Globals::instance()->settings()->setStartStopKeySequence(QKeySequence("Ctrl+Alt+S"));
     QCOMPARE(actions->startStop()->text(), QString("Start/Stop CTRL+ALT+S"));
     Globals::instance()->settings()->setCaptureFrameKeySequence(QKeySequence("Ctrl+Shift+4"));
     QCOMPARE(actions->makeScreenshot()->text(), QString("Make screenshot CTRL+SHIFT+4"));
+    // A hotkey without a tray action leaves the texts alone.
     Globals::instance()->settings()->setScreenshotsManagerKeySequence(QKeySequence("Ctrl+G"));
-    QCOMPARE(actions->captureVideo()->text(), QString("Capture video "));
+    QCOMPARE(actions->captureVideo()->text(), QString("Capture video CTRL+SHIFT+`"));
 }
 
 void TestTrayActions::startStopEnabling()
@@ -165,6 +171,7 @@ void TestTrayActions::otherEventsReportNothing()
 
 int main(int argc, char **argv)
 {
+    TestHome home;
     QApplication app(argc, argv);
     int rc;
     {
