@@ -28,6 +28,7 @@ private slots:
     void updateGate();
     void updateFoundStartsHelperWithoutWindow();
     void startHiddenShowsNoWindowAndStartsFast();
+    void firstStartWritesSettingsAndAutostart();
     void badRuntimeDbIsReportedAndStartGoesOn_data();
     void badRuntimeDbIsReportedAndStartGoesOn();
 
@@ -294,6 +295,27 @@ void TestMainProcess::startHiddenShowsNoWindowAndStartsFast()
     const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
     QVERIFY2(quit.exitCode == 0, quit.err.constData());
     QVERIFY(p->waitForFinished(5000));
+}
+
+void TestMainProcess::firstStartWritesSettingsAndAutostart()
+{
+    ProgramHome home;
+    QProcess *p = startPrimary(home, {"--start-hidden"});
+    QVERIFY(home.waitForLog("waiting for instance messages"));
+    // Starting with the session is on by default, so the first run writes the entry.
+    QCOMPARE(home.autostartEntries().size(), 1);
+    ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
+    QCOMPARE(quit.exitCode, 0);
+    QVERIFY(p->waitForFinished(5000));
+    QCOMPARE(p->exitCode(), 0);
+    // The settings are written back at shutdown, every default included.
+    QSettings settings(home.home().settingsFile(), QSettings::IniFormat);
+    settings.beginGroup("AppSettings");
+    for (const char *key : {"startStopKeySequence", "captureFrameKeySequence", "launchOnStartup",
+                            "recordingDir", "scaleFactor", "separateChatTrayIcon"})
+        QVERIFY2(settings.contains(key), key);
+    QCOMPARE(settings.value("launchOnStartup").toBool(), true);
+    QVERIFY(!home.log().contains("Could not parse"));
 }
 
 void TestMainProcess::badRuntimeDbIsReportedAndStartGoesOn_data()
