@@ -73,13 +73,13 @@ TrayActions *Globals::trayActions()
         // Registered hotkeys show in the action texts: those loaded before the actions
         // existed at once, later changes as they come.
         Settings *s = settings();
-        const auto text = [](const QKeySequence &seq) {
-            return seq.toString(QKeySequence::NativeText).toUpper();
-        };
-        showShortcutText(Settings::StartStop, text(s->startStopKeySequence()));
-        showShortcutText(Settings::CaptureFrame, text(s->captureFrameKeySequence()));
-        showShortcutText(Settings::VideoRecord, text(s->videoRecordKeySequence()));
-        showShortcutText(Settings::ShowMainWindow, text(s->showMainWindowSequence()));
+        showShortcutText(Settings::StartStop, Settings::trayShortcutText(s->startStopKeySequence()));
+        showShortcutText(Settings::CaptureFrame,
+                         Settings::trayShortcutText(s->captureFrameKeySequence()));
+        showShortcutText(Settings::VideoRecord,
+                         Settings::trayShortcutText(s->videoRecordKeySequence()));
+        showShortcutText(Settings::ShowMainWindow,
+                         Settings::trayShortcutText(s->showMainWindowSequence()));
         connect(s, &Settings::trayShortcutTextChanged, this, &Globals::showShortcutText);
     }
     return m_trayActions;

@@ -352,11 +352,16 @@ void Settings::setScaleFactor(int percent)
     m_scaleFactor = percent > scaleFactors().last() ? defaultScaleFactorForScreen() : percent;
 }
 
+QString Settings::trayShortcutText(const QKeySequence &seq)
+{
+    return seq.toString(QKeySequence::NativeText).toUpper();
+}
+
 void Settings::applyHotkey(Hotkey hotkey, QKeySequence &stored, const QKeySequence &seq)
 {
     stored = seq;
     if (hotkey != ScreenshotsManager)
-        emit trayShortcutTextChanged(hotkey, seq.toString(QKeySequence::NativeText).toUpper());
+        emit trayShortcutTextChanged(hotkey, trayShortcutText(seq));
     pushIfSyncing();
     emit hotkeysUpdated();
 }

@@ -50,6 +50,8 @@ public:
     // Start-up sets it once the interface metrics are known.
     static void setToolSizeDefault(int pixels);
     static int toolSizeDefault();
+    // How a hotkey reads in the tray menu: native form, upper case.
+    static QString trayShortcutText(const QKeySequence &seq);
 
     bool launchOnStartup() const { return m_launchOnStartup; }
     void setLaunchOnStartup(bool on);
