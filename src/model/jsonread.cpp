@@ -33,12 +33,28 @@ double toDouble(const QJsonValue &value, double defaultValue)
 
 QDateTime parseServiceDate(const QString &text)
 {
-    // Date and time are read apart and joined as UTC: read as local time first, a
-    // clock time inside a daylight-saving gap would be moved.
-    if (text.size() != 19 || text.at(10) != QLatin1Char(' '))
+    // Read by position and joined as UTC: no detour through local time (which
+    // would move a clock time inside a daylight-saving gap) and no zone lookups,
+    // which made the date parser the slowest part of a large reply.
+    static const char pattern[] = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != int(sizeof(pattern)) - 1)
         return QDateTime();
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    int fields[6] = {0, 0, 0, 0, 0, 0};
+    int field = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (pattern[i] == 'd') {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return QDateTime();
+            fields[field] = fields[field] * 10 + (c.unicode() - '0');
+        } else if (c != QLatin1Char(pattern[i])) {
+            return QDateTime();
+        } else {
+            ++field;
+        }
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
     if (!date.isValid() || !time.isValid())
         return QDateTime();
     return QDateTime(date, time, Qt::UTC);

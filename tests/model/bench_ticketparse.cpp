@@ -69,14 +69,17 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const QJsonDocument doc = QJsonDocument::fromJson(reply);
-        tickets.setFromJson(doc.object().value(QLatin1String("issues")).toArray());
+        const QJsonArray array = doc.object().value(QLatin1String("issues")).toArray();
+        const qint64 parsedUs = timer.nsecsElapsed() / 1000;
+        tickets.setFromJson(array);
         const qint64 us = timer.nsecsElapsed() / 1000;
         if (tickets.count() != count) {
             out << "wrong count " << tickets.count() << Qt::endl;
             return 1;
         }
         out << "pass " << pass << ": " << count << " tickets (" << reply.size() / 1024
-            << " KiB) in " << us / 1000.0 << " ms" << Qt::endl;
+            << " KiB) in " << us / 1000.0 << " ms (JSON text " << parsedUs / 1000.0
+            << " ms, entities " << (us - parsedUs) / 1000.0 << " ms)" << Qt::endl;
         best = best < 0 ? us : std::min(best, us);
     }
     out << "best: " << best / 1000.0 << " ms (limit 100 ms)" << Qt::endl;
