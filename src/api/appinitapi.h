@@ -5,14 +5,19 @@
 #include <QJsonObject>
 #include <QList>
 
-// The initial data of a signed-in user (GET "%1/auth/init"): the user, the
-// client settings kept on the service and the hidden projects. parseAppInit also
-// applies the "app_init" object of a sign-in reply.
+class Company;
+class QJsonArray;
+class User;
+
+// The initial data of a signed-in user (GET "%1/auth/init"): the user with the
+// preferences and rights kept on the service, the client settings, the companies
+// and the hidden projects. parseAppInit also applies the "app_init" object of a
+// sign-in reply.
 class AppInitAPI : public GetAPI
 {
     Q_OBJECT
 public:
-    explicit AppInitAPI(QObject *parent = nullptr) : GetAPI(parent) {}
+    explicit AppInitAPI(QObject *parent = nullptr);
 
     QNetworkRequest createRequest() override;
     void parseReply(const QByteArray &body) override;
@@ -20,6 +25,8 @@ public:
     void parseAppInit(const QJsonObject &appInit);
 
     bool hasNewCompany() const { return m_hasNewCompany; }
+    // The user's current company as the last parse found it.
+    Company *company() const { return m_company; }
 
     // The company ids of a reply that were not known before: one occurrence of
     // each known id and one of -1 are taken out. Empty when nothing was known or
@@ -34,5 +41,8 @@ signals:
     void beforeReturningFinished();
 
 private:
+    void applyCompanies(const QJsonArray &companies, const User &user);
+
+    Company *m_company = nullptr;
     bool m_hasNewCompany = false;
 };

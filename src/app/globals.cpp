@@ -5,6 +5,7 @@
 #include "app/trayactions.h"
 #include "app/updatecontroller.h"
 #include "kits/qtawesome.h"
+#include "model/entitycollectionwithall.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 
@@ -37,6 +38,9 @@ void Globals::shutdown()
 {
     m_closing = true;
     destroy(m_settings);
+    destroy(m_tickets);
+    destroy(m_projects);
+    destroy(m_companies);
     destroy(m_trayActions);
     destroy(m_options);
     destroy(m_lastScreenshotPixmap);

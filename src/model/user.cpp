@@ -1,10 +1,10 @@
 #include "model/user.h"
 
+#include "model/jsonread.h"
+
 #include <QVariantMap>
 
 namespace {
-const QString kServiceDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 // 1 is the only value the service uses for "on"; JSON true or the text "1" are not it.
 bool flagFromNumber(const QJsonValue &v)
 {
@@ -19,11 +19,7 @@ User::User(QObject *parent) : QObject(parent)
 
 QDateTime User::parseServiceDate(const QString &text)
 {
-    QDateTime dt = QDateTime::fromString(text, kServiceDateFormat);
-    if (!dt.isValid())
-        return QDateTime();
-    dt.setTimeSpec(Qt::UTC);
-    return dt;
+    return JsonRead::parseServiceDate(text);
 }
 
 void User::setDtaActivity(const QString &text)
@@ -95,6 +91,8 @@ QVariant User::toVariantMap() const
     m.insert(QStringLiteral("email"), m_email);
     m.insert(QStringLiteral("emailSignature"), m_emailSignature);
     m.insert(QStringLiteral("settingsMd5"), m_settingsMd5);
+    m.insert(QStringLiteral("userSettings"), m_settings.toVariantMap());
+    m.insert(QStringLiteral("authItems"), m_authItems.toVariantMap());
     return m;
 }
 
@@ -118,6 +116,8 @@ void User::fromVariantMap(const QVariant &v)
     m_email = m.value(QStringLiteral("email")).toString();
     m_emailSignature = m.value(QStringLiteral("emailSignature")).toString();
     m_settingsMd5 = m.value(QStringLiteral("settingsMd5")).toString();
+    m_settings.fromVariantMap(m.value(QStringLiteral("userSettings")));
+    m_authItems.fromVariantMap(m.value(QStringLiteral("authItems")));
     m_loaded = false;
     loadAvatar();
     m_loaded = true;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/authitems.h"
+#include "model/usersettings.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QObject>
@@ -31,12 +34,16 @@ public:
     QString currentCompanyUid() const { return m_currentCompanyUid; }
     bool isOwner() const { return m_role == QLatin1String("owner"); }
     bool isLoaded() const { return m_loaded; }
+    UserSettings settings() const { return m_settings; }
+    AuthItems authItems() const { return m_authItems; }
 
     void setId(int id) { m_id = id; }
     void setOnline(bool online) { m_isOnline = online; }
     void setTimerWorking(bool working) { m_isTimerWorking = working; }
     void setDtaActivity(const QString &text);
     void setCurrentCompanyUid(const QString &uid) { m_currentCompanyUid = uid; }
+    void setSettings(const UserSettings &settings) { m_settings = settings; }
+    void setAuthItems(const AuthItems &items) { m_authItems = items; }
 
     void fromJson(const QJsonObject &obj);
     QVariant toVariantMap() const;
@@ -70,5 +77,7 @@ private:
     QDateTime m_dtaActivity;
     QDateTime m_dtaTimerActivity;
     QString m_currentCompanyUid;
+    UserSettings m_settings;
+    AuthItems m_authItems;
     bool m_loaded = false;
 };

@@ -27,6 +27,13 @@ StandInService::Reply StandInService::Reply::withJson(int status, const QJsonVal
     return r;
 }
 
+StandInService::Reply StandInService::Reply::withPreset(const QString &name)
+{
+    Reply r;
+    r.preset = name;
+    return r;
+}
+
 StandInService::Reply StandInService::Reply::withBody(int status, const QByteArray &body,
                                                       const Headers &headers)
 {
@@ -207,6 +214,8 @@ bool StandInService::script(const QByteArray &method, const QString &apiPath, co
         s.insert("stallAfterBytes", double(reply.stallAfterBytes));
     if (reply.times > 0)
         s.insert("times", reply.times);
+    if (!reply.preset.isEmpty())
+        s.insert("preset", reply.preset);
     return control("POST", "/__control/script", s) == 200;
 }
 

@@ -35,9 +35,11 @@ public:
         int trickleChunks = 0;
         qint64 stallAfterBytes = -1;             // headers and N bytes, then silence
         int times = -1;                          // -1: every request
+        QString preset;                          // a ready reply of server.js (PRESETS)
 
         static Reply withJson(int status, const QJsonValue &json, const Headers &headers = {});
         static Reply withBody(int status, const QByteArray &body, const Headers &headers = {});
+        static Reply withPreset(const QString &name);
     };
 
     struct Part

@@ -33,6 +33,8 @@
 //                       then a body of `bytes` bytes spread over durationMs
 //   stallAfterBytes     send the headers and this many body bytes, then nothing
 //   times               how many requests the script answers (default: all)
+//   preset              name of a ready JSON reply of this file (see PRESETS);
+//                       it becomes the `json` of the script
 // Scripts with `times` are used oldest first and dropped when used up; then the
 // standing script (without `times`; a new one replaces the old) answers. Without
 // a script the service gives its default reply.
@@ -165,6 +167,35 @@ function defaultAppInit() {
     hidden_projects: [],
   };
 }
+
+// The app-init data of a user with every part filled: preferences, rights,
+// three companies (the user's own is 2) and two hidden projects. A client that
+// last saw companies 1 and 2 finds company 3 new.
+function fullAppInit() {
+  const company = (id, extra) => Object.assign({
+    id, id_user: 1, uid: `company-uid-${id}`, name: `Company ${id}`, timezone: 'Europe/Berlin',
+    timezone_offset: 60, screens_interval: 600, screens_quality: 'hd', is_my: false,
+  }, extra);
+  return {
+    user: Object.assign(defaultUser(1), { id_company: 2, role: 'owner', timezone_offset: 60 }),
+    user_settings: {
+      hide_inactive_users: true, hide_inactive_projects: false, submit_key: 'Ctrl+Enter',
+      email_signature: 'Regards, U1', lang: 'de-DE', issues_thumb: 'small',
+      tasks_with_event_on_top: true, is_preview_in_notification: true,
+      is_sound_on_notification: false, is_show_hidden_chats: true, mute_until_period: 3600,
+    },
+    auth_items: { owner: true, coder: false },
+    user_settings_global: { client_settings: [] },
+    companies: [
+      company(1, { name: 'Own Company', is_my: true, screens_quality: 'fullhd' }),
+      company(2, { id_user: 7, screens_interval: 300, screens_quality: 'sd' }),
+      company(3, { id_user: 9, timezone: 'UTC', timezone_offset: 0, screens_quality: 900 }),
+    ],
+    hidden_projects: [11, 12],
+  };
+}
+
+const PRESETS = { appInitFull: fullAppInit };
 
 function defaultReply(entry) {
   const p = entry.path.startsWith(API_PREFIX) ? entry.path.slice(API_PREFIX.length) : null;
@@ -301,6 +332,12 @@ function control(req, res, body) {
     }
     if (!s || typeof s.method !== 'string' || typeof s.path !== 'string') {
       return sendJson(res, 400, { error: 'method and path needed' });
+    }
+    if (typeof s.preset === 'string') {
+      if (!PRESETS[s.preset]) return sendJson(res, 400, { error: 'unknown preset' });
+      s.json = PRESETS[s.preset]();
+      delete s.body;
+      delete s.bodyBase64;
     }
     if (typeof s.times !== 'number') {
       // A new standing script replaces the earlier one of the same endpoint.
