@@ -19,6 +19,8 @@ namespace {
 
 const QString kGroup = QStringLiteral("Authentication");
 const QString kKey = QStringLiteral("access_token");
+// Set by a sign-out whose keyring delete got no answer: the keyring's entry is stale.
+const QString kSignedOut = QStringLiteral("signed_out");
 
 std::atomic<int> keyringTimeoutMs{5000};
 
@@ -141,6 +143,27 @@ void removeStoredValue()
     s.sync();
 }
 
+bool signedOutMarked()
+{
+    QSettings s;
+    s.beginGroup(kGroup);
+    return s.value(kSignedOut, false).toBool();
+}
+
+void setSignedOutMark(bool on)
+{
+    QSettings s;
+    s.beginGroup(kGroup);
+    if (on == s.value(kSignedOut, false).toBool())
+        return;
+    if (on)
+        s.setValue(kSignedOut, true);
+    else
+        s.remove(kSignedOut);
+    s.endGroup();
+    s.sync();
+}
+
 QString tokenFromStored(const QByteArray &stored)
 {
     const QByteArray plain = AccessToken::decode(stored);
@@ -184,6 +207,17 @@ QByteArray AccessToken::decode(const QByteArray &data)
 void AccessToken::load()
 {
     m_token.clear();
+    if (signedOutMarked()) {
+        // Signed out while the keyring was away: its entry is not used, only deleted.
+        const KeyringResult r = keyringDelete();
+        m_keyringAvailable = r != KeyringResult::Unavailable;
+        if (m_keyringAvailable) {
+            qInfo("access token: the sign-out reached the keyring");
+            setSignedOutMark(false);
+        }
+        removeStoredValue();
+        return;
+    }
     QString fromKeyring;
     const KeyringResult r = keyringRead(&fromKeyring);
     m_keyringAvailable = r != KeyringResult::Unavailable;
@@ -219,6 +253,8 @@ void AccessToken::save()
 {
     const KeyringResult r = keyringWrite(m_token);
     m_keyringAvailable = r != KeyringResult::Unavailable;
+    // A new token replaces (keyring) or outranks (file) what a sign-out left behind.
+    setSignedOutMark(false);
     if (r == KeyringResult::Ok) {
         removeStoredValue();
         return;
@@ -238,5 +274,7 @@ void AccessToken::remove()
     m_token.clear();
     const KeyringResult r = keyringDelete();
     m_keyringAvailable = r != KeyringResult::Unavailable;
+    // Without an answer the entry may still be there: the next start must not use it.
+    setSignedOutMark(!m_keyringAvailable);
     removeStoredValue();
 }

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
@@ -52,10 +53,14 @@ Settings *Globals::settings()
     return m_settings;
 }
 
+// The start-up makes the options before the event loop runs: loading the token waits for
+// the keyring in a local event loop, which must not run inside some handler.
 Options *Globals::options()
 {
-    if (!m_options)
+    if (!m_options) {
         m_options = new Options();
+        qInfo() << "session options ready";
+    }
     return m_options;
 }
 
@@ -73,7 +78,8 @@ TrayActions *Globals::trayActions()
         // Registered hotkeys show in the action texts: those loaded before the actions
         // existed at once, later changes as they come.
         Settings *s = settings();
-        showShortcutText(Settings::StartStop, Settings::trayShortcutText(s->startStopKeySequence()));
+        showShortcutText(Settings::StartStop,
+                         Settings::trayShortcutText(s->startStopKeySequence()));
         showShortcutText(Settings::CaptureFrame,
                          Settings::trayShortcutText(s->captureFrameKeySequence()));
         showShortcutText(Settings::VideoRecord,
@@ -131,7 +137,10 @@ QtAwesome *Globals::awesome()
     return m_awesome;
 }
 
-void Globals::setTimerActive(bool on) { m_timerActive = on; }
+void Globals::setTimerActive(bool on)
+{
+    m_timerActive = on;
+}
 
 void Globals::setMouseEffects(bool ripple, bool cursorJump)
 {
@@ -149,7 +158,10 @@ void Globals::setLastSelectedArea(const QRect &area, bool video)
     (video ? m_lastRecordArea : m_lastScreenshotArea) = area;
 }
 
-static QString lastFolderPath() { return QStringLiteral("%1/lastFolder").arg(AppConfig::dataDir()); }
+static QString lastFolderPath()
+{
+    return QStringLiteral("%1/lastFolder").arg(AppConfig::dataDir());
+}
 
 QUrl Globals::lastFolder()
 {
@@ -187,7 +199,10 @@ bool Globals::ensurePrivateDataDir()
     return true;
 }
 
-QString Globals::appVersion() { return QStringLiteral("0.1.446"); }
+QString Globals::appVersion()
+{
+    return QStringLiteral("0.1.446");
+}
 
 QVersionNumber Globals::appVersionNumber()
 {
@@ -228,4 +243,7 @@ QAudioFormat Globals::audioFormat()
     return format;
 }
 
-int Globals::osId() { return 0; }
+int Globals::osId()
+{
+    return 0;
+}
