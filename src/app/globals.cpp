@@ -44,6 +44,9 @@ void Globals::shutdown()
     destroy(m_updateController);
     BaseAPI::releaseNetworkManager();
     dropRuntimeDb();
+    // Objects given to deleteLater (the network manager among them) are deleted now: no
+    // event loop runs any more to do it before the application object goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 Settings *Globals::settings()
