@@ -1,5 +1,6 @@
 #include "api/accesstoken.h"
 
+#include "app/appconfig.h"
 #include "app/seeds.h"
 
 #include <QCoreApplication>
@@ -108,21 +109,7 @@ KeyringResult keyringDelete()
 
 void restrictToOwner(const QSettings &settings)
 {
-    QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
-}
-
-// Makes the settings file owner-only before a secret goes into it; a missing file is
-// created empty with that mode first, and later rewrites keep the mode.
-void prepareOwnerOnly(const QSettings &settings)
-{
-    const QString path = settings.fileName();
-    if (!QFile::exists(path)) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            file.close();
-    }
-    restrictToOwner(settings);
+    AppConfig::makeOwnerOnlyFile(settings.fileName());
 }
 
 QByteArray storedValue()
@@ -261,7 +248,7 @@ void AccessToken::save()
     }
     // No keyring: keep it scrambled in a file only its owner may read.
     QSettings s;
-    prepareOwnerOnly(s);
+    restrictToOwner(s);
     s.beginGroup(kGroup);
     s.setValue(kKey, encode(m_token.toUtf8()));
     s.endGroup();

@@ -185,21 +185,17 @@ void Globals::setLastFolder(const QUrl &url)
         return;
     if (!ensurePrivateDataDir())
         return;
+    AppConfig::makeOwnerOnlyFile(lastFolderPath());
     QFile file(lastFolderPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QDataStream out(&file);
     out << url;
 }
 
 bool Globals::ensurePrivateDataDir()
 {
-    const QString dir = AppConfig::dataDir();
-    if (!QDir().mkpath(dir))
-        return false;
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return true;
+    return AppConfig::ensureDataDir();
 }
 
 QString Globals::appVersion()

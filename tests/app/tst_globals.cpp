@@ -1,11 +1,12 @@
 #include "app/globals.h"
 
 #include "api/baseapi.h"
+#include "app/appconfig.h"
 #include "app/updatecontroller.h"
 #include "kits/qtawesome.h"
 #include "settings/options.h"
 #include "settings/settings.h"
-#include "testhome.h"
+#include "settingshome.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -146,6 +147,37 @@ private slots:
             f.write(file);
         }
         QCOMPARE(g->lastFolder(), known);
+    }
+
+    // The one helper for the private data folder and its files.
+    void ownerOnlyHelpers()
+    {
+        TestHome home;
+        QVERIFY(AppConfig::ensureDataDir());
+        QCOMPARE(AppConfig::dataDir(), home.appDataDir());
+        const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(home.appDataDir()) & modeBits,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QString fresh = home.appDataDir() + QStringLiteral("/sub/fresh.db");
+        QVERIFY(AppConfig::makeOwnerOnlyFile(fresh));
+        QVERIFY(QFile::exists(fresh));
+        QVERIFY(isOwnerOnly(fresh));
+
+        const QString open = home.appDataDir() + QStringLiteral("/open.txt");
+        QFile f(open);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+        f.close();
+        QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::ReadOther);
+        QVERIFY(!isOwnerOnly(open));
+        QVERIFY(AppConfig::makeOwnerOnlyFile(open));
+        QVERIFY(isOwnerOnly(open));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kept"));
     }
 
     void versionStrings()
