@@ -2,6 +2,7 @@
 
 #include "api/baseapi.h"
 #include "app/appconfig.h"
+#include "app/cachestorage.h"
 #include "app/trayactions.h"
 #include "app/updatecontroller.h"
 #include "kits/qtawesome.h"
@@ -46,6 +47,7 @@ void Globals::shutdown()
     destroy(m_options);
     destroy(m_lastScreenshotPixmap);
     destroy(m_updateController);
+    CacheStorage::shutdownInstance();
     BaseAPI::releaseNetworkManager();
     dropRuntimeDb();
     // Objects given to deleteLater (the network manager among them) are deleted now: no
