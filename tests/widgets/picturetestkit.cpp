@@ -4,8 +4,10 @@
 #include "api/pixmapcache.h"
 #include "app/uimetrics.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 static QStringList g_warnings;
@@ -75,6 +77,14 @@ QRect inkBounds(const QPixmap &pixmap, int threshold)
             if (qAlpha(img.pixel(x, y)) > threshold)
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &body)
+{
+    QFile f(dir.filePath(name));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(body);
+    return f.fileName();
 }
 
 QPixmap solid(int w, int h, const QColor &colour)

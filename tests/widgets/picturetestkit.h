@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTemporaryDir;
+
 // Shared set-up and pixel checks of the picture builder tests.
 namespace PictureTestKit {
 
@@ -22,6 +24,8 @@ int alphaAt(const QPixmap &pixmap, int x, int y);
 QColor colourAt(const QPixmap &pixmap, int x, int y);
 // The smallest rectangle holding every pixel with alpha above threshold.
 QRect inkBounds(const QPixmap &pixmap, int threshold = 0);
+// Writes body into the named file of dir; returns its path.
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &body);
 // A w x h picture in one colour.
 QPixmap solid(int w, int h, const QColor &colour);
 // A picture whose left half is red and right half blue, with a transparent band at the

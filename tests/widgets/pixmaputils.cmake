@@ -5,6 +5,9 @@ tavo_test(tst_pixmaputils_cache
 tavo_test(tst_pixmaputils_pixels
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pixmaputils_pixels.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+tavo_test(tst_pixmaputils_badinput
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pixmaputils_badinput.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
 # The application's own ratio at 2: needs the X server the test run starts.
 tavo_test(tst_pixmaputils_ratio
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pixmaputils_ratio.cpp ${_kit}

@@ -6,7 +6,6 @@
 #include "widgets/pixmaputils.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,16 +24,6 @@ struct Builder
     std::function<QPixmap(int variant, int dontCache)> call;
     bool hasDontCache = true;
 };
-
-QString writeSvg(const QTemporaryDir &dir, const QString &name, const QString &body)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QString();
-    f.write(body.toUtf8());
-    return path;
-}
 
 bool samePicture(const QPixmap &a, const QPixmap &b)
 {
@@ -71,17 +60,17 @@ void TestPixmapUtilsCache::initTestCase()
 {
     setUp();
     QVERIFY(m_dir.isValid());
-    m_svgA = writeSvg(m_dir, "a.svg",
-                      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 48 24' width='48' "
-                      "height='24'><rect x='0' y='0' width='24' height='24' fill='#ff0000'/>"
-                      "<circle cx='36' cy='12' r='10' fill='#0000ff'/></svg>");
-    m_svgB = writeSvg(m_dir, "b.svg",
-                      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 48 24' width='48' "
-                      "height='24'><rect x='24' y='0' width='24' height='24' fill='#00ff00'/>"
-                      "</svg>");
-    m_svgPercent = writeSvg(m_dir, "x%2y.svg",
-                            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>"
-                            "<rect width='10' height='10' fill='#000'/></svg>");
+    m_svgA = writeFile(m_dir, "a.svg",
+                       "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 48 24' width='48' "
+                       "height='24'><rect x='0' y='0' width='24' height='24' fill='#ff0000'/>"
+                       "<circle cx='36' cy='12' r='10' fill='#0000ff'/></svg>");
+    m_svgB = writeFile(m_dir, "b.svg",
+                       "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 48 24' width='48' "
+                       "height='24'><rect x='24' y='0' width='24' height='24' fill='#00ff00'/>"
+                       "</svg>");
+    m_svgPercent = writeFile(m_dir, "x%2y.svg",
+                             "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>"
+                             "<rect width='10' height='10' fill='#000'/></svg>");
     m_sourceA = sample(60, 40);
     m_sourceB = sample(40, 60);
     m_sourceARatio2 = sample(60, 40);
