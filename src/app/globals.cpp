@@ -7,6 +7,7 @@
 #include "kits/qtawesome.h"
 #include "settings/options.h"
 #include "settings/settings.h"
+#include "tracking/keymouseeventstracker.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -131,7 +132,11 @@ QtAwesome *Globals::awesome()
     return m_awesome;
 }
 
-void Globals::setTimerActive(bool on) { m_timerActive = on; }
+void Globals::setTimerActive(bool on)
+{
+    m_timerActive = on;
+    KeyMouseEventsTracker::instance()->resetActivityTotals();
+}
 
 void Globals::setMouseEffects(bool ripple, bool cursorJump)
 {
