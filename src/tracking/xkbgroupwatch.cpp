@@ -4,10 +4,17 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <cstdint>
 #include <cstdio>
 #include <poll.h>
+#include <unistd.h>
 
-void watchXkbGroup(const std::atomic<bool> &stop,
+namespace {
+// Only a safety net: stops wake the watcher through the eventfd.
+constexpr int idleCheckMs = 500;
+} // namespace
+
+void watchXkbGroup(const std::atomic<bool> &stop, int wakeFd,
                    const std::function<void(int oldGroup, int newGroup)> &changed)
 {
     Display *display = XOpenDisplay(nullptr);
@@ -26,11 +33,16 @@ void watchXkbGroup(const std::atomic<bool> &stop,
     XSync(display, False);
 
     int lastGroup = -1;
-    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
     while (!stop.load()) {
         if (!XPending(display)) {
-            // Sleeps at most 1 ms, less when the server writes.
-            poll(&fd, 1, 1);
+            // A poll every millisecond cost 2 % of a core; this sleeps until woken.
+            fds[0].revents = fds[1].revents = 0;
+            poll(fds, wakeFd >= 0 ? 2 : 1, idleCheckMs);
+            if (fds[1].revents & POLLIN) {
+                std::uint64_t count;
+                [[maybe_unused]] const ssize_t n = read(wakeFd, &count, sizeof count);
+            }
             continue;
         }
         XEvent event;
