@@ -141,6 +141,10 @@ private slots:
 
     void runAndStop()
     {
+        {
+            QMutexLocker lock(&eventLock);
+            logLevels.clear();
+        }
         startHook();
         QCOMPARE(hook_run(), UIOHOOK_FAILURE); // one run at a time
         QCOMPARE(stopHook(), UIOHOOK_SUCCESS);
@@ -148,6 +152,10 @@ private slots:
         const QVector<uiohook_event> all = takeEvents();
         QCOMPARE(all.first().type, EVENT_HOOK_ENABLED);
         QCOMPARE(all.last().type, EVENT_HOOK_DISABLED);
+        // The start is told at debug level; nothing went wrong.
+        QMutexLocker lock(&eventLock);
+        QVERIFY(logLevels.contains(LOG_LEVEL_DEBUG));
+        QVERIFY(!logLevels.contains(LOG_LEVEL_ERROR));
     }
 
     // Press, typed and release records with the modifier masks, in order.
