@@ -9,6 +9,7 @@
 #include "model/entitycollectionwithall.h"
 #include "settings/options.h"
 #include "settings/settings.h"
+#include "tracking/keymouseeventstracker.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -149,6 +150,7 @@ QtAwesome *Globals::awesome()
 void Globals::setTimerActive(bool on)
 {
     m_timerActive = on;
+    KeyMouseEventsTracker::instance()->resetActivityTotals();
 }
 
 void Globals::setMouseEffects(bool ripple, bool cursorJump)
