@@ -2,6 +2,7 @@
 
 #include "api/baseapi.h"
 #include "app/appconfig.h"
+#include "app/privatefiles.h"
 #include "app/cachestorage.h"
 #include "app/trayactions.h"
 #include "app/updatecontroller.h"
@@ -193,7 +194,7 @@ void Globals::setLastFolder(const QUrl &url)
         return;
     if (!ensurePrivateDataDir())
         return;
-    AppConfig::makeOwnerOnlyFile(lastFolderPath());
+    PrivateFiles::restrictFile(lastFolderPath());
     QFile file(lastFolderPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
