@@ -6,6 +6,7 @@
 #include "app/updatecontroller.h"
 #include "kits/qtawesome.h"
 #include "model/entitycollectionwithall.h"
+#include "model/userscache.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 
@@ -45,6 +46,7 @@ void Globals::shutdown()
     destroy(m_options);
     destroy(m_lastScreenshotPixmap);
     destroy(m_updateController);
+    destroy(m_usersCache);
     BaseAPI::releaseNetworkManager();
     dropRuntimeDb();
 }
@@ -77,7 +79,8 @@ TrayActions *Globals::trayActions()
         // Registered hotkeys show in the action texts: those loaded before the actions
         // existed at once, later changes as they come.
         Settings *s = settings();
-        showShortcutText(Settings::StartStop, Settings::trayShortcutText(s->startStopKeySequence()));
+        showShortcutText(Settings::StartStop,
+                         Settings::trayShortcutText(s->startStopKeySequence()));
         showShortcutText(Settings::CaptureFrame,
                          Settings::trayShortcutText(s->captureFrameKeySequence()));
         showShortcutText(Settings::VideoRecord,
@@ -135,7 +138,10 @@ QtAwesome *Globals::awesome()
     return m_awesome;
 }
 
-void Globals::setTimerActive(bool on) { m_timerActive = on; }
+void Globals::setTimerActive(bool on)
+{
+    m_timerActive = on;
+}
 
 void Globals::setMouseEffects(bool ripple, bool cursorJump)
 {
@@ -153,7 +159,10 @@ void Globals::setLastSelectedArea(const QRect &area, bool video)
     (video ? m_lastRecordArea : m_lastScreenshotArea) = area;
 }
 
-static QString lastFolderPath() { return QStringLiteral("%1/lastFolder").arg(AppConfig::dataDir()); }
+static QString lastFolderPath()
+{
+    return QStringLiteral("%1/lastFolder").arg(AppConfig::dataDir());
+}
 
 QUrl Globals::lastFolder()
 {
@@ -191,7 +200,10 @@ bool Globals::ensurePrivateDataDir()
     return true;
 }
 
-QString Globals::appVersion() { return QStringLiteral("0.1.446"); }
+QString Globals::appVersion()
+{
+    return QStringLiteral("0.1.446");
+}
 
 QVersionNumber Globals::appVersionNumber()
 {
@@ -232,4 +244,7 @@ QAudioFormat Globals::audioFormat()
     return format;
 }
 
-int Globals::osId() { return 0; }
+int Globals::osId()
+{
+    return 0;
+}
