@@ -166,9 +166,14 @@ void User::setPixmap(const QString &url, QPixmap *target)
     });
 }
 
+// A reply is new data: it is announced even when the picture stays as it was (no
+// address, or one already cached), which the restoring alone would keep quiet.
 void User::copyFrom(User *source)
 {
+    const bool restoresPicture = !source->avatarUrl().isEmpty() && !source->avatar().isNull();
     fromVariantMap(source->toVariantMap());
+    if (!restoresPicture)
+        emit updated();
 }
 
 void User::requestUpdate()
