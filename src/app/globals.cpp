@@ -79,8 +79,7 @@ TrayActions *Globals::trayActions()
         // Registered hotkeys show in the action texts: those loaded before the actions
         // existed at once, later changes as they come.
         Settings *s = settings();
-        showShortcutText(Settings::StartStop,
-                         Settings::trayShortcutText(s->startStopKeySequence()));
+        showShortcutText(Settings::StartStop, Settings::trayShortcutText(s->startStopKeySequence()));
         showShortcutText(Settings::CaptureFrame,
                          Settings::trayShortcutText(s->captureFrameKeySequence()));
         showShortcutText(Settings::VideoRecord,
@@ -138,10 +137,7 @@ QtAwesome *Globals::awesome()
     return m_awesome;
 }
 
-void Globals::setTimerActive(bool on)
-{
-    m_timerActive = on;
-}
+void Globals::setTimerActive(bool on) { m_timerActive = on; }
 
 void Globals::setMouseEffects(bool ripple, bool cursorJump)
 {
@@ -159,10 +155,7 @@ void Globals::setLastSelectedArea(const QRect &area, bool video)
     (video ? m_lastRecordArea : m_lastScreenshotArea) = area;
 }
 
-static QString lastFolderPath()
-{
-    return QStringLiteral("%1/lastFolder").arg(AppConfig::dataDir());
-}
+static QString lastFolderPath() { return QStringLiteral("%1/lastFolder").arg(AppConfig::dataDir()); }
 
 QUrl Globals::lastFolder()
 {
@@ -200,10 +193,7 @@ bool Globals::ensurePrivateDataDir()
     return true;
 }
 
-QString Globals::appVersion()
-{
-    return QStringLiteral("0.1.446");
-}
+QString Globals::appVersion() { return QStringLiteral("0.1.446"); }
 
 QVersionNumber Globals::appVersionNumber()
 {
@@ -244,7 +234,4 @@ QAudioFormat Globals::audioFormat()
     return format;
 }
 
-int Globals::osId()
-{
-    return 0;
-}
+int Globals::osId() { return 0; }
