@@ -8,6 +8,7 @@
 #include "app/updatecontroller.h"
 #include "kits/qtawesome.h"
 #include "model/entitycollectionwithall.h"
+#include "model/userscache.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "tracking/keymouseeventstracker.h"
@@ -49,6 +50,7 @@ void Globals::shutdown()
     destroy(m_options);
     destroy(m_lastScreenshotPixmap);
     destroy(m_updateController);
+    destroy(m_usersCache);
     CacheStorage::shutdownInstance();
     BaseAPI::releaseNetworkManager();
     dropRuntimeDb();
