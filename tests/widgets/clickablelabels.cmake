@@ -1,0 +1,4 @@
+set(_kit ${CMAKE_CURRENT_LIST_DIR}/picturetestkit.cpp ${CMAKE_CURRENT_LIST_DIR}/picturetestkit.h)
+tavo_test(tst_clickablelabel
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clickablelabel.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
