@@ -90,13 +90,14 @@ void FontelloButton::setSizeAndText()
     setText(QString(QChar(Fontello::glyphCode(m_symbol))));
 }
 
+// A glyph size below 1 would make Qt's font warn; 1 is the neutral smallest.
 int FontelloButton::shownFontSize() const
 {
     if (m_symbol == Fontello::shit)
         return uiMetric(30);
     if (m_symbol == Fontello::down)
         return qRound(baseFontPixelSize * 26 / 15.0);
-    return m_fontSize;
+    return qMax(1, m_fontSize);
 }
 
 void FontelloButton::updateStyle()

@@ -2,3 +2,9 @@ set(_kit ${CMAKE_CURRENT_LIST_DIR}/picturetestkit.cpp ${CMAKE_CURRENT_LIST_DIR}/
 tavo_test(tst_clickablelabel
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clickablelabel.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+tavo_test(tst_eventfilters
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_eventfilters.cpp
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+tavo_test(tst_fontellobutton
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fontellobutton.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
