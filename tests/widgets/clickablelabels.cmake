@@ -8,3 +8,6 @@ tavo_test(tst_eventfilters
 tavo_test(tst_fontellobutton
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fontellobutton.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+tavo_test(tst_smallwidgets
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_smallwidgets.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
