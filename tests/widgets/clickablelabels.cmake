@@ -11,3 +11,6 @@ tavo_test(tst_fontellobutton
 tavo_test(tst_smallwidgets
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_smallwidgets.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+tavo_test(tst_imagebuttons
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_imagebuttons.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
