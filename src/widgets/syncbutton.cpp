@@ -18,6 +18,7 @@ SyncButton::SyncButton(QWidget *parent) : ClickableLabel(parent)
     m_tickTimer.setInterval(tickIntervalMs);
     connect(&m_tickTimer, &QTimer::timeout, this, &SyncButton::tick);
     m_stopTimer.setSingleShot(true);
+    m_stopTimer.setTimerType(Qt::PreciseTimer);
     m_stopTimer.setInterval(stopDelayMs);
     connect(&m_stopTimer, &QTimer::timeout, this, [this] {
         if (m_running.isEmpty())

@@ -14,3 +14,8 @@ tavo_test(tst_smallwidgets
 tavo_test(tst_imagebuttons
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_imagebuttons.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+# Against the stand-in service.
+tavo_test(tst_syncbutton
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_syncbutton.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen
+  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus" TIMEOUT 60)
