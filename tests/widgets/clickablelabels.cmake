@@ -19,3 +19,7 @@ tavo_test(tst_syncbutton
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_syncbutton.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen
   "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus" TIMEOUT 60)
+# The real pointer: needs the X server the test run starts.
+tavo_test(tst_pointer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pointer.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
