@@ -1,6 +1,7 @@
 #include "api/accesstoken.h"
 
 #include "app/appconfig.h"
+#include "app/privatefiles.h"
 #include "app/seeds.h"
 
 #include <QCoreApplication>
@@ -109,7 +110,7 @@ KeyringResult keyringDelete()
 
 void restrictToOwner(const QSettings &settings)
 {
-    AppConfig::makeOwnerOnlyFile(settings.fileName());
+    PrivateFiles::restrictFile(settings.fileName());
 }
 
 QByteArray storedValue()

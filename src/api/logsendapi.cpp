@@ -1,5 +1,7 @@
 #include "api/logsendapi.h"
 
+#include "app/privatefiles.h"
+
 #include <QHttpMultiPart>
 
 void LogSendAPI::setParams(const QByteArray &zip, const QString &baseName)
@@ -10,11 +12,7 @@ void LogSendAPI::setParams(const QByteArray &zip, const QString &baseName)
 
 QString LogSendAPI::archiveName(const QString &baseName)
 {
-    // Everything but ASCII letters, digits and "@._+-" is encoded; "~" too.
-    QString safe = QString::fromLatin1(QUrl::toPercentEncoding(baseName, "@+", "~"));
-    if (safe.startsWith(QLatin1Char('.')))
-        safe.replace(0, 1, QStringLiteral("%2E"));
-    return QStringLiteral("logs-%1.zip").arg(safe);
+    return QStringLiteral("logs-%1.zip").arg(PrivateFiles::fileNamePart(baseName));
 }
 
 QNetworkRequest LogSendAPI::createRequest()

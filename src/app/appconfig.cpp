@@ -1,5 +1,7 @@
 #include "app/appconfig.h"
 
+#include "app/privatefiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,20 +18,7 @@ QString dataDir()
 bool ensureDataDir()
 {
     const QString dir = dataDir();
-    if (dir.isEmpty() || !QDir().mkpath(dir))
-        return false;
-    return QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-bool makeOwnerOnlyFile(const QString &path)
-{
-    if (!QFile::exists(path)) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFile::exists(path))
-            return false;
-    }
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return !dir.isEmpty() && PrivateFiles::ensureDir(dir);
 }
 
 QString configIniPath()

@@ -2,6 +2,7 @@
 
 #include "api/baseapi.h"
 #include "app/appconfig.h"
+#include "app/privatefiles.h"
 #include "app/cachestorage.h"
 #include "app/trayactions.h"
 #include "app/updatecontroller.h"
@@ -9,6 +10,7 @@
 #include "model/entitycollectionwithall.h"
 #include "settings/options.h"
 #include "settings/settings.h"
+#include "tracking/keymouseeventstracker.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -149,6 +151,7 @@ QtAwesome *Globals::awesome()
 void Globals::setTimerActive(bool on)
 {
     m_timerActive = on;
+    KeyMouseEventsTracker::instance()->resetActivityTotals();
 }
 
 void Globals::setMouseEffects(bool ripple, bool cursorJump)
@@ -191,7 +194,7 @@ void Globals::setLastFolder(const QUrl &url)
         return;
     if (!ensurePrivateDataDir())
         return;
-    AppConfig::makeOwnerOnlyFile(lastFolderPath());
+    PrivateFiles::restrictFile(lastFolderPath());
     QFile file(lastFolderPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;

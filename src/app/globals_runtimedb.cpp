@@ -1,6 +1,7 @@
 #include "app/globals.h"
 
 #include "app/appconfig.h"
+#include "app/privatefiles.h"
 #include "app/seeds.h"
 #include "app/variantpacking.h"
 
@@ -17,10 +18,10 @@ const char restartName[] = "isRestart";
 // is made private before SQLite first touches it.
 void makePrivateFile(const QString &path)
 {
-    AppConfig::makeOwnerOnlyFile(path);
+    PrivateFiles::restrictFile(path);
     for (const char *suffix : {"-wal", "-shm"}) {
         if (QFile::exists(path + QLatin1String(suffix)))
-            AppConfig::makeOwnerOnlyFile(path + QLatin1String(suffix));
+            PrivateFiles::restrictFile(path + QLatin1String(suffix));
     }
 }
 } // namespace

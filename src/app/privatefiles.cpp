@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace PrivateFiles {
@@ -13,17 +14,22 @@ bool ensureDir(const QString &dir)
     return QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-void restrictFile(const QString &path)
+bool restrictFile(const QString &path)
 {
     QFile file(path);
-    if (!file.exists() && file.open(QIODevice::WriteOnly))
+    if (!file.exists()) {
+        QDir().mkpath(QFileInfo(path).path());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !file.exists())
+            return false;
         file.close();
+    }
     const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
-    QFile::setPermissions(path, mode);
+    const bool ok = QFile::setPermissions(path, mode);
     for (const char *suffix : {"-wal", "-shm", "-journal"}) {
         if (QFile::exists(path + QLatin1String(suffix)))
             QFile::setPermissions(path + QLatin1String(suffix), mode);
     }
+    return ok;
 }
 
 QString fileNamePart(const QString &text)

@@ -9,10 +9,10 @@ namespace PrivateFiles {
 // Creates the folder with its parents and restricts it to the owner.
 bool ensureDir(const QString &dir);
 
-// Creates the file when missing and restricts it, and the SQLite companions
+// Creates the file (and its folder) when missing and restricts it, and the SQLite companions
 // ("-wal", "-shm", "-journal") present beside it, to the owner. Called before
 // SQLite opens the file, whose companions then inherit the mode.
-void restrictFile(const QString &path);
+bool restrictFile(const QString &path);
 
 // `text` as part of a file name: unchanged when it holds only ASCII letters,
 // digits and "@._+-" and does not start with a dot; otherwise every other

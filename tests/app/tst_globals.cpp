@@ -2,6 +2,7 @@
 
 #include "api/baseapi.h"
 #include "app/appconfig.h"
+#include "app/privatefiles.h"
 #include "app/updatecontroller.h"
 #include "kits/qtawesome.h"
 #include "settings/options.h"
@@ -162,7 +163,7 @@ private slots:
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         const QString fresh = home.appDataDir() + QStringLiteral("/sub/fresh.db");
-        QVERIFY(AppConfig::makeOwnerOnlyFile(fresh));
+        QVERIFY(PrivateFiles::restrictFile(fresh));
         QVERIFY(QFile::exists(fresh));
         QVERIFY(isOwnerOnly(fresh));
 
@@ -174,7 +175,7 @@ private slots:
         QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                         QFile::ReadOther);
         QVERIFY(!isOwnerOnly(open));
-        QVERIFY(AppConfig::makeOwnerOnlyFile(open));
+        QVERIFY(PrivateFiles::restrictFile(open));
         QVERIFY(isOwnerOnly(open));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("kept"));
