@@ -106,7 +106,6 @@ void WaitingSpinnerWidget::updateTimer()
 
 void WaitingSpinnerWidget::paintEvent(QPaintEvent *)
 {
-    updatePosition();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
