@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the raster pictures of assets/images/: the program logo (logo_new.ico, a
 blue rounded square with a white clock hand mark, 16 to 256 pixels) and the combo-box
-arrows (FontelloDirDown.png, FontelloDirDownDisabled.png). Pure Python, no libraries."""
+arrows (FontelloDirDown.png, FontelloDirDownDisabled.png), the film-strip frame laid over
+video thumbnails (videoFrame.png), and two SVG pictures: the play mark of video
+thumbnails (playIcon.svg) and the company picture (company.svg). Pure Python, no libraries."""
 import math
 import os
 import struct
@@ -68,6 +70,43 @@ def arrow_pixels(size, color):
     return [[color + (round(255 * coverage(inside, x, y)),) for x in range(size)] for y in range(size)]
 
 
+def film_frame_pixels(width, height):
+    """Dark strips on the left and right with rounded sprocket holes; clear in between."""
+    strip = width * 0.14
+    hole_w, hole_h = strip * 0.5, height / 12.0
+    pitch = height / 6.0
+
+    def in_hole(x, y):
+        cx = strip / 2 if x < width / 2 else width - strip / 2
+        cy = (math.floor(y / pitch) + 0.5) * pitch
+        dx = max(abs(x - cx) - hole_w / 2 + hole_h / 4, 0.0)
+        dy = max(abs(y - cy) - hole_h / 4, 0.0)
+        return dx * dx + dy * dy <= (hole_h / 4) ** 2
+
+    def in_strip(x, y):
+        return (x < strip or x >= width - strip) and not in_hole(x, y)
+
+    return [[(0x20, 0x20, 0x20, round(200 * coverage(in_strip, x, y))) for x in range(width)]
+            for y in range(height)]
+
+
+PLAY_ICON_SVG = (
+    '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64" width="64" height="64">'
+    '<circle cx="32" cy="32" r="30" fill="#000000" fill-opacity="0.45" stroke="#ffffff" '
+    'stroke-width="3"/><path d="M25 19 L47 32 L25 45 Z" fill="#ffffff"/></svg>\n')
+
+COMPANY_SVG = (
+    '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 48" width="48" height="48">'
+    '<path d="M8 44 V10 L26 4 V44 Z" fill="#386ab3"/>'
+    '<path d="M28 44 V18 L40 22 V44 Z" fill="#5b8fd6"/>'
+    '<g fill="#ffffff"><rect x="12" y="14" width="4" height="4"/><rect x="19" y="12" width="4" height="4"/>'
+    '<rect x="12" y="22" width="4" height="4"/><rect x="19" y="20" width="4" height="4"/>'
+    '<rect x="12" y="30" width="4" height="4"/><rect x="19" y="28" width="4" height="4"/>'
+    '<rect x="32" y="26" width="4" height="4"/><rect x="32" y="33" width="4" height="4"/>'
+    '<rect x="15" y="38" width="5" height="6"/></g>'
+    '<rect x="4" y="43" width="40" height="2" fill="#2c3e50"/></svg>\n')
+
+
 def png(rows):
     raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rows)
 
@@ -106,6 +145,11 @@ def main():
         f.write(png(arrow_pixels(28, (0x4a, 0x4a, 0x4a))))
     with open(os.path.join(ROOT, "FontelloDirDownDisabled.png"), "wb") as f:
         f.write(png(arrow_pixels(28, (0xb0, 0xb0, 0xb0))))
+    with open(os.path.join(ROOT, "videoFrame.png"), "wb") as f:
+        f.write(png(film_frame_pixels(160, 120)))
+    for name, text in (("playIcon.svg", PLAY_ICON_SVG), ("company.svg", COMPANY_SVG)):
+        with open(os.path.join(ROOT, name), "w") as f:
+            f.write(text)
 
 
 if __name__ == "__main__":

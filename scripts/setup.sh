@@ -14,7 +14,8 @@ build_pkgs=(
   libspdlog-dev libfmt-dev libquazip1-qt5-dev libgumbo-dev zlib1g-dev libexif-dev
   libx11-dev libxtst-dev libxi-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  fonts-open-sans fonts-font-awesome python3-fontforge fontforge-nox
+  fonts-open-sans fonts-font-awesome fonts-liberation2 fonts-dejavu-core
+  python3-fontforge fontforge-nox
   x11-utils
 )
 test_pkgs=(

@@ -1,5 +1,6 @@
 #include "api/accesstoken.h"
 
+#include "app/appconfig.h"
 #include "app/seeds.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,8 @@ namespace {
 
 const QString kGroup = QStringLiteral("Authentication");
 const QString kKey = QStringLiteral("access_token");
+// Set by a sign-out whose keyring delete got no answer: the keyring's entry is stale.
+const QString kSignedOut = QStringLiteral("signed_out");
 
 std::atomic<int> keyringTimeoutMs{5000};
 
@@ -106,21 +109,7 @@ KeyringResult keyringDelete()
 
 void restrictToOwner(const QSettings &settings)
 {
-    QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
-}
-
-// Makes the settings file owner-only before a secret goes into it; a missing file is
-// created empty with that mode first, and later rewrites keep the mode.
-void prepareOwnerOnly(const QSettings &settings)
-{
-    const QString path = settings.fileName();
-    if (!QFile::exists(path)) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            file.close();
-    }
-    restrictToOwner(settings);
+    AppConfig::makeOwnerOnlyFile(settings.fileName());
 }
 
 QByteArray storedValue()
@@ -137,6 +126,27 @@ void removeStoredValue()
     if (!s.contains(kKey))
         return;
     s.remove(kKey);
+    s.endGroup();
+    s.sync();
+}
+
+bool signedOutMarked()
+{
+    QSettings s;
+    s.beginGroup(kGroup);
+    return s.value(kSignedOut, false).toBool();
+}
+
+void setSignedOutMark(bool on)
+{
+    QSettings s;
+    s.beginGroup(kGroup);
+    if (on == s.value(kSignedOut, false).toBool())
+        return;
+    if (on)
+        s.setValue(kSignedOut, true);
+    else
+        s.remove(kSignedOut);
     s.endGroup();
     s.sync();
 }
@@ -184,6 +194,17 @@ QByteArray AccessToken::decode(const QByteArray &data)
 void AccessToken::load()
 {
     m_token.clear();
+    if (signedOutMarked()) {
+        // Signed out while the keyring was away: its entry is not used, only deleted.
+        const KeyringResult r = keyringDelete();
+        m_keyringAvailable = r != KeyringResult::Unavailable;
+        if (m_keyringAvailable) {
+            qInfo("access token: the sign-out reached the keyring");
+            setSignedOutMark(false);
+        }
+        removeStoredValue();
+        return;
+    }
     QString fromKeyring;
     const KeyringResult r = keyringRead(&fromKeyring);
     m_keyringAvailable = r != KeyringResult::Unavailable;
@@ -219,13 +240,15 @@ void AccessToken::save()
 {
     const KeyringResult r = keyringWrite(m_token);
     m_keyringAvailable = r != KeyringResult::Unavailable;
+    // A new token replaces (keyring) or outranks (file) what a sign-out left behind.
+    setSignedOutMark(false);
     if (r == KeyringResult::Ok) {
         removeStoredValue();
         return;
     }
     // No keyring: keep it scrambled in a file only its owner may read.
     QSettings s;
-    prepareOwnerOnly(s);
+    restrictToOwner(s);
     s.beginGroup(kGroup);
     s.setValue(kKey, encode(m_token.toUtf8()));
     s.endGroup();
@@ -238,5 +261,7 @@ void AccessToken::remove()
     m_token.clear();
     const KeyringResult r = keyringDelete();
     m_keyringAvailable = r != KeyringResult::Unavailable;
+    // Without an answer the entry may still be there: the next start must not use it.
+    setSignedOutMark(!m_keyringAvailable);
     removeStoredValue();
 }

@@ -16,12 +16,15 @@ public:
     bool isEmpty() const { return m_token.isEmpty(); }
 
     // Reads the stored token: the keyring first, else the settings file. A token found in
-    // the file while a keyring answers is moved into the keyring.
+    // the file while a keyring answers is moved into the keyring. After a sign-out that
+    // could not reach the keyring ("Authentication"/"signed_out" in the settings file) no
+    // token is used; the keyring's entry is deleted as soon as the keyring answers.
     void load();
     // Takes a new token and stores it.
     void set(const QString &token);
     void save();
-    // Sign-out: forgets the token in memory, in the keyring and in the settings file.
+    // Sign-out: forgets the token in memory, in the keyring and in the settings file; when
+    // the keyring does not answer, marks the settings file as signed out.
     void remove();
 
     // Whether the last keyring operation got an answer from a keyring.

@@ -1,5 +1,6 @@
 #include "api/apiconstants.h"
 
+#include "api/logredaction.h"
 #include "app/appconfig.h"
 
 #include <QDebug>
@@ -18,6 +19,12 @@ QString &currentApiUrl()
     return url;
 }
 
+QString &currentSocketUrl()
+{
+    static QString url = builtInSocketUrl();
+    return url;
+}
+
 bool isLoopbackHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
@@ -25,11 +32,33 @@ bool isLoopbackHost(const QString &host)
     QHostAddress address;
     return address.setAddress(host) && address.isLoopback();
 }
+
+QString withoutTrailingSlash(const QString &value)
+{
+    QString out = value.trimmed();
+    if (out.endsWith(QLatin1Char('/')))
+        out.chop(1);
+    return out;
+}
+
+// An address without a scheme names a host (and port).
+QUrl parsedAddress(const QString &address)
+{
+    QString text = address;
+    if (!text.contains(QLatin1String("://")))
+        text.prepend(QLatin1String("https://"));
+    return QUrl(text, QUrl::StrictMode);
+}
 } // namespace
+
+QString serviceDomain()
+{
+    return QStringLiteral("tavo.example");
+}
 
 QString builtInApiUrl()
 {
-    return QStringLiteral("https://api.tavo.app/v2");
+    return QStringLiteral("https://api.%1/v2").arg(serviceDomain());
 }
 
 QString apiUrl()
@@ -50,27 +79,70 @@ bool isAllowedApiUrl(const QUrl &url)
 
 bool setApiUrl(const QString &url)
 {
-    QString value = url.trimmed();
-    if (value.endsWith(QLatin1Char('/')))
-        value.chop(1);
+    const QString value = withoutTrailingSlash(url);
     if (!isAllowedApiUrl(QUrl(value, QUrl::StrictMode)))
         return false;
     currentApiUrl() = value;
     return true;
 }
 
+QString builtInSocketUrl()
+{
+    return QStringLiteral("https://socket.%1").arg(serviceDomain());
+}
+
+QString socketUrl()
+{
+    return currentSocketUrl();
+}
+
+bool setSocketUrl(const QString &url)
+{
+    const QString value = withoutTrailingSlash(url);
+    const QUrl parsed = parsedAddress(value);
+    if (value.isEmpty() || !parsed.isValid() || parsed.host().isEmpty())
+        return false;
+    currentSocketUrl() = value;
+    return true;
+}
+
+QUrl socketOrigin(const QString &address)
+{
+    const QUrl server = parsedAddress(address);
+    const bool plain = server.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 &&
+                       isLoopbackHost(server.host());
+    QUrl origin;
+    origin.setScheme(plain ? QStringLiteral("ws") : QStringLiteral("wss"));
+    origin.setHost(server.host());
+    origin.setPort(server.port());
+    return origin;
+}
+
 bool readLocalConfig()
 {
-    const QString value = AppConfig::value(QStringLiteral("api_url")).toString().trimmed();
-    if (value.isEmpty())
-        return false;
-    if (!setApiUrl(value)) {
-        qWarning() << "readLocalConfig: ignoring api_url that is neither https nor http to a "
-                      "loopback host";
-        return false;
+    bool replaced = false;
+    const QString api = AppConfig::value(QStringLiteral("api_url")).toString().trimmed();
+    if (!api.isEmpty()) {
+        if (setApiUrl(api)) {
+            qInfo() << "readLocalConfig: using another API url: " << apiUrl();
+            replaced = true;
+        } else {
+            qWarning() << "readLocalConfig: ignoring api_url that is neither https nor http to a "
+                          "loopback host";
+        }
     }
-    qInfo() << "readLocalConfig: using another API url: " << apiUrl();
-    return true;
+    const QString socket = AppConfig::value(QStringLiteral("socket_url")).toString().trimmed();
+    if (!socket.isEmpty()) {
+        if (setSocketUrl(socket)) {
+            // Only host and port are used; whatever else the value holds stays out.
+            qInfo() << "readLocalConfig: using another SOCKET url: "
+                    << LogRedaction::redacted(socketUrl());
+            replaced = true;
+        } else {
+            qWarning() << "readLocalConfig: ignoring socket_url that names no host";
+        }
+    }
+    return replaced;
 }
 
 } // namespace ApiConstants

@@ -2,6 +2,7 @@
 
 #include "api/apiconstants.h"
 #include "api/enqueueapirequest.h"
+#include "api/logredaction.h"
 #include "app/globals.h"
 #include "settings/options.h"
 
@@ -13,6 +14,7 @@
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimerEvent>
 #include <QUrlQuery>
 
@@ -66,8 +68,13 @@ BaseAPI::~BaseAPI()
 {
     m_queue.clear();
     m_timeoutTimer.stop();
-    if (m_reply) // still in flight: it goes on, but nobody hears of it
-        m_reply->disconnect(this);
+    if (QNetworkReply *reply = m_reply) {
+        // Nobody is left to hear of it: stop it and let it go.
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 void BaseAPI::setDefaultTimeoutInterval(int ms)
@@ -106,13 +113,7 @@ QUrl BaseAPI::apiUrl(const QString &pathTemplate)
 
 QString BaseAPI::loggableUrl(const QUrl &url)
 {
-    QUrl copy(url);
-    QUrlQuery query(copy);
-    for (const char *secret : {"access_token", "token"})
-        query.removeAllQueryItems(QString::fromLatin1(secret));
-    copy.setQuery(query);
-    copy.setUserInfo(QString());
-    return copy.toString();
+    return LogRedaction::loggableUrl(url);
 }
 
 bool BaseAPI::holdsPassword(const QByteArray &body)
@@ -181,12 +182,18 @@ void BaseAPI::enqueue()
 
 void BaseAPI::sendRequest()
 {
-    if (m_reply) {
-        // A direct send while a reply is in flight: the old reply is no longer reported.
-        m_reply->disconnect(this);
-        connect(m_reply, &QNetworkReply::finished, m_reply, &QObject::deleteLater);
+    if (QNetworkReply *old = m_reply) {
+        // A send while a reply is in flight (or from its failure handler): the old
+        // reply is no longer reported, and goes once it is done.
         m_reply = nullptr;
+        old->disconnect(this);
+        if (old->isFinished())
+            old->deleteLater();
+        else
+            connect(old, &QNetworkReply::finished, old, &QObject::deleteLater);
     }
+    ++m_sends;
+    m_failedReply = nullptr;
     m_busy = true;
     m_timeoutTimer.start(m_timeoutMs, Qt::PreciseTimer, this);
     resetError();
@@ -201,11 +208,18 @@ void BaseAPI::attachReply(QNetworkReply *reply)
 {
     connect(reply, &QNetworkReply::downloadProgress, this, &BaseAPI::downloadProgress);
     connect(reply, &QNetworkReply::uploadProgress, this, &BaseAPI::uploadProgress);
-    connect(reply, &QNetworkReply::downloadProgress, this, &BaseAPI::restartTimeoutTimer);
-    connect(reply, &QNetworkReply::uploadProgress, this, &BaseAPI::restartTimeoutTimer);
+    auto restart = [this, reply] {
+        if (reply == m_reply)
+            restartTimeoutTimer();
+    };
+    connect(reply, &QNetworkReply::downloadProgress, this, restart);
+    connect(reply, &QNetworkReply::uploadProgress, this, restart);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
     connect(reply, &QNetworkReply::errorOccurred, this, [this, reply] { onReplyError(reply); });
-    connect(reply, &QNetworkReply::sslErrors, this, &BaseAPI::onSslErrors);
+    connect(reply, &QNetworkReply::sslErrors, this, [this, reply](const QList<QSslError> &errors) {
+        if (reply == m_reply)
+            onSslErrors(errors);
+    });
 }
 
 void BaseAPI::setHeaders(QNetworkRequest &request)
@@ -242,42 +256,65 @@ void BaseAPI::timerEvent(QTimerEvent *event)
     m_timeoutTimer.stop();
     if (m_busy && m_reply) {
         qInfo() << metaObject()->className() << "sendRequest(): request timeout" << m_reply;
-        m_reply->abort();
-        m_busy = false;
+        abortReply();
     }
 }
 
 void BaseAPI::abort()
 {
-    if (!m_reply)
-        return;
-    m_reply->abort();
-    m_busy = false;
-    m_timeoutTimer.stop();
+    if (m_reply)
+        abortReply();
+}
+
+// abort() usually finishes the reply at once, and its handling may already have
+// sent the next call: the state is cleared only while it still describes this reply.
+void BaseAPI::abortReply()
+{
+    QPointer<BaseAPI> self(this);
+    QNetworkReply *reply = m_reply;
+    reply->abort();
+    if (self && m_reply == reply) {
+        m_busy = false;
+        m_timeoutTimer.stop();
+    }
 }
 
 void BaseAPI::onSslErrors(const QList<QSslError> &errors)
 {
     m_busy = false;
-    qInfo() << "BaseAPI::onSslErrors" << errors;
+    QStringList texts;
+    for (const QSslError &e : errors)
+        texts << LogRedaction::redacted(e.errorString());
+    qInfo() << "BaseAPI::onSslErrors" << texts;
     emit sslError(this);
 }
 
 void BaseAPI::onReplyError(QNetworkReply *reply)
 {
+    if (reply != m_reply || reply == m_failedReply)
+        return;
+    handleFailure(reply);
+}
+
+void BaseAPI::handleFailure(QNetworkReply *reply)
+{
+    m_failedReply = reply;
     m_busy = false;
     m_timeoutTimer.stop();
     const QByteArray body = reply->readAll();
     const int netError = reply->error();
-    qInfo() << metaObject()->className() << "Error code " << networkErrorName(netError) << body;
+    qInfo() << metaObject()->className() << "Error code " << networkErrorName(netError)
+            << LogRedaction::redacted(body);
 
+    // The error string names the URL, query and all.
+    const QString errorText = LogRedaction::redacted(reply->errorString());
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     int status = -2;
     if (statusAttr.isValid())
         status = statusAttr.toInt();
     else
-        m_errorMessage = reply->errorString();
-    qInfo() << metaObject()->className() << "status code " << status << reply->errorString();
+        m_errorMessage = errorText;
+    qInfo() << metaObject()->className() << "status code " << status << errorText;
     m_statusCode = status;
     m_networkError = netError;
 
@@ -287,7 +324,13 @@ void BaseAPI::onReplyError(QNetworkReply *reply)
         return;
     }
     parseError(body);
+    // Owners show and log these texts; the body may echo an address.
+    m_errorName = LogRedaction::redacted(m_errorName);
+    m_errorMessage = LogRedaction::redacted(m_errorMessage);
+    QPointer<BaseAPI> self(this);
     emit error(this);
+    if (!self)
+        return;
 
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
@@ -298,23 +341,52 @@ void BaseAPI::onReplyError(QNetworkReply *reply)
     QT_WARNING_POP
 }
 
+bool BaseAPI::isSuccessStatus(const QVariant &status)
+{
+    // No redirect is followed: a 3xx is a failure like any other status outside 2xx.
+    if (!status.isValid())
+        return true;
+    const int code = status.toInt();
+    return code >= 200 && code <= 299;
+}
+
 void BaseAPI::onReplyFinished(QNetworkReply *reply)
 {
-    if (reply != m_reply)
+    if (reply != m_reply) {
+        reply->deleteLater();
         return;
-    m_busy = false;
-    m_timeoutTimer.stop();
-    if (m_statusCode == -1 && reply->error() == QNetworkReply::NoError) {
+    }
+    QPointer<BaseAPI> self(this);
+    const quint64 sends = m_sends;
+    if (reply != m_failedReply &&
+        (reply->error() != QNetworkReply::NoError ||
+         !isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)))) {
+        handleFailure(reply);
+        if (!self)
+            return;
+    }
+    const bool failed = reply == m_failedReply || m_sends != sends;
+    // From here the object no longer describes this reply; a handler may send anew.
+    if (m_reply == reply) {
+        m_reply = nullptr;
+        m_busy = false;
+        m_timeoutTimer.stop();
+    }
+    if (m_failedReply == reply)
+        m_failedReply = nullptr;
+    reply->deleteLater();
+    if (!failed) {
         parseHeaders(reply);
         parseReply(reply->readAll());
         qInfo() << metaObject()->className() << "Finished";
         emit finished();
+        if (!self)
+            return;
     }
-    reply->deleteLater();
-    if (m_reply == reply) {
-        m_reply = nullptr;
-        m_manager.reset();
-    }
+    // A handler that sent again keeps the queue waiting for that reply.
+    if (m_sends != sends)
+        return;
+    m_manager.reset();
     runNextQueuedCall();
 }
 

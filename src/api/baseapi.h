@@ -106,8 +106,11 @@ private slots:
 
 private:
     void attachReply(QNetworkReply *reply);
+    void abortReply();
     void onReplyError(QNetworkReply *reply);
+    void handleFailure(QNetworkReply *reply);
     void onReplyFinished(QNetworkReply *reply);
+    static bool isSuccessStatus(const QVariant &status);
 
     int m_statusCode = -1;
     int m_networkError = 0;
@@ -120,5 +123,6 @@ private:
     QSharedPointer<QNetworkAccessManager> m_manager;
     QList<std::function<void()>> m_queue;
     int m_timeoutMs;
-    bool m_failureHandled = false;
+    QNetworkReply *m_failedReply = nullptr; // the reply whose failure has been reported
+    quint64 m_sends = 0;
 };

@@ -1,5 +1,7 @@
 #include "api/getsettingsapi.h"
 
+#include "api/logredaction.h"
+
 #include <QDebug>
 
 QNetworkRequest GetSettingsAPI::createRequest()
@@ -9,5 +11,5 @@ QNetworkRequest GetSettingsAPI::createRequest()
 
 void GetSettingsAPI::parseReply(const QByteArray &body)
 {
-    qInfo() << "GetSettingsAPI:" << body;
+    qInfo() << "GetSettingsAPI:" << LogRedaction::redacted(body);
 }

@@ -1,5 +1,7 @@
 #include "api/postapi.h"
 
+#include "api/logredaction.h"
+
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,6 +14,6 @@ QNetworkReply *PostAPI::sendNetworkRequest()
     const char *name = metaObject()->className();
     qInfo() << name << loggableUrl(request.url());
     if (!holdsPassword(data))
-        qInfo() << name << "data: " << data;
+        qInfo() << name << "data: " << LogRedaction::redacted(data);
     return networkManager()->post(request, data);
 }

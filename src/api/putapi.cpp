@@ -1,5 +1,7 @@
 #include "api/putapi.h"
 
+#include "api/logredaction.h"
+
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,6 +14,7 @@ QNetworkReply *PutAPI::sendNetworkRequest()
     if (holdsPassword(data))
         qInfo() << "PutAPI url:" << loggableUrl(request.url());
     else
-        qInfo() << "PutAPI url:" << loggableUrl(request.url()) << ", data: " << data;
+        qInfo() << "PutAPI url:" << loggableUrl(request.url())
+                << ", data: " << LogRedaction::redacted(data);
     return networkManager()->put(request, data);
 }

@@ -43,8 +43,8 @@ public:
     // Where the token and the company uid come from at each opening; by default
     // the session options.
     void setCredentialsSource(CredentialsSource source);
-    // The socket server's address ("https://host[:port]"); empty gives the
-    // "socket_url" of "config.ini", then the built-in address.
+    // The socket server's address ("https://host[:port]"); empty gives the API
+    // constant (the built-in address, or "socket_url" of "config.ini").
     void setServerAddress(const QString &address);
     QString serverAddress() const;
 

@@ -9,6 +9,11 @@ namespace AppConfig {
 
 // The application data folder (~/.local/share/Morvatex/Tavo once the names are set).
 QString dataDir();
+// Creates the data folder when missing and keeps it private to its owner (0700).
+bool ensureDataDir();
+// Makes a file private to its owner (0600), creating it empty when missing, so that
+// a secret written into it later is never readable by others.
+bool makeOwnerOnlyFile(const QString &path);
 QString configIniPath();
 QVariant value(const QString &key, const QVariant &defaultValue = QVariant());
 

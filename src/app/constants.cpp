@@ -1,12 +1,15 @@
 #include "app/constants.h"
 
+#include "api/apiconstants.h"
+
 const QString jpegMimeType = QStringLiteral("image/jpeg");
 const QString jpegSuffix = QStringLiteral("jpg");
 const QString startTrackingText = QStringLiteral("Start tracking");
 const QString stopTrackingText = QStringLiteral("Stop tracking");
 const QString agreeToScreenshotKey = QStringLiteral("agreeToScreenshot");
-const QString screenshotStatsUrlTemplate =
-    QStringLiteral("https://%1.tavo.example/stats/screenshots");
+const QString screenshotStatsUrlTemplate = QStringLiteral("https://%1.") +
+                                           ApiConstants::serviceDomain() +
+                                           QStringLiteral("/stats/screenshots");
 const QString selectAreaHintText = QStringLiteral("Click and drag to select area");
 const QString overlayFontFamily = QStringLiteral("Arial");
 

@@ -2,6 +2,7 @@
 
 #include "api/baseapi.h"
 #include "app/appconfig.h"
+#include "app/cachestorage.h"
 #include "app/trayactions.h"
 #include "app/updatecontroller.h"
 #include "kits/qtawesome.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
@@ -45,8 +47,12 @@ void Globals::shutdown()
     destroy(m_options);
     destroy(m_lastScreenshotPixmap);
     destroy(m_updateController);
+    CacheStorage::shutdownInstance();
     BaseAPI::releaseNetworkManager();
     dropRuntimeDb();
+    // Objects given to deleteLater (the network manager among them) are deleted now: no
+    // event loop runs any more to do it before the application object goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 Settings *Globals::settings()
@@ -56,10 +62,14 @@ Settings *Globals::settings()
     return m_settings;
 }
 
+// The start-up makes the options before the event loop runs: loading the token waits for
+// the keyring in a local event loop, which must not run inside some handler.
 Options *Globals::options()
 {
-    if (!m_options)
+    if (!m_options) {
         m_options = new Options();
+        qInfo() << "session options ready";
+    }
     return m_options;
 }
 
@@ -77,7 +87,8 @@ TrayActions *Globals::trayActions()
         // Registered hotkeys show in the action texts: those loaded before the actions
         // existed at once, later changes as they come.
         Settings *s = settings();
-        showShortcutText(Settings::StartStop, Settings::trayShortcutText(s->startStopKeySequence()));
+        showShortcutText(Settings::StartStop,
+                         Settings::trayShortcutText(s->startStopKeySequence()));
         showShortcutText(Settings::CaptureFrame,
                          Settings::trayShortcutText(s->captureFrameKeySequence()));
         showShortcutText(Settings::VideoRecord,
@@ -135,7 +146,10 @@ QtAwesome *Globals::awesome()
     return m_awesome;
 }
 
-void Globals::setTimerActive(bool on) { m_timerActive = on; }
+void Globals::setTimerActive(bool on)
+{
+    m_timerActive = on;
+}
 
 void Globals::setMouseEffects(bool ripple, bool cursorJump)
 {
@@ -153,7 +167,10 @@ void Globals::setLastSelectedArea(const QRect &area, bool video)
     (video ? m_lastRecordArea : m_lastScreenshotArea) = area;
 }
 
-static QString lastFolderPath() { return QStringLiteral("%1/lastFolder").arg(AppConfig::dataDir()); }
+static QString lastFolderPath()
+{
+    return QStringLiteral("%1/lastFolder").arg(AppConfig::dataDir());
+}
 
 QUrl Globals::lastFolder()
 {
@@ -174,24 +191,23 @@ void Globals::setLastFolder(const QUrl &url)
         return;
     if (!ensurePrivateDataDir())
         return;
+    AppConfig::makeOwnerOnlyFile(lastFolderPath());
     QFile file(lastFolderPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QDataStream out(&file);
     out << url;
 }
 
 bool Globals::ensurePrivateDataDir()
 {
-    const QString dir = AppConfig::dataDir();
-    if (!QDir().mkpath(dir))
-        return false;
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return true;
+    return AppConfig::ensureDataDir();
 }
 
-QString Globals::appVersion() { return QStringLiteral("0.1.446"); }
+QString Globals::appVersion()
+{
+    return QStringLiteral("0.1.446");
+}
 
 QVersionNumber Globals::appVersionNumber()
 {
@@ -232,4 +248,7 @@ QAudioFormat Globals::audioFormat()
     return format;
 }
 
-int Globals::osId() { return 0; }
+int Globals::osId()
+{
+    return 0;
+}

@@ -17,14 +17,10 @@ const char restartName[] = "isRestart";
 // is made private before SQLite first touches it.
 void makePrivateFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists() && file.open(QIODevice::WriteOnly))
-        file.close();
-    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
-    QFile::setPermissions(path, mode);
+    AppConfig::makeOwnerOnlyFile(path);
     for (const char *suffix : {"-wal", "-shm"}) {
         if (QFile::exists(path + QLatin1String(suffix)))
-            QFile::setPermissions(path + QLatin1String(suffix), mode);
+            AppConfig::makeOwnerOnlyFile(path + QLatin1String(suffix));
     }
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/logging.h"
 
+#include "app/appconfig.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,7 @@ constexpr std::size_t kMaxLogFiles = 3;
 
 QString dataFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return AppConfig::dataDir();
 }
 
 spdlog::level::level_enum levelFor(QtMsgType type)
@@ -66,10 +68,8 @@ QString logFilePath()
 void initLogging()
 {
     const QString folder = dataFolder();
-    if (!QDir().mkpath(folder))
+    if (!AppConfig::ensureDataDir())
         qDebug().nospace() << folder << " isn't created;";
-    else
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     try {
         auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(

@@ -22,14 +22,47 @@ QString textOf(const QByteArray &bytes)
 
 } // namespace
 
-UpdateController::UpdateController(QObject *parent)
-    : QObject(parent), m_process(new QProcess(this)), m_deadline(new QTimer(this))
+UpdateController::UpdateController(QObject *parent) : QObject(parent), m_deadline(new QTimer(this))
 {
     m_deadline->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this, &UpdateController::onDeadline);
+    makeCheckProcess();
+}
+
+UpdateController::~UpdateController()
+{
+    // Queries and the check process are children: end them quietly before they go.
+    const QList<QProcess *> processes =
+        findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QProcess *process : processes) {
+        disconnect(process, nullptr, this, nullptr);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
+    }
+}
+
+void UpdateController::makeCheckProcess()
+{
+    m_process = new QProcess(this);
+    m_processCheck = 0;
     connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &UpdateController::onCheckFinished);
     connect(m_process, &QProcess::errorOccurred, this, &UpdateController::onProcessError);
+}
+
+// Cuts a process off from the controller; a running one is killed and goes once it ended.
+void UpdateController::discard(QProcess *process)
+{
+    disconnect(process, nullptr, this, nullptr);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+            &QObject::deleteLater);
+    process->kill();
 }
 
 QString UpdateController::applicationDir() const
@@ -49,12 +82,14 @@ void UpdateController::checkUpdate()
     }
     qInfo().noquote() << "starting " + toolPath;
     m_running = true;
+    ++m_check;
     m_deadline->start(m_deadlineMs);
 
     const QString workDir = QFileInfo(toolPath).absolutePath();
     m_process->setWorkingDirectory(workDir);
 
-    auto *query = new QProcess();
+    // A child, so that a query still running at shutdown ends with the controller.
+    auto *query = new QProcess(this);
     m_query = query;
     query->setWorkingDirectory(workDir);
     connect(query, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
@@ -87,24 +122,23 @@ QStringList UpdateController::checkArguments(const QString &toolVersionText)
 
 void UpdateController::onToolVersion(QProcess *query, const QString &toolPath)
 {
-    if (m_query == query)
-        m_query = nullptr;
     query->deleteLater();
-    if (!m_running)
-        return; // given up at the deadline
+    if (query != m_query || !m_running)
+        return; // an earlier check's query, or this check already answered
+    m_query = nullptr;
     const QString text = toolVersionText(query->readAllStandardOutput());
     qDebug().noquote() << "maintenance version: " + text;
+    m_processCheck = m_check;
     m_process->start(toolPath, checkArguments(text), QIODevice::ReadWrite);
 }
 
 void UpdateController::onToolVersionError(QProcess *query, QProcess::ProcessError error)
 {
     Q_UNUSED(error)
-    if (m_query == query)
-        m_query = nullptr;
     query->deleteLater();
-    if (!m_running)
+    if (query != m_query || !m_running)
         return;
+    m_query = nullptr;
     const QString message =
         QStringLiteral("check maintenance version error: ") + query->errorString();
     qDebug().noquote() << message;
@@ -114,8 +148,8 @@ void UpdateController::onToolVersionError(QProcess *query, QProcess::ProcessErro
 
 void UpdateController::onCheckFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    if (!m_running)
-        return; // already answered (an error, or the deadline)
+    if (!m_running || m_processCheck != m_check)
+        return; // already answered (an error, or the deadline), or an earlier check's tool
     finish();
     qInfo().noquote() << QStringLiteral("Check update finished") +
                              QStringLiteral(" %1 %2").arg(exitCode).arg(int(exitStatus));
@@ -126,7 +160,7 @@ void UpdateController::onCheckFinished(int exitCode, QProcess::ExitStatus exitSt
 
 void UpdateController::onProcessError(QProcess::ProcessError error)
 {
-    if (!m_running)
+    if (!m_running || m_processCheck != m_check)
         return;
     qInfo().noquote() << QStringLiteral("Check update error occured ") +
                              QLatin1String(QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(
@@ -184,10 +218,15 @@ void UpdateController::onDeadline()
     if (!m_running)
         return;
     finish();
-    if (m_query)
-        m_query->kill();
-    if (m_process->state() != QProcess::NotRunning)
-        m_process->kill();
+    // The killed tools are cut off first: a handler of the error may start the next check.
+    if (m_query) {
+        discard(m_query);
+        m_query = nullptr;
+    }
+    if (m_process->state() != QProcess::NotRunning) {
+        discard(m_process);
+        makeCheckProcess();
+    }
     const QString message =
         QStringLiteral("update check gave no answer within %1 ms").arg(m_deadlineMs);
     qWarning().noquote() << message;
@@ -197,6 +236,7 @@ void UpdateController::onDeadline()
 void UpdateController::finish()
 {
     m_running = false;
+    m_processCheck = 0;
     m_deadline->stop();
 }
 

@@ -11,11 +11,15 @@ class QTimer;
 // whether a newer version of the program is offered, and starts the update helper.
 // One overall deadline covers a whole check (the tool's version query included);
 // each check gives exactly one answer: updateFound, updateNotFound or checkUpdateError.
+// Every process signal belongs to the check that started the process: a tool killed or
+// crashed in an earlier check never answers a later one.
 class UpdateController : public QObject
 {
     Q_OBJECT
 public:
     explicit UpdateController(QObject *parent = nullptr);
+    // Ends a tool still running, so no process outlives the controller.
+    ~UpdateController() override;
 
     static constexpr int defaultDeadlineMs = 10000;
 
@@ -54,9 +58,15 @@ private:
     void onCheckOutput(const QString &text);
     void onDeadline();
     void finish();
+    void makeCheckProcess();
+    void discard(QProcess *process);
 
     bool m_running = false;
-    QProcess *m_process;
+    // Counts the checks; m_processCheck is the one the check process was started for.
+    quint64 m_check = 0;
+    quint64 m_processCheck = 0;
+    QProcess *m_process = nullptr;
+    // The current check's version query; earlier ones are ignored.
     QProcess *m_query = nullptr;
     QTimer *m_deadline;
     int m_deadlineMs = defaultDeadlineMs;

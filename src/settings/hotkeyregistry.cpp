@@ -11,10 +11,11 @@ struct Registry
     std::map<QKeySequence, GlobalHotKey *> map;
 };
 
+// Never destroyed: the input hook's thread may still read it while the process exits.
 Registry &registry()
 {
-    static Registry r;
-    return r;
+    static Registry *r = new Registry;
+    return *r;
 }
 
 } // namespace

@@ -68,6 +68,9 @@ void Settings::setServerSyncEnabled(bool on)
         };
         connect(m_putSettingsApi, &BaseAPI::finished, this, again);
         connect(m_putSettingsApi, &BaseAPI::error, this, again);
+        // Signed out: what waited is not pushed with the next change's push.
+        connect(m_putSettingsApi, &BaseAPI::authenticationError, this,
+                [this] { m_pushPending = false; });
     } else {
         delete m_putSettingsApi;
         m_putSettingsApi = nullptr;

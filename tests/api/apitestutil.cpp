@@ -1,9 +1,16 @@
 #include "apitestutil.h"
 
+#include <cstdio>
+
 namespace {
 QMutex s_mutex;
 QStringList s_lines;
 } // namespace
+
+void logFigure(const char *what, qint64 ms)
+{
+    std::fprintf(stderr, "figure: %s: %lld ms\n", what, static_cast<long long>(ms));
+}
 
 LogCapture::LogCapture()
 {

@@ -12,6 +12,10 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+// A measured time, written to stderr for the test's output (never a pass/fail limit:
+// a busy machine makes it longer).
+void logFigure(const char *what, qint64 ms);
+
 // Every message of the process while it lives, for checks on the log.
 class LogCapture
 {

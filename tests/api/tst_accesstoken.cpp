@@ -13,10 +13,11 @@ private slots:
     void initTestCase();
     void scrambleIsItsOwnInverse_data();
     void scrambleIsItsOwnInverse();
-    void encodingIsStable();
+    void storedFormMatchesReference();
     void noStoredValue();
     void fallbackRoundTrip();
     void removeClearsMemoryAndFile();
+    void signOutWithoutKeyringIsRemembered();
     void zeroByteEndsToken();
     void nonAsciiTokenRoundTrip();
     void seedComesFromConfig();
@@ -48,13 +49,19 @@ void TestAccessToken::scrambleIsItsOwnInverse()
     QCOMPARE(AccessToken::decode(AccessToken::encode(data)), data);
 }
 
-void TestAccessToken::encodingIsStable()
+// The stored form against bytes made apart from the program: std::mt19937 seeded from a
+// std::seed_seq of the built-in seed, each byte XORed with the top 8 bits of one draw,
+// then standard Base64 with its padding.
+void TestAccessToken::storedFormMatchesReference()
 {
     SettingsHome home;
-    const QByteArray a = AccessToken::encode("same-token");
-    QCOMPARE(AccessToken::encode("same-token"), a);
-    QVERIFY(a.endsWith('=') || a.size() % 4 == 0);
-    QVERIFY(!a.contains("same-token"));
+    const QByteArray reference("Sput76NmG7eEAQ==");
+    QCOMPARE(AccessToken::encode("same-token"), reference);
+    QCOMPARE(AccessToken::scramble("same-token").toHex(), QByteArray("4a9badefa3661bb78401"));
+    AccessToken t;
+    t.set(QStringLiteral("same-token"));
+    QSettings s;
+    QCOMPARE(s.value("Authentication/access_token").toByteArray(), reference);
 }
 
 void TestAccessToken::noStoredValue()
@@ -101,6 +108,31 @@ void TestAccessToken::removeClearsMemoryAndFile()
     QVERIFY(!s.contains("Authentication/access_token"));
     AccessToken next;
     QVERIFY(next.isEmpty());
+}
+
+void TestAccessToken::signOutWithoutKeyringIsRemembered()
+{
+    SettingsHome home;
+    {
+        AccessToken t;
+        t.set(QStringLiteral("before"));
+        t.remove();
+    }
+    {
+        // The keyring could not be told: the mark stays until it can.
+        QSettings s;
+        QCOMPARE(s.value("Authentication/signed_out").toBool(), true);
+        QVERIFY(!s.contains("Authentication/access_token"));
+    }
+    AccessToken next;
+    QVERIFY(next.isEmpty());
+    QCOMPARE(QSettings().value("Authentication/signed_out").toBool(), true);
+
+    // A new sign-in ends the signed-out state.
+    next.set(QStringLiteral("after"));
+    QVERIFY(!QSettings().contains("Authentication/signed_out"));
+    AccessToken again;
+    QCOMPARE(again.value(), QStringLiteral("after"));
 }
 
 void TestAccessToken::zeroByteEndsToken()

@@ -17,6 +17,8 @@ private slots:
     void survivesRestartInKeyring();
     void fallbackThenMigration();
     void signInDuringKeyringOutageWins();
+    void signOutDuringKeyringOutageHolds();
+    void signInAfterSignOutDuringOutage();
 
 private:
     struct Probe
@@ -152,6 +154,47 @@ void TestAccessTokenKeyring::signInDuringKeyringOutageWins()
     p = run(home, true, {"get"});
     QCOMPARE(p.token, newer);
     QVERIFY(!settingsHoldToken(home));
+    p = run(home, true, {"get"});
+    QCOMPARE(p.token, newer);
+    run(home, true, {"remove"});
+}
+
+// A sign-out while the keyring is away cannot delete the keyring's entry; the next start
+// with the keyring uses no token and deletes the entry.
+void TestAccessTokenKeyring::signOutDuringKeyringOutageHolds()
+{
+    TestHome home;
+    const QString secret = QStringLiteral("so-1a2b3c4d5e");
+    Probe p = run(home, true, {"set", secret});
+    QVERIFY(p.keyring);
+    p = run(home, false, {"remove"});
+    QVERIFY(!p.keyring);
+    QVERIFY(p.token.isEmpty());
+
+    p = run(home, true, {"get"});
+    QVERIFY(p.keyring);
+    QVERIFY(p.token.isEmpty());
+    // The entry itself is gone: without the settings file (and its mark) nothing comes back.
+    QVERIFY(QFile::remove(home.settingsFile()));
+    p = run(home, true, {"get"});
+    QVERIFY(p.keyring);
+    QVERIFY(p.token.isEmpty());
+    QCOMPARE(filesContaining(home.path(), secret.toUtf8()), QStringList());
+}
+
+// A sign-in after such a sign-out, still without the keyring, is the token to use.
+void TestAccessTokenKeyring::signInAfterSignOutDuringOutage()
+{
+    TestHome home;
+    const QString older = QStringLiteral("gone-6f7e8d9c");
+    const QString newer = QStringLiteral("back-0b1c2d3e");
+    QVERIFY(run(home, true, {"set", older}).keyring);
+    run(home, false, {"remove"});
+    run(home, false, {"set", newer});
+    Probe p = run(home, true, {"get"});
+    QCOMPARE(p.token, newer);
+    QVERIFY(!settingsHoldToken(home));
+    QVERIFY(QFile::remove(home.settingsFile()));
     p = run(home, true, {"get"});
     QCOMPARE(p.token, newer);
     run(home, true, {"remove"});

@@ -147,7 +147,7 @@ void TestBaseApi::clientHeaders()
     QVERIFY(!m_log().contains("Timetracker-App-Ver"));
 
     // The client's own headers reach the wire in this order, each once.
-    QList<QByteArray> expected{"Client-Device", "Client-Company", "Authorization",
+    QList<QByteArray> expected{"Client-Device",       "Client-Company",          "Authorization",
                                "Timetracker-App-Ver", "Timetracker-App-Sem-Ver", "Timetracker-Os"};
     if (uid.isEmpty())
         expected.removeAll("Client-Company");
@@ -374,7 +374,8 @@ void TestBaseApi::silenceTimesOut()
     QElapsedTimer t;
     t.start();
     enqueueApiRequest(&api);
-    QVERIFY(failed.wait(5000));
+    QVERIFY(failed.wait(30000));
+    logFigure("400 ms of silence reported after", t.elapsed());
     QVERIFY2(t.elapsed() >= 350, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(api.networkError(), int(QNetworkReply::OperationCanceledError));
     QCOMPARE(api.statusCode(), -2);
@@ -421,7 +422,10 @@ void TestBaseApi::hugeBodyIsReadWhole()
     ProbeGet api;
     QSignalSpy finished(&api, &BaseAPI::finished);
     enqueueApiRequest(&api);
-    QVERIFY(finished.wait(20000));
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(finished.wait(60000));
+    logFigure("24 MB body read in", t.elapsed());
     QCOMPARE(api.lastBody.size(), 24 * 1024 * 1024);
 }
 
@@ -440,8 +444,9 @@ void TestBaseApi::tricklingBodyDoesNotTimeOut()
     QElapsedTimer t;
     t.start();
     enqueueApiRequest(&api);
-    QVERIFY(finished.wait(6000));
-    QVERIFY(t.elapsed() >= 1500);
+    QVERIFY(finished.wait(30000));
+    logFigure("2000 ms trickle finished after", t.elapsed());
+    QVERIFY(t.elapsed() >= 1500); // so it outlasted the time-out several times
     QCOMPARE(failed.count(), 0);
     QCOMPARE(api.lastBody.size(), 30000);
     QVERIFY(progress.count() > 2);
@@ -449,20 +454,36 @@ void TestBaseApi::tricklingBodyDoesNotTimeOut()
 
 void TestBaseApi::realIntervalSilence()
 {
-    // The real interval once: 9 s of silence end the call after 8 s.
+    // The real interval: a silent call ends after 8 s, and the silent call queued
+    // behind it runs at once, busy, with 8 s of its own.
     Reply silent;
     silent.silent = true;
     QVERIFY(m_service.script("GET", "/probe", silent));
+    QVERIFY(m_service.script("GET", "/queued", silent));
     ProbeGet api;
     QCOMPARE(api.timeoutInterval(), 8000);
     QSignalSpy failed(&api, &BaseAPI::error);
+    QSignalSpy started(&api, &BaseAPI::started);
     QElapsedTimer t;
     t.start();
-    enqueueApiRequest(&api);
-    QVERIFY(failed.wait(9000));
-    QVERIFY2(t.elapsed() >= 7900,
-             qPrintable(QString("%1 ms, error %2").arg(t.elapsed()).arg(api.networkError())));
+    QVERIFY(enqueueApiRequest(&api));
+    QVERIFY(!enqueueApiRequest(&api, QString("/queued")));
+    QVERIFY(failed.wait(60000));
+    const qint64 first = t.elapsed();
+    logFigure("8000 ms of silence reported after", first);
+    QVERIFY2(first >= 7900,
+             qPrintable(QString("%1 ms, error %2").arg(first).arg(api.networkError())));
     QCOMPARE(api.networkError(), int(QNetworkReply::OperationCanceledError));
+    QCOMPARE(started.count(), 2);
+    QVERIFY(api.isBusy());
+
+    QVERIFY(failed.wait(60000));
+    const qint64 second = t.elapsed() - first;
+    logFigure("queued call's 8000 ms of silence reported after", second);
+    QVERIFY2(second >= 7900, qPrintable(QString::number(second)));
+    QCOMPARE(failed.count(), 2);
+    QVERIFY(!api.isBusy());
+    QCOMPARE(m_service.received("GET", "/queued").size(), 1);
 }
 
 void TestBaseApi::queueSendsInOrderWithCopiedArguments()

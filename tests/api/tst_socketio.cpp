@@ -2,6 +2,8 @@
 // over TLS with a test CA trusted in this process only.
 #include "api/socketio.h"
 
+#include "api/apiconstants.h"
+
 #include "app/globals.h"
 #include "settings/options.h"
 
@@ -10,6 +12,7 @@
 #include "testhome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +20,7 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -55,6 +59,7 @@ private slots:
     void connectionUrl_data();
     void connectionUrl();
     void addressFromConfigIni();
+    void plainLoopbackAddressUsesWs();
     void credentialsFromSessionOptions();
     void connectsWithTokenAndUid();
     void connectAgainReplacesConnection();
@@ -65,6 +70,7 @@ private slots:
     void sendsEvents();
     void sendWithoutConnectionIsDropped();
     void keepsAlivePastSeveralPings();
+    void productionPingFloor();
     void reopensWhenPongsStop();
     void reconnectsAfterServerDrop();
     void disconnectReallyCloses();
@@ -185,11 +191,31 @@ void TestSocketIO::connectionUrl_data()
                                      << "u1"
                                      << "wss://sock.tavo.example:8443/socket.io/"
                                         "?token=abc&uid=u1&transport=websocket";
-    QTest::newRow("plain http still gives wss")
+    QTest::newRow("http to loopback gives ws")
         << "http://127.0.0.1:3000"
         << "abc"
         << "u1"
-        << "wss://127.0.0.1:3000/socket.io/?token=abc&uid=u1&transport=websocket";
+        << "ws://127.0.0.1:3000/socket.io/?token=abc&uid=u1&transport=websocket";
+    QTest::newRow("http to localhost gives ws")
+        << "http://localhost:3000/"
+        << "a"
+        << "b"
+        << "ws://localhost:3000/socket.io/?token=a&uid=b&transport=websocket";
+    QTest::newRow("http to another host keeps wss")
+        << "http://sock.tavo.example:3000"
+        << "a"
+        << "b"
+        << "wss://sock.tavo.example:3000/socket.io/?token=a&uid=b&transport=websocket";
+    QTest::newRow("http to a private address keeps wss")
+        << "http://10.0.0.1:3000"
+        << "a"
+        << "b"
+        << "wss://10.0.0.1:3000/socket.io/?token=a&uid=b&transport=websocket";
+    QTest::newRow("other scheme to loopback keeps wss")
+        << "ftp://127.0.0.1:3000"
+        << "a"
+        << "b"
+        << "wss://127.0.0.1:3000/socket.io/?token=a&uid=b&transport=websocket";
     QTest::newRow("host only") << "sock.tavo.example"
                                << ""
                                << ""
@@ -223,23 +249,61 @@ void TestSocketIO::connectionUrl()
 
 void TestSocketIO::addressFromConfigIni()
 {
+    SocketIO builtIn;
+    QCOMPARE(builtIn.serverAddress(), ApiConstants::builtInSocketUrl());
+    QCOMPARE(builtIn.connectionUrl().scheme(), QStringLiteral("wss"));
+    QCOMPARE(builtIn.connectionUrl().host(), "socket." + ApiConstants::serviceDomain());
+
     QDir().mkpath(m_home->appDataDir());
+    const QString ini = m_home->appDataDir() + "/config.ini";
     {
-        QSettings ini(m_home->appDataDir() + "/config.ini", QSettings::IniFormat);
-        ini.setValue("socket_url", QString("http://127.0.0.1:%1/").arg(m_service.port()));
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue("socket_url", QString("https://127.0.0.1:%1/").arg(m_service.port()));
     }
+    const int logged = countMessages("readLocalConfig: using another SOCKET url: ");
+    QVERIFY(ApiConstants::readLocalConfig());
+    QCOMPARE(countMessages("readLocalConfig: using another SOCKET url: "), logged + 1);
+    QCOMPARE(countMessages(QString("SOCKET url:  \"https://127.0.0.1:%1\"").arg(m_service.port())),
+             1);
     SocketIO client;
     client.setCredentialsSource([this] { return SocketIO::Credentials{m_token, m_uid}; });
     client.setMinimumPingInterval(100);
-    QCOMPARE(client.serverAddress(), QString("http://127.0.0.1:%1").arg(m_service.port()));
+    QCOMPARE(client.serverAddress(), QString("https://127.0.0.1:%1").arg(m_service.port()));
     QCOMPARE(client.connectionUrl().scheme(), QStringLiteral("wss"));
     QCOMPARE(client.connectionUrl().port(), m_service.port());
     QVERIFY(connectClient(client));
-    QFile::remove(m_home->appDataDir() + "/config.ini");
+    client.disconnect();
 
-    SocketIO fallback;
-    QCOMPARE(fallback.connectionUrl().scheme(), QStringLiteral("wss"));
-    QVERIFY(!fallback.connectionUrl().host().isEmpty());
+    // A value that names no host is ignored; user info never reaches the log.
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue("socket_url", "https://:8443/");
+    }
+    QVERIFY(!ApiConstants::readLocalConfig());
+    QCOMPARE(ApiConstants::socketUrl(), QString("https://127.0.0.1:%1").arg(m_service.port()));
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue("socket_url", "https://ann:pw-secret@sock2.tavo.example");
+    }
+    QVERIFY(ApiConstants::readLocalConfig());
+    QCOMPARE(countMessages("SOCKET url:  \"https://sock2.tavo.example\""), 1);
+    QCOMPARE(countMessages("pw-secret"), 0);
+    QFile::remove(ini);
+    QVERIFY(ApiConstants::setSocketUrl(ApiConstants::builtInSocketUrl()));
+}
+
+// On loopback the program can reach a plain stand-in (no certificate to trust).
+void TestSocketIO::plainLoopbackAddressUsesWs()
+{
+    StandInService plain;
+    QString error;
+    QVERIFY2(plain.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
+    QVERIFY(plain.socketConfig(300, 300));
+    auto client = makeClient(plain.origin());
+    QCOMPARE(client->connectionUrl().scheme(), QStringLiteral("ws"));
+    QVERIFY(connectClient(*client));
+    QCOMPARE(plain.socketLog().value("connections").toArray().size(), 1);
+    client->disconnect();
 }
 
 void TestSocketIO::credentialsFromSessionOptions()
@@ -503,6 +567,43 @@ void TestSocketIO::keepsAlivePastSeveralPings()
     QVERIFY(conns.at(0).toObject().value("disconnectedAt").isNull());
     QVERIFY2(conns.at(0).toObject().value("pings").toInt() >= 4,
              qPrintable(QString::number(conns.at(0).toObject().value("pings").toInt())));
+}
+
+// The production floor, not scaled down: a server ping interval below 1000 ms
+// counts as 1000 ms.
+void TestSocketIO::productionPingFloor()
+{
+    // The server waits 200 + 2500 ms for a ping, so a client pinging every
+    // second keeps the connection.
+    QVERIFY(m_service.socketConfig(200, 2500));
+    SocketIO client;
+    client.setServerAddress(m_service.origin());
+    client.setCredentialsSource([this] { return SocketIO::Credentials{m_token, m_uid}; });
+    QVERIFY(connectClient(client, 2500));
+    QCOMPARE(client.pingInterval(), 1000);
+    QCOMPARE(client.pingTimeout(), 2500);
+
+    auto *pingTimer = client.findChild<QTimer *>("pingTimer");
+    QVERIFY(pingTimer);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> pingTimes;
+    QObject::connect(pingTimer, &QTimer::timeout, [&] { pingTimes << clock.elapsed(); });
+    QTRY_VERIFY_WITH_TIMEOUT(pingTimes.size() >= 3, 20000);
+    QSignalSpy closed(&client, &SocketIO::socketClosed);
+    for (int i = 1; i < pingTimes.size(); ++i)
+        std::fprintf(stderr, "figure: ping gap %d: %lld ms\n", i,
+                     static_cast<long long>(pingTimes.at(i) - pingTimes.at(i - 1)));
+    // A coarse timer may fire up to 5 % early; a lower floor would show far shorter gaps.
+    for (int i = 1; i < pingTimes.size(); ++i)
+        QVERIFY2(pingTimes.at(i) - pingTimes.at(i - 1) >= 940,
+                 qPrintable(QString::number(pingTimes.at(i) - pingTimes.at(i - 1))));
+    QVERIFY(client.isConnected());
+    QCOMPARE(closed.count(), 0);
+    const QJsonArray conns = connectionsOf(m_uid);
+    QCOMPARE(conns.size(), 1);
+    QVERIFY(conns.at(0).toObject().value("pings").toInt() >= 2);
+    client.disconnect();
 }
 
 void TestSocketIO::reopensWhenPongsStop()

@@ -4,3 +4,6 @@ tavo_test(tst_mainprocess SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainprocess.cpp
 add_dependencies(tst_mainprocess tavo)
 # Measures start-up times: run it alone, not beside other tests.
 set_tests_properties(tst_mainprocess PROPERTIES RUN_SERIAL TRUE)
+
+tavo_test(tst_startupdecisions SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_startupdecisions.cpp
+          LIBS tavo_app TIMEOUT 30)

@@ -1,13 +1,21 @@
 #include "app/globals.h"
 
+#include "api/baseapi.h"
+#include "app/appconfig.h"
+#include "app/updatecontroller.h"
 #include "kits/qtawesome.h"
-#include "testhome.h"
+#include "settings/options.h"
+#include "settings/settings.h"
+#include "settingshome.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QPixmap>
+#include <QPointer>
+#include <QSqlDatabase>
 #include <QtTest>
 
 class TestGlobals : public QObject
@@ -115,11 +123,61 @@ private slots:
         QCOMPARE(g->lastFolder(), second);
     }
 
+    // A missing or unreadable file leaves the folder last known.
+    void lastFolderWithoutFileKeepsMember_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // null: no file
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("empty file") << QByteArray("");
+        QTest::newRow("cut short") << QByteArray("\x00\x00\x00\x40/tm", 7);
+    }
     void lastFolderWithoutFileKeepsMember()
     {
+        QFETCH(QByteArray, file);
         TestHome home;
-        const QUrl before = Globals::instance()->lastFolder();
-        QCOMPARE(Globals::instance()->lastFolder(), before);
+        Globals *g = Globals::instance();
+        const QUrl known = QUrl::fromLocalFile(home.path() + QStringLiteral("/known"));
+        g->setLastFolder(known);
+        QCOMPARE(g->lastFolder(), known);
+        const QString path = home.appDataDir() + QStringLiteral("/lastFolder");
+        QVERIFY(QFile::remove(path));
+        if (!file.isNull()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        QCOMPARE(g->lastFolder(), known);
+    }
+
+    // The one helper for the private data folder and its files.
+    void ownerOnlyHelpers()
+    {
+        TestHome home;
+        QVERIFY(AppConfig::ensureDataDir());
+        QCOMPARE(AppConfig::dataDir(), home.appDataDir());
+        const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(home.appDataDir()) & modeBits,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QString fresh = home.appDataDir() + QStringLiteral("/sub/fresh.db");
+        QVERIFY(AppConfig::makeOwnerOnlyFile(fresh));
+        QVERIFY(QFile::exists(fresh));
+        QVERIFY(isOwnerOnly(fresh));
+
+        const QString open = home.appDataDir() + QStringLiteral("/open.txt");
+        QFile f(open);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+        f.close();
+        QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::ReadOther);
+        QVERIFY(!isOwnerOnly(open));
+        QVERIFY(AppConfig::makeOwnerOnlyFile(open));
+        QVERIFY(isOwnerOnly(open));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kept"));
     }
 
     void versionStrings()
@@ -172,14 +230,26 @@ private slots:
     }
 
     // Services go with shutdown(), while the application object still exists.
+    // Last: every service holding Qt objects is gone once shutdown() returns.
     void shutdownReleasesServices()
     {
+        TestHome home;
         Globals *g = Globals::instance();
-        QPixmap *p = g->lastScreenshotPixmap();
-        QVERIFY(p->isNull());
-        QCOMPARE(g->lastScreenshotPixmap(), p);
+        QPointer<Settings> settings = g->settings();
+        QPointer<Options> options = g->options();
+        QPointer<UpdateController> updates = g->updateController();
+        QPointer<QNetworkAccessManager> network = BaseAPI::sharedNetworkManager().data();
+        QVERIFY(settings && options && updates && network);
+        QVERIFY(g->initRuntimeDb());
+        QVERIFY(QSqlDatabase::connectionNames().contains(QStringLiteral("dbRuntimeConnection")));
+
         g->shutdown();
         QVERIFY(g->isClosing());
+        QVERIFY(!settings);
+        QVERIFY(!options);
+        QVERIFY(!updates);
+        QVERIFY(!network);
+        QVERIFY(!QSqlDatabase::connectionNames().contains(QStringLiteral("dbRuntimeConnection")));
     }
 };
 

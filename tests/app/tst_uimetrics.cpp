@@ -49,8 +49,11 @@ void TestUiMetrics::metric_data()
                            {21, 15, 21}, {28, 1, 2},    {28, 10, 19}, {15, 33, 33}, {16, 15, 16}};
     for (const auto &r : rows)
         QTest::addRow("base %d metric %d", r[0], r[1]) << r[0] << r[1] << r[2];
-    // Exact halves go up: 15 x 14 / 15 ... 3 x 5 / 15 = 1, 3 x 2.5: N=5 at base 9 is 3.
-    QTest::newRow("half up") << 9 << 5 << 3;
+    // Whole sizes never give an exact half (2 N base would be odd): the rounding is to the
+    // nearest, checked on both sides of a half. 16 x 7 / 15 = 7.47, 16 x 8 / 15 = 8.53.
+    QTest::newRow("just under a half") << 16 << 7 << 7;
+    QTest::newRow("just over a half") << 16 << 8 << 9;
+    QTest::newRow("large") << 16 << 1000 << 1067;
 }
 
 void TestUiMetrics::metric()

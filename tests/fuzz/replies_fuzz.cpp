@@ -62,6 +62,8 @@ void setUp()
     for (const char *var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(var, s_home->path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No keyring of the session is ever reached.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavo-bus");
     static int argc = 1;
     static char name[] = "fuzz_replies";
     static char *argv[] = {name, nullptr};

@@ -28,6 +28,7 @@ private slots:
     void nothingIsPushedWhileSyncIsOff();
     void pushCarriesAllSharedValuesInOrder();
     void changeDuringPushIsPushedAfterReply();
+    void unauthorizedPushEndsPendingState();
     void emptyServerArrayChangesNothing();
     void serverValuesAreAppliedWithoutEcho();
     void serverValuesOfWrongTypesConvert();
@@ -146,6 +147,27 @@ void TestSettingsSync::changeDuringPushIsPushedAfterReply()
     };
     QCOMPARE(textSize(got.at(0)), 21);
     QCOMPARE(textSize(got.at(1)), 23);
+}
+
+void TestSettingsSync::unauthorizedPushEndsPendingState()
+{
+    Reply refused = Reply::withJson(401, QJsonObject{{"name", "Unauthorized"}});
+    refused.delayMs = 300;
+    refused.times = 1;
+    QVERIFY(m_service.script("PUT", "/settings-global/update", refused));
+    settings()->setServerSyncEnabled(true);
+    settings()->setTextSize(31);
+    settings()->setTextSize(32); // waits for the refused push
+    QTRY_COMPARE(pushes().size(), 1);
+    QTest::qWait(600);
+    QCOMPARE(pushes().size(), 1); // nothing follows a 401
+
+    // The next change (signed in again) goes out once, with nothing behind it.
+    settings()->setTextSize(33);
+    QTRY_COMPARE(pushes().size(), 2);
+    QTest::qWait(400);
+    QCOMPARE(pushes().size(), 2);
+    QVERIFY(pushes().last().body.contains("\"textSize\":33"));
 }
 
 void TestSettingsSync::emptyServerArrayChangesNothing()

@@ -10,6 +10,10 @@ QByteArray swapEnv(const char *name, const QString &value)
     qputenv(name, value.toUtf8());
     return old;
 }
+QString noBus()
+{
+    return QStringLiteral("unix:path=/nonexistent/tavo-bus");
+}
 void restoreEnv(const char *name, const QByteArray &value)
 {
     if (value.isNull())
@@ -28,6 +32,7 @@ TestHome::TestHome() : m_dir(QDir::tempPath() + "/tavo-home-XXXXXX")
     m_oldConfig = swapEnv("XDG_CONFIG_HOME", configDir());
     m_oldData = swapEnv("XDG_DATA_HOME", dataDir());
     m_oldCache = swapEnv("XDG_CACHE_HOME", path() + "/.cache");
+    m_oldBus = swapEnv("DBUS_SESSION_BUS_ADDRESS", noBus());
 }
 
 TestHome::~TestHome()
@@ -36,13 +41,29 @@ TestHome::~TestHome()
     restoreEnv("XDG_CONFIG_HOME", m_oldConfig);
     restoreEnv("XDG_DATA_HOME", m_oldData);
     restoreEnv("XDG_CACHE_HOME", m_oldCache);
+    restoreEnv("DBUS_SESSION_BUS_ADDRESS", m_oldBus);
 }
 
-QString TestHome::configDir() const { return path() + "/.config"; }
-QString TestHome::dataDir() const { return path() + "/.local/share"; }
-QString TestHome::appDataDir() const { return dataDir() + "/Morvatex/Tavo"; }
-QString TestHome::settingsFile() const { return configDir() + "/Morvatex/Tavo.conf"; }
-QString TestHome::logFile() const { return appDataDir() + "/logs.txt"; }
+QString TestHome::configDir() const
+{
+    return path() + "/.config";
+}
+QString TestHome::dataDir() const
+{
+    return path() + "/.local/share";
+}
+QString TestHome::appDataDir() const
+{
+    return dataDir() + "/Morvatex/Tavo";
+}
+QString TestHome::settingsFile() const
+{
+    return configDir() + "/Morvatex/Tavo.conf";
+}
+QString TestHome::logFile() const
+{
+    return appDataDir() + "/logs.txt";
+}
 
 QString TestHome::readLog() const
 {
@@ -59,5 +80,6 @@ QProcessEnvironment TestHome::environment() const
     env.insert("XDG_CONFIG_HOME", configDir());
     env.insert("XDG_DATA_HOME", dataDir());
     env.insert("XDG_CACHE_HOME", path() + "/.cache");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", noBus());
     return env;
 }

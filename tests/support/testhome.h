@@ -7,6 +7,8 @@
 // A private HOME with its own XDG folders, so no test touches the real settings.
 // The constructor points the current process at it (QStandardPaths reads the
 // environment on every call); environment() gives the same set for children.
+// The session bus address points nowhere, so no keyring of the user's session is
+// reached; a test that wants a keyring starts its own (with-keyring.sh).
 class TestHome
 {
 public:
@@ -26,5 +28,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_oldHome, m_oldConfig, m_oldData, m_oldCache;
+    QByteArray m_oldHome, m_oldConfig, m_oldData, m_oldCache, m_oldBus;
 };

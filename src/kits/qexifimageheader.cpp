@@ -1,0 +1,218 @@
+#include "kits/qexifimageheader.h"
+
+#include "kits/jpegsegments.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QVector>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+const quint16 exifIfdPointer = 0x8769;
+const quint16 typeAscii = 2;
+const quint16 typeLong = 4;
+
+struct Entry
+{
+    quint16 tag;
+    quint16 type;
+    quint32 count;
+    QByteArray data; // ASCII bytes, or empty for the EXIF IFD pointer
+};
+
+int ifdSize(int entries)
+{
+    return 2 + 12 * entries + 4;
+}
+
+// Out-of-line bytes of an IFD's entries, each starting on a word boundary.
+int valuesSize(const QVector<Entry> &entries)
+{
+    int size = 0;
+    for (const Entry &e : entries) {
+        if (e.data.size() > 4)
+            size += e.data.size() + (e.data.size() & 1);
+    }
+    return size;
+}
+
+QVector<Entry> entriesOf(const QMap<quint16, QExifValue> &values)
+{
+    QVector<Entry> entries;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        entries.append({it.key(), typeAscii, quint32(it.value().count()), it.value().data()});
+    return entries;
+}
+
+// Writes one IFD at `offset`, its values right after it.
+void writeIfd(QDataStream &out, QVector<Entry> entries, quint32 offset, quint32 exifOffset)
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.tag < b.tag; });
+    quint32 valueOffset = offset + quint32(ifdSize(entries.size()));
+    out << quint16(entries.size());
+    QByteArray values;
+    for (const Entry &e : entries) {
+        out << e.tag << e.type << e.count;
+        if (e.tag == exifIfdPointer && e.type == typeLong) {
+            out << exifOffset;
+        } else if (e.data.size() <= 4) {
+            QByteArray inline4 = e.data;
+            inline4.append(QByteArray(4 - inline4.size(), '\0'));
+            out.writeRawData(inline4.constData(), 4);
+        } else {
+            out << valueOffset;
+            QByteArray padded = e.data;
+            if (padded.size() & 1)
+                padded.append('\0');
+            values += padded;
+            valueOffset += quint32(padded.size());
+        }
+    }
+    out << quint32(0); // no next IFD: no thumbnail
+    out.writeRawData(values.constData(), values.size());
+}
+
+class TiffReader
+{
+public:
+    TiffReader(const QByteArray &data, bool bigEndian)
+        : m_d(reinterpret_cast<const uchar *>(data.constData())), m_size(quint32(data.size())),
+          m_bigEndian(bigEndian), m_data(data)
+    {
+    }
+    bool fits(quint64 offset, quint64 length) const { return offset + length <= m_size; }
+    quint16 u16(quint32 at) const
+    {
+        return m_bigEndian ? qFromBigEndian<quint16>(m_d + at)
+                           : qFromLittleEndian<quint16>(m_d + at);
+    }
+    quint32 u32(quint32 at) const
+    {
+        return m_bigEndian ? qFromBigEndian<quint32>(m_d + at)
+                           : qFromLittleEndian<quint32>(m_d + at);
+    }
+
+    // Reads one IFD's ASCII values; `pointer` receives the EXIF IFD offset when present.
+    bool readIfd(quint32 offset, QMap<quint16, QExifValue> *values, quint32 *pointer) const
+    {
+        if (!fits(offset, 2))
+            return false;
+        const quint32 count = u16(offset);
+        if (!fits(quint64(offset) + 2, quint64(count) * 12))
+            return false;
+        for (quint32 i = 0; i < count; ++i) {
+            const quint32 at = offset + 2 + i * 12;
+            const quint16 tag = u16(at);
+            const quint16 type = u16(at + 2);
+            const quint32 n = u32(at + 4);
+            if (pointer && tag == exifIfdPointer && type == typeLong && n == 1) {
+                *pointer = u32(at + 8);
+                continue;
+            }
+            if (type != typeAscii || n == 0)
+                continue;
+            const quint32 valueAt = n <= 4 ? at + 8 : u32(at + 8);
+            if (!fits(valueAt, n))
+                continue;
+            values->insert(tag, QExifValue::fromAscii(m_data.mid(int(valueAt), int(n))));
+        }
+        return true;
+    }
+
+private:
+    const uchar *m_d;
+    quint32 m_size;
+    bool m_bigEndian;
+    const QByteArray &m_data;
+};
+} // namespace
+
+void QExifImageHeader::clear()
+{
+    m_image.clear();
+    m_exif.clear();
+}
+
+void QExifImageHeader::setValue(ImageTag tag, const QExifValue &value)
+{
+    if (value.isNull())
+        m_image.remove(tag);
+    else
+        m_image.insert(tag, value);
+}
+
+void QExifImageHeader::setValue(ExifExtendedTag tag, const QExifValue &value)
+{
+    if (value.isNull())
+        m_exif.remove(tag);
+    else
+        m_exif.insert(tag, value);
+}
+
+qint64 QExifImageHeader::write(QIODevice *device) const
+{
+    QVector<Entry> image = entriesOf(m_image);
+    const QVector<Entry> exif = entriesOf(m_exif);
+    if (!exif.isEmpty())
+        image.append({exifIfdPointer, typeLong, 1, QByteArray()});
+
+    const quint32 imageOffset = 8;
+    quint32 exifOffset = imageOffset + quint32(ifdSize(image.size()) + valuesSize(image));
+    exifOffset += exifOffset & 1;
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    const bool big = m_byteOrder == QSysInfo::BigEndian;
+    out.setByteOrder(big ? QDataStream::BigEndian : QDataStream::LittleEndian);
+    out.writeRawData(big ? "MM" : "II", 2);
+    out << quint16(42) << imageOffset;
+    writeIfd(out, image, imageOffset, exifOffset);
+    if (!exif.isEmpty()) {
+        if (quint32(buffer.pos()) < exifOffset)
+            out << quint8(0);
+        writeIfd(out, exif, exifOffset, 0);
+    }
+    buffer.close();
+    return device->write(bytes) == bytes.size() ? bytes.size() : -1;
+}
+
+bool QExifImageHeader::read(const QByteArray &tiff)
+{
+    clear();
+    if (tiff.size() < 8)
+        return false;
+    bool big;
+    if (tiff.startsWith("II"))
+        big = false;
+    else if (tiff.startsWith("MM"))
+        big = true;
+    else
+        return false;
+    TiffReader reader(tiff, big);
+    if (reader.u16(2) != 42)
+        return false;
+    quint32 pointer = 0;
+    QMap<quint16, QExifValue> image, exif;
+    if (!reader.readIfd(reader.u32(4), &image, &pointer))
+        return false;
+    if (pointer && !reader.readIfd(pointer, &exif, nullptr))
+        return false;
+    m_byteOrder = big ? QSysInfo::BigEndian : QSysInfo::LittleEndian;
+    m_image = image;
+    m_exif = exif;
+    return true;
+}
+
+bool QExifImageHeader::loadFromJpeg(const QByteArray &jpeg)
+{
+    clear();
+    JpegSegments segments;
+    if (!segments.parse(jpeg))
+        return false;
+    return read(segments.exifTiffData());
+}

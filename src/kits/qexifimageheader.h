@@ -1,0 +1,53 @@
+#pragma once
+
+#include "kits/qexifvalue.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QSysInfo>
+
+class QIODevice;
+
+// The TIFF data of an EXIF segment: the image tags (IFD 0) and the EXIF extended
+// tags (the EXIF IFD), laid out as the EXIF standard defines; no thumbnail.
+class QExifImageHeader
+{
+public:
+    enum ImageTag
+    {
+        Software = 0x0131
+    };
+    enum ExifExtendedTag
+    {
+        DateTimeOriginal = 0x9003
+    };
+
+    QExifImageHeader() = default;
+
+    void clear();
+    bool isEmpty() const { return m_image.isEmpty() && m_exif.isEmpty(); }
+    QSysInfo::Endian byteOrder() const { return m_byteOrder; }
+    void setByteOrder(QSysInfo::Endian order) { m_byteOrder = order; }
+
+    bool contains(ImageTag tag) const { return m_image.contains(tag); }
+    bool contains(ExifExtendedTag tag) const { return m_exif.contains(tag); }
+    QExifValue value(ImageTag tag) const { return m_image.value(tag); }
+    QExifValue value(ExifExtendedTag tag) const { return m_exif.value(tag); }
+    // Replaces the value held for the tag; a null value removes it.
+    void setValue(ImageTag tag, const QExifValue &value);
+    void setValue(ExifExtendedTag tag, const QExifValue &value);
+
+    // Writes the TIFF data; returns its size, or -1 when the device refused bytes.
+    qint64 write(QIODevice *device) const;
+    // Reads TIFF data that begins "II" or "MM". Entries are bounded by the data;
+    // ASCII values are kept, others skipped. False (and empty) when the header or
+    // an IFD does not fit.
+    bool read(const QByteArray &tiff);
+    // Reads the first EXIF segment of a JPEG file.
+    bool loadFromJpeg(const QByteArray &jpeg);
+
+private:
+    QSysInfo::Endian m_byteOrder = QSysInfo::ByteOrder;
+    QMap<quint16, QExifValue> m_image;
+    QMap<quint16, QExifValue> m_exif;
+};

@@ -1,0 +1,124 @@
+#include "kits/qexifimageheader.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+namespace {
+QByteArray written(const QExifImageHeader &header)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    header.write(&buffer);
+    return buffer.data();
+}
+
+// Big-endian TIFF data as cameras write it: IFD 0 with Make (inline "Ab") and
+// Software (out of line), a SHORT tag, and the EXIF IFD with DateTimeOriginal.
+QByteArray motorolaTiff()
+{
+    QByteArray t("MM\0\x2a\0\0\0\x08", 8);
+    t += QByteArray("\0\x04", 2);
+    t += QByteArray("\x01\x0f\0\x02\0\0\0\x03"
+                    "Ab\0\0",
+                    12);
+    t += QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x01\0\0", 12);
+    t += QByteArray("\x01\x31\0\x02\0\0\0\x06\0\0\0\x3e", 12);
+    t += QByteArray("\x87\x69\0\x04\0\0\0\x01\0\0\0\x44", 12);
+    t += QByteArray(4, '\0');
+    t += QByteArray("Cam 1\0", 6);                                   // at 0x3e
+    t += QByteArray("\0\x01\x90\x03\0\x02\0\0\0\x14\0\0\0\x56", 14); // EXIF IFD at 0x44
+    t += QByteArray(4, '\0');
+    t += QByteArray("2021:12:31 23:59:58\0", 20); // at 0x56
+    return t;
+}
+} // namespace
+
+class TestExifHeader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip()
+    {
+        QExifImageHeader header;
+        QVERIFY(header.isEmpty());
+        const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
+        header.setValue(QExifImageHeader::DateTimeOriginal, QExifValue(when));
+        header.setValue(QExifImageHeader::Software, QExifValue(QStringLiteral("first")));
+        header.setValue(QExifImageHeader::Software,
+                        QExifValue(QStringLiteral("Tavo 1.2 \u00c9t\u00e9")));
+        QCOMPARE(header.value(QExifImageHeader::DateTimeOriginal).count(), 20);
+
+        QExifImageHeader back;
+        QVERIFY(back.read(written(header)));
+        QCOMPARE(back.value(QExifImageHeader::DateTimeOriginal).toDateTime(), when);
+        QCOMPARE(back.value(QExifImageHeader::Software).toString(), QStringLiteral("Tavo 1.2 ?t?"));
+        QCOMPARE(back.byteOrder(), QSysInfo::LittleEndian);
+
+        header.setByteOrder(QSysInfo::BigEndian);
+        const QByteArray big = written(header);
+        QVERIFY(big.startsWith("MM\0\x2a"));
+        QVERIFY(back.read(big));
+        QCOMPARE(back.value(QExifImageHeader::Software), header.value(QExifImageHeader::Software));
+        QCOMPARE(back.byteOrder(), QSysInfo::BigEndian);
+    }
+
+    void readsForeignBigEndianData()
+    {
+        QExifImageHeader header;
+        QVERIFY(header.read(motorolaTiff()));
+        QCOMPARE(header.value(QExifImageHeader::Software).toString(), QStringLiteral("Cam 1"));
+        QCOMPARE(header.value(QExifImageHeader::DateTimeOriginal).toDateTime(),
+                 QDateTime(QDate(2021, 12, 31), QTime(23, 59, 58)));
+    }
+
+    void badDataIsBoundedAndLeavesItEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("tiff");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("software");
+        const QByteArray good = motorolaTiff();
+        QTest::newRow("empty") << QByteArray() << false << QString();
+        QTest::newRow("no byte order") << QByteArray("XX\0\x2a\0\0\0\x08", 8) << false << QString();
+        QTest::newRow("wrong magic") << QByteArray("MM\0\x2b\0\0\0\x08", 8) << false << QString();
+        QTest::newRow("IFD beyond the end")
+            << good.left(4) + QByteArray("\xff\xff\xff\xf0", 4) + good.mid(8) << false << QString();
+        QTest::newRow("entry count beyond the end")
+            << good.left(8) + QByteArray("\xff\xff", 2) + good.mid(10) << false << QString();
+        QByteArray farValue = good;
+        farValue.replace(0x2a, 4, QByteArray("\xff\xff\xff\xfe", 4));
+        QTest::newRow("value offset beyond the end") << farValue << true << QString();
+        QByteArray hugeCount = good;
+        hugeCount.replace(0x26, 4, QByteArray("\xff\xff\xff\xff", 4));
+        QTest::newRow("value count beyond the end") << hugeCount << true << QString();
+        QTest::newRow("cut EXIF IFD") << good.left(0x48) << false << QString();
+    }
+    void badDataIsBoundedAndLeavesItEmpty()
+    {
+        QFETCH(QByteArray, tiff);
+        QFETCH(bool, readable);
+        QFETCH(QString, software);
+        QExifImageHeader header;
+        header.setValue(QExifImageHeader::Software, QExifValue(QStringLiteral("before")));
+        QCOMPARE(header.read(tiff), readable);
+        QCOMPARE(header.value(QExifImageHeader::Software).toString(), software);
+        if (!readable)
+            QVERIFY(header.isEmpty());
+    }
+
+    void jpegWithoutExifGivesNothing()
+    {
+        QExifImageHeader header;
+        QVERIFY(!header.loadFromJpeg(QByteArray("\xFF\xD8\xFF\xD9", 4)));
+        QVERIFY(!header.loadFromJpeg(QByteArray("not a jpeg")));
+        const QByteArray segment = QByteArray("Exif\0\0", 6) + motorolaTiff();
+        QByteArray jpeg("\xFF\xD8\xFF\xE1", 4);
+        jpeg.append(char((segment.size() + 2) >> 8)).append(char((segment.size() + 2) & 0xFF));
+        jpeg += segment + QByteArray("\xFF\xD9", 2);
+        QVERIFY(header.loadFromJpeg(jpeg));
+        QCOMPARE(header.value(QExifImageHeader::Software).toString(), QStringLiteral("Cam 1"));
+    }
+};
+
+QTEST_MAIN(TestExifHeader)
+#include "tst_exifheader.moc"
