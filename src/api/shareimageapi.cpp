@@ -1,9 +1,6 @@
 #include "api/shareimageapi.h"
 
-#if __has_include("app/jpegexif.h")
 #include "app/jpegexif.h"
-#define TAVO_HAS_JPEG_EXIF 1
-#endif
 
 #include <QBuffer>
 #include <QHttpMultiPart>
@@ -23,9 +20,7 @@ QByteArray ShareImageAPI::jpegBytes(const QPixmap &picture)
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "JPEG", 80);
     buffer.close();
-#ifdef TAVO_HAS_JPEG_EXIF
     stampJpegExif(&buffer);
-#endif
     return bytes;
 }
 

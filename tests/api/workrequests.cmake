@@ -5,3 +5,6 @@ foreach(_t tst_ticketrequests tst_ticketchanges)
             ${CMAKE_CURRENT_LIST_DIR}/requestfixture.h LIBS tavo_api LABELS api TIMEOUT 120
             ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 endforeach()
+tavo_test(tst_imagedownloader SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_imagedownloader.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/apitestutil.cpp LIBS tavo_api LABELS api TIMEOUT 120
+          ENV "QT_QPA_PLATFORM=offscreen")
