@@ -8,3 +8,6 @@ endforeach()
 tavo_test(tst_imagedownloader SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_imagedownloader.cpp
           ${CMAKE_CURRENT_LIST_DIR}/apitestutil.cpp LIBS tavo_api LABELS api TIMEOUT 120
           ENV "QT_QPA_PLATFORM=offscreen")
+tavo_test(tst_trackingrequests SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trackingrequests.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/apitestutil.cpp LIBS tavo_api LABELS api TIMEOUT 120
+          ENV "QT_QPA_PLATFORM=offscreen" "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
