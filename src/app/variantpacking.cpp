@@ -2,9 +2,11 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDateTime>
 #include <QLoggingCategory>
 #include <QMetaType>
 #include <QRandomGenerator>
+#include <QTimeZone>
 #include <QtEndian>
 
 #include <cstring>
@@ -82,7 +84,8 @@ protected:
         const qint64 at = pos();
         if (at < m_pictureEnd) // inside a checked picture
             return copy(data, at, qMin(maxlen, m_pictureEnd - at));
-        if (m_size - at >= 8 && memcmp(m_p + at, pngSignature, 8) == 0) {
+        // The picture reader starts with the 8-byte signature.
+        if (maxlen == 8 && m_size - at >= 8 && memcmp(m_p + at, pngSignature, 8) == 0) {
             const quint64 extent = pngExtent(m_p + at, quint64(m_size - at));
             if (extent == 0)
                 return -1;
@@ -149,12 +152,12 @@ public:
 
 private:
     static constexpr int maxDepth = 64;
-    static constexpr int maxPasses = 16;
+    static constexpr int maxPasses = 64;
 
     qint64 left() const { return m_bytes.size() - m_at; }
     bool skip(qint64 n)
     {
-        if (n > left() || m_at + n < 0)
+        if (n > left())
             return false;
         m_at += n;
         return true;
@@ -204,9 +207,23 @@ bool StreamCheck::value(int type, int depth)
                 return false;
         }
         return true;
+    // Lists of small items are walked item by item: each one holds few words that
+    // could be taken for counts, so each needs few reads.
+    case QMetaType::QStringList:
+    case QMetaType::QByteArrayList:
+        if (!count(n, 4))
+            return false;
+        for (quint32 i = 0; i < n; ++i) {
+            if (!leaf(type == QMetaType::QStringList ? QMetaType::QString : QMetaType::QByteArray))
+                return false;
+        }
+        return true;
+    // Points of two 32-bit or two 64-bit numbers. The reader of the second adds a
+    // point per count even after the stream has failed.
+    case QMetaType::QPolygon:
+        return count(n, 8) && skip(qint64(n) * 8);
     case QMetaType::QPolygonF:
-        // Its reader adds a point per count even after the stream has failed.
-        return count(n, 16) && skip(-4) && leaf(type);
+        return count(n, 16) && skip(qint64(n) * 16);
     // Readers that parse a nested buffer of their own, out of this file's reach:
     // its counts (a region's rectangles, CBOR lengths) and nesting are not bounded.
     // An easing curve reads a function address from the bytes.
@@ -233,6 +250,12 @@ bool StreamCheck::leaf(int type, QVariant *out)
             return false;
         if (device.suspects() > trusted)
             continue;
+        // A date-time in a zone this system does not know cannot be written again.
+        if (type == QMetaType::QDateTime) {
+            const QDateTime dt = v.toDateTime();
+            if (dt.timeSpec() == Qt::TimeZone && !dt.timeZone().isValid())
+                return false;
+        }
         // A key sequence cut short reads without an error: only the whole one fits.
         if (type == QMetaType::QKeySequence) {
             QByteArray again;

@@ -234,6 +234,18 @@ private slots:
         QTest::newRow("regular expression") << QVariant(
             QRegularExpression(QStringLiteral("^a+$"), QRegularExpression::CaseInsensitiveOption));
         QTest::newRow("time") << QVariant(QTime(23, 59, 59, 999));
+        // Many words that look like counts too large for the bytes after them.
+        QStringList codes;
+        for (int i = 0; i < 100; ++i)
+            codes << QStringLiteral("D%1").arg(QChar('A' + i % 26));
+        QTest::newRow("many two-letter strings") << QVariant(codes);
+        QList<int> stamps;
+        for (int i = 0; i < 40; ++i)
+            stamps << 1718000000 + i;
+        QTest::newRow("user type with many large numbers")
+            << QVariant::fromValue(Recent{QStringLiteral("t"), stamps});
+        QTest::newRow("bytes holding a picture")
+            << QVariant(pngWithSize(1, 1) + QByteArrayLiteral("tail"));
         QTest::newRow("dashed pen") << QVariant(QPen(QBrush(Qt::red), 2.5, Qt::DashDotLine));
         QLinearGradient gradient(0, 0, 10, 10);
         gradient.setColorAt(0, Qt::red);
@@ -363,6 +375,20 @@ private slots:
             << withForgedCount(QVariant(sampleFont()), 2, 0x7ffffff0);
         QTest::newRow("pen dash count")
             << withForgedCount(QVariant(QPen(QBrush(Qt::red), 1, Qt::DashLine)), 2, 1u << 28);
+        // A zone this system does not know: such a date-time cannot be written again.
+        QByteArray zoned = plainOf(QDateTime(QDate(2023, 6, 1), QTime(8, 0),
+                                             QTimeZone(QByteArrayLiteral("Europe/Berlin"))));
+        const QByteArray berlin = QStringLiteral("Europe/Berlin").toUtf8();
+        QByteArray utf16;
+        for (char c : berlin)
+            utf16.append('\0').append(c);
+        QByteArray nowhere;
+        for (char c : QByteArrayLiteral("Nowhere/Xyzzy"))
+            if (c)
+                nowhere.append('\0').append(c);
+        QVERIFY(zoned.contains(utf16));
+        zoned.replace(utf16, nowhere);
+        QTest::newRow("unknown time zone") << zoned;
         QTest::newRow("polygon f count")
             << head(QMetaType::QPolygonF) + be32(40) + QByteArray(16 * 39, '\1');
         // Its reader takes a function address from the bytes.
