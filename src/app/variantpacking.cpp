@@ -218,6 +218,9 @@ bool StreamCheck::value(int type, int depth)
                 return false;
         }
         return true;
+    // A count of bits, so larger than the bytes that hold them.
+    case QMetaType::QBitArray:
+        return u32(n) && skip((qint64(n) + 7) / 8);
     // Points of two 32-bit or two 64-bit numbers. The reader of the second adds a
     // point per count even after the stream has failed.
     case QMetaType::QPolygon:

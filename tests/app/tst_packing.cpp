@@ -234,6 +234,10 @@ private slots:
         QTest::newRow("regular expression") << QVariant(
             QRegularExpression(QStringLiteral("^a+$"), QRegularExpression::CaseInsensitiveOption));
         QTest::newRow("time") << QVariant(QTime(23, 59, 59, 999));
+        QBitArray bits(37);
+        bits.setBit(0);
+        bits.setBit(36);
+        QTest::newRow("bits") << QVariant(bits);
         // Many words that look like counts too large for the bytes after them.
         QStringList codes;
         for (int i = 0; i < 100; ++i)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTimeZone>
 
 #include <cstdint>
 #include <cstdio>
@@ -27,9 +28,14 @@ QDataStream &operator<<(QDataStream &s, const FuzzRecord &r)
 {
     return s << r.name << r.when << r.ids;
 }
+// As every record reader must: a date-time in an unknown zone cannot be written
+// again, so it marks the stream damaged.
 QDataStream &operator>>(QDataStream &s, FuzzRecord &r)
 {
-    return s >> r.name >> r.when >> r.ids;
+    s >> r.name >> r.when >> r.ids;
+    if (r.when.timeSpec() == Qt::TimeZone && !r.when.timeZone().isValid())
+        s.setStatus(QDataStream::ReadCorruptData);
+    return s;
 }
 
 namespace {
