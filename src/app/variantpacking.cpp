@@ -61,8 +61,7 @@ quint64 pngExtent(const uchar *p, quint64 left)
 // that fits. Suspects from the `trusted`-th on are handed over with the top bit
 // set, which every reader takes as a count it cannot reserve (a negative size) and
 // cannot fill. If the read still succeeds, the first such word was no count, and
-// the caller reads again trusting one more. A PNG picture is checked by its own
-// bounds and read as it is.
+// the caller reads again trusting one more.
 class BoundedDevice : public QIODevice
 {
 public:
@@ -82,16 +81,6 @@ protected:
     qint64 readData(char *data, qint64 maxlen) override
     {
         const qint64 at = pos();
-        if (at < m_pictureEnd) // inside a checked picture
-            return copy(data, at, qMin(maxlen, m_pictureEnd - at));
-        // The picture reader starts with the 8-byte signature.
-        if (maxlen == 8 && m_size - at >= 8 && memcmp(m_p + at, pngSignature, 8) == 0) {
-            const quint64 extent = pngExtent(m_p + at, quint64(m_size - at));
-            if (extent == 0)
-                return -1;
-            m_pictureEnd = at + qint64(extent);
-            return copy(data, at, qMin(maxlen, m_pictureEnd - at));
-        }
         const qint64 n = copy(data, at, maxlen);
         if (n == 4) {
             const quint32 v = qFromBigEndian<quint32>(m_p + at);
@@ -114,7 +103,6 @@ private:
     const qint64 m_size;
     const int m_trusted;
     int m_suspects = 0;
-    qint64 m_pictureEnd = 0;
 };
 
 // QDataStream's own variant reader also recurses without limit into nested lists
@@ -219,6 +207,18 @@ bool StreamCheck::value(int type, int depth)
         }
         return true;
     // A count of bits, so larger than the bytes that hold them.
+    // A marker, then a PNG file whose picture its bytes must justify.
+    case QMetaType::QPixmap:
+    case QMetaType::QImage:
+    case QMetaType::QBitmap: {
+        if (!u32(n))
+            return false;
+        if (n == 0)
+            return true;
+        const quint64 extent =
+            pngExtent(reinterpret_cast<const uchar *>(m_bytes.constData()) + m_at, quint64(left()));
+        return extent > 0 && skip(qint64(extent));
+    }
     case QMetaType::QBitArray:
         return u32(n) && skip((qint64(n) + 7) / 8);
     // Points of two 32-bit or two 64-bit numbers. The reader of the second adds a
@@ -229,8 +229,14 @@ bool StreamCheck::value(int type, int depth)
         return count(n, 16) && skip(qint64(n) * 16);
     // Readers that parse a nested buffer of their own, out of this file's reach:
     // its counts (a region's rectangles, CBOR lengths) and nesting are not bounded.
-    // An easing curve reads a function address from the bytes.
+    // An easing curve reads a function address from the bytes. The others decode
+    // pictures (textures, icons, cursors) that are checked only at the top.
     case QMetaType::QEasingCurve:
+    case QMetaType::QBrush:
+    case QMetaType::QPen:
+    case QMetaType::QPalette:
+    case QMetaType::QIcon:
+    case QMetaType::QCursor:
     case QMetaType::QRegion:
     case QMetaType::QTextFormat:
     case QMetaType::QCborValue:
@@ -248,6 +254,9 @@ bool StreamCheck::leaf(int type, QVariant *out)
     for (int trusted = 0; trusted < maxPasses; ++trusted) {
         BoundedDevice device(m_bytes, m_at, trusted);
         QDataStream in(&device);
+        // Within a transaction a failed stream reads nothing more: a count read after
+        // a failure is 0.
+        in.startTransaction();
         QVariant v(type, nullptr);
         if (!QMetaType::load(in, type, v.data()) || in.status() != QDataStream::Ok)
             return false;

@@ -21,6 +21,7 @@
 #include <QPolygon>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QUuid>
 #include <QtTest>
@@ -250,11 +251,6 @@ private slots:
             << QVariant::fromValue(Recent{QStringLiteral("t"), stamps});
         QTest::newRow("bytes holding a picture")
             << QVariant(pngWithSize(1, 1) + QByteArrayLiteral("tail"));
-        QTest::newRow("dashed pen") << QVariant(QPen(QBrush(Qt::red), 2.5, Qt::DashDotLine));
-        QLinearGradient gradient(0, 0, 10, 10);
-        gradient.setColorAt(0, Qt::red);
-        gradient.setColorAt(1, Qt::blue);
-        QTest::newRow("gradient brush") << QVariant(QBrush(gradient));
         QTest::newRow("map of gui values")
             << QVariant(QVariantMap{{"keys", QKeySequence(QStringLiteral("Ctrl+K"))},
                                     {"font", sampleFont()},
@@ -377,8 +373,6 @@ private slots:
             QVariant::fromValue(Recent{QStringLiteral("a"), {7, 8, 9}}), 3, 1u << 28);
         QTest::newRow("font families count")
             << withForgedCount(QVariant(sampleFont()), 2, 0x7ffffff0);
-        QTest::newRow("pen dash count")
-            << withForgedCount(QVariant(QPen(QBrush(Qt::red), 1, Qt::DashLine)), 2, 1u << 28);
         // A zone this system does not know: such a date-time cannot be written again.
         QByteArray zoned = plainOf(QDateTime(QDate(2023, 6, 1), QTime(8, 0),
                                              QTimeZone(QByteArrayLiteral("Europe/Berlin"))));
@@ -395,8 +389,6 @@ private slots:
         QTest::newRow("unknown time zone") << zoned;
         QTest::newRow("polygon f count")
             << head(QMetaType::QPolygonF) + be32(40) + QByteArray(16 * 39, '\1');
-        // Its reader takes a function address from the bytes.
-        QTest::newRow("easing curve") << plainOf(QEasingCurve(QEasingCurve::OutBounce));
         QTest::newRow("polygon count in a map")
             << head(QMetaType::QVariantMap) + be32(1) + be32(2) + QByteArray("\0k", 2) +
                    head(QMetaType::QPolygon) + be32(1u << 28) + QByteArray(64, '\0');
@@ -411,16 +403,24 @@ private slots:
         QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
     }
 
-    // Pictures inside other values pass the same picture bounds.
-    void picturesInsideOtherValues()
+    // Types whose readers cannot be bounded read as invalid, even when sound: an
+    // easing curve takes a function address from the bytes; pens, brushes, icons and
+    // cursors decode pictures of any size; a region and a text format parse nested
+    // data of their own.
+    void refusedTypes_data()
     {
-        const QImage img = samplePixmap().toImage();
-        const QVariant brush = unpackVariant(packVariant(QBrush(img), seedA), seedA);
-        QCOMPARE(brush.userType(), int(QMetaType::QBrush));
-        QCOMPARE(brush.value<QBrush>().textureImage().convertToFormat(img.format()), img);
-        const QVariant icon = unpackVariant(packVariant(QIcon(samplePixmap()), seedA), seedA);
-        QCOMPARE(icon.userType(), int(QMetaType::QIcon));
-        QVERIFY(!icon.value<QIcon>().availableSizes().isEmpty());
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("easing curve") << QVariant(QEasingCurve(QEasingCurve::OutBounce));
+        QTest::newRow("pen") << QVariant(QPen(QBrush(Qt::red), 2.5, Qt::DashDotLine));
+        QTest::newRow("textured brush") << QVariant(QBrush(samplePixmap().toImage()));
+        QTest::newRow("icon") << QVariant(QIcon(samplePixmap()));
+        QTest::newRow("region") << QVariant(QRegion(1, 2, 3, 4));
+        QTest::newRow("list holding a pen") << QVariant(QVariantList{1, QPen(Qt::red)});
+    }
+    void refusedTypes()
+    {
+        QFETCH(QVariant, value);
+        QVERIFY(!unpackVariant(packVariant(value, seedA), seedA).isValid());
     }
 
     // The recent-capture shape reads back whole: records and pictures alternate.
