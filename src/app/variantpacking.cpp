@@ -140,7 +140,7 @@ public:
 
 private:
     static constexpr int maxDepth = 64;
-    static constexpr int maxPasses = 64;
+    static constexpr qint64 maxWork = qint64(16) << 20;
 
     qint64 left() const { return m_bytes.size() - m_at; }
     bool skip(qint64 n)
@@ -251,7 +251,8 @@ bool StreamCheck::value(int type, int depth)
 // Reads one value of `type` with Qt's reader and moves past it.
 bool StreamCheck::leaf(int type, QVariant *out)
 {
-    for (int trusted = 0; trusted < maxPasses; ++trusted) {
+    qint64 work = 0;
+    for (int trusted = 0;; ++trusted) {
         BoundedDevice device(m_bytes, m_at, trusted);
         QDataStream in(&device);
         // Within a transaction a failed stream reads nothing more: a count read after
@@ -260,8 +261,13 @@ bool StreamCheck::leaf(int type, QVariant *out)
         QVariant v(type, nullptr);
         if (!QMetaType::load(in, type, v.data()) || in.status() != QDataStream::Ok)
             return false;
-        if (device.suspects() > trusted)
+        // Each pass clears one suspect; the bytes read in all passes are bounded.
+        work += device.pos() - m_at;
+        if (device.suspects() > trusted) {
+            if (work > maxWork)
+                return false;
             continue;
+        }
         // A date-time in a zone this system does not know cannot be written again.
         if (type == QMetaType::QDateTime) {
             const QDateTime dt = v.toDateTime();
@@ -281,7 +287,6 @@ bool StreamCheck::leaf(int type, QVariant *out)
             *out = v;
         return true;
     }
-    return false;
 }
 
 } // namespace

@@ -245,7 +245,7 @@ private slots:
             codes << QStringLiteral("D%1").arg(QChar('A' + i % 26));
         QTest::newRow("many two-letter strings") << QVariant(codes);
         QList<int> stamps;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 300; ++i)
             stamps << 1718000000 + i;
         QTest::newRow("user type with many large numbers")
             << QVariant::fromValue(Recent{QStringLiteral("t"), stamps});
