@@ -38,6 +38,12 @@ QDataStream &operator>>(QDataStream &s, FuzzRecord &r)
     return s;
 }
 
+// Fontconfig keeps its font cache for the life of the process.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 const int seed = 0x5b13e7d9;
