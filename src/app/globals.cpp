@@ -2,10 +2,11 @@
 
 #include "api/baseapi.h"
 #include "app/appconfig.h"
-#include "app/privatefiles.h"
 #include "app/cachestorage.h"
+#include "app/privatefiles.h"
 #include "app/trayactions.h"
 #include "app/updatecontroller.h"
+#include "app/waylandhelper.h"
 #include "kits/qtawesome.h"
 #include "model/entitycollectionwithall.h"
 #include "settings/options.h"
@@ -49,6 +50,7 @@ void Globals::shutdown()
     destroy(m_options);
     destroy(m_lastScreenshotPixmap);
     destroy(m_updateController);
+    destroy(m_waylandHelper);
     CacheStorage::shutdownInstance();
     BaseAPI::releaseNetworkManager();
     dropRuntimeDb();
