@@ -24,6 +24,11 @@ GlobalHotKey::GlobalHotKey(QObject *parent) : QObject(parent)
             &GlobalHotKey::onKeyPressed);
 }
 
+GlobalHotKey::~GlobalHotKey()
+{
+    releaseRegistration();
+}
+
 QList<QKeySequence> GlobalHotKey::registeredShortcuts()
 {
     return HotkeyRegistry::registeredShortcuts();
@@ -37,12 +42,25 @@ bool GlobalHotKey::setRegistered(bool on)
     GlobalHotKey *holder = HotkeyRegistry::holder(sequence);
     if (holder && holder != this)
         return false;
-    if (on)
+    if (on) {
         HotkeyRegistry::claim(sequence, this);
-    else
+        m_claimed = sequence;
+    } else {
         HotkeyRegistry::release(sequence);
+        m_claimed = QKeySequence();
+    }
     m_registered = on;
     return true;
+}
+
+void GlobalHotKey::releaseRegistration()
+{
+    if (!m_registered)
+        return;
+    if (HotkeyRegistry::holder(m_claimed) == this)
+        HotkeyRegistry::release(m_claimed);
+    m_claimed = QKeySequence();
+    m_registered = false;
 }
 
 bool GlobalHotKey::setShortcut(const QString &text)

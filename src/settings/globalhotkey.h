@@ -15,6 +15,8 @@ class GlobalHotKey : public QObject
 
 public:
     explicit GlobalHotKey(QObject *parent = nullptr);
+    // The registry never keeps a pointer to a deleted hotkey.
+    ~GlobalHotKey() override;
 
     QString shortcut() const { return m_shortcut; }
     bool isRegistered() const { return m_registered; }
@@ -24,6 +26,9 @@ public:
     // Claims (on) or releases (off) the shortcut in the registry. Refuses an empty
     // shortcut, one with a non-ASCII character and one held by another hotkey.
     bool setRegistered(bool on);
+
+    // Gives the held sequence back without parsing text, so it is safe late at exit.
+    void releaseRegistration();
 
     static QList<QKeySequence> registeredShortcuts();
 
@@ -35,4 +40,5 @@ private:
 
     QString m_shortcut;
     bool m_registered = false;
+    QKeySequence m_claimed;
 };

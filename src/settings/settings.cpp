@@ -120,10 +120,8 @@ Settings::~Settings()
     if (!Globals::instance()->isUninstall())
         save();
     // The sequences are free again for whoever registers next.
-    for (GlobalHotKey *hotkey : m_hotkeys) {
-        if (hotkey->isRegistered())
-            hotkey->setRegistered(false);
-    }
+    for (GlobalHotKey *hotkey : m_hotkeys)
+        hotkey->releaseRegistration();
 }
 
 void Settings::setToolSizeDefault(int pixels)
