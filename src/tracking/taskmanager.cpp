@@ -60,7 +60,7 @@ QList<Task *> &TaskManager::currentQueue()
     return m_queues[currentScope()];
 }
 
-const QList<Task *> TaskManager::currentQueueOrEmpty() const
+QList<Task *> TaskManager::currentQueueOrEmpty() const
 {
     return m_queues.value(currentScope());
 }

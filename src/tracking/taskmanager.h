@@ -78,7 +78,7 @@ private:
 
     QString currentScope() const;
     QList<Task *> &currentQueue();
-    const QList<Task *> currentQueueOrEmpty() const;
+    QList<Task *> currentQueueOrEmpty() const;
     static void pruneQueue(QList<Task *> &queue, int projectId, int limit);
     bool hasCompany(const QString &uid) const;
     bool hasProject(int projectId) const;

@@ -12,3 +12,5 @@ target_compile_definitions(tst_taskstore PRIVATE TASKSTORE_PROBE="$<TARGET_FILE:
 add_dependencies(tst_taskstore taskstore_probe)
 tavo_test(tst_tasktimes SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tasktimes.cpp
           ${CMAKE_CURRENT_LIST_DIR}/taskfixture.h LIBS tavo_app LABELS tracking TIMEOUT 90)
+tavo_test(tst_trackingclock SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trackingclock.cpp LIBS tavo_app
+          LABELS tracking)
