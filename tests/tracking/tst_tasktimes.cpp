@@ -218,7 +218,7 @@ void TestTaskTimes::ticketTaskSendsNoDate()
 void TestTaskTimes::eachPassWritesItsOwnField()
 {
     // The first request to arrive is answered late, so the second pass answers first.
-    QVERIFY(m_service.script("GET", statsPath, statsAnswer({1200}, 400, 1)));
+    QVERIFY(m_service.script("GET", statsPath, statsAnswer({1200}, 1000, 1)));
     QVERIFY(m_service.script("GET", statsPath, statsAnswer({3600}, 0, 1)));
     KeeperFixture f;
     Task *task = f.keeper.taskForProject(12);
