@@ -20,7 +20,8 @@ QStringList writePictures(const QTemporaryDir &dir, int count)
     QStringList paths;
     for (int i = 0; i < count; ++i) {
         const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
-        PictureTestKit::solid(10 + i * 10, 20, QColor::fromHsv(i * 40, 255, 255).toRgb()).save(path);
+        PictureTestKit::solid(10 + i * 10, 20, QColor::fromHsv(i * 40, 255, 255).toRgb())
+            .save(path);
         paths << path;
     }
     return paths;
@@ -270,7 +271,8 @@ void TestComboBoxes::iconBoxSecondSetItems()
     QCOMPARE(box.currentText(), QString());
     QVERIFY(box.iconLabel()->isHidden());
     box.setCurrentIndex(5);
-    QCOMPARE(box.iconLabel()->pixmap(Qt::ReturnByValue).width(), 60 * box.model()->iconHeight() / 20);
+    QCOMPARE(box.iconLabel()->pixmap(Qt::ReturnByValue).width(),
+             60 * box.model()->iconHeight() / 20);
 
     box.clear();
     QCOMPARE(box.currentIndex(), -1);

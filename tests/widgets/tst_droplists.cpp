@@ -58,8 +58,8 @@ int firstInkColumn(const QImage &image, QRgb background, int fromX = 0)
     return -1;
 }
 
-QImage paintRow(const QStyledItemDelegate &delegate, const QModelIndex &index,
-                QStyle::State state, QColor fill = Qt::white)
+QImage paintRow(const QStyledItemDelegate &delegate, const QModelIndex &index, QStyle::State state,
+                QColor fill = Qt::white)
 {
     QImage image(300, 50, QImage::Format_ARGB32);
     image.fill(fill);
@@ -284,16 +284,13 @@ void TestDropLists::micKeptOnScreen_data()
     QTest::addColumn<QRect>("wanted");
     QTest::addColumn<QRect>("placed");
     QTest::newRow("inside") << QRect(100, 100, 200, 300) << QRect(100, 100, 200, 300);
-    QTest::newRow("across the right") << QRect(1800, 500, 200, 100)
-                                      << QRect(1720, 500, 200, 100);
-    QTest::newRow("across the bottom") << QRect(500, 1000, 200, 300)
-                                       << QRect(500, 780, 200, 300);
+    QTest::newRow("across the right") << QRect(1800, 500, 200, 100) << QRect(1720, 500, 200, 100);
+    QTest::newRow("across the bottom") << QRect(500, 1000, 200, 300) << QRect(500, 780, 200, 300);
     QTest::newRow("across both") << QRect(1900, 1070, 200, 100) << QRect(1720, 980, 200, 100);
     QTest::newRow("flush already") << QRect(1720, 980, 200, 100) << QRect(1720, 980, 200, 100);
-    QTest::newRow("taller than the screen") << QRect(10, 10, 100, 1500)
-                                            << QRect(10, -420, 100, 1500);
-    QTest::newRow("no screen there") << QRect(-500, -500, 100, 100)
-                                     << QRect(-500, -500, 100, 100);
+    QTest::newRow("taller than the screen")
+        << QRect(10, 10, 100, 1500) << QRect(10, -420, 100, 1500);
+    QTest::newRow("no screen there") << QRect(-500, -500, 100, 100) << QRect(-500, -500, 100, 100);
 }
 
 void TestDropLists::micKeptOnScreen()
@@ -382,10 +379,8 @@ void TestDropLists::rowBackgrounds()
     const QColor transparent(0, 0, 0, 0);
     QCOMPARE(paintRow(light, index, QStyle::State_None, transparent).pixelColor(299, 0),
              transparent);
-    QCOMPARE(paintRow(light, index, QStyle::State_MouseOver).pixelColor(299, 0),
-             QColor("#ececec"));
-    QCOMPARE(paintRow(icons, index, QStyle::State_Selected).pixelColor(299, 0),
-             QColor("#ececec"));
+    QCOMPARE(paintRow(light, index, QStyle::State_MouseOver).pixelColor(299, 0), QColor("#ececec"));
+    QCOMPARE(paintRow(icons, index, QStyle::State_Selected).pixelColor(299, 0), QColor("#ececec"));
     QCOMPARE(paintRow(dark, index, QStyle::State_None).pixelColor(299, 0), QColor("#101010"));
     const QImage lit = paintRow(dark, index, QStyle::State_Selected);
     QCOMPARE(lit.pixelColor(299, 0), QColor("#252525"));
