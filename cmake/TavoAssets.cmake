@@ -66,5 +66,5 @@ add_custom_command(
   DEPENDS ${_assets_out}/tavo_assets.qrc ${_font_files} ${_images}
   VERBATIM)
 add_library(tavo_assets STATIC ${_assets_out}/qrc_tavo_assets.cpp)
-set_target_properties(tavo_assets PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+set_target_properties(tavo_assets PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF TAVO_NO_PCH ON)
 target_link_libraries(tavo_assets PUBLIC Qt5::Core)
