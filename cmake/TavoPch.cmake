@@ -18,7 +18,8 @@ option(TAVO_PCH "Use precompiled headers" ON)
 
 set(_tavo_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
 
-# Test code (everything linking QtTest) is built with -O1 -g1 outside Debug builds: that
+# Test code (what links QtTest or lives under tests/) is built with -O1 -g1 outside Debug
+# builds (a header built with -O2 -g serves it as well): that
 # roughly halves the code generation that dominates a test file, while the areas under
 # test keep the program's own flags. Line tables still give file:line in backtraces.
 set(_tavo_test_options "$<$<NOT:$<CONFIG:Debug>>:-O1;-g1>")
@@ -100,9 +101,13 @@ function(_tavo_pch_target target)
   _tavo_links(${target} Qt5::Test _test)
   _tavo_links(${target} Qt5::Widgets _widgets)
   _tavo_links(${target} Qt5::Gui _gui)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  string(FIND "${_dir}/" "${CMAKE_SOURCE_DIR}/tests/" _in_tests)
+  if(_test OR _in_tests EQUAL 0)
+    target_compile_options(${target} PRIVATE "${_tavo_test_options}")
+  endif()
   set(_carrier)
   if(_test)
-    target_compile_options(${target} PRIVATE "${_tavo_test_options}")
     if(_widgets)
       set(_carrier tavo_pch_test)
     elseif(NOT _gui)
