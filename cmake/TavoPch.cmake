@@ -121,6 +121,14 @@ function(_tavo_pch_target target)
     return()
   endif()
   target_precompile_headers(${target} REUSE_FROM ${_carrier})
+  # The carriers are C++ only: C sources of a mixed target compile without a header.
+  get_target_property(_sources ${target} SOURCES)
+  foreach(_s ${_sources})
+    if(_s MATCHES "\\.c$")
+      set_source_files_properties(${_s} TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
   # An executable's moc collection is nearly always empty (tests include their .moc):
   # loading the header would cost more than compiling it.
   if(_type STREQUAL "EXECUTABLE")
