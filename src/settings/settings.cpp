@@ -397,6 +397,12 @@ void Settings::setSendCommentKeySequence(const QKeySequence &seq)
     pushIfSyncing();
 }
 
+void Settings::setBackgroundImage(const QString &image)
+{
+    m_backgroundImage = image;
+    pushIfSyncing();
+}
+
 void Settings::setShowWhatItypeOnVideo(bool on)
 {
     m_showWhatItypeOnVideo = on;
