@@ -1,11 +1,13 @@
 #include "app/globals.h"
 
 #include "api/baseapi.h"
+#include "api/imagedownloader.h"
 #include "app/appconfig.h"
-#include "app/privatefiles.h"
 #include "app/cachestorage.h"
+#include "app/privatefiles.h"
 #include "app/trayactions.h"
 #include "app/updatecontroller.h"
+#include "app/waylandhelper.h"
 #include "kits/qtawesome.h"
 #include "model/entitycollectionwithall.h"
 #include "model/userscache.h"
@@ -51,12 +53,21 @@ void Globals::shutdown()
     destroy(m_lastScreenshotPixmap);
     destroy(m_updateController);
     destroy(m_usersCache);
+    destroy(m_imageDownloader);
+    destroy(m_waylandHelper);
     CacheStorage::shutdownInstance();
     BaseAPI::releaseNetworkManager();
     dropRuntimeDb();
     // Objects given to deleteLater (the network manager among them) are deleted now: no
     // event loop runs any more to do it before the application object goes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+ImageDownloader *Globals::imageDownloader()
+{
+    if (!m_imageDownloader)
+        m_imageDownloader = new ImageDownloader();
+    return m_imageDownloader;
 }
 
 Settings *Globals::settings()
