@@ -1,11 +1,14 @@
 // The text browser: height from its document, links, and where its pictures come from.
 #include "picturetestkit.h"
+#include "standinservice.h"
 #include "testhome.h"
 
 #include "api/imagedownloader.h"
+#include "app/globals.h"
 #include "widgets/linkpolicy.h"
 #include "widgets/textbrowser.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -32,9 +35,14 @@ private slots:
     void remotePicturesOffFetchNothing();
     void localFilesNeverRead_data();
     void localFilesNeverRead();
+    void servedPictureShowsAfterDownload();
+    void browserGoneBeforeDownloadEnds();
 
 private:
+    QString servePicture(const QString &name, int delayMs = 0);
+
     TestHome m_home;
+    StandInService m_service;
     QList<QUrl> m_opened;
 };
 
@@ -45,6 +53,22 @@ static const QString longText = QStringLiteral(
 void TestTextBrowser::initTestCase()
 {
     PictureTestKit::setUp();
+    QString error;
+    QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
+}
+
+// A 40 x 120 red PNG at a fresh address of the stand-in (plain http on loopback).
+QString TestTextBrowser::servePicture(const QString &name, int delayMs)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    PictureTestKit::solid(40, 120, Qt::red).save(&buffer, "PNG");
+    auto reply = StandInService::Reply::withBody(200, bytes, {{"Content-Type", "image/png"}});
+    reply.delayMs = delayMs;
+    if (!m_service.script("GET", "/pictures/" + name, reply))
+        return QString();
+    return m_service.apiBaseUrl() + "/pictures/" + name;
 }
 
 void TestTextBrowser::init()
@@ -217,6 +241,51 @@ void TestTextBrowser::localFilesNeverRead()
         QString("<img src=\"%1\"><img src=\"file://%1\"><img src=\"real.png\">").arg(png));
     QVERIFY(browser.documentHeight() < 120);
     QVERIFY(timer.elapsed() < 5000);
+}
+
+void TestTextBrowser::servedPictureShowsAfterDownload()
+{
+    const QString url = servePicture("served.png");
+    QVERIFY(!url.isEmpty());
+    TextBrowser browser;
+    browser.setLoadRemoteImages();
+    browser.resize(300, 10);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    browser.setHtml(QString("<p>before</p><p><img src=\"%1\">").arg(url));
+    QVERIFY(browser.documentHeight() < 120);
+    // Nothing more is asked of the owner than the height it reads.
+    QTRY_VERIFY(browser.documentHeight() >= 120);
+    // The owner fixes the height from it, as after new text.
+    browser.setFixedHeight(browser.documentHeight());
+    QTRY_COMPARE(browser.viewport()->grab().toImage().pixelColor(10, browser.height() - 20),
+                 QColor(Qt::red));
+    QCOMPARE(m_service.received("GET", "/pictures/served.png").size(), 1);
+
+    // The next document finds it in the cache at its first layout.
+    TextBrowser second;
+    second.setLoadRemoteImages();
+    second.resize(300, 10);
+    second.setHtml(QString("<img src=\"%1\">").arg(url));
+    QVERIFY(second.documentHeight() >= 120);
+    QCOMPARE(m_service.received("GET", "/pictures/served.png").size(), 1);
+}
+
+void TestTextBrowser::browserGoneBeforeDownloadEnds()
+{
+    const QString url = servePicture("late.png", 300);
+    QVERIFY(!url.isEmpty());
+    ImageDownloader *images = Globals::instance()->imageDownloader();
+    QSignalSpy finished(images, &ImageDownloader::urlFinished);
+    auto *browser = new TextBrowser;
+    browser->setLoadRemoteImages();
+    browser->resize(300, 10);
+    browser->setHtml(QString("<img src=\"%1\">").arg(url));
+    QVERIFY(browser->documentHeight() < 120);
+    delete browser;
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toString(), url);
+    QVERIFY(ImageDownloader::cachedPixmap(url, nullptr));
 }
 
 QTEST_MAIN(TestTextBrowser)
