@@ -22,7 +22,7 @@ tavo_test(tst_lineedits
 # Keyboard grabs on the X server of the test run: no other test may type meanwhile.
 tavo_test(tst_focusgrab
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_focusgrab.cpp ${_kit}
-  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
+  LIBS tavo_widgets LABELS "widgets;x11input" ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
 set_tests_properties(tst_focusgrab PROPERTIES RUN_SERIAL TRUE)
 tavo_test(tst_textbrowser
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_textbrowser.cpp ${_kit}
