@@ -155,7 +155,8 @@ void TimeManager::updateServerTimeDifference()
         api->deleteLater();
     });
     connect(api, &BaseAPI::error, this, [this, api] {
-        qInfo() << "UsersProfileAPI error " << api->statusCode() << redacted(api->errorMessage());
+        qInfo() << "UsersProfileAPI error " << api->statusCode()
+                << LogRedaction::redacted(api->errorMessage());
         saveStarted(m_timeDiff);
         api->deleteLater();
     });
@@ -384,7 +385,7 @@ bool TimeManager::queueScreenshot(QDateTime dateTime, bool isInstant, int idOwne
     shot.setIdOwner(idOwner);
     if (!captureScreenshot(&shot, dateTime))
         return false;
-    if (!m_actionQueue.addScreenshotAction(shot.toVariantMap()))
+    if (!m_actionQueue.addScreenshotAction(shot))
         return false;
     emit screenshotGrabbed(shot.pixmap());
     return true;

@@ -1,8 +1,5 @@
-# The time manager needs the outbox and its test kit; both arrive with the outbox.
-if(EXISTS ${CMAKE_SOURCE_DIR}/src/tracking/actionqueue.h
-   AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/outboxtestkit.cpp)
+# The time manager on a fake clock with the real outbox table; needs the outbox's test kit.
+if(TARGET tavo_outboxtestkit)
   tavo_test(tst_timemanager SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_timemanager.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/outboxtestkit.cpp
-            LIBS tavo_all LABELS tracking ENV QT_QPA_PLATFORM=offscreen)
-  target_include_directories(tst_timemanager PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+            LIBS tavo_outboxtestkit LABELS tracking ENV QT_QPA_PLATFORM=offscreen)
 endif()
