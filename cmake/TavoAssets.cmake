@@ -46,7 +46,8 @@ foreach(_pair ${_copied_fonts})
   list(APPEND _font_files ${_fonts_out}/${_to})
 endforeach()
 
-file(GLOB _images CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*)
+file(GLOB _images LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*)
+file(GLOB _logo_images LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/logo/*)
 set(_qrc "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/assets\">\n")
 foreach(_f ${_font_files})
   get_filename_component(_n ${_f} NAME)
@@ -56,6 +57,10 @@ foreach(_f ${_images})
   get_filename_component(_n ${_f} NAME)
   string(APPEND _qrc "  <file alias=\"images/${_n}\">${_f}</file>\n")
 endforeach()
+foreach(_f ${_logo_images})
+  get_filename_component(_n ${_f} NAME)
+  string(APPEND _qrc "  <file alias=\"images/logo/${_n}\">${_f}</file>\n")
+endforeach()
 string(APPEND _qrc "</qresource>\n</RCC>\n")
 file(GENERATE OUTPUT ${_assets_out}/tavo_assets.qrc CONTENT "${_qrc}")
 
@@ -63,7 +68,7 @@ add_custom_command(
   OUTPUT ${_assets_out}/qrc_tavo_assets.cpp
   COMMAND Qt5::rcc --name tavo_assets -o ${_assets_out}/qrc_tavo_assets.cpp
           ${_assets_out}/tavo_assets.qrc
-  DEPENDS ${_assets_out}/tavo_assets.qrc ${_font_files} ${_images}
+  DEPENDS ${_assets_out}/tavo_assets.qrc ${_font_files} ${_images} ${_logo_images}
   VERBATIM)
 add_library(tavo_assets STATIC ${_assets_out}/qrc_tavo_assets.cpp)
 set_target_properties(tavo_assets PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
