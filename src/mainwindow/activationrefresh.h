@@ -8,7 +8,12 @@
 class ActivationRefresh
 {
 public:
-    enum class Action { Nothing, RequestCount, ReloadTickets };
+    enum class Action
+    {
+        Nothing,
+        RequestCount,
+        ReloadTickets
+    };
     // Milliseconds of a monotonic clock; null gives the steady clock.
     using Clock = qint64 (*)();
 

@@ -146,17 +146,15 @@ void LoginForm::buildForm()
 void LoginForm::setLook()
 {
     setWindowIcon(QIcon(QStringLiteral(":/assets/images/logo_new.ico")));
-    setStyleSheet(
-        QStringLiteral(".QWidget#scrollAreaWidgetContents { background: %1; }"
-                       ".QFrame#formFrame { background: %1; border: none; }")
-            .arg(QStringLiteral("#2d5da3")));
+    setStyleSheet(QStringLiteral(".QWidget#scrollAreaWidgetContents { background: %1; }"
+                                 ".QFrame#formFrame { background: %1; border: none; }")
+                      .arg(QStringLiteral("#2d5da3")));
 
     m_logo->setAlignment(Qt::AlignCenter);
     const qreal ratio = devicePixelRatioF();
     const QPixmap logo(QStringLiteral(":/assets/images/logo/new_logo_512x512.png"));
     if (!logo.isNull()) {
-        QPixmap scaled =
-            logo.scaledToHeight(int(uiMetric(70) * ratio), Qt::SmoothTransformation);
+        QPixmap scaled = logo.scaledToHeight(int(uiMetric(70) * ratio), Qt::SmoothTransformation);
         scaled.setDevicePixelRatio(ratio);
         m_logo->setPixmap(scaled);
     }
@@ -314,7 +312,9 @@ void LoginForm::onLoginSuccess()
 {
     // A reply without a token signed nobody in.
     if (!m_loginApi->tokenReceived()) {
-        qInfo() << "onLoginError: " << "Network problem" << "no token in the sign-in reply";
+        qInfo() << "onLoginError: "
+                << "Network problem"
+                << "no token in the sign-in reply";
         showFieldError(m_email, QStringLiteral("Network error"));
         setLoginEnabled(true);
         return;

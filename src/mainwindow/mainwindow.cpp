@@ -24,9 +24,10 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMoveEvent>
-#include <QResizeEvent>
 #include <QPixmapCache>
+#include <QResizeEvent>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStyle>
@@ -218,6 +219,8 @@ void MainWindow::showLoginPage(bool resetGeometry)
     show();
     raise();
     activateWindow();
+    // Switching pages moves the focus; the address field keeps it on this page.
+    m_loginForm->emailField()->setFocus();
 }
 
 void MainWindow::applySignedInSize()

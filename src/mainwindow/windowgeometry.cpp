@@ -26,8 +26,8 @@ QScreen *screenForRect(const QRect &rect)
     // In 64 bits: rectangles far out must not overflow the sum.
     const QPoint centre(int((qint64(rect.left()) + rect.right()) / 2),
                         int((qint64(rect.top()) + rect.bottom()) / 2));
-    for (const QPoint &p : {centre, rect.topLeft(), rect.topRight(), rect.bottomLeft(),
-                            rect.bottomRight()}) {
+    for (const QPoint &p :
+         {centre, rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
         if (QScreen *screen = screenAt(p))
             return screen;
     }

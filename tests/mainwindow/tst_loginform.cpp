@@ -68,10 +68,14 @@ void TestLoginForm::invalidEmailSendsNothing_data()
 {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("password");
-    QTest::newRow("both empty") << "" << "";
-    QTest::newRow("inner blank") << "a b@c.d" << "pw";
-    QTest::newRow("no full stop after @") << "a@b" << "pw";
-    QTest::newRow("nothing before @") << "@b.c" << "pw";
+    QTest::newRow("both empty") << ""
+                                << "";
+    QTest::newRow("inner blank") << "a b@c.d"
+                                 << "pw";
+    QTest::newRow("no full stop after @") << "a@b"
+                                          << "pw";
+    QTest::newRow("nothing before @") << "@b.c"
+                                      << "pw";
 }
 
 void TestLoginForm::invalidEmailSendsNothing()
@@ -105,7 +109,9 @@ void TestLoginForm::sendsSimplifiedEmailAndExactPassword_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("sent");
     QTest::addColumn<QString>("password");
-    QTest::newRow("blanks around") << "  user@x.test  " << "user@x.test" << "   ";
+    QTest::newRow("blanks around") << "  user@x.test  "
+                                   << "user@x.test"
+                                   << "   ";
     const QString odd = QString("a\"q\\b") + QString(10000, 'x') + "@x.test";
     QTest::newRow("long with quotes and backslashes") << odd << odd << "p\"\\\n\tw";
 }
@@ -134,8 +140,7 @@ void TestLoginForm::failureNotes_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("onPassword");
     QTest::addColumn<QString>("note");
-    const QJsonObject firstPassword{
-        {"password", QJsonArray{"Incorrect email or password."}}};
+    const QJsonObject firstPassword{{"password", QJsonArray{"Incorrect email or password."}}};
     QTest::newRow("validation, password first")
         << QVariant(QJsonObject{{"first_errors", firstPassword}}) << 417 << true
         << "Incorrect email or password.";
@@ -196,9 +201,9 @@ void TestLoginForm::typingClearsBothNotes()
 void TestLoginForm::successStoresAddressAndClearsPassword()
 {
     const QJsonObject appInit{{"user", QJsonObject{{"id", 7}, {"email", "user@x.test"}}}};
-    QVERIFY(m_service.script("POST", "/auth/login",
-                             Reply::withJson(200, QJsonObject{{"token", "tok-secret"},
-                                                              {"app_init", appInit}})));
+    QVERIFY(m_service.script(
+        "POST", "/auth/login",
+        Reply::withJson(200, QJsonObject{{"token", "tok-secret"}, {"app_init", appInit}})));
     {
         LoginForm form;
         QSignalSpy authorized(&form, &LoginForm::authorized);
@@ -208,8 +213,7 @@ void TestLoginForm::successStoresAddressAndClearsPassword()
         QCOMPARE(authorized.first().first().toJsonObject(), appInit);
         QCOMPARE(form.passwordField()->text(), QString());
         QVERIFY(form.loginButton()->isEnabled());
-        QCOMPARE(QSettings().value("Authentication/last_email").toString(),
-                 QString("user@x.test"));
+        QCOMPARE(QSettings().value("Authentication/last_email").toString(), QString("user@x.test"));
     }
     LoginForm next;
     QCOMPARE(next.emailField()->text(), QString("user@x.test"));

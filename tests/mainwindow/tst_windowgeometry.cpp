@@ -137,7 +137,7 @@ void TestWindowGeometry::activationRefreshSteps()
     ActivationRefresh refresh(&fakeClock);
     using A = ActivationRefresh::Action;
     QCOMPARE(refresh.next(), A::Nothing); // the first call sets the mark
-    const QList<QPair<qint64, A>> steps = {{4000, A::Nothing},      {4001, A::RequestCount},
+    const QList<QPair<qint64, A>> steps = {{4000, A::Nothing},       {4001, A::RequestCount},
                                            {10000, A::RequestCount}, {10001, A::ReloadTickets},
                                            {100, A::Nothing},        {3600000, A::ReloadTickets}};
     for (const auto &step : steps) {
@@ -181,9 +181,11 @@ void TestWindowGeometry::readSettingsFitsAndWriteSettingsStores()
         QCOMPARE(window.windowTitle(), QString("Tavo 0.1.446"));
     }
     if (expected.isNull()) // corrupt: as without a stored value
-        QCOMPARE(got, QRect(478, qMax(169, 24 + QApplication::style()->pixelMetric(
-                                                     QStyle::PM_TitleBarHeight)),
-                            963, 765));
+        QCOMPARE(
+            got,
+            QRect(478,
+                  qMax(169, 24 + QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight)),
+                  963, 765));
     else
         QCOMPARE(got, expected);
     QSettings s;
