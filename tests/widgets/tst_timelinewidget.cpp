@@ -1,6 +1,14 @@
 #include "widgets/timelinewidget.h"
 
+#include "testhome.h"
+
 #include "api/apiconstants.h"
+#include "app/cachestorage.h"
+#include "app/globals.h"
+#include "model/entitycollection.h"
+#include "model/timer.h"
+#include "model/user.h"
+#include "settings/options.h"
 #include "tracking/timespent.h"
 #include "tracking/trackingclock.h"
 
@@ -50,10 +58,12 @@ private slots:
     void hourLabel_data();
     void hourLabel();
     void blocks();
+    void timersOfTheDay();
     void withoutTimeSpent();
     void repaintsOnceGiven();
 
 private:
+    TestHome m_home;
     QDateTime m_now;
 };
 
@@ -61,6 +71,8 @@ void TestTimelineWidget::initTestCase()
 {
     // The totals' reloads must reach nothing but a closed loopback port.
     QVERIFY(ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9/v2")));
+    QCoreApplication::setOrganizationName("Morvatex");
+    QCoreApplication::setApplicationName("Tavo");
     m_now = utc(12, 30);
     TrackingClock::setUtcSource([this] { return m_now; });
 }
@@ -68,6 +80,7 @@ void TestTimelineWidget::initTestCase()
 void TestTimelineWidget::cleanupTestCase()
 {
     TrackingClock::setUtcSource({});
+    CacheStorage::shutdownInstance();
 }
 
 void TestTimelineWidget::durationLabel_data()
@@ -148,6 +161,40 @@ void TestTimelineWidget::blocks()
     // The run in progress, 12:00 to now.
     QVERIFY(isBlue(image, r - 20, mid));
     QVERIFY(!isBlue(image, r - 30, mid));
+}
+
+// The service's timers of the day come from the stored timer list; one still running
+// (no end) draws nothing.
+void TestTimelineWidget::timersOfTheDay()
+{
+    Globals::instance()->options()->user()->fromJson(QJsonObject{{"email", "erin@example.com"}});
+    CacheStorage::instance()->init();
+    QVERIFY(CacheStorage::instance()->isOpen());
+    EntityCollection list(&TimeSpent::makeTimerEntity);
+    list.setFromJson(QJsonArray{QJsonObject{{"id", 1},
+                                            {"dta_start", "2024-03-12 09:00:00"},
+                                            {"dta_end", "2024-03-12 09:30:00"}},
+                                QJsonObject{{"id", 2}, {"dta_start", "2024-03-12 06:00:00"}}});
+    CacheStorage::instance()->save(TimeSpent::timerListCacheType, list.toVariant(), QString());
+
+    TimeSpent spent;
+    CacheStorage::instance()->close();
+    QCOMPARE(spent.timers().size(), 2);
+    TimelineWidget timeline;
+    timeline.resize(500, 60);
+    timeline.setTimeSpent(&spent);
+    const QImage image = timeline.grab().toImage();
+    const auto *done = qobject_cast<const Timer *>(spent.timers().at(0));
+    const auto *running = qobject_cast<const Timer *>(spent.timers().at(1));
+    const double from = timeline.xForTime(done->dtaStart());
+    const double to = timeline.xForTime(done->dtaEnd());
+    QCOMPARE(to - from, 25.0);
+    QVERIFY(isBlue(image, int(from) + 3, 30));
+    QVERIFY(isBlue(image, int(to) - 3, 30));
+    QVERIFY(!isBlue(image, int(to) + 3, 30));
+    const int runningX = int(timeline.xForTime(running->dtaStart()));
+    QVERIFY(runningX > 0 && runningX < 460);
+    QVERIFY(!isBlue(image, runningX + 5, 30));
 }
 
 void TestTimelineWidget::withoutTimeSpent()
