@@ -528,7 +528,9 @@ void CurrentTaskBar::onTaskClicked()
 
 void CurrentTaskBar::onTaskChosen(int index)
 {
-    if (index < 0 || index >= m_tasks.size())
+    // A choice that arrives after a timer started would swap the shown task under the
+    // running timer.
+    if (m_isTracking || index < 0 || index >= m_tasks.size())
         return;
     Task *task = m_tasks.at(index);
     setCurrentTask(task);

@@ -252,8 +252,19 @@ void CurrentTaskBar::resizeEvent(QResizeEvent *event)
 void CurrentTaskBar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        // The form's texts are placeholders: put the bar's own back at once.
+        ui->noTasksLabel->setText(tr("Select a ticket to start the work"));
+        ui->taskTimeNameLabel->setText(tr("Task time:"));
+        ui->taskNumLabel->clear();
+        ui->bugLabel->setText(bugGlyph());
+        ui->editNoteButton->setText(QStringLiteral("..."));
+        ui->taskTimeLabel->setText(formatDuration(0));
+        ui->bugTimeLabel->setText(formatDuration(0));
+        updateUi();
+        updateSpentTimes();
+    }
 }
 
 QSize CurrentTaskBar::sizeHint() const

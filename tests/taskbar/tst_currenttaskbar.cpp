@@ -9,6 +9,7 @@
 #include "model/entitycollectionwithall.h"
 #include "model/ticket.h"
 #include "settings/options.h"
+#include "settings/settings.h"
 #include "taskbar/currenttaskbar.h"
 #include "taskbar/quicklineedit.h"
 #include "tracking/task.h"
@@ -84,6 +85,8 @@ private slots:
     void chosenRowOpensTicket();
     void ticketNumberLinkWhileTracking();
     void withoutTaskOrTotalsNothingHappens();
+    void hiddenTrackingElements();
+    void languageChangeKeepsTexts();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -500,10 +503,18 @@ void CurrentTaskBarTest::chosenRowOpensTicket()
     QCOMPARE(search.count(), searched >= 0 ? 1 : 0);
     if (searched >= 0)
         QCOMPARE(search.at(0).at(0).toInt(), searched);
-    // Rows outside the list are ignored.
+    // Rows outside the list are ignored, and so is a choice once a timer runs.
     emit drop->currentIndexChanged(5);
     emit drop->currentIndexChanged(-1);
     QCOMPARE(m_bar->currentTask(), task);
+    m_bar->setTicket(m_keeper->findTicket(570));
+    Task *shown = m_bar->currentTask();
+    QMetaObject::invokeMethod(m_bar, "onTaskClicked");
+    startTracking();
+    emit drop->currentIndexChanged(0);
+    emit drop->currentIndexChanged(1);
+    QCOMPARE(m_bar->currentTask(), shown);
+    QCOMPARE(enter.count(), entered);
 }
 
 void CurrentTaskBarTest::ticketNumberLinkWhileTracking()
@@ -567,6 +578,39 @@ void CurrentTaskBarTest::withoutTaskOrTotalsNothingHappens()
              QStringLiteral("%1").arg(QTime(0, 0)
                                           .addSecs(m_spent->todaySpentSeconds())
                                           .toString(QStringLiteral("hh:mm:ss"))));
+}
+
+void CurrentTaskBarTest::hiddenTrackingElements()
+{
+    m_bar->setTicket(m_keeper->findTicket(570));
+    Settings *settings = Globals::instance()->settings();
+    settings->setShowTimeTrackingElements(false);
+    emit Globals::instance()->updateTrackingElementsUI();
+    for (const char *name : {"editNoteButton", "taskTimeNameLabel", "taskTimeLabel", "bugLabel"})
+        QVERIFY2(child<QWidget>(name)->isHidden(), name);
+    for (QPushButton *b : m_bar->findChildren<QPushButton *>())
+        if (b->objectName().isEmpty())
+            QVERIFY(b->isHidden());
+    QVERIFY(child<QWidget>("taskLabel")->isVisible());
+    QVERIFY(child<QWidget>("taskNumLabel")->isVisible());
+
+    settings->setShowTimeTrackingElements(true);
+    emit Globals::instance()->updateTrackingElementsUI();
+    QVERIFY(child<QWidget>("bugLabel")->isVisible());
+    QVERIFY(child<QWidget>("editNoteButton")->isVisible());
+}
+
+void CurrentTaskBarTest::languageChangeKeepsTexts()
+{
+    m_bar->setTicket(m_keeper->findTicket(570));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(m_bar, &change);
+    QCOMPARE(child<ClickableLabel>("taskNumLabel")->text(), QStringLiteral("57"));
+    QCOMPARE(child<ClickableLabel>("taskLabel")->text(), QStringLiteral("Fix login"));
+    QCOMPARE(child<QLabel>("taskTimeNameLabel")->text(), QStringLiteral("Task time:"));
+    QCOMPARE(child<QPushButton>("editNoteButton")->text(), QStringLiteral("..."));
+    QVERIFY(!child<QLabel>("projectLogoLabel")->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(m_bar->windowTitle(), QStringLiteral("Form"));
 }
 
 QTEST_MAIN(CurrentTaskBarTest)
