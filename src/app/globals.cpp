@@ -142,6 +142,13 @@ void Globals::setStartStopActionEnabled(bool enabled)
     trayActions()->startStop()->setEnabled(enabled);
 }
 
+void Globals::hideTimerFloatingPanel()
+{
+    // By name: the main window lives in an area that builds on this one.
+    if (m_mainWindow && m_mainWindow->metaObject()->indexOfMethod("hideTimerFloatingPanel()") >= 0)
+        QMetaObject::invokeMethod(m_mainWindow, "hideTimerFloatingPanel", Qt::DirectConnection);
+}
+
 // Held as a pointer (not a member object) so that shutdown() can end it, with its
 // process and timer, before the application object goes.
 UpdateController *Globals::updateController()
