@@ -3,12 +3,12 @@
 #include "app/screengeometry.h"
 #include "app/texthelpers.h"
 #include "app/uimetrics.h"
+#include "taskbar/quicklineedit.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/verticallabel.h"
 
 #include <QBoxLayout>
 #include <QFontInfo>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
@@ -22,9 +22,8 @@ const char *const orientationKey = "orientation";
 
 MinimalBarWindow::MinimalBarWindow(QWidget *parent)
     : QWidget(parent), m_startStop(new ClickableLabel(this)), m_taskLabel(new VerticalLabel(this)),
-      m_timeLabel(new VerticalLabel(this))
+      m_noteEditor(new QuickLineEdit(this)), m_timeLabel(new VerticalLabel(this))
 {
-    setUpNoteEditor();
     m_taskLabel->setTextFormat(Qt::PlainText);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
@@ -40,6 +39,15 @@ MinimalBarWindow::MinimalBarWindow(QWidget *parent)
     m_noteEditor->setFont(small);
     m_timeLabel->setFont(small);
 
+    m_noteEditor->hide();
+    m_noteEditor->addFinishingObject(m_startStop);
+    m_noteEditor->setIconColors(barColor(), barColor().lighter(150));
+    m_noteEditor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_noteEditor->applyStyleSheet(
+        QStringLiteral(
+            "QLineEdit { border: 1px solid #505050; border-radius: %1px; padding: 1px; }")
+            .arg(uiMetric(3)));
+
     m_startStop->setBackgroundColor(barColor());
     m_startStop->setHoverBackgroundColor(barColor());
     connect(m_startStop, &ClickableLabel::clicked, this, &MinimalBarWindow::startStopClicked);
@@ -50,18 +58,6 @@ MinimalBarWindow::MinimalBarWindow(QWidget *parent)
 MinimalBarWindow::~MinimalBarWindow()
 {
     writeSettings();
-}
-
-// The note editor is the one place that knows its class.
-void MinimalBarWindow::setUpNoteEditor()
-{
-    m_noteEditor = new QLineEdit(this);
-    m_noteEditor->hide();
-    m_noteEditor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_noteEditor->setStyleSheet(
-        QStringLiteral(
-            "QLineEdit { border: 1px solid #505050; border-radius: %1px; padding: 1px; }")
-            .arg(uiMetric(3)));
 }
 
 QColor MinimalBarWindow::barColor()

@@ -8,8 +8,8 @@
 
 class ClickableLabel;
 class QBoxLayout;
-class QLineEdit;
 class QScreen;
+class QuickLineEdit;
 class VerticalLabel;
 
 // The small strip that floats above other programs: start/stop button, task text and
@@ -34,7 +34,7 @@ public:
     ClickableLabel *startStopButton() const { return m_startStop; }
     VerticalLabel *taskLabel() const { return m_taskLabel; }
     VerticalLabel *timeLabel() const { return m_timeLabel; }
-    QLineEdit *noteEditor() const { return m_noteEditor; }
+    QuickLineEdit *noteEditor() const { return m_noteEditor; }
 
     static QColor barColor();
     static QPoint defaultPosition();
@@ -70,7 +70,6 @@ private slots:
     void moveFloatingWindow(QPoint mouseGlobalPos);
 
 private:
-    void setUpNoteEditor();
     void applyOrientation();
     void readSettings();
     void writeSettings() const;
@@ -84,7 +83,7 @@ private:
     QBoxLayout *m_layout = nullptr;
     ClickableLabel *m_startStop;
     VerticalLabel *m_taskLabel;
-    QLineEdit *m_noteEditor = nullptr;
+    QuickLineEdit *m_noteEditor;
     VerticalLabel *m_timeLabel;
     QString m_ticketText;
     QString m_noteText;

@@ -5,6 +5,7 @@
 
 #include "app/screengeometry.h"
 #include "taskbar/minimalbarwindow.h"
+#include "taskbar/quicklineedit.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/verticallabel.h"
 
@@ -120,6 +121,9 @@ void TestMinimalBar::construction()
     QCOMPARE(bar.orientation(), 1);
     QCOMPARE(bar.size(), horizontalSize());
     QVERIFY(bar.noteEditor()->isHidden());
+    QCOMPARE(bar.noteEditor()->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    QVERIFY(bar.noteEditor()->styleSheet().contains(QLatin1String("border-radius: 3px;")));
+    QCOMPARE(bar.noteEditor()->icon()->backgroundColor(), QColor(0x25, 0x36, 0x4a));
     QVERIFY(!bar.startStopButton()->isEnabled());
     // The sheet's background shows through the bar's own painting.
     bar.setTaskText(QStringLiteral("#1"), QString());
