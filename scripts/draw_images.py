@@ -3,7 +3,8 @@
 blue rounded square with a white clock hand mark, 16 to 256 pixels) and the combo-box
 arrows (FontelloDirDown.png, FontelloDirDownDisabled.png), the film-strip frame laid over
 video thumbnails (videoFrame.png), and two SVG pictures: the play mark of video
-thumbnails (playIcon.svg) and the company picture (company.svg). Pure Python, no libraries."""
+thumbnails (playIcon.svg) and the company picture (company.svg), and the start and stop
+buttons of the floating bar (start_button.png, stop_button.png and their _hover looks). Pure Python, no libraries."""
 import math
 import os
 import struct
@@ -107,6 +108,34 @@ COMPANY_SVG = (
     '<rect x="4" y="43" width="40" height="2" fill="#2c3e50"/></svg>\n')
 
 
+def round_button_pixels(size, color, mark):
+    """A round button in color with a white mark: a play triangle or a stop square."""
+    s = float(size)
+    c = s / 2
+
+    def in_circle(x, y):
+        return (x - c) ** 2 + (y - c) ** 2 <= (s / 2 - 0.5) ** 2
+
+    def in_mark(x, y):
+        if mark == "play":
+            left, right, half = s * 0.38, s * 0.72, s * 0.2
+            if not left <= x <= right:
+                return False
+            return abs(y - c) <= half * (right - x) / (right - left)
+        return s * 0.34 <= x <= s * 0.66 and s * 0.34 <= y <= s * 0.66
+
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            a = coverage(in_circle, x, y)
+            m = coverage(in_mark, x, y)
+            rgb = [round(v + (255 - v) * m) for v in color]
+            row.append((rgb[0], rgb[1], rgb[2], round(255 * a)))
+        rows.append(row)
+    return rows
+
+
 def png(rows):
     raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rows)
 
@@ -147,6 +176,13 @@ def main():
         f.write(png(arrow_pixels(28, (0xb0, 0xb0, 0xb0))))
     with open(os.path.join(ROOT, "videoFrame.png"), "wb") as f:
         f.write(png(film_frame_pixels(160, 120)))
+    buttons = (("start_button.png", (0x3c, 0xa5, 0x5c), "play"),
+               ("start_button_hover.png", (0x5c, 0xc0, 0x7b), "play"),
+               ("stop_button.png", (0xd9, 0x4a, 0x4a), "stop"),
+               ("stop_button_hover.png", (0xe8, 0x70, 0x70), "stop"))
+    for name, color, mark in buttons:
+        with open(os.path.join(ROOT, name), "wb") as f:
+            f.write(png(round_button_pixels(32, color, mark)))
     for name, text in (("playIcon.svg", PLAY_ICON_SVG), ("company.svg", COMPANY_SVG)):
         with open(os.path.join(ROOT, name), "w") as f:
             f.write(text)

@@ -140,6 +140,14 @@ QRect availableDesktopGeometry()
     return result;
 }
 
+QRect availableVirtualGeometry()
+{
+    QRect result;
+    for (const ScreenFacts &f : screens())
+        result |= f.availableGeometry;
+    return result;
+}
+
 QPoint cursorPos()
 {
     Globals *g = Globals::instance();

@@ -27,6 +27,8 @@ std::pair<QScreen *, double> screenAndScaleAt(const QPoint &point);
 QRect virtualDesktopGeometry(bool log = false);
 // The union of the whole geometries of the screens whose available geometry is valid.
 QRect availableDesktopGeometry();
+// The union of the available geometries of all screens (panels left out).
+QRect availableVirtualGeometry();
 // The pointer; under Wayland the input hook's last position when the helper saw the
 // pointer last.
 QPoint cursorPos();
