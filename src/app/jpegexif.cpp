@@ -58,11 +58,40 @@ void logSegment(const JpegSegment &seg)
     }
 }
 
-QByteArray exifSegment(const QDateTime &when, const QString &software, bool *ok)
+// Besides the two stamped tags, the header carries what the EXIF standard requires
+// of a compressed image: resolution, YCbCr positioning, versions, colour space,
+// component layout and the pixel size of the frame.
+QByteArray exifSegment(const JpegSegments &jpeg, const QDateTime &when, const QString &software,
+                       bool *ok)
 {
     QExifImageHeader header;
     header.setValue(QExifImageHeader::DateTimeOriginal, QExifValue(when));
     header.setValue(QExifImageHeader::Software, QExifValue(software));
+
+    JfifDensity density;
+    const bool physical = jpeg.jfifDensity(&density) &&
+                          (density.units == 1 || density.units == 2) && density.x > 0 &&
+                          density.y > 0;
+    const quint32 xDpu = physical ? density.x : 72;
+    const quint32 yDpu = physical ? density.y : 72;
+    // Resolution units: 2 inches, 3 centimetres.
+    const quint16 unit = physical ? quint16(density.units + 1) : quint16(2);
+    header.setValue(QExifImageHeader::XResolution, QExifValue(QExifURational(xDpu, 1)));
+    header.setValue(QExifImageHeader::YResolution, QExifValue(QExifURational(yDpu, 1)));
+    header.setValue(QExifImageHeader::ResolutionUnit, QExifValue(unit));
+    header.setValue(QExifImageHeader::YCbCrPositioning, QExifValue(quint16(1))); // centred
+
+    header.setValue(QExifImageHeader::ExifVersion, QExifValue::fromUndefined("0232"));
+    header.setValue(QExifImageHeader::FlashpixVersion, QExifValue::fromUndefined("0100"));
+    header.setValue(QExifImageHeader::ColorSpace, QExifValue(quint16(1))); // sRGB
+    header.setValue(QExifImageHeader::ComponentsConfiguration,
+                    QExifValue::fromUndefined(QByteArray("\x01\x02\x03\x00", 4))); // Y Cb Cr
+    // Without a usable frame header there is no size to tell, rather than a wrong one.
+    const QSize frame = jpeg.frameSize();
+    if (frame.isValid()) {
+        header.setValue(QExifImageHeader::PixelXDimension, QExifValue(quint16(frame.width())));
+        header.setValue(QExifImageHeader::PixelYDimension, QExifValue(quint16(frame.height())));
+    }
     QBuffer tiff;
     *ok = tiff.open(QIODevice::WriteOnly) && header.write(&tiff) > 0;
     tiff.close();
@@ -127,7 +156,7 @@ bool rewriteJpegExif(QIODevice *device, const QDateTime &when, const QString &so
         qInfo() << "detected JFIF";
 
     bool ok = false;
-    const QByteArray exif = exifSegment(when.isValid() ? when : QDateTime::currentDateTime(),
+    const QByteArray exif = exifSegment(jpeg, when.isValid() ? when : QDateTime::currentDateTime(),
                                         software.isNull() ? exifSoftwareText() : software, &ok);
     if (!ok)
         return false;

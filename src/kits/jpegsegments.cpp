@@ -4,11 +4,23 @@ namespace {
 const quint8 SOI = 0xD8;
 const quint8 EOI = 0xD9;
 const quint8 SOS = 0xDA;
+const quint8 APP0 = 0xE0;
 const quint8 APP1 = 0xE1;
 
 bool isRestart(quint8 marker)
 {
     return marker >= 0xD0 && marker <= 0xD7;
+}
+
+// SOF0 to SOF15 but DHT (C4), JPG (C8) and DAC (CC), which share the range.
+bool isStartOfFrame(quint8 marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+quint16 be16(const QByteArray &b, int at)
+{
+    return quint16((uchar(b.at(at)) << 8) | uchar(b.at(at + 1)));
 }
 } // namespace
 
@@ -104,4 +116,39 @@ QByteArray JpegSegments::exifTiffData() const
             return seg.payload().mid(exifPrefix().size());
     }
     return {};
+}
+
+QSize JpegSegments::frameSize() const
+{
+    for (const JpegSegment &seg : m_segments) {
+        if (!isStartOfFrame(seg.marker) || !seg.hasLength)
+            continue;
+        // Sample precision, then height and width.
+        if (seg.payloadSize < 5)
+            return {};
+        const QByteArray p = seg.payload();
+        const QSize size(be16(p, 3), be16(p, 1));
+        return size.width() > 0 && size.height() > 0 ? size : QSize();
+    }
+    return {};
+}
+
+bool JpegSegments::jfifDensity(JfifDensity *density) const
+{
+    static const QByteArray jfif("JFIF\0", 5);
+    for (const JpegSegment &seg : m_segments) {
+        if (seg.marker == SOS)
+            break;
+        // "JFIF\0", version (2 bytes), units, x and y density.
+        if (seg.marker != APP0 || seg.payloadSize < 12)
+            continue;
+        const QByteArray p = seg.payload();
+        if (!p.startsWith(jfif))
+            continue;
+        density->units = quint8(p.at(7));
+        density->x = be16(p, 8);
+        density->y = be16(p, 10);
+        return true;
+    }
+    return false;
 }

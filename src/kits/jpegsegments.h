@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QVector>
 
 // One segment of a JPEG file as found: its fill bytes, marker, length and payload,
@@ -21,6 +22,15 @@ struct JpegSegment
     bool isExif() const;
 };
 
+// Pixel density of a JFIF header: units 1 for dots per inch, 2 for dots per
+// centimetre, 0 when the two numbers give only the pixel aspect ratio.
+struct JfifDensity
+{
+    quint8 units = 0;
+    quint16 x = 0;
+    quint16 y = 0;
+};
+
 // The segment list of a JPEG file. Parsing checks every length against the bytes
 // that remain; writing the list back gives the input byte for byte.
 class JpegSegments
@@ -38,6 +48,11 @@ public:
     static bool markerHasLength(quint8 marker);
     // The payload of the first EXIF segment without its "Exif\0\0" prefix.
     QByteArray exifTiffData() const;
+    // Width and height from the first start-of-frame segment; invalid when there
+    // is none, it is too short or a dimension is 0 (height given later by DNL).
+    QSize frameSize() const;
+    // The density of a JFIF APP0 segment before the first scan; false without one.
+    bool jfifDensity(JfifDensity *density) const;
 
     static const QByteArray &exifPrefix();
 

@@ -11,15 +11,22 @@
 
 namespace {
 const quint16 exifIfdPointer = 0x8769;
-const quint16 typeAscii = 2;
+const quint16 gpsIfdPointer = 0x8825;
+const quint16 interoperabilityIfdPointer = 0xA005;
 const quint16 typeLong = 4;
+
+// Offsets to other IFDs mean nothing once the TIFF data is written anew.
+bool isIfdPointer(quint16 tag)
+{
+    return tag == exifIfdPointer || tag == gpsIfdPointer || tag == interoperabilityIfdPointer;
+}
 
 struct Entry
 {
     quint16 tag;
     quint16 type;
     quint32 count;
-    QByteArray data; // ASCII bytes, or empty for the EXIF IFD pointer
+    QByteArray data; // the value's bytes, or empty for the EXIF IFD pointer
 };
 
 int ifdSize(int entries)
@@ -38,11 +45,13 @@ int valuesSize(const QVector<Entry> &entries)
     return size;
 }
 
-QVector<Entry> entriesOf(const QMap<quint16, QExifValue> &values)
+QVector<Entry> entriesOf(const QMap<quint16, QExifValue> &values, QSysInfo::Endian order)
 {
     QVector<Entry> entries;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        entries.append({it.key(), typeAscii, quint32(it.value().count()), it.value().data()});
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        entries.append({it.key(), quint16(it.value().type()), quint32(it.value().count()),
+                        it.value().data(order)});
+    }
     return entries;
 }
 
@@ -78,9 +87,9 @@ void writeIfd(QDataStream &out, QVector<Entry> entries, quint32 offset, quint32 
 class TiffReader
 {
 public:
-    TiffReader(const QByteArray &data, bool bigEndian)
+    TiffReader(const QByteArray &data, QSysInfo::Endian order)
         : m_d(reinterpret_cast<const uchar *>(data.constData())), m_size(quint32(data.size())),
-          m_bigEndian(bigEndian), m_data(data)
+          m_order(order), m_bigEndian(order == QSysInfo::BigEndian), m_data(data)
     {
     }
     bool fits(quint64 offset, quint64 length) const { return offset + length <= m_size; }
@@ -95,7 +104,7 @@ public:
                            : qFromLittleEndian<quint32>(m_d + at);
     }
 
-    // Reads one IFD's ASCII values; `pointer` receives the EXIF IFD offset when present.
+    // Reads one IFD's values; `pointer` receives the EXIF IFD offset when present.
     bool readIfd(quint32 offset, QMap<quint16, QExifValue> *values, quint32 *pointer) const
     {
         if (!fits(offset, 2))
@@ -112,12 +121,17 @@ public:
                 *pointer = u32(at + 8);
                 continue;
             }
-            if (type != typeAscii || n == 0)
+            const int itemSize = QExifValue::typeSize(type);
+            if (isIfdPointer(tag) || itemSize == 0 || n == 0)
                 continue;
-            const quint32 valueAt = n <= 4 ? at + 8 : u32(at + 8);
-            if (!fits(valueAt, n))
+            const quint64 length = quint64(n) * quint64(itemSize);
+            const quint32 valueAt = length <= 4 ? at + 8 : u32(at + 8);
+            if (!fits(valueAt, length))
                 continue;
-            values->insert(tag, QExifValue::fromAscii(m_data.mid(int(valueAt), int(n))));
+            const QExifValue value =
+                QExifValue::fromData(type, n, m_data.mid(int(valueAt), int(length)), m_order);
+            if (!value.isNull())
+                values->insert(tag, value);
         }
         return true;
     }
@@ -125,6 +139,7 @@ public:
 private:
     const uchar *m_d;
     quint32 m_size;
+    QSysInfo::Endian m_order;
     bool m_bigEndian;
     const QByteArray &m_data;
 };
@@ -138,7 +153,7 @@ void QExifImageHeader::clear()
 
 void QExifImageHeader::setValue(ImageTag tag, const QExifValue &value)
 {
-    if (value.isNull())
+    if (value.isNull() || value.count() == 0)
         m_image.remove(tag);
     else
         m_image.insert(tag, value);
@@ -146,7 +161,7 @@ void QExifImageHeader::setValue(ImageTag tag, const QExifValue &value)
 
 void QExifImageHeader::setValue(ExifExtendedTag tag, const QExifValue &value)
 {
-    if (value.isNull())
+    if (value.isNull() || value.count() == 0)
         m_exif.remove(tag);
     else
         m_exif.insert(tag, value);
@@ -154,8 +169,8 @@ void QExifImageHeader::setValue(ExifExtendedTag tag, const QExifValue &value)
 
 qint64 QExifImageHeader::write(QIODevice *device) const
 {
-    QVector<Entry> image = entriesOf(m_image);
-    const QVector<Entry> exif = entriesOf(m_exif);
+    QVector<Entry> image = entriesOf(m_image, m_byteOrder);
+    const QVector<Entry> exif = entriesOf(m_exif, m_byteOrder);
     if (!exif.isEmpty())
         image.append({exifIfdPointer, typeLong, 1, QByteArray()});
 
@@ -193,7 +208,7 @@ bool QExifImageHeader::read(const QByteArray &tiff)
         big = true;
     else
         return false;
-    TiffReader reader(tiff, big);
+    TiffReader reader(tiff, big ? QSysInfo::BigEndian : QSysInfo::LittleEndian);
     if (reader.u16(2) != 42)
         return false;
     quint32 pointer = 0;

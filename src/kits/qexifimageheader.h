@@ -15,11 +15,21 @@ class QExifImageHeader
 public:
     enum ImageTag
     {
-        Software = 0x0131
+        XResolution = 0x011A,
+        YResolution = 0x011B,
+        ResolutionUnit = 0x0128,
+        Software = 0x0131,
+        YCbCrPositioning = 0x0213
     };
     enum ExifExtendedTag
     {
-        DateTimeOriginal = 0x9003
+        ExifVersion = 0x9000,
+        DateTimeOriginal = 0x9003,
+        ComponentsConfiguration = 0x9101,
+        FlashpixVersion = 0xA000,
+        ColorSpace = 0xA001,
+        PixelXDimension = 0xA002,
+        PixelYDimension = 0xA003
     };
 
     QExifImageHeader() = default;
@@ -33,15 +43,15 @@ public:
     bool contains(ExifExtendedTag tag) const { return m_exif.contains(tag); }
     QExifValue value(ImageTag tag) const { return m_image.value(tag); }
     QExifValue value(ExifExtendedTag tag) const { return m_exif.value(tag); }
-    // Replaces the value held for the tag; a null value removes it.
+    // Replaces the value held for the tag; a null or empty value removes it.
     void setValue(ImageTag tag, const QExifValue &value);
     void setValue(ExifExtendedTag tag, const QExifValue &value);
 
     // Writes the TIFF data; returns its size, or -1 when the device refused bytes.
     qint64 write(QIODevice *device) const;
     // Reads TIFF data that begins "II" or "MM". Entries are bounded by the data;
-    // ASCII values are kept, others skipped. False (and empty) when the header or
-    // an IFD does not fit.
+    // values of the kinds QExifValue holds are kept, others and the IFD pointers
+    // skipped. False (and empty) when the header or an IFD does not fit.
     bool read(const QByteArray &tiff);
     // Reads the first EXIF segment of a JPEG file.
     bool loadFromJpeg(const QByteArray &jpeg);

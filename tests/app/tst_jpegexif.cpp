@@ -17,6 +17,8 @@ const QDateTime stamp(QDate(2024, 3, 5), QTime(14, 7, 9));
 QImage picture()
 {
     QImage img(64, 48, QImage::Format_RGB32);
+    img.setDotsPerMeterX(3780); // 96 dpi, told apart from the 72 dpi default
+    img.setDotsPerMeterY(3780);
     QPainter p(&img);
     p.fillRect(img.rect(), QLinearGradient(0, 0, 64, 48));
     p.fillRect(10, 10, 20, 12, Qt::red);
@@ -139,8 +141,7 @@ private slots:
                  QStringLiteral("2024:03:05 14:07:09\nTavo %1").arg(Globals::versionAndOs()));
         const QString validate = tool.run({QStringLiteral("-validate"), QStringLiteral("-error"),
                                            QStringLiteral("-warning"), QStringLiteral("-a")});
-        QVERIFY2(validate.startsWith(QStringLiteral("Validate")), qPrintable(validate));
-        QVERIFY2(!validate.contains(QStringLiteral("Error")), qPrintable(validate));
+        QCOMPARE(validate, QStringLiteral("Validate                        : OK"));
     }
 
     void headerLayout()
@@ -149,19 +150,117 @@ private slots:
         const int at = exifOffsets(out).value(0, -1);
         QVERIFY(at > 0);
         const QByteArray tiff = out.mid(at + 10, be16(out, at + 2) - 8);
-        // "II", 42, IFD 0 at 8 with Software then the EXIF IFD pointer, no next IFD.
+        // "II", 42, IFD 0 at 8 in tag order, the EXIF IFD pointer last, no next IFD.
         QCOMPARE(tiff.left(8), QByteArray("II\x2a\0\x08\0\0\0", 8));
-        QCOMPARE(tiff.mid(8, 2), QByteArray("\x02\0", 2));
-        QCOMPARE(tiff.mid(10, 8), QByteArray("\x31\x01\x02\0\x0a\0\0\0", 8));
-        QCOMPARE(tiff.mid(22, 8), QByteArray("\x69\x87\x04\0\x01\0\0\0", 8));
-        QCOMPARE(tiff.mid(34, 4), QByteArray(4, '\0'));
-        QCOMPARE(tiff.mid(38, 10), QByteArray("Tavo test\0", 10));
-        const int exifIfd = qFromLittleEndian<quint32>(tiff.constData() + 30);
-        QCOMPARE(exifIfd, 48);
-        QCOMPARE(tiff.mid(exifIfd, 10), QByteArray("\x01\0\x03\x90\x02\0\x14\0\0\0", 10));
-        const int value = qFromLittleEndian<quint32>(tiff.constData() + exifIfd + 10);
-        QCOMPARE(tiff.mid(value, 20), QByteArray("2024:03:05 14:07:09\0", 20));
-        QCOMPARE(value + 20, tiff.size());
+        QCOMPARE(tiff.mid(8, 2), QByteArray("\x06\0", 2));
+        QCOMPARE(tiff.mid(10, 72), QByteArray("\x1a\x01\x05\0\x01\0\0\0\x56\0\0\0"  // XResolution
+                                              "\x1b\x01\x05\0\x01\0\0\0\x5e\0\0\0"  // YResolution
+                                              "\x28\x01\x03\0\x01\0\0\0\x02\0\0\0"  // inches
+                                              "\x31\x01\x02\0\x0a\0\0\0\x66\0\0\0"  // Software
+                                              "\x13\x02\x03\0\x01\0\0\0\x01\0\0\0"  // centred
+                                              "\x69\x87\x04\0\x01\0\0\0\x70\0\0\0", // EXIF IFD
+                                              72));
+        QCOMPARE(tiff.mid(82, 4), QByteArray(4, '\0'));
+        QCOMPARE(tiff.mid(86, 16), QByteArray("\x60\0\0\0\x01\0\0\0\x60\0\0\0\x01\0\0\0", 16));
+        QCOMPARE(tiff.mid(102, 10), QByteArray("Tavo test\0", 10));
+        QCOMPARE(tiff.mid(112, 2), QByteArray("\x07\0", 2));
+        QCOMPARE(tiff.mid(114, 84), QByteArray("\x00\x90\x07\0\x04\0\0\0"
+                                               "0232"
+                                               "\x03\x90\x02\0\x14\0\0\0\xca\0\0\0"
+                                               "\x01\x91\x07\0\x04\0\0\0\x01\x02\x03\0"
+                                               "\x00\xa0\x07\0\x04\0\0\0"
+                                               "0100"
+                                               "\x01\xa0\x03\0\x01\0\0\0\x01\0\0\0"  // sRGB
+                                               "\x02\xa0\x03\0\x01\0\0\0\x40\0\0\0"  // 64
+                                               "\x03\xa0\x03\0\x01\0\0\0\x30\0\0\0", // 48
+                                               84));
+        QCOMPARE(tiff.mid(198, 4), QByteArray(4, '\0'));
+        QCOMPARE(tiff.mid(202), QByteArray("2024:03:05 14:07:09\0", 20));
+    }
+
+    // The resolution follows the JFIF density when it is physical, else 72 dpi;
+    // the pixel size follows the frame header of any kind of start-of-frame.
+    void requiredTagsFollowTheImage_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<quint32>("xRes");
+        QTest::addColumn<quint32>("yRes");
+        QTest::addColumn<quint32>("unit");
+        QTest::addColumn<QSize>("size");
+        const QByteArray base = encode();
+        const int app0End = 4 + be16(base, 4);
+        QImage dense = picture().scaled(50, 30);
+        dense.setDotsPerMeterX(11811);
+        dense.setDotsPerMeterY(5906);
+        QBuffer denseJpeg;
+        denseJpeg.open(QIODevice::WriteOnly);
+        dense.save(&denseJpeg, "JPEG", 80);
+        auto withDensity = [&](char units, const QByteArray &xy) {
+            QByteArray b = base;
+            b[4 + 2 + 7] = units;
+            b.replace(4 + 2 + 8, 4, xy);
+            return b;
+        };
+        QTest::newRow("encoder, 96 dpi") << base << 96u << 96u << 2u << QSize(64, 48);
+        QTest::newRow("encoder, 300 by 150 dpi, 50x30")
+            << denseJpeg.data() << 300u << 150u << 2u << QSize(50, 30);
+        QTest::newRow("progressive") << encode(true) << 96u << 96u << 2u << QSize(64, 48);
+        QTest::newRow("dots per centimetre")
+            << withDensity(2, QByteArray("\0\x76\0\x3b", 4)) << 118u << 59u << 3u << QSize(64, 48);
+        QTest::newRow("aspect ratio only")
+            << withDensity(0, QByteArray("\0\x01\0\x02", 4)) << 72u << 72u << 2u << QSize(64, 48);
+        QTest::newRow("zero density")
+            << withDensity(1, QByteArray("\0\0\0\x48", 4)) << 72u << 72u << 2u << QSize(64, 48);
+        QTest::newRow("no APP0") << base.left(2) + base.mid(app0End) << 72u << 72u << 2u
+                                 << QSize(64, 48);
+        const int sof = base.indexOf("\xFF\xC0");
+        QByteArray noHeight = base;
+        noHeight.replace(sof + 5, 2, QByteArray(2, '\0'));
+        QTest::newRow("height left to a later marker") << noHeight << 96u << 96u << 2u << QSize();
+        QByteArray shortSof = base;
+        shortSof.replace(sof, 2 + be16(base, sof + 2), QByteArray("\xFF\xC0\0\x06\x08\0\x30\0", 8));
+        QTest::newRow("start of frame cut short") << shortSof << 96u << 96u << 2u << QSize();
+    }
+    void requiredTagsFollowTheImage()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(quint32, xRes);
+        QFETCH(quint32, yRes);
+        QFETCH(quint32, unit);
+        QFETCH(QSize, size);
+        const QByteArray out = stamped(input);
+        QVERIFY(!out.isEmpty());
+        QExifImageHeader header;
+        QVERIFY(header.loadFromJpeg(out));
+        QCOMPARE(header.value(QExifImageHeader::XResolution).toRational(), QExifURational(xRes, 1));
+        QCOMPARE(header.value(QExifImageHeader::YResolution).toRational(), QExifURational(yRes, 1));
+        QCOMPARE(header.value(QExifImageHeader::ResolutionUnit).toLong(), unit);
+        QCOMPARE(header.value(QExifImageHeader::YCbCrPositioning).toLong(), 1u);
+        QCOMPARE(header.value(QExifImageHeader::ExifVersion).toByteArray(), QByteArray("0232"));
+        QCOMPARE(header.value(QExifImageHeader::FlashpixVersion).toByteArray(), QByteArray("0100"));
+        QCOMPARE(header.value(QExifImageHeader::ColorSpace).toLong(), 1u);
+        QCOMPARE(header.value(QExifImageHeader::ComponentsConfiguration).toByteArray(),
+                 QByteArray("\x01\x02\x03\0", 4));
+        QCOMPARE(header.contains(QExifImageHeader::PixelXDimension), size.isValid());
+        QCOMPARE(header.contains(QExifImageHeader::PixelYDimension), size.isValid());
+        if (!size.isValid())
+            return;
+        QCOMPARE(int(header.value(QExifImageHeader::PixelXDimension).toLong()), size.width());
+        QCOMPARE(int(header.value(QExifImageHeader::PixelYDimension).toLong()), size.height());
+        QCOMPARE(header.value(QExifImageHeader::DateTimeOriginal).toDateTime(), stamp);
+
+        Tool tool(out);
+        QCOMPARE(tool.run({QStringLiteral("-s3"), QStringLiteral("-n"),
+                           QStringLiteral("-ExifImageWidth"), QStringLiteral("-ExifImageHeight"),
+                           QStringLiteral("-XResolution"), QStringLiteral("-ResolutionUnit")}),
+                 QStringLiteral("%1\n%2\n%3\n%4")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(xRes)
+                     .arg(unit));
+        const QString validate = tool.run({QStringLiteral("-validate"), QStringLiteral("-error"),
+                                           QStringLiteral("-warning"), QStringLiteral("-a")});
+        QCOMPARE(validate, QStringLiteral("Validate                        : OK"));
     }
 
     void secondStampReplacesTheFirst()
@@ -216,7 +315,7 @@ private slots:
         QVERIFY2(!tags.contains(QStringLiteral("Acme")), qPrintable(tags));
         const QString validate = after.run({QStringLiteral("-validate"), QStringLiteral("-error"),
                                             QStringLiteral("-warning"), QStringLiteral("-a")});
-        QVERIFY2(!validate.contains(QStringLiteral("Error")), qPrintable(validate));
+        QCOMPARE(validate, QStringLiteral("Validate                        : OK"));
     }
 
     void layoutsOutsideTheEncodersKeepTheirBytes_data()

@@ -72,6 +72,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(header.value(QExifImageHeader::DateTimeOriginal).toDateTime() == when,
               "DateTimeOriginal lost");
         check(header.value(QExifImageHeader::Software).toString() == software, "Software lost");
+        check(header.value(QExifImageHeader::ExifVersion).toByteArray() == "0232" &&
+                  header.value(QExifImageHeader::ColorSpace).toLong() == 1 &&
+                  header.value(QExifImageHeader::ResolutionUnit).toLong() >= 2 &&
+                  header.value(QExifImageHeader::XResolution).toRational().second == 1,
+              "required tags missing");
+        const QSize frame = jpeg.frameSize();
+        const bool sized = header.contains(QExifImageHeader::PixelXDimension) &&
+                           header.contains(QExifImageHeader::PixelYDimension);
+        check(frame.isValid() ? sized &&
+                                    quint32(frame.width()) ==
+                                        header.value(QExifImageHeader::PixelXDimension).toLong() &&
+                                    quint32(frame.height()) ==
+                                        header.value(QExifImageHeader::PixelYDimension).toLong()
+                              : !header.contains(QExifImageHeader::PixelXDimension) &&
+                                    !header.contains(QExifImageHeader::PixelYDimension),
+              "pixel size differs from the frame header");
         QByteArray again = bytes;
         QBuffer second(&again);
         second.open(QIODevice::ReadWrite);
@@ -92,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(back.value(QExifImageHeader::DateTimeOriginal) ==
                   header.value(QExifImageHeader::DateTimeOriginal),
               "DateTimeOriginal changed on round trip");
+        QBuffer again;
+        again.open(QIODevice::WriteOnly);
+        check(back.write(&again) > 0 && again.data() == tiff.data(),
+              "a value changed on round trip");
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(QExifValue)
+
 namespace {
 QByteArray written(const QExifImageHeader &header)
 {
@@ -30,6 +32,16 @@ QByteArray motorolaTiff()
     t += QByteArray(4, '\0');
     t += QByteArray("2021:12:31 23:59:58\0", 20); // at 0x56
     return t;
+}
+// Little-endian TIFF data with one IFD 0 of the given 12-byte entries, followed
+// by `tail` (at offset 8 + 2 + 12 * entries + 4).
+QByteArray intelTiff(const QList<QByteArray> &entries, const QByteArray &tail = {})
+{
+    QByteArray t("II\x2a\0\x08\0\0\0", 8);
+    t.append(char(entries.size())).append('\0');
+    for (const QByteArray &e : entries)
+        t += e;
+    return t + QByteArray(4, '\0') + tail;
 }
 } // namespace
 
@@ -63,6 +75,94 @@ private slots:
         QCOMPARE(back.byteOrder(), QSysInfo::BigEndian);
     }
 
+    void valueKindsRoundTrip_data()
+    {
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<QByteArray>("unitEntry");
+        QTest::addColumn<QByteArray>("widthEntry");
+        QTest::newRow("little-endian")
+            << false << QByteArray("\x28\x01\x03\0\x01\0\0\0\x03\0\0\0", 12)
+            << QByteArray("\x02\xa0\x04\0\x01\0\0\0\x70\x11\x01\0", 12);
+        QTest::newRow("big-endian") << true << QByteArray("\x01\x28\0\x03\0\0\0\x01\0\x03\0\0", 12)
+                                    << QByteArray("\xa0\x02\0\x04\0\0\0\x01\0\x01\x11\x70", 12);
+    }
+    void valueKindsRoundTrip()
+    {
+        QFETCH(bool, bigEndian);
+        QFETCH(QByteArray, unitEntry);
+        QFETCH(QByteArray, widthEntry);
+        QExifImageHeader header;
+        header.setByteOrder(bigEndian ? QSysInfo::BigEndian : QSysInfo::LittleEndian);
+        header.setValue(QExifImageHeader::XResolution, QExifValue(QExifURational(300, 1)));
+        header.setValue(QExifImageHeader::YResolution, QExifValue(QExifURational(7, 0xFFFFFFFF)));
+        header.setValue(QExifImageHeader::ResolutionUnit, QExifValue(quint16(3)));
+        header.setValue(QExifImageHeader::PixelXDimension, QExifValue(quint32(70000)));
+        header.setValue(QExifImageHeader::PixelYDimension, QExifValue(quint16(0xFFFF)));
+        header.setValue(QExifImageHeader::ExifVersion, QExifValue::fromUndefined("0232"));
+        header.setValue(QExifImageHeader::ComponentsConfiguration,
+                        QExifValue::fromUndefined(QByteArray("\x01\x02\x03\0\x09", 5)));
+        // Empty values hold nothing to write.
+        header.setValue(QExifImageHeader::FlashpixVersion, QExifValue::fromUndefined({}));
+        QVERIFY(!header.contains(QExifImageHeader::FlashpixVersion));
+
+        const QByteArray tiff = written(header);
+        // Short values sit left-justified in the entry, in the data's byte order.
+        QVERIFY(tiff.contains(unitEntry));
+        QVERIFY(tiff.contains(widthEntry));
+        QExifImageHeader back;
+        QVERIFY(back.read(tiff));
+        for (auto tag : {QExifImageHeader::XResolution, QExifImageHeader::YResolution,
+                         QExifImageHeader::ResolutionUnit})
+            QCOMPARE(back.value(tag), header.value(tag));
+        for (auto tag : {QExifImageHeader::PixelXDimension, QExifImageHeader::PixelYDimension,
+                         QExifImageHeader::ExifVersion, QExifImageHeader::ComponentsConfiguration})
+            QCOMPARE(back.value(tag), header.value(tag));
+        QCOMPARE(back.value(QExifImageHeader::YResolution).toRational(),
+                 QExifURational(7, 0xFFFFFFFF));
+        QCOMPARE(back.value(QExifImageHeader::PixelXDimension).toLong(), 70000u);
+        QCOMPARE(back.value(QExifImageHeader::PixelYDimension).type(), QExifValue::Short);
+        QCOMPARE(back.value(QExifImageHeader::ComponentsConfiguration).toByteArray(),
+                 QByteArray("\x01\x02\x03\0\x09", 5));
+        QCOMPARE(written(back), tiff);
+    }
+
+    void numericValuesAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("tiff");
+        QTest::addColumn<QExifValue>("unit");
+        const QByteArray unit("\x28\x01\x03\0\x01\0\0\0\x02\0\0\0", 12);
+        const QExifValue inches(quint16(2));
+        QTest::newRow("short") << intelTiff({unit}) << inches;
+        QTest::newRow("rational beyond the end")
+            << intelTiff({QByteArray("\x1a\x01\x05\0\x01\0\0\0\x26\0\0\0", 12), unit},
+                         QByteArray(4, '\0'))
+            << inches;
+        QTest::newRow("long count wrapping 32 bits")
+            << intelTiff({QByteArray("\x02\xa0\x04\0\0\0\0\x40\x08\0\0\0", 12), unit}) << inches;
+        QTest::newRow("three shorts out of line")
+            << intelTiff({QByteArray("\x28\x01\x03\0\x03\0\0\0\x1a\0\0\0", 12)},
+                         QByteArray("\x02\0\x05\0\x06\0", 6))
+            << QExifValue::fromData(QExifValue::Short, 3, QByteArray("\x02\0\x05\0\x06\0", 6),
+                                    QSysInfo::LittleEndian);
+        QTest::newRow("unknown type")
+            << intelTiff({QByteArray("\x28\x01\x0b\0\x01\0\0\0\0\0\0\0", 12)}) << QExifValue();
+        QTest::newRow("stray EXIF pointer type")
+            << intelTiff({QByteArray("\x69\x87\x03\0\x01\0\0\0\x09\0\0\0", 12), unit}) << inches;
+    }
+    void numericValuesAreBounded()
+    {
+        QFETCH(QByteArray, tiff);
+        QFETCH(QExifValue, unit);
+        QExifImageHeader header;
+        QVERIFY(header.read(tiff));
+        QCOMPARE(header.value(QExifImageHeader::ResolutionUnit), unit);
+        QVERIFY(!header.contains(QExifImageHeader::XResolution));
+        QVERIFY(!header.contains(QExifImageHeader::PixelXDimension));
+        // Written back, only the kept values remain: one entry, or none.
+        const QByteArray back = written(header);
+        QCOMPARE(back.mid(8, 2), QByteArray(unit.isNull() ? "\0\0" : "\x01\0", 2));
+    }
+
     void readsForeignBigEndianData()
     {
         QExifImageHeader header;
@@ -70,6 +170,9 @@ private slots:
         QCOMPARE(header.value(QExifImageHeader::Software).toString(), QStringLiteral("Cam 1"));
         QCOMPARE(header.value(QExifImageHeader::DateTimeOriginal).toDateTime(),
                  QDateTime(QDate(2021, 12, 31), QTime(23, 59, 58)));
+        const QExifValue orientation = header.value(QExifImageHeader::ImageTag(0x0112));
+        QCOMPARE(orientation.type(), QExifValue::Short);
+        QCOMPARE(orientation.toLong(), 1u);
     }
 
     void badDataIsBoundedAndLeavesItEmpty_data()

@@ -182,11 +182,13 @@ void TestScreenshotCapture::wideDesktopWithTrail()
     const QString validation = exiftool(
         {QStringLiteral("-validate"), QStringLiteral("-warning"), QStringLiteral("-a"), file});
     QVERIFY2(!validation.contains(QStringLiteral("Error")), qPrintable(validation));
-    // The EXIF writer does not yet write the IFD tags exiftool requires (resolution,
-    // ExifVersion, colour space, image size).
-    QEXPECT_FAIL("", "EXIF writer lacks the required IFD tags", Continue);
+    QVERIFY2(!validation.contains(QStringLiteral("Warning")), qPrintable(validation));
     QVERIFY2(validation.contains(QStringLiteral("Validate                        : OK")),
              qPrintable(validation));
+    const QString size = exiftool({QStringLiteral("-s3"), QStringLiteral("-ExifImageWidth"),
+                                   QStringLiteral("-ExifImageHeight"), file});
+    const QImage decoded = QImage::fromData(shot.screenshot(), "JPEG");
+    QCOMPARE(size.trimmed(), QStringLiteral("%1\n%2").arg(decoded.width()).arg(decoded.height()));
 }
 
 void TestScreenshotCapture::cursorWhereThePointerIs()
