@@ -594,10 +594,12 @@ void TestSocketIO::productionPingFloor()
     for (int i = 1; i < pingTimes.size(); ++i)
         std::fprintf(stderr, "figure: ping gap %d: %lld ms\n", i,
                      static_cast<long long>(pingTimes.at(i) - pingTimes.at(i - 1)));
-    // A coarse timer may fire up to 5 % early; a lower floor would show far shorter gaps.
-    for (int i = 1; i < pingTimes.size(); ++i)
-        QVERIFY2(pingTimes.at(i) - pingTimes.at(i - 1) >= 940,
-                 qPrintable(QString::number(pingTimes.at(i) - pingTimes.at(i - 1))));
+    // A repeating timer keeps its schedule, so one late round makes the next gap
+    // short; the span over all rounds shows the interval. A coarse timer may fire up
+    // to 5 % early; a lower floor would give far shorter spans.
+    QCOMPARE(pingTimer->interval(), 1000);
+    const qint64 span = pingTimes.last() - pingTimes.first();
+    QVERIFY2(span >= 940 * (pingTimes.size() - 1), qPrintable(QString::number(span)));
     QVERIFY(client.isConnected());
     QCOMPARE(closed.count(), 0);
     const QJsonArray conns = connectionsOf(m_uid);
