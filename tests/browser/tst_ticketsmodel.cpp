@@ -31,12 +31,11 @@ QJsonArray ticketsJson(int firstId, int count)
 
 Reply page(int current, int pageCount, int tickets = 2)
 {
-    return Reply::withJson(
-        200, QJsonObject{{"issues", ticketsJson(current * 100, tickets)}},
-        {{"X-Pagination-Page-Count", QByteArray::number(pageCount)},
-         {"X-Pagination-Current-Page", QByteArray::number(current)},
-         {"X-Pagination-Per-Page", "20"},
-         {"X-Pagination-Total-Count", QByteArray::number(pageCount * 20)}});
+    return Reply::withJson(200, QJsonObject{{"issues", ticketsJson(current * 100, tickets)}},
+                           {{"X-Pagination-Page-Count", QByteArray::number(pageCount)},
+                            {"X-Pagination-Current-Page", QByteArray::number(current)},
+                            {"X-Pagination-Per-Page", "20"},
+                            {"X-Pagination-Total-Count", QByteArray::number(pageCount * 20)}});
 }
 } // namespace
 

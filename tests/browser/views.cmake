@@ -1,0 +1,8 @@
+# The project column and the ticket list drawn offscreen at the base font.
+set(_views ${CMAKE_CURRENT_LIST_DIR}/browserviews.cpp ${CMAKE_CURRENT_LIST_DIR}/browserviews.h)
+foreach(_t tst_ticketdelegate tst_projectlist)
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${_t}.cpp)
+    tavo_test(${_t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${_t}.cpp ${_views}
+              LIBS tavo_browser LABELS browser ENV QT_QPA_PLATFORM=offscreen TIMEOUT 120)
+  endif()
+endforeach()
