@@ -16,17 +16,23 @@ bool ProjectsModelProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sour
     return m_model->showsAllProjects() || !hidden;
 }
 
+// Rows that compare equal keep the collection's order: the proxy's stable sort alone
+// would keep whatever order rows were admitted in.
 bool ProjectsModelProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    if (left.data(ProjectsModel::HiddenRole).toBool())
-        return false;
-    if (right.data(ProjectsModel::HiddenRole).toBool())
-        return true;
+    const bool leftHidden = left.data(ProjectsModel::HiddenRole).toBool();
+    const bool rightHidden = right.data(ProjectsModel::HiddenRole).toBool();
+    if (leftHidden != rightHidden)
+        return rightHidden;
+    if (leftHidden)
+        return left.row() < right.row();
     auto *a = left.data(ProjectsModel::ProjectRole).value<Project *>();
     auto *b = right.data(ProjectsModel::ProjectRole).value<Project *>();
+    if (!a != !b)
+        return a != nullptr;
     if (!a)
-        return false;
-    if (!b)
-        return true;
-    return a->position() < b->position();
+        return left.row() < right.row();
+    if (a->position() != b->position())
+        return a->position() < b->position();
+    return left.row() < right.row();
 }
