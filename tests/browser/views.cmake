@@ -6,3 +6,6 @@ foreach(_t tst_ticketdelegate tst_projectlist)
               LIBS tavo_browser LABELS browser ENV QT_QPA_PLATFORM=offscreen TIMEOUT 120)
   endif()
 endforeach()
+# Not a test: a measurement to run by hand (see the top of the file).
+add_executable(ticketlist_bench ${CMAKE_CURRENT_LIST_DIR}/ticketlist_bench.cpp ${_views})
+target_link_libraries(ticketlist_bench PRIVATE tavo_browser Qt5::Test)
