@@ -67,7 +67,7 @@ set(_qrc ${_assets_out}/tavo_assets.qrc)
 add_custom_command(
   OUTPUT ${_assets_out}/qrc_tavo_assets_pass1.cpp
   COMMAND Qt5::rcc --name tavo_assets --pass 1 -o ${_assets_out}/qrc_tavo_assets_pass1.cpp ${_qrc}
-  DEPENDS ${_qrc} ${_font_files} ${_images}
+  DEPENDS ${_qrc} ${_font_files} ${_images} ${_logo_images}
   VERBATIM)
 add_library(tavo_assets_pass1 OBJECT ${_assets_out}/qrc_tavo_assets_pass1.cpp)
 set_target_properties(tavo_assets_pass1 PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF TAVO_NO_PCH ON)
@@ -78,6 +78,7 @@ add_custom_command(
   COMMAND Qt5::rcc --name tavo_assets --pass 2 --temp $<TARGET_OBJECTS:tavo_assets_pass1>
           -o ${_assets_out}/qrc_tavo_assets.o ${_qrc}
   DEPENDS tavo_assets_pass1 $<TARGET_OBJECTS:tavo_assets_pass1> ${_qrc} ${_font_files} ${_images}
+          ${_logo_images}
   VERBATIM)
 add_library(tavo_assets STATIC ${_assets_out}/qrc_tavo_assets.o)
 set_target_properties(tavo_assets PROPERTIES LINKER_LANGUAGE CXX TAVO_NO_PCH ON)

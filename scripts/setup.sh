@@ -21,7 +21,7 @@ build_pkgs=(
 test_pkgs=(
   xvfb xdotool x11-xkb-utils trayer pulseaudio pulseaudio-utils gnome-keyring
   libsecret-tools dbus dbus-x11 libimage-exiftool-perl sqlite3 faketime
-  desktop-file-utils openssl clang libclang-rt-14-dev
+  desktop-file-utils openssl clang libclang-rt-14-dev scrot imagemagick
 )
 
 want=("${build_pkgs[@]}")

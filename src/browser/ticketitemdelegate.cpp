@@ -6,6 +6,7 @@
 #include "browser/ticketsmodel.h"
 #include "model/entitycollection.h"
 #include "model/ticket.h"
+#include "widgets/hintwidget.h"
 #include "widgets/hoveringlistview.h"
 #include "widgets/pixmaputils.h"
 
@@ -83,14 +84,10 @@ QSize TicketItemDelegate::sizeHint(const QStyleOptionViewItem &option,
             return QSize(width, creator->isVisible() ? creator->height() : 0);
         return QSize(width, m(250));
     case 1: {
-        QWidget *hint = globals->hintWidget();
-        bool enabled = false;
-        if (!hint ||
-            !QMetaObject::invokeMethod(hint, "isHintEnabled", Qt::DirectConnection,
-                                       Q_RETURN_ARG(bool, enabled)) ||
-            !enabled)
+        HintWidget *hint = globals->hintWidget();
+        if (!hint || !hint->isHintEnabled())
             return QSize(width, 0);
-        QMetaObject::invokeMethod(hint, "showRandomHint", Qt::DirectConnection);
+        hint->showRandomHint();
         return QSize(width, hint->height());
     }
     case 2:
@@ -189,11 +186,11 @@ void TicketItemDelegate::prerenderRow(const QStyleOptionViewItem &, const QModel
     const auto height = m_rowHeightCache.constFind(index.row());
     if (!ticket || height == m_rowHeightCache.constEnd())
         return;
+    // Always the plain card: it goes to the cache of cards without hover.
     const double ratio = m_listView ? m_listView->devicePixelRatioF() : 1.0;
-    const bool hover = index.row() == m_hoveredRow && (m_upperHover || m_lowerHover);
     m_cardCache.insert(index.row(),
                        renderCard(ticket, index.data(TicketsModel::SearchTextRole).toString(),
-                                  *height, hover, ratio));
+                                  *height, false, ratio));
 }
 
 void TicketItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -239,12 +236,8 @@ void TicketItemDelegate::placeFixedRow(int row, const QRect &rect) const
         if (bar && bar->y() < rect.bottom() + 1)
             bar->move(at.x(), rect.bottom() + 1);
     } else if (row == 1) {
-        QWidget *hint = globals->hintWidget();
-        bool enabled = false;
-        if (hint &&
-            QMetaObject::invokeMethod(hint, "isHintEnabled", Qt::DirectConnection,
-                                      Q_RETURN_ARG(bool, enabled)) &&
-            enabled)
+        HintWidget *hint = globals->hintWidget();
+        if (hint && hint->isHintEnabled())
             hint->move(at);
     } else if (bar) {
         bar->move(at);

@@ -426,6 +426,12 @@ void Settings::setSendCommentKeySequence(const QKeySequence &seq)
     pushIfSyncing();
 }
 
+void Settings::setBackgroundImage(const QString &image)
+{
+    m_backgroundImage = image;
+    pushIfSyncing();
+}
+
 void Settings::setShowWhatItypeOnVideo(bool on)
 {
     m_showWhatItypeOnVideo = on;

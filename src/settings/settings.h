@@ -104,6 +104,9 @@ public:
     void setWindowWithChatKeySequence(const QKeySequence &) {}
     QKeySequence sendCommentKeySequence() const { return m_sendCommentKeySequence; }
     void setSendCommentKeySequence(const QKeySequence &seq);
+    // The background chosen during this run ("rgb(...)" or a picture path); not stored.
+    QString backgroundImage() const { return m_backgroundImage; }
+    void setBackgroundImage(const QString &image);
 
     // Read by the capture threads while recording.
     bool showWhatItypeOnVideo() const { return m_showWhatItypeOnVideo.load(); }
@@ -226,6 +229,7 @@ private:
     QKeySequence m_startStopKeySequence;
     QKeySequence m_windowWithChatKeySequence;
     QKeySequence m_sendCommentKeySequence;
+    QString m_backgroundImage;
 
     std::atomic<bool> m_showWhatItypeOnVideo{true};
     std::atomic<int> m_videorecMaxFPS{60};

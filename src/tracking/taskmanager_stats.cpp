@@ -1,5 +1,6 @@
 // Task times from the service: the statistics requests of TaskManager.
 #include "tracking/taskmanager.h"
+#include "tracking/timespent.h"
 
 #include "api/enqueueapirequest.h"
 #include "api/issuesstatsapi.h"
@@ -29,9 +30,7 @@ void TaskManager::pullTaskTimes(Task *task)
 
 QDateTime TaskManager::monthStart(const QDateTime &nowUtc, int offsetSeconds)
 {
-    const QDate local = nowUtc.toUTC().addSecs(offsetSeconds).date();
-    return QDateTime(QDate(local.year(), local.month(), 1), QTime(0, 0), Qt::OffsetFromUTC,
-                     offsetSeconds);
+    return TimeSpent::startOfCompanyMonth(nowUtc, offsetSeconds);
 }
 
 void TaskManager::requestTicketTaskStats(Task *task, bool bugPass)

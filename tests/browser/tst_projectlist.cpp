@@ -4,7 +4,7 @@
 #include "testhome.h"
 
 #include "app/globals.h"
-#include "browser/joinprojectnotification.h"
+#include "mainwindow/joinprojectnotification.h"
 #include "model/entitycollectionwithall.h"
 #include "model/project.h"
 

@@ -7,6 +7,7 @@
 #include "app/uimetrics.h"
 #include "model/entitycollection.h"
 #include "model/ticket.h"
+#include "widgets/hintwidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

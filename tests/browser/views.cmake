@@ -3,7 +3,7 @@ set(_views ${CMAKE_CURRENT_LIST_DIR}/browserviews.cpp ${CMAKE_CURRENT_LIST_DIR}/
 foreach(_t tst_ticketdelegate tst_projectlist)
   if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${_t}.cpp)
     tavo_test(${_t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${_t}.cpp ${_views}
-              LIBS tavo_browser LABELS browser ENV QT_QPA_PLATFORM=offscreen TIMEOUT 120)
+              LIBS tavo_browser tavo_mainwindow LABELS browser ENV QT_QPA_PLATFORM=offscreen TIMEOUT 120)
   endif()
 endforeach()
 # Not a test: a measurement to run by hand (see the top of the file).

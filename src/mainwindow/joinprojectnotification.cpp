@@ -1,4 +1,4 @@
-#include "browser/joinprojectnotification.h"
+#include "mainwindow/joinprojectnotification.h"
 
 #include "app/uimetrics.h"
 
