@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QtTest>
 
 using Reply = StandInService::Reply;
@@ -46,6 +47,8 @@ private slots:
     void exifSummary();
     void entitiesLoadThroughIt();
     void accessTokenNeverLogged();
+    void onlyNetworkAddressesAreFetched_data();
+    void onlyNetworkAddressesAreFetched();
 
 private:
     QString url(const QString &path) const { return m_service.apiBaseUrl() + path; }
@@ -130,6 +133,39 @@ void TestImageDownloader::oneDownloadPerUrlMostRecentFirst()
     QCOMPARE(m_service.received().size(), 1);
     QCOMPARE(finished.first().at(0).toString(), url(path));
     QVERIFY(!finished.first().at(1).toByteArray().isEmpty());
+}
+
+void TestImageDownloader::onlyNetworkAddressesAreFetched_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("local file") << QStringLiteral("file://%1");
+    QTest::newRow("qrc") << QStringLiteral("qrc:/assets/images/company.svg?%1");
+    QTest::newRow("plain http to another host") << QStringLiteral("http://example.invalid%1");
+    QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1%1");
+}
+
+// A picture address from the service never reads a local file or leaves loopback
+// unencrypted; the refusal ends like any failed download and frees its slot.
+void TestImageDownloader::onlyNetworkAddressesAreFetched()
+{
+    QFETCH(QString, address);
+    QTemporaryFile local;
+    QVERIFY(local.open());
+    local.write(pictureBytes("PNG"));
+    local.flush();
+    const QString u = address.arg(local.fileName());
+
+    ImageDownloader images;
+    bool ready = false;
+    QList<int> errors;
+    images.getPixmap(
+        u, this, [&](const QPixmap &) { ready = true; }, {},
+        [&](QNetworkReply::NetworkError code, const QString &) { errors << code; });
+    QTRY_COMPARE(errors, QList<int>{QNetworkReply::ProtocolUnknownError});
+    QTRY_COMPARE(images.activeDownloads(), 0);
+    QVERIFY(!ready);
+    QPixmap cached;
+    QVERIFY(!ImageDownloader::cachedPixmap(u, &cached));
 }
 
 void TestImageDownloader::cachedPictureAtOnce()
