@@ -1,6 +1,8 @@
 #include "api/imagedownloader.h"
 
+#include "api/downloader.h"
 #include "api/pixmapcache.h"
+#include "model/imagesource.h"
 
 #include <QCoreApplication>
 
@@ -9,9 +11,43 @@ void releasePixmaps()
 {
     ImageDownloader::pixmapCache().clear();
 }
+
+QHash<QString, JpgExif> &exifCache()
+{
+    static QHash<QString, JpgExif> cache;
+    return cache;
+}
 } // namespace
 
-ImageDownloader::ImageDownloader(QObject *parent) : QObject(parent) {}
+// How the entities reach the cache.
+class ImageDownloader::Source : public ImageSource
+{
+public:
+    explicit Source(ImageDownloader *owner) : m_owner(owner) {}
+    QPixmap getPixmap(const QString &url, QObject *context, Ready ready) override
+    {
+        return m_owner->getPixmap(url, context, std::move(ready));
+    }
+    void cachePixmap(const QString &url, const QPixmap &pixmap) override
+    {
+        ImageDownloader::cachePixmap(url, pixmap);
+    }
+
+private:
+    ImageDownloader *m_owner;
+};
+
+ImageDownloader::ImageDownloader(QObject *parent)
+    : QObject(parent), m_silenceMs(Downloader::defaultSilenceMs), m_source(new Source(this))
+{
+    ImageSource::setCurrent(m_source.get());
+}
+
+ImageDownloader::~ImageDownloader()
+{
+    if (ImageSource::current() == m_source.get())
+        ImageSource::setCurrent(nullptr);
+}
 
 PixmapCache &ImageDownloader::pixmapCache()
 {
@@ -33,4 +69,140 @@ void ImageDownloader::cachePixmap(const QString &key, const QPixmap &pixmap)
 bool ImageDownloader::cachedPixmap(const QString &key, QPixmap *out)
 {
     return pixmapCache().find(key, out);
+}
+
+void ImageDownloader::cacheExif(const QString &url, const JpgExif &exif)
+{
+    exifCache().insert(url, exif);
+}
+
+bool ImageDownloader::cachedExif(const QString &url, JpgExif *out)
+{
+    const auto it = exifCache().constFind(url);
+    if (it == exifCache().constEnd())
+        return false;
+    if (out)
+        *out = it.value();
+    return true;
+}
+
+QPixmap ImageDownloader::getPixmap(const QString &url, QObject *context, Ready ready,
+                                   Progress progress, Error error)
+{
+    QPixmap cached;
+    if (url.isEmpty() || cachedPixmap(url, &cached))
+        return cached;
+    ImageRequest request;
+    request.context = context;
+    request.bound = context != nullptr;
+    request.ready = std::move(ready);
+    request.progress = std::move(progress);
+    request.error = std::move(error);
+    add(url, request);
+    return QPixmap();
+}
+
+QPair<QPixmap, JpgExif> ImageDownloader::getPixmapWithExif(const QString &url, QObject *context,
+                                                           ReadyWithExif ready, Progress progress,
+                                                           Error error)
+{
+    QPixmap cached;
+    JpgExif exif;
+    if (url.isEmpty())
+        return {};
+    const bool hasPixmap = cachedPixmap(url, &cached);
+    if (hasPixmap && cachedExif(url, &exif))
+        return {cached, exif};
+    ImageRequest request;
+    request.context = context;
+    request.bound = context != nullptr;
+    request.readyWithExif = std::move(ready);
+    request.progress = std::move(progress);
+    request.error = std::move(error);
+    add(url, request);
+    return {cached, JpgExif()};
+}
+
+void ImageDownloader::add(const QString &url, const ImageRequest &request)
+{
+    const bool first = !m_pending.contains(url);
+    m_pending.insert(url, request);
+    if (first)
+        enqueue(url);
+}
+
+void ImageDownloader::enqueue(const QString &url)
+{
+    m_queue.append(url);
+    if (m_active < maxActive) {
+        startNext();
+        emit downloadingStarted();
+    }
+}
+
+void ImageDownloader::startNext()
+{
+    if (m_queue.isEmpty())
+        return;
+    ++m_active;
+    const QString url = m_queue.takeFirst();
+    auto *downloader = new Downloader;
+    auto *bytes = new QByteArray;
+    downloader->setSilenceTimeout(m_silenceMs);
+    connect(downloader, &Downloader::finished, this,
+            [=] { onDownloadFinished(url, downloader, bytes); });
+    connect(downloader, &Downloader::error, this,
+            [=](QNetworkReply::NetworkError code, const QString &text) {
+                onDownloadError(url, code, text);
+            });
+    connect(downloader, &Downloader::updateProgress, this,
+            [=](qint64 received, qint64 total) { onDownloadProgress(url, received, total); });
+    downloader->download(QUrl(url), bytes);
+}
+
+void ImageDownloader::onDownloadError(const QString &url, QNetworkReply::NetworkError code,
+                                      const QString &text)
+{
+    const QList<ImageRequest> requests = m_pending.values(url);
+    for (const ImageRequest &r : requests)
+        if (r.error && r.alive())
+            r.error(code, text);
+}
+
+void ImageDownloader::onDownloadProgress(const QString &url, qint64 received, qint64 total)
+{
+    const QList<ImageRequest> requests = m_pending.values(url);
+    for (const ImageRequest &r : requests)
+        if (r.progress && r.alive())
+            r.progress(received, total);
+}
+
+void ImageDownloader::onDownloadFinished(const QString &url, Downloader *downloader,
+                                         QByteArray *bytes)
+{
+    QPixmap pixmap;
+    if (downloader->errorCode() == 0)
+        pixmap.loadFromData(*bytes);
+    cachePixmap(url, pixmap);
+    // Taken out first: a callback may ask for pictures again.
+    const QList<ImageRequest> requests = m_pending.values(url);
+    m_pending.remove(url);
+    if (!pixmap.isNull()) {
+        for (const ImageRequest &r : requests) {
+            if (!r.alive())
+                continue;
+            if (r.ready)
+                r.ready(pixmap);
+            else if (r.readyWithExif)
+                r.readyWithExif(pixmap, JpgExif::fromJpeg(*bytes));
+        }
+    }
+    emit urlFinished(url, *bytes);
+    --m_active;
+    if (!m_queue.isEmpty())
+        startNext();
+    else if (m_active == 0)
+        emit downloadingFinished();
+    delete bytes;
+    downloader->deleteLater();
 }

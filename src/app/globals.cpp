@@ -1,6 +1,7 @@
 #include "app/globals.h"
 
 #include "api/baseapi.h"
+#include "api/imagedownloader.h"
 #include "app/appconfig.h"
 #include "app/privatefiles.h"
 #include "app/cachestorage.h"
@@ -8,6 +9,7 @@
 #include "app/updatecontroller.h"
 #include "kits/qtawesome.h"
 #include "model/entitycollectionwithall.h"
+#include "model/userscache.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "tracking/keymouseeventstracker.h"
@@ -49,12 +51,21 @@ void Globals::shutdown()
     destroy(m_options);
     destroy(m_lastScreenshotPixmap);
     destroy(m_updateController);
+    destroy(m_usersCache);
+    destroy(m_imageDownloader);
     CacheStorage::shutdownInstance();
     BaseAPI::releaseNetworkManager();
     dropRuntimeDb();
     // Objects given to deleteLater (the network manager among them) are deleted now: no
     // event loop runs any more to do it before the application object goes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+ImageDownloader *Globals::imageDownloader()
+{
+    if (!m_imageDownloader)
+        m_imageDownloader = new ImageDownloader();
+    return m_imageDownloader;
 }
 
 Settings *Globals::settings()

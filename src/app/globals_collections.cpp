@@ -5,6 +5,7 @@
 #include "model/project.h"
 #include "model/ticket.h"
 #include "model/user.h"
+#include "model/userscache.h"
 #include "settings/options.h"
 
 EntityCollection *Globals::companies()
@@ -57,4 +58,11 @@ Ticket *Globals::ticketAt(int index)
 Company *Globals::currentCompany()
 {
     return companyById(options()->user()->idCompany());
+}
+
+UsersCache *Globals::usersCache()
+{
+    if (!m_usersCache)
+        m_usersCache = new UsersCache(this);
+    return m_usersCache;
 }

@@ -1,7 +1,13 @@
 #include "model/user.h"
 
+#include "api/enqueueapirequest.h"
+#include "api/userapi.h"
+#include "api/userforeignapi.h"
+#include "model/imagesource.h"
 #include "model/jsonread.h"
 
+#include <QNetworkReply>
+#include <QPointer>
 #include <QVariantMap>
 
 namespace {
@@ -36,6 +42,7 @@ void User::reset()
     m_isOnline = false;
     m_dtaActivity = QDateTime();
     m_timezoneOffset = 0;
+    m_avatar = QPixmap();
 }
 
 void User::clearIdentity()
@@ -69,7 +76,7 @@ void User::fromJson(const QJsonObject &obj)
     m_email = obj.value(QLatin1String("email")).toString();
     m_emailSignature = obj.value(QLatin1String("email_signature")).toString();
     m_settingsMd5 = obj.value(QLatin1String("settings_md5")).toString();
-    loadAvatar();
+    setPixmap(m_avatarUrl, &m_avatar);
     m_loaded = true;
 }
 
@@ -93,6 +100,7 @@ QVariant User::toVariantMap() const
     m.insert(QStringLiteral("settingsMd5"), m_settingsMd5);
     m.insert(QStringLiteral("userSettings"), m_settings.toVariantMap());
     m.insert(QStringLiteral("authItems"), m_authItems.toVariantMap());
+    m.insert(QStringLiteral("avatarPixamp"), m_avatar);
     return m;
 }
 
@@ -118,15 +126,82 @@ void User::fromVariantMap(const QVariant &v)
     m_settingsMd5 = m.value(QStringLiteral("settingsMd5")).toString();
     m_settings.fromVariantMap(m.value(QStringLiteral("userSettings")));
     m_authItems.fromVariantMap(m.value(QStringLiteral("authItems")));
-    m_loaded = false;
-    loadAvatar();
+    m_avatar = qvariant_cast<QPixmap>(m.value(QStringLiteral("avatarPixamp")));
+    if (!m_avatarUrl.isEmpty() && !m_avatar.isNull()) {
+        // The stored picture serves the next lookup of its address without a download.
+        if (ImageSource *source = ImageSource::current())
+            source->cachePixmap(m_avatarUrl, m_avatar);
+        ++m_pixmapLoads; // a download still under way is of an older address
+        emit updated();
+    } else {
+        // Quiet for an empty or cached address: only an arrival announces the picture.
+        m_loaded = false;
+        setPixmap(m_avatarUrl, &m_avatar);
+    }
     m_loaded = true;
 }
 
-// The picture of avatarUrl. Without an address there is no picture, and a loaded user
-// announces the change at once; pictures by address come from the image cache.
-void User::loadAvatar()
+void User::setPixmap(const QString &url, QPixmap *target)
 {
-    if (m_avatarUrl.isEmpty() && m_loaded)
+    const quint64 load = ++m_pixmapLoads;
+    if (url.isEmpty()) {
+        *target = QPixmap();
+        if (m_loaded)
+            emit updated();
+        return;
+    }
+    ImageSource *source = ImageSource::current();
+    if (!source) {
+        *target = QPixmap();
+        return;
+    }
+    QPointer<User> self(this);
+    *target = source->getPixmap(url, this, [self, target, load](const QPixmap &pixmap) {
+        // Only the latest load writes: an earlier address arriving late is not the user's any more.
+        if (!self || self->m_pixmapLoads != load)
+            return;
+        *target = pixmap;
+        if (self->m_loaded)
+            emit self->updated();
+    });
+}
+
+// A reply is new data: it is announced even when the picture stays as it was (no
+// address, or one already cached), which the restoring alone would keep quiet.
+void User::copyFrom(User *source)
+{
+    const bool restoresPicture = !source->avatarUrl().isEmpty() && !source->avatar().isNull();
+    fromVariantMap(source->toVariantMap());
+    if (!restoresPicture)
         emit updated();
+}
+
+void User::requestUpdate()
+{
+    if (!m_userApi) {
+        m_userApi = new UserAPI(m_id, this);
+        UserAPI *api = m_userApi;
+        connect(api, &BaseAPI::finished, this, [this, api] { copyFrom(api->user()); });
+        connect(api, &BaseAPI::error, this, [this](BaseAPI *failed) {
+            // A member the service does not know by this route may belong to another company.
+            if (failed->networkError() == QNetworkReply::ContentNotFoundError)
+                requestForeignUser();
+        });
+    }
+    enqueueApiRequest(m_userApi);
+}
+
+void User::requestForeignUser()
+{
+    if (!m_userForeignApi) {
+        m_userForeignApi = new UserForeignAPI(m_id, this);
+        UserForeignAPI *api = m_userForeignApi;
+        connect(api, &BaseAPI::finished, this, [this, api] {
+            // The reply lists the users it found; one of another id (or none) is not this member.
+            if (api->user()->id() != api->userId())
+                return;
+            copyFrom(api->user());
+        });
+    }
+    enqueueApiRequest(m_userForeignApi);
 }

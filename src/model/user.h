@@ -6,8 +6,12 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QObject>
+#include <QPixmap>
 #include <QString>
 #include <QVariant>
+
+class UserAPI;
+class UserForeignAPI;
 
 // One member of the service: the signed-in user or another member shown in a window.
 class User : public QObject
@@ -36,6 +40,7 @@ public:
     bool isLoaded() const { return m_loaded; }
     UserSettings settings() const { return m_settings; }
     AuthItems authItems() const { return m_authItems; }
+    QPixmap avatar() const { return m_avatar; }
 
     void setId(int id) { m_id = id; }
     void setOnline(bool online) { m_isOnline = online; }
@@ -52,6 +57,16 @@ public:
     void reset();
     void clearIdentity();
 
+    // Loads the picture at `url` into `target` through the image cache; a loaded
+    // user announces the change (at once for an empty address, else on arrival).
+    void setPixmap(const QString &url, QPixmap *target);
+
+    // Asks the service for this member; a member unknown there (404) is asked for
+    // among the users of other companies. Each request object sends one call at a
+    // time and queues the rest.
+    void requestUpdate();
+    void requestForeignUser();
+
     // Service date text "yyyy-MM-dd HH:mm:ss" as UTC; any other shape gives a null date-time.
     static QDateTime parseServiceDate(const QString &text);
 
@@ -59,7 +74,7 @@ signals:
     void updated();
 
 private:
-    void loadAvatar();
+    void copyFrom(User *source);
 
     int m_id = -1;
     int m_idCompany = -1;
@@ -79,5 +94,9 @@ private:
     QString m_currentCompanyUid;
     UserSettings m_settings;
     AuthItems m_authItems;
+    QPixmap m_avatar;
+    UserAPI *m_userApi = nullptr;
+    UserForeignAPI *m_userForeignApi = nullptr;
+    quint64 m_pixmapLoads = 0;
     bool m_loaded = false;
 };

@@ -1,3 +1,6 @@
+#include "fakeimagesource.h"
+
+#include "app/variantpacking.h"
 #include "model/user.h"
 
 #include <QJsonDocument>
@@ -18,6 +21,13 @@ private slots:
     void variantRoundTrip();
     void variantEdges();
     void clearIdentityKeeps();
+    void avatarLoading_data();
+    void avatarLoading();
+    void avatarOfGoneUserIsDropped();
+    void lateAvatarOfOldAddressIsDropped();
+    void restoredAvatar_data();
+    void restoredAvatar();
+    void storedFormThroughPacking();
 };
 
 static QJsonObject json(const char *text)
@@ -176,5 +186,151 @@ void TestUser::clearIdentityKeeps()
     QVERIFY(u.email().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestUser)
+// The avatar of fromJson: an empty address, a cached one and one still to arrive.
+void TestUser::avatarLoading_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("loadedBefore");
+    QTest::addColumn<bool>("nullAtOnce");
+    QTest::addColumn<int>("signalsAtOnce");
+    QTest::addColumn<int>("signalsOnArrival");
+
+    QTest::newRow("empty, new user") << QString() << false << true << 0 << 0;
+    QTest::newRow("empty, loaded user") << QString() << true << true << 1 << 0;
+    QTest::newRow("cached") << QString("https://img/cached.png") << true << false << 0 << 0;
+    QTest::newRow("to download, new user")
+        << QString("https://img/a.png") << false << true << 0 << 1;
+    QTest::newRow("to download, loaded user")
+        << QString("https://img/a.png") << true << true << 0 << 1;
+}
+
+void TestUser::avatarLoading()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, loadedBefore);
+    FakeImageSource images;
+    const QPixmap cached = solidPixmap(Qt::green);
+    images.cachePixmap("https://img/cached.png", cached);
+    User u;
+    if (loadedBefore)
+        u.fromJson(json(R"({"id":1})"));
+    QSignalSpy spy(&u, &User::updated);
+
+    u.fromJson(QJsonObject{{"id", 1}, {"avatar_url", url}});
+    QTEST(u.avatar().isNull(), "nullAtOnce");
+    QTEST(spy.count(), "signalsAtOnce");
+    if (url.contains("cached"))
+        QCOMPARE(u.avatar().toImage(), cached.toImage());
+
+    const QPixmap arrived = solidPixmap(Qt::red);
+    images.deliver("https://img/a.png", arrived);
+    QFETCH(int, signalsAtOnce);
+    QFETCH(int, signalsOnArrival);
+    QCOMPARE(spy.count(), signalsAtOnce + signalsOnArrival);
+    if (signalsOnArrival)
+        QCOMPARE(u.avatar().toImage(), arrived.toImage());
+}
+
+void TestUser::avatarOfGoneUserIsDropped()
+{
+    FakeImageSource images;
+    auto *u = new User;
+    u->fromJson(QJsonObject{{"avatar_url", "https://img/a.png"}});
+    delete u;
+    // Even a cache that still calls the gone context must not reach the user.
+    images.deliver("https://img/a.png", solidPixmap(Qt::red), false);
+    QVERIFY(images.pending.isEmpty());
+}
+
+void TestUser::lateAvatarOfOldAddressIsDropped()
+{
+    FakeImageSource images;
+    const QPixmap newer = solidPixmap(Qt::blue);
+    images.cachePixmap("https://img/new.png", newer);
+    User u;
+    u.fromJson(QJsonObject{{"avatar_url", "https://img/old.png"}});
+    u.fromJson(QJsonObject{{"avatar_url", "https://img/new.png"}});
+    QSignalSpy spy(&u, &User::updated);
+    images.deliver("https://img/old.png", solidPixmap(Qt::red));
+    QCOMPARE(u.avatar().toImage(), newer.toImage());
+    QCOMPARE(spy.count(), 0);
+}
+
+// fromVariantMap: a stored picture with its address is announced once and cached;
+// without a stored picture the address is looked up or fetched again.
+void TestUser::restoredAvatar_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("storedPicture");
+    QTest::addColumn<int>("signalsAtOnce");
+    QTest::addColumn<bool>("nullAtOnce");
+    QTest::addColumn<int>("signalsOnArrival");
+
+    QTest::newRow("picture and address") << QString("https://img/a.png") << true << 1 << false << 0;
+    QTest::newRow("picture, no address") << QString() << true << 0 << true << 0;
+    QTest::newRow("address only") << QString("https://img/a.png") << false << 0 << true << 1;
+    QTest::newRow("neither") << QString() << false << 0 << true << 0;
+}
+
+void TestUser::restoredAvatar()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, storedPicture);
+    FakeImageSource images;
+    const QPixmap stored = solidPixmap(Qt::yellow);
+    QVariantMap form{{"id", 4}, {"avatarUrl", url}};
+    if (storedPicture)
+        form.insert("avatarPixamp", stored);
+    User u;
+    QSignalSpy spy(&u, &User::updated);
+    u.fromVariantMap(form);
+    QTEST(spy.count(), "signalsAtOnce");
+    QTEST(u.avatar().isNull(), "nullAtOnce");
+    QVERIFY(u.isLoaded());
+    if (!url.isEmpty() && storedPicture) {
+        QCOMPARE(images.cache.value(url).toImage(), stored.toImage());
+        QVERIFY(images.pending.isEmpty());
+    }
+
+    const QPixmap arrived = solidPixmap(Qt::red);
+    images.deliver("https://img/a.png", arrived);
+    QFETCH(int, signalsAtOnce);
+    QFETCH(int, signalsOnArrival);
+    QCOMPARE(spy.count(), signalsAtOnce + signalsOnArrival);
+    if (signalsOnArrival)
+        QCOMPARE(u.avatar().toImage(), arrived.toImage());
+}
+
+// The form the per-user cache keeps: packed to bytes and back, picture included.
+void TestUser::storedFormThroughPacking()
+{
+    FakeImageSource images;
+    const QPixmap picture = solidPixmap(Qt::magenta, 8);
+    images.cachePixmap("https://img/a.png", picture);
+    User a;
+    UserSettings settings;
+    settings.fromJson(QJsonObject{{"lang", "de-DE"}, {"mute_until_period", 60}});
+    a.setSettings(settings);
+    AuthItems rights;
+    rights.fromJson(QJsonObject{{"owner", true}});
+    a.setAuthItems(rights);
+    a.fromJson(json(R"({"id":9,"id_company":2,"role":"owner","name":"Bo","email":"b@x.io",
+        "avatar_url":"https://img/a.png","is_online":1,"is_timer_online":1,
+        "dta_activity":"2024-03-05 17:20:00"})"));
+    QVERIFY(!a.avatar().isNull());
+
+    const QVariant packed = packVariant(a.toVariantMap(), 1234);
+    QVERIFY(packed.toByteArray().size() > 0);
+    images.cache.clear(); // the restored picture must come from the form itself
+    User b;
+    b.fromVariantMap(unpackVariant(packed, 1234));
+    QCOMPARE(comparableForm(b.toVariantMap()), comparableForm(a.toVariantMap()));
+    QCOMPARE(b.avatar().toImage(), picture.toImage());
+    QCOMPARE(b.settings().lang(), QString("de-DE"));
+    QVERIFY(b.authItems().isOwner());
+    QVERIFY(b.isOwner());
+    QCOMPARE(b.dtaActivity(), QDateTime(QDate(2024, 3, 5), QTime(17, 20), Qt::UTC));
+}
+
+QTEST_MAIN(TestUser)
 #include "tst_user.moc"

@@ -237,6 +237,9 @@ QList<StandInService::Received> StandInService::received()
         r.path = o.value("path").toString();
         r.apiPath = r.path.startsWith(apiPrefix()) ? r.path.mid(apiPrefix().size()) : r.path;
         r.query = QUrlQuery(o.value("query").toString());
+        for (const QJsonValue &q : o.value("queryItems").toArray())
+            r.queryItems.append({q.toArray().at(0).toString(), q.toArray().at(1).toString()});
+        r.inFlight = o.value("inFlight").toInt();
         for (const QJsonValue &h : o.value("rawHeaders").toArray()) {
             const QJsonArray pair = h.toArray();
             r.rawHeaders.append({pair.at(0).toString().toLatin1(), pair.at(1).toString().toUtf8()});

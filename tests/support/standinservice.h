@@ -57,6 +57,8 @@ public:
         QString path;    // full path, "/v2/auth/login"
         QString apiPath; // without the API prefix, "/auth/login"
         QUrlQuery query;
+        QList<QPair<QString, QString>> queryItems; // as the service decodes them, in order
+        int inFlight = 0; // open API requests when it arrived, itself included
         Headers rawHeaders; // names as sent
         QByteArray body;
         QList<Part> parts;

@@ -215,10 +215,72 @@ function defaultReply(entry) {
   if (key === 'PUT /settings-global/update') return ok({});
   if (key === 'GET /settings-global') return ok({ client_settings: [] });
   if (key === 'POST /tech/log-tracker') return ok({});
+  const work = workDefaultReply(entry, p, ok);
+  if (work) return work;
   return {
     status: 404,
     json: { name: 'Not Found', message: 'Page not found.', code: 0, status: 404 },
   };
+}
+
+// ---- projects, tickets, comments, tracking and gallery (default replies) ----
+// Enough for a client to run against; tests script the replies they check.
+
+function defaultTicket(id) {
+  return {
+    id, id_project: 1, number: id, name: `Ticket ${id}`, status: 'open', is_open: true,
+    priority_weight: 24, is_bug: false, is_starred: false, unread_events: 0, watchersExclude: [],
+  };
+}
+
+function workDefaultReply(entry, p, ok) {
+  const key = `${entry.method} ${p}`;
+  const q = new URL('http://x/?' + entry.query).searchParams;
+  const body = () => { try { return JSON.parse(entry.body); } catch (e) { return {}; } };
+  if (key === 'GET /projects') return ok({ projects: [{ id: 1, name: 'Project 1', is_active: true }] });
+  if (key === 'GET /issues') return ok({ issues: [defaultTicket(1), defaultTicket(2)] });
+  if (key === 'GET /issues/view') return ok({ issue: defaultTicket(Number(q.get('number')) || 0) });
+  if (key === 'POST /issues') return ok({ issue: Object.assign(defaultTicket(500), { name: body().name || '' }) });
+  if (key === 'GET /issues/with-unread-events') return ok({ issues: [] });
+  let m = /^PUT \/issues\/(\d+)$/.exec(key);
+  if (m) return ok({ issue: Object.assign(defaultTicket(Number(m[1])), body(), { id: Number(m[1]) }) });
+  m = /^PUT \/issues\/(status|assign|change-block-due-on|due-on|watchers|starred|priority)$/.exec(key);
+  if (m) return ok({ issue: Object.assign(defaultTicket(Number(q.get('id')) || 0), body(), { id: Number(q.get('id')) || 0 }) });
+  if (key === 'PUT /comments/starred-section') return ok({});
+  if (key === 'GET /categories') return ok({ categories: [] });
+  if (key === 'POST /categories') return ok({ category: { id: 70, name: body().name || '' } });
+  if (/^PUT \/categories\//.test(key)) return ok({});
+  if (key === 'GET /comments/index' || key === 'GET /comments/shared') return ok({ comments: [] });
+  m = /^GET \/comments\/(\d+)$/.exec(key);
+  if (m) return ok({ comment: { id: Number(m[1]), sections: [] } });
+  if (key === 'POST /comments/create') return ok({ comment: { id: 900 } });
+  if (key === 'POST /comments/reply') return ok({});
+  if (key === 'PUT /events/read-by-comment') return ok({});
+  if (key === 'GET /events/counts-by-project-unread') return ok({ counts_by_project: [] });
+  if (key === 'GET /timers/aggregate') return ok({ timers: [] });
+  if (key === 'POST /comments/create-attachments') {
+    const file = entry.parts.find((x) => x.name === 'files[]');
+    if (!file || file.size === 0) return { status: 417, json: { first_errors: { files: 'No file.' } } };
+    return ok({ comment_files: [{ id: 1, name: file.filename, size: file.size }] });
+  }
+  if (key === 'POST /timers') return ok({ timer: Object.assign({ id: 300 }, body()) });
+  if (key === 'PUT /timers/change-dta-end') return ok(Object.assign({ id: Number(q.get('id')) || 0 }, body()));
+  m = /^PUT \/timers\/(\d+)$/.exec(key);
+  if (m) return ok({ timer: Object.assign({ id: Number(m[1]) }, body()) });
+  if (key === 'POST /timers-screens/create') return ok({ screen: { id: 400 } });
+  if (key === 'POST /timers-activity-input/create') return ok({});
+  if (key === 'GET /timers' || key === 'GET /timers/issues-stats') return ok({ timers: [] });
+  if (key === 'GET /draw-screens/index') return ok({ draw_screens: [] });
+  if (key === 'DELETE /draw-screens/delete') return ok({});
+  if (key === 'POST /draw-screens/activate') return ok({});
+  if (key === 'POST /draw-screens/create') {
+    const img = entry.parts.find((x) => x.name === 'img');
+    if (!img || img.size === 0) return { status: 417, json: { first_errors: { img: 'The file is empty.' } } };
+    const shared = (entry.parts.find((x) => x.name === 'is_shared') || {}).base64 === Buffer.from('1').toString('base64');
+    return ok({ id: 600, hash: 'h600', is_shared: shared, info: { file: { url: 'https://files.example.test/600.jpg' } },
+      shared_url: shared ? 'https://share.example.test/h600' : '' });
+  }
+  return null;
 }
 
 // ---- answering ----
@@ -313,6 +375,7 @@ function answer(req, res, entry) {
 // ---- control ----
 
 let socketHandler = null;
+let openRequests = 0;
 
 function sendJson(res, status, value) {
   const body = Buffer.from(JSON.stringify(value));
@@ -376,6 +439,9 @@ function handle(isApi) {
       if (!isApi) return sendJson(res, 404, { error: 'control port' });
       const entry = makeEntry(req, body);
       received.push(entry);
+      // How many API requests were open (this one included) when it arrived.
+      entry.inFlight = ++openRequests;
+      res.on('close', () => { openRequests -= 1; });
       answer(req, res, entry);
     });
   };

@@ -1,0 +1,68 @@
+#include "api/apijson.h"
+
+#include <QJsonParseError>
+#include <QUrlQuery>
+
+namespace ApiJson {
+
+QString queryValue(const QString &value)
+{
+    // The service reads "+" as a blank; a typed plus must reach it as one.
+    QString encoded = value;
+    return encoded.replace(QLatin1Char('+'), QLatin1String("%2B"));
+}
+
+bool parse(const QByteArray &body, QJsonDocument *doc)
+{
+    QJsonParseError err;
+    const QJsonDocument parsed = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError)
+        return false;
+    *doc = parsed;
+    return true;
+}
+
+bool parseObject(const QByteArray &body, QJsonObject *object)
+{
+    QJsonDocument doc;
+    if (!parse(body, &doc))
+        return false;
+    *object = doc.object();
+    return true;
+}
+
+QByteArray indented(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+QNetworkRequest jsonRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    return request;
+}
+
+QUrl withQuery(QUrl url, const QList<QPair<QString, QString>> &items)
+{
+    QUrlQuery query;
+    for (const auto &item : items)
+        query.addQueryItem(item.first, item.second);
+    url.setQuery(query);
+    return url;
+}
+
+void addFilters(QUrlQuery &query, const QMap<QString, QString> &filters)
+{
+    for (auto it = filters.cbegin(); it != filters.cend(); ++it)
+        query.addQueryItem(QStringLiteral("filters[%1]").arg(it.key()), queryValue(it.value()));
+}
+
+void addSort(QUrlQuery &query, const QStringList &keys, bool always)
+{
+    if (keys.isEmpty() && !always)
+        return;
+    query.addQueryItem(QStringLiteral("sort"), keys.join(QLatin1Char(',')));
+}
+
+} // namespace ApiJson

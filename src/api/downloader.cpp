@@ -1,0 +1,54 @@
+#include "api/downloader.h"
+
+#include "api/baseapi.h"
+
+#include <QDebug>
+#include <QTimerEvent>
+
+Downloader::Downloader(QObject *parent) : QObject(parent) {}
+
+void Downloader::download(const QUrl &url, QByteArray *target)
+{
+    m_target = target;
+    m_reply = m_manager.get(QNetworkRequest(url));
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &Downloader::onError);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::updateProgress);
+    connect(m_reply, &QNetworkReply::downloadProgress, this,
+            [this] { m_silence.start(m_silenceMs, Qt::PreciseTimer, this); });
+    connect(m_reply, &QNetworkReply::finished, this, &Downloader::onFinished);
+    m_silence.start(m_silenceMs, Qt::PreciseTimer, this);
+}
+
+void Downloader::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_silence.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_silence.stop();
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort(); // fails with OperationCanceledError, then finishes
+}
+
+// The reply's text names the URL, whose query may carry the access token.
+void Downloader::onError(QNetworkReply::NetworkError code)
+{
+    m_errorCode = code;
+    const QUrl url = m_reply->url();
+    QString text = m_reply->errorString();
+    const QString safe = BaseAPI::loggableUrl(url);
+    for (const QString &form :
+         {url.toString(), url.toString(QUrl::FullyEncoded), url.toString(QUrl::FullyDecoded)})
+        text.replace(form, safe);
+    qWarning() << "Downloader: download failed:" << text;
+    emit error(code, text);
+}
+
+void Downloader::onFinished()
+{
+    m_silence.stop();
+    if (m_target)
+        *m_target = m_reply->readAll();
+    emit finished();
+    m_reply->deleteLater();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "api/putapi.h"
+
+#include <QList>
+
+// Changes who is excluded from a ticket's watchers (PUT "%1/issues/watchers?id=").
+class TicketWatchersAPI : public PutAPI
+{
+    Q_OBJECT
+public:
+    explicit TicketWatchersAPI(QObject *parent = nullptr) : PutAPI(parent) {}
+
+    void setParams(int ticketId, const QList<int> &excludeAdd, const QList<int> &excludeDel);
+    QList<int> watchersExclude() const { return m_watchersExclude; }
+
+    QNetworkRequest createRequest() override;
+    QByteArray body() override;
+    void parseReply(const QByteArray &body) override;
+
+private:
+    int m_ticketId = -1;
+    QList<int> m_excludeAdd;
+    QList<int> m_excludeDel;
+    QList<int> m_watchersExclude;
+};

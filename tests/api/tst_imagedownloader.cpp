@@ -1,0 +1,303 @@
+#include "apitestutil.h"
+#include "standinservice.h"
+
+#include "api/downloader.h"
+#include "api/imagedownloader.h"
+#include "app/jpegexif.h"
+#include "model/imagesource.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Reply = StandInService::Reply;
+
+namespace {
+QByteArray pictureBytes(const char *format, QColor colour = Qt::red)
+{
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+} // namespace
+
+// The picture cache's downloads against the stand-in service.
+class TestImageDownloader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void tenPicturesAtOnceNeverMoreThanEight();
+    void oneDownloadPerUrlMostRecentFirst();
+    void cachedPictureAtOnce();
+    void stalledDownloadFailsWithoutBlockingOthers();
+    void stalledDownloadFailsAfterEightSeconds();
+    void goneContextIsNeverCalled();
+    void exifSummary();
+    void entitiesLoadThroughIt();
+    void accessTokenNeverLogged();
+
+private:
+    QString url(const QString &path) const { return m_service.apiBaseUrl() + path; }
+
+    StandInService m_service;
+    QScopedPointer<LogCapture> m_log;
+    int m_serial = 0;
+};
+
+void TestImageDownloader::initTestCase()
+{
+    m_log.reset(new LogCapture);
+    QString error;
+    QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
+}
+
+void TestImageDownloader::init()
+{
+    QVERIFY(m_service.reset());
+    ++m_serial; // fresh URLs: the cache lives for the process
+}
+
+void TestImageDownloader::cleanupTestCase()
+{
+    m_service.stop();
+    m_log.reset();
+}
+
+void TestImageDownloader::tenPicturesAtOnceNeverMoreThanEight()
+{
+    ImageDownloader images;
+    QSignalSpy started(&images, &ImageDownloader::downloadingStarted);
+    QSignalSpy done(&images, &ImageDownloader::downloadingFinished);
+    QMap<QString, int> calls;
+    QStringList urls;
+    for (int i = 0; i < 10; ++i) {
+        const QString path = QString("/pictures/%1-%2.png").arg(m_serial).arg(i);
+        Reply reply = Reply::withBody(200, pictureBytes("PNG"), {{"Content-Type", "image/png"}});
+        reply.delayMs = 300;
+        QVERIFY(m_service.script("GET", path, reply));
+        urls << url(path);
+    }
+    for (const QString &u : urls)
+        QVERIFY(images
+                    .getPixmap(u, this,
+                               [&calls, u](const QPixmap &p) {
+                                   QVERIFY(!p.isNull());
+                                   ++calls[u];
+                               })
+                    .isNull());
+    QCOMPARE(images.activeDownloads(), 8);
+    QVERIFY(images.isQueued(urls.at(8)));
+    QVERIFY(images.isQueued(urls.at(9)));
+    QVERIFY(!images.isQueued(urls.at(0)));
+    QCOMPARE(started.count(), 8);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.count(), 1);
+    for (const QString &u : urls)
+        QCOMPARE(calls.value(u), 1);
+    const auto got = m_service.received();
+    QCOMPARE(got.size(), 10);
+    int most = 0;
+    for (const auto &r : got)
+        most = qMax(most, r.inFlight);
+    QCOMPARE(most, 8);
+    QCOMPARE(images.activeDownloads(), 0);
+}
+
+void TestImageDownloader::oneDownloadPerUrlMostRecentFirst()
+{
+    ImageDownloader images;
+    const QString path = QString("/pictures/%1.jpg").arg(m_serial);
+    Reply reply = Reply::withBody(200, pictureBytes("JPEG"));
+    reply.delayMs = 100;
+    QVERIFY(m_service.script("GET", path, reply));
+    QStringList order;
+    for (const char *who : {"oldest", "middle", "newest"})
+        images.getPixmap(url(path), this, [&order, who](const QPixmap &) { order << who; });
+    QSignalSpy finished(&images, &ImageDownloader::urlFinished);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(order, QStringList({"newest", "middle", "oldest"}));
+    QCOMPARE(m_service.received().size(), 1);
+    QCOMPARE(finished.first().at(0).toString(), url(path));
+    QVERIFY(!finished.first().at(1).toByteArray().isEmpty());
+}
+
+void TestImageDownloader::cachedPictureAtOnce()
+{
+    ImageDownloader images;
+    QPixmap picture(4, 4);
+    picture.fill(Qt::blue);
+    const QString u = url(QString("/cached/%1.png").arg(m_serial));
+    ImageDownloader::cachePixmap(u, picture);
+    bool called = false;
+    const QPixmap got = images.getPixmap(u, this, [&](const QPixmap &) { called = true; });
+    QCOMPARE(got.size(), QSize(4, 4));
+    QTest::qWait(50);
+    QVERIFY(!called);
+    QVERIFY(m_service.received().isEmpty());
+    // An empty address starts nothing and takes no slot.
+    QVERIFY(images.getPixmap(QString(), this, [&](const QPixmap &) { called = true; }).isNull());
+    QCOMPARE(images.activeDownloads(), 0);
+}
+
+void TestImageDownloader::stalledDownloadFailsWithoutBlockingOthers()
+{
+    ImageDownloader images;
+    images.setSilenceTimeout(300);
+    const QString stalled = QString("/pictures/%1-stalled.png").arg(m_serial);
+    Reply silent = Reply::withBody(200, pictureBytes("PNG"));
+    silent.stallAfterBytes = 10;
+    silent.times = 1;
+    QVERIFY(m_service.script("GET", stalled, silent));
+    QVERIFY(m_service.script("GET", stalled, Reply::withBody(200, pictureBytes("PNG"))));
+    int errors = 0;
+    QNetworkReply::NetworkError code = QNetworkReply::NoError;
+    bool stalledReady = false;
+    images.getPixmap(
+        url(stalled), this, [&](const QPixmap &) { stalledReady = true; }, {},
+        [&](QNetworkReply::NetworkError c, const QString &) {
+            ++errors;
+            code = c;
+        });
+    int others = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i) {
+        const QString path = QString("/pictures/%1-ok%2.png").arg(m_serial).arg(i);
+        QVERIFY(m_service.script("GET", path, Reply::withBody(200, pictureBytes("PNG"))));
+        images.getPixmap(url(path), this, [&](const QPixmap &) { ++others; });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(others, 3, 5000);
+    QVERIFY(clock.elapsed() < 300); // not held up by the stalled one
+    QTRY_COMPARE_WITH_TIMEOUT(errors, 1, 5000);
+    QCOMPARE(code, QNetworkReply::OperationCanceledError);
+    QVERIFY(!stalledReady);
+    QTRY_COMPARE(images.activeDownloads(), 0);
+    // The failed picture is fetched again on the next request.
+    QSignalSpy finished(&images, &ImageDownloader::urlFinished);
+    images.getPixmap(url(stalled), this, [&](const QPixmap &) { stalledReady = true; });
+    QVERIFY(finished.wait(5000));
+    QVERIFY(stalledReady);
+}
+
+void TestImageDownloader::stalledDownloadFailsAfterEightSeconds()
+{
+    const QString path = QString("/pictures/%1-silent.png").arg(m_serial);
+    Reply silent = Reply::withBody(200, pictureBytes("PNG"));
+    silent.stallAfterBytes = 10;
+    QVERIFY(m_service.script("GET", path, silent));
+    Downloader downloader;
+    QByteArray bytes;
+    QSignalSpy failed(&downloader, &Downloader::error);
+    QSignalSpy finished(&downloader, &Downloader::finished);
+    QElapsedTimer clock;
+    clock.start();
+    downloader.download(QUrl(url(path)), &bytes);
+    QVERIFY(finished.wait(12000));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= 7900 && elapsed < 11000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(downloader.errorCode(), int(QNetworkReply::OperationCanceledError));
+}
+
+void TestImageDownloader::goneContextIsNeverCalled()
+{
+    ImageDownloader images;
+    const QString path = QString("/pictures/%1-ctx.png").arg(m_serial);
+    Reply reply = Reply::withBody(200, pictureBytes("PNG"));
+    reply.delayMs = 100;
+    QVERIFY(m_service.script("GET", path, reply));
+    auto *context = new QObject;
+    bool goneCalled = false;
+    bool keptCalled = false;
+    images.getPixmap(url(path), context, [&](const QPixmap &) { goneCalled = true; });
+    images.getPixmap(url(path), this, [&](const QPixmap &) { keptCalled = true; });
+    delete context;
+    QSignalSpy finished(&images, &ImageDownloader::urlFinished);
+    QVERIFY(finished.wait(5000));
+    QVERIFY(keptCalled);
+    QVERIFY(!goneCalled);
+}
+
+void TestImageDownloader::exifSummary()
+{
+    ImageDownloader images;
+    QByteArray jpeg = pictureBytes("JPEG");
+    {
+        QBuffer buffer(&jpeg);
+        stampJpegExif(&buffer, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), "abc");
+    }
+    const QString jpegPath = QString("/pictures/%1-exif.jpg").arg(m_serial);
+    const QString pngPath = QString("/pictures/%1-plain.png").arg(m_serial);
+    QVERIFY(m_service.script("GET", jpegPath, Reply::withBody(200, jpeg)));
+    QVERIFY(m_service.script("GET", pngPath, Reply::withBody(200, pictureBytes("PNG"))));
+    QMap<QString, JpgExif> got;
+    for (const QString &p : {jpegPath, pngPath})
+        images.getPixmapWithExif(url(p), this, [&got, p](const QPixmap &pixmap, const JpgExif &e) {
+            QVERIFY(!pixmap.isNull());
+            got.insert(p, e);
+        });
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), 2, 5000);
+    QCOMPARE(got.value(jpegPath).software, QString("abc"));
+    QCOMPARE(got.value(jpegPath).dateTimeOriginal, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    QVERIFY(got.value(pngPath).software.isEmpty());
+    QVERIFY(!got.value(pngPath).dateTimeOriginal.isValid());
+
+    // A picture cached without its summary comes at once and is downloaded again.
+    const auto first = images.getPixmapWithExif(
+        url(jpegPath), this, [&](const QPixmap &, const JpgExif &e) { got.insert("again", e); });
+    QVERIFY(!first.first.isNull());
+    QVERIFY(first.second.software.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(got.contains("again"), 5000);
+    QCOMPARE(got.value("again").software, QString("abc"));
+    ImageDownloader::cacheExif(url(jpegPath), got.value("again"));
+    JpgExif cached;
+    QVERIFY(ImageDownloader::cachedExif(url(jpegPath), &cached));
+    QVERIFY(!ImageDownloader::cachedExif(url(pngPath), &cached));
+}
+
+void TestImageDownloader::entitiesLoadThroughIt()
+{
+    {
+        ImageDownloader images;
+        QVERIFY(ImageSource::current());
+        const QString path = QString("/pictures/%1-entity.png").arg(m_serial);
+        QVERIFY(m_service.script("GET", path, Reply::withBody(200, pictureBytes("PNG"))));
+        QPixmap loaded;
+        ImageSource::current()->getPixmap(url(path), this, [&](const QPixmap &p) { loaded = p; });
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isNull(), 5000);
+    }
+    QVERIFY(!ImageSource::current());
+}
+
+void TestImageDownloader::accessTokenNeverLogged()
+{
+    m_log->clear();
+    ImageDownloader images;
+    const QString path = QString("/gallery/%1.jpg").arg(m_serial);
+    QVERIFY(
+        m_service.script("GET", path, Reply::withJson(404, QJsonObject{{"name", "Not Found"}})));
+    QString text;
+    images.getPixmap(
+        url(path) + "?size=big&access_token=SeCrEt-123", this, [](const QPixmap &) {}, {},
+        [&](QNetworkReply::NetworkError, const QString &t) { text = t; });
+    QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 5000);
+    QVERIFY(!text.contains("SeCrEt"));
+    QVERIFY(text.contains("size=big"));
+    QVERIFY(m_service.received().first().query.queryItemValue("access_token") == "SeCrEt-123");
+    QVERIFY(!m_log->lines().isEmpty());
+    QVERIFY(!m_log->contains("SeCrEt"));
+}
+
+QTEST_MAIN(TestImageDownloader)
+#include "tst_imagedownloader.moc"

@@ -1,0 +1,25 @@
+set(_kit ${CMAKE_CURRENT_LIST_DIR}/picturetestkit.cpp ${CMAKE_CURRENT_LIST_DIR}/picturetestkit.h)
+tavo_test(tst_clickablelabel
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clickablelabel.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+tavo_test(tst_eventfilters
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_eventfilters.cpp
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+tavo_test(tst_fontellobutton
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fontellobutton.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+tavo_test(tst_smallwidgets
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_smallwidgets.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+tavo_test(tst_imagebuttons
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_imagebuttons.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+# Against the stand-in service.
+tavo_test(tst_syncbutton
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_syncbutton.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen
+  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus" TIMEOUT 60)
+# The real pointer: needs the X server the test run starts.
+tavo_test(tst_pointer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pointer.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
