@@ -2,6 +2,8 @@
 
 #include "app/globals.h"
 #include "model/timer.h"
+#include "tracking/apiactionsender.h"
+#include "tracking/screenshot.h"
 
 #include <QDebug>
 
@@ -57,6 +59,8 @@ bool isTransient(const ActionReply &reply)
 
 ActionQueue::ActionQueue(std::unique_ptr<ActionSender> sender) : m_sender(std::move(sender))
 {
+    if (!m_sender)
+        m_sender = std::make_unique<ApiActionSender>();
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { next(); });
     connect(this, &ActionQueue::dataToSend, this, &ActionQueue::sendToApi, Qt::QueuedConnection);
@@ -117,9 +121,9 @@ bool ActionQueue::addStopAction(const Timer *timer)
     return stored;
 }
 
-bool ActionQueue::addScreenshotAction(const QVariantMap &screenshot)
+bool ActionQueue::addScreenshotAction(const Screenshot &screenshot)
 {
-    return store(ACTION_SCREENSHOT, screenshot);
+    return store(ACTION_SCREENSHOT, screenshot.toVariantMap());
 }
 
 bool ActionQueue::addActivityAction(const QDateTime &dta, int keyActivity, int mouseActivity,
@@ -284,7 +288,8 @@ void ActionQueue::onAccepted(const ActionReply &reply)
 
 void ActionQueue::onFailed(const ActionReply &reply)
 {
-    qInfo() << "ActionQueue::onError" << reply.status << reply.errorMessage;
+    // A body that is not JSON becomes the message: keep the line short.
+    qInfo() << "ActionQueue::onError" << reply.status << reply.errorMessage.left(200);
     if (isTransient(reply)) {
         retryLater();
         return;

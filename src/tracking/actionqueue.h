@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class Screenshot;
 class Timer;
 
 // The persistent outbox of time tracking: every action is stored first, then sent
@@ -22,13 +23,14 @@ public:
     static constexpr int firstRetryDelayMs = 5000;
     static constexpr int maxRetryDelayMs = 300000;
 
-    explicit ActionQueue(std::unique_ptr<ActionSender> sender);
+    // Without a sender the service's tracking requests are used.
+    explicit ActionQueue(std::unique_ptr<ActionSender> sender = nullptr);
     ~ActionQueue() override;
 
     // Writers: each answers whether its row was committed.
     bool addStartAction(const Timer *timer);
     bool addStopAction(const Timer *timer);
-    bool addScreenshotAction(const QVariantMap &screenshot);
+    bool addScreenshotAction(const Screenshot &screenshot);
     bool addActivityAction(const QDateTime &dta, int keyActivity, int mouseActivity, int keyStrokes,
                            int mouseClicks, int cursorDistance, int wheelDistance,
                            int cursorDistanceNorm, int wheelDistanceNorm);

@@ -2,6 +2,7 @@
 #include "app/globals.h"
 #include "model/timer.h"
 #include "tracking/actionqueue.h"
+#include "tracking/screenshot.h"
 
 #include "outboxtestkit.h"
 #include "testhome.h"
@@ -70,6 +71,13 @@ ActionReply acceptAll(const Sent &s, int index)
     return accepted(s.type == ACTION_START ? 100 + index : -1);
 }
 
+Screenshot shot(bool instant)
+{
+    Screenshot s;
+    s.setInstant(instant);
+    return s;
+}
+
 void activity(ActionQueue *q, int n)
 {
     q->addActivityAction(QDateTime::currentDateTimeUtc(), 1, 2, n, 4, 5, 6, 7, 8);
@@ -110,7 +118,7 @@ private slots:
         Rig rig(acceptAll);
         QSignalSpy data(rig.queue.get(), &ActionQueue::dataToSend);
         QVERIFY(!rig.queue->addNoteAction(QStringLiteral("x")));
-        QVERIFY(!rig.queue->addScreenshotAction(QVariantMap{{"isInstant", false}}));
+        QVERIFY(!rig.queue->addScreenshotAction(shot(false)));
         std::unique_ptr<Timer> t(newTimer());
         QVERIFY(rig.queue->addStartAction(t.get()));
         QVERIFY(rig.queue->addStopAction(t.get()));
@@ -132,7 +140,7 @@ private slots:
         QSignalSpy created(rig.queue.get(), &ActionQueue::timerCreated);
         QVERIFY(rig.queue->addStartAction(t.get()));
         activity(rig.queue.get(), 1);
-        QVERIFY(rig.queue->addScreenshotAction(QVariantMap{{"isInstant", true}}));
+        QVERIFY(rig.queue->addScreenshotAction(shot(true)));
         QTRY_VERIFY(rig.sender->holding());
         QCOMPARE(rig.sent.size(), 1);
         rig.sender->answerHeld(accepted(321));
@@ -248,7 +256,7 @@ private slots:
         LogCapture log;
         rig.queue->addStartAction(t.get());
         activity(rig.queue.get(), 1);
-        rig.queue->addScreenshotAction(QVariantMap{{"isInstant", false}});
+        rig.queue->addScreenshotAction(shot(false));
         QVERIFY(rig.waitEmpty());
         QCOMPARE(rig.types(), types);
         QCOMPARE(restarts.count(), restart ? 1 : 0);
@@ -274,7 +282,7 @@ private slots:
         rig.queue->addStartAction(t.get());
         QTRY_VERIFY(rig.sender->holding());
         rig.sender->answerHeld(accepted(100));
-        rig.queue->addScreenshotAction(QVariantMap{{"isInstant", false}});
+        rig.queue->addScreenshotAction(shot(false));
         activity(rig.queue.get(), 1);
         activity(rig.queue.get(), 2);
         QTRY_VERIFY(rig.sender->holding());
@@ -326,7 +334,7 @@ private slots:
         LogCapture log;
         rig.queue->addStartAction(t.get());
         activity(rig.queue.get(), 1);
-        rig.queue->addScreenshotAction(QVariantMap{{"isInstant", false}});
+        rig.queue->addScreenshotAction(shot(false));
         rig.queue->addStopAction(t.get());
         rig.queue->addStartAction(t.get());
         activity(rig.queue.get(), 2);
