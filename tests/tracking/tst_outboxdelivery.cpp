@@ -70,6 +70,8 @@ private slots:
     void offlineRunGoesOutWithTheCreatedTimer();
     void refusals_data();
     void refusals();
+    void oddReplyBodies_data();
+    void oddReplyBodies();
     void thousandsOfActionsThroughRefusals();
     void lostRepliesRepeatOnlyTheirAction();
 
@@ -317,6 +319,54 @@ void TestOutboxDelivery::refusals()
         QCOMPARE(m_service.received("POST", "/timers-activity-input/create").size(), 2);
         QCOMPARE(storedRows(), 0);
     }
+}
+
+// Bodies that do not hold what a reply should: a start without a timer is sent
+// again; other actions count as accepted with the defaults.
+void TestOutboxDelivery::oddReplyBodies_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<int>("startSends");
+    QTest::addColumn<int>("screenId");
+
+    auto body = [](const QByteArray &b) {
+        return QJsonObject{{"status", 200}, {"body", QString::fromLatin1(b)}, {"times", 1}};
+    };
+    QTest::newRow("start: not JSON") << "/timers" << body("<html>") << 2 << 5001;
+    QTest::newRow("start: empty") << "/timers" << body("") << 2 << 5001;
+    QTest::newRow("start: no timer") << "/timers" << body("{\"timer\": {}}") << 2 << 5001;
+    QTest::newRow("start: id 0") << "/timers" << body("{\"timer\": {\"id\": 0}}") << 2 << 5001;
+    QTest::newRow("screenshot: not JSON") << "/timers-screens/create" << body("[1,") << 1 << -1;
+    QTest::newRow("screenshot: huge")
+        << "/timers-screens/create"
+        << QJsonObject{{"status", 200}, {"fillBytes", 4 << 20}, {"times", 1}} << 1 << -1;
+}
+
+void TestOutboxDelivery::oddReplyBodies()
+{
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, reply);
+    QFETCH(int, startSends);
+    QFETCH(int, screenId);
+
+    QVERIFY(configure({}));
+    reply.insert("method", "POST");
+    reply.insert("path", StandInService::apiPrefix() + path);
+    QCOMPARE(m_service.control("POST", "/__control/script", reply), 200);
+    auto queue = makeQueue();
+    QSignalSpy instant(queue.get(), &ActionQueue::instantScreenshotDone);
+    Timer timer;
+    timer.setDtaStart(QDateTime::currentDateTimeUtc());
+    QVERIFY(queue->addStartAction(&timer));
+    QVERIFY(queue->addScreenshotAction(screenshotOf(3, true)));
+    QVERIFY(waitEmpty(queue.get(), 10000));
+    QCOMPARE(m_service.received("POST", "/timers").size(), startSends);
+    QCOMPARE(instant.count(), 1);
+    QCOMPARE(instant.first().at(0).toInt(), screenId);
+    const auto shots = m_service.received("POST", "/timers-screens/create");
+    QCOMPARE(shots.size(), 1);
+    QVERIFY(shots.first().query.queryItemValue("id_timer").toInt() >= 1000);
 }
 
 void TestOutboxDelivery::thousandsOfActionsThroughRefusals()
