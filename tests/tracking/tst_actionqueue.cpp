@@ -287,12 +287,15 @@ private slots:
         activity(rig.queue.get(), 2);
         QTRY_VERIFY(rig.sender->holding());
         QCOMPARE(rig.sent.last().type, int(ACTION_SCREENSHOT));
+        // The restart writes, from inside the signal, a stop for the old run and a new start.
+        auto restart = connect(rig.queue.get(), &ActionQueue::restartTaskTimer, [&] {
+            rig.queue->addStopAction(t.get());
+            rig.queue->addStartAction(t.get());
+        });
         rig.sender->answerHeld(refused(404, 0));
+        disconnect(restart);
         QCOMPARE(restarts.count(), 1);
         QCOMPARE(Globals::instance()->failedTimerIds(), QList<int>{100});
-        // What the restart writes: a stop for the old run, a new start.
-        rig.queue->addStopAction(t.get());
-        rig.queue->addStartAction(t.get());
         activity(rig.queue.get(), 3);
         rig.sender->hold = false;
         QVERIFY(rig.waitEmpty());

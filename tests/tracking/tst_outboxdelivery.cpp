@@ -70,6 +70,7 @@ private slots:
     void offlineRunGoesOutWithTheCreatedTimer();
     void refusals_data();
     void refusals();
+    void abandonedRequestGoesWithTheNextOutbox();
     void oddReplyBodies_data();
     void oddReplyBodies();
     void thousandsOfActionsThroughRefusals();
@@ -319,6 +320,34 @@ void TestOutboxDelivery::refusals()
         QCOMPARE(m_service.received("POST", "/timers-activity-input/create").size(), 2);
         QCOMPARE(storedRows(), 0);
     }
+}
+
+// An outbox destroyed with a request out: no answer reaches anybody, the row stays
+// and the next outbox sends it.
+void TestOutboxDelivery::abandonedRequestGoesWithTheNextOutbox()
+{
+    QVERIFY(configure({}));
+    QCOMPARE(m_service.control("POST", "/__control/script",
+                               QJsonObject{{"method", "POST"},
+                                           {"path", StandInService::apiPrefix() +
+                                                        "/timers-activity-input/create"},
+                                           {"delayMs", 300},
+                                           {"json", QJsonObject{}},
+                                           {"times", 1}}),
+             200);
+    auto queue = makeQueue();
+    Timer timer;
+    timer.setDtaStart(QDateTime::currentDateTimeUtc());
+    QVERIFY(queue->addStartAction(&timer));
+    QVERIFY(queue->addActivityAction(QDateTime::currentDateTimeUtc(), 1, 2, 3, 4, 5, 6, 7, 8));
+    QTRY_COMPARE(m_service.received("POST", "/timers-activity-input/create").size(), 1);
+    queue.reset();
+    QTest::qWait(500); // the delayed answer comes and finds nobody
+    QCOMPARE(storedRows(), 1);
+    queue = makeQueue();
+    QVERIFY(waitEmpty(queue.get(), 10000));
+    QCOMPARE(m_service.received("POST", "/timers-activity-input/create").size(), 2);
+    QCOMPARE(storedRows(), 0);
 }
 
 // Bodies that do not hold what a reply should: a start without a timer is sent
