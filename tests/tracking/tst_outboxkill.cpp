@@ -2,6 +2,7 @@
 #include "standinservice.h"
 #include "testhome.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -50,8 +51,10 @@ private slots:
             const int lines = 1 + int(random.bounded(40));
             int seen = 0;
             QByteArray pending;
-            while (seen < lines && writer.state() == QProcess::Running) {
-                writer.waitForReadyRead(5000);
+            QElapsedTimer clock;
+            clock.start();
+            while (seen < lines && writer.state() == QProcess::Running && clock.elapsed() < 60000) {
+                writer.waitForReadyRead(1000);
                 pending += writer.readAllStandardOutput();
                 int nl;
                 while ((nl = pending.indexOf('\n')) >= 0) {
@@ -63,7 +66,12 @@ private slots:
                     }
                 }
             }
-            QVERIFY2(seen == lines, "the writer stopped reporting");
+            if (seen < lines) {
+                writer.kill();
+                writer.waitForFinished(10000);
+                QFAIL(qPrintable(QStringLiteral("the writer stopped reporting (exit %1)")
+                                     .arg(writer.exitCode())));
+            }
             QTest::qWait(int(random.bounded(15)));
             ::kill(pid_t(writer.processId()), SIGKILL);
             QVERIFY(writer.waitForFinished(10000));
