@@ -411,7 +411,7 @@ void TestOutboxDelivery::thousandsOfActionsThroughRefusals()
     clock.start();
     const QStringList keys = writeRuns(queue.get(), runs, 48);
     QCOMPARE(keys.size(), runs * 50);
-    QVERIFY(waitEmpty(queue.get(), 600000));
+    QVERIFY(waitEmpty(queue.get(), 60000 + runs * 6000));
     std::fprintf(stderr, "figure: %d actions delivered in %lld ms\n", int(keys.size()),
                  static_cast<long long>(clock.elapsed()));
     QJsonObject counts;
