@@ -46,7 +46,8 @@ foreach(_pair ${_copied_fonts})
   list(APPEND _font_files ${_fonts_out}/${_to})
 endforeach()
 
-file(GLOB _images CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*)
+file(GLOB _images LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*)
+file(GLOB _logo_images LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/logo/*)
 set(_qrc "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/assets\">\n")
 foreach(_f ${_font_files})
   get_filename_component(_n ${_f} NAME)
@@ -56,15 +57,33 @@ foreach(_f ${_images})
   get_filename_component(_n ${_f} NAME)
   string(APPEND _qrc "  <file alias=\"images/${_n}\">${_f}</file>\n")
 endforeach()
+foreach(_f ${_logo_images})
+  get_filename_component(_n ${_f} NAME)
+  string(APPEND _qrc "  <file alias=\"images/logo/${_n}\">${_f}</file>\n")
+endforeach()
 string(APPEND _qrc "</qresource>\n</RCC>\n")
 file(GENERATE OUTPUT ${_assets_out}/tavo_assets.qrc CONTENT "${_qrc}")
 
+# Two-pass rcc: pass 1 writes a small C++ file with room for the data, pass 2 writes the
+# data straight into its object file. Compiling megabytes of font bytes as a C++ array
+# was the slowest single compile of a cold build.
+set(_qrc ${_assets_out}/tavo_assets.qrc)
 add_custom_command(
-  OUTPUT ${_assets_out}/qrc_tavo_assets.cpp
-  COMMAND Qt5::rcc --name tavo_assets -o ${_assets_out}/qrc_tavo_assets.cpp
-          ${_assets_out}/tavo_assets.qrc
-  DEPENDS ${_assets_out}/tavo_assets.qrc ${_font_files} ${_images}
+  OUTPUT ${_assets_out}/qrc_tavo_assets_pass1.cpp
+  COMMAND Qt5::rcc --name tavo_assets --pass 1 -o ${_assets_out}/qrc_tavo_assets_pass1.cpp ${_qrc}
+  DEPENDS ${_qrc} ${_font_files} ${_images} ${_logo_images}
   VERBATIM)
-add_library(tavo_assets STATIC ${_assets_out}/qrc_tavo_assets.cpp)
-set_target_properties(tavo_assets PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+add_library(tavo_assets_pass1 OBJECT ${_assets_out}/qrc_tavo_assets_pass1.cpp)
+set_target_properties(tavo_assets_pass1 PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF TAVO_NO_PCH ON)
+target_link_libraries(tavo_assets_pass1 PRIVATE Qt5::Core)
+
+add_custom_command(
+  OUTPUT ${_assets_out}/qrc_tavo_assets.o
+  COMMAND Qt5::rcc --name tavo_assets --pass 2 --temp $<TARGET_OBJECTS:tavo_assets_pass1>
+          -o ${_assets_out}/qrc_tavo_assets.o ${_qrc}
+  DEPENDS tavo_assets_pass1 $<TARGET_OBJECTS:tavo_assets_pass1> ${_qrc} ${_font_files} ${_images}
+          ${_logo_images}
+  VERBATIM)
+add_library(tavo_assets STATIC ${_assets_out}/qrc_tavo_assets.o)
+set_target_properties(tavo_assets PROPERTIES LINKER_LANGUAGE CXX TAVO_NO_PCH ON)
 target_link_libraries(tavo_assets PUBLIC Qt5::Core)

@@ -20,7 +20,7 @@ fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in "$root"/tests/fuzz/*.cmake; do
-    while read -r t; do targets+=("$t"); done < <(grep -o 'add_executable(fuzz_[a-z_]*' "$f" | sed 's/add_executable(//' | grep -v '_corpus$')
+    while read -r t; do targets+=("fuzz_$t"); done < <(grep -o 'tavo_fuzz_target([a-z_]*' "$f" | sed 's/tavo_fuzz_target(//')
   done
 fi
 

@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 build_pkgs=(
-  cmake ninja-build ccache g++ pkg-config
+  cmake ninja-build ccache g++ lld pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5websockets5-dev qtmultimedia5-dev
   libqt5multimedia5-plugins libqt5svg5-dev qtdeclarative5-dev libqt5sql5-sqlite
   libqt5x11extras5-dev qttools5-dev qtkeychain-qt5-dev
@@ -21,7 +21,7 @@ build_pkgs=(
 test_pkgs=(
   xvfb xdotool x11-xkb-utils trayer pulseaudio pulseaudio-utils gnome-keyring
   libsecret-tools dbus dbus-x11 libimage-exiftool-perl sqlite3 faketime
-  desktop-file-utils openssl clang libclang-rt-14-dev
+  desktop-file-utils openssl clang libclang-rt-14-dev scrot imagemagick
 )
 
 want=("${build_pkgs[@]}")

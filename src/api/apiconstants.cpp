@@ -56,6 +56,11 @@ QString serviceDomain()
     return QStringLiteral("tavo.example");
 }
 
+QString webSiteUrl()
+{
+    return QStringLiteral("https://%1").arg(serviceDomain());
+}
+
 QString builtInApiUrl()
 {
     return QStringLiteral("https://api.%1/v2").arg(serviceDomain());

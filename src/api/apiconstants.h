@@ -15,6 +15,9 @@ extern const QString defaultLanguageCode;    // "en-US"
 // The service's domain; its API and socket servers are hosts under it.
 QString serviceDomain();
 
+// The service's web site ("https://<domain>"), without a trailing slash.
+QString webSiteUrl();
+
 // The API base URL, without a trailing slash ("https://.../v2").
 QString apiUrl();
 // Replaces the base URL; refused (false, unchanged) unless isAllowedApiUrl.

@@ -27,13 +27,17 @@ QByteArray LoginAPI::body()
 
 void LoginAPI::parseReply(const QByteArray &body)
 {
+    m_tokenReceived = false;
+    m_appInit = QJsonObject();
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
     if (err.error != QJsonParseError::NoError)
         return;
     const QJsonObject o = doc.object();
+    const QString token = o.value(QLatin1String("token")).toString();
+    m_tokenReceived = !token.isEmpty();
     Options *options = Globals::instance()->options();
-    options->token().set(o.value(QLatin1String("token")).toString());
+    options->token().set(token);
     m_appInit = o.value(QLatin1String("app_init")).toObject();
     options->user()->fromJson(m_appInit.value(QLatin1String("user")).toObject());
 }

@@ -14,6 +14,8 @@ public:
 
     void setParams(const QString &email, const QString &password);
     QJsonObject appInit() const { return m_appInit; }
+    // Whether the last reply carried a token (a reply without one signs nobody in).
+    bool tokenReceived() const { return m_tokenReceived; }
 
     QNetworkRequest createRequest() override;
     QByteArray body() override;
@@ -23,4 +25,5 @@ private:
     QString m_email;
     QString m_password;
     QJsonObject m_appInit;
+    bool m_tokenReceived = false;
 };

@@ -3,10 +3,11 @@
 #include "api/baseapi.h"
 #include "api/imagedownloader.h"
 #include "app/appconfig.h"
-#include "app/privatefiles.h"
 #include "app/cachestorage.h"
+#include "app/privatefiles.h"
 #include "app/trayactions.h"
 #include "app/updatecontroller.h"
+#include "app/waylandhelper.h"
 #include "kits/qtawesome.h"
 #include "model/entitycollectionwithall.h"
 #include "model/userscache.h"
@@ -53,6 +54,7 @@ void Globals::shutdown()
     destroy(m_updateController);
     destroy(m_usersCache);
     destroy(m_imageDownloader);
+    destroy(m_waylandHelper);
     CacheStorage::shutdownInstance();
     BaseAPI::releaseNetworkManager();
     dropRuntimeDb();

@@ -1,14 +1,24 @@
 #include "app/globals.h"
 
+#include "app/waylandhelper.h"
+
+#include <atomic>
 #include <chrono>
 
 namespace {
 
 // A monotonic clock: a deadline read from the time of day would outlive midnight.
-qint64 monotonicMs()
+qint64 steadyMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::atomic<Globals::Clock> monotonicClock{&steadyMs};
+
+qint64 monotonicMs()
+{
+    return monotonicClock.load()();
 }
 
 constexpr qint64 helperSilenceMs = 2000;
@@ -40,4 +50,41 @@ bool Globals::mouseEventGate(quint64 time, int mode)
     default:
         return false;
     }
+}
+
+void Globals::setMonotonicClock(Clock clock)
+{
+    monotonicClock.store(clock ? clock : &steadyMs);
+}
+
+WaylandHelper *Globals::waylandHelper()
+{
+    if (!m_waylandHelper)
+        m_waylandHelper = new WaylandHelper(this);
+    return m_waylandHelper;
+}
+
+void Globals::startWaylandHelper()
+{
+    if (m_closing || !isWayland())
+        return;
+    waylandHelper()->start();
+}
+
+void Globals::updateVirtualDisplayMemory()
+{
+    if (m_waylandHelper)
+        m_waylandHelper->updateVirtualDisplayMemory();
+}
+
+void Globals::onWaylandHelperOutput()
+{
+    if (m_waylandHelper)
+        m_waylandHelper->onOutput();
+}
+
+void Globals::onWaylandHelperFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (m_waylandHelper)
+        m_waylandHelper->onFinished(exitCode, exitStatus);
 }

@@ -1,281 +1,291 @@
 #include "app/variantpacking.h"
 
+#include <QBuffer>
 #include <QDataStream>
+#include <QDateTime>
 #include <QLoggingCategory>
 #include <QMetaType>
 #include <QRandomGenerator>
+#include <QTimeZone>
 #include <QtEndian>
+
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcPacking, "tavo.packing")
 
 namespace {
 
-// QDataStream trusts the element counts it reads: a list count of 0x7fffffff makes
-// it reserve 16 GiB before reading one element, and deep nesting recurses without
-// limit. So the plain bytes are walked first, without allocating, and a value is
-// handed to QDataStream only when every count and size fits the bytes that follow.
+constexpr quint64 maxImagePixels = quint64(1) << 26;
+// Deflate gives back at most 1032 bytes per stored byte; a pixel takes at least one
+// bit before it is widened to 32.
+constexpr quint64 pixelsPerPngByte = 1032 * 8;
+
+const uchar pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// The length of the PNG file at `p` (signature to IEND), or 0 when it is cut short
+// or its picture is larger than its bytes can justify.
+quint64 pngExtent(const uchar *p, quint64 left)
+{
+    if (left < 8 || memcmp(p, pngSignature, 8) != 0)
+        return 0;
+    quint64 at = 8;
+    bool first = true;
+    quint64 w = 0, h = 0;
+    for (;;) {
+        if (left - at < 8)
+            return 0;
+        const quint64 length = qFromBigEndian<quint32>(p + at);
+        const uchar *type = p + at + 4;
+        if (first) {
+            if (memcmp(type, "IHDR", 4) != 0 || length < 8 || left - at < 16)
+                return 0;
+            w = qFromBigEndian<quint32>(p + at + 8);
+            h = qFromBigEndian<quint32>(p + at + 12);
+            if (w == 0 || h == 0 || w > 32767 || h > 32767 || w * h > maxImagePixels)
+                return 0;
+            first = false;
+        }
+        if (left - at - 8 < length + 4)
+            return 0;
+        at += 8 + length + 4;
+        if (memcmp(type, "IEND", 4) == 0)
+            return w * h <= at * pixelsPerPngByte ? at : 0;
+    }
+}
+
+// Qt's readers trust the element counts they read: a list count reserves room for
+// that many elements before the first is read. This device hands Qt's readers the
+// stored bytes and keeps every count within the bytes that follow it. A 32-bit word
+// read on its own that is larger than the bytes after it, yet small enough to be
+// taken as a count (below 2^31), is a suspect: it cannot be the count of a value
+// that fits. Suspects from the `trusted`-th on are handed over with the top bit
+// set, which every reader takes as a count it cannot reserve (a negative size) and
+// cannot fill. If the read still succeeds, the first such word was no count, and
+// the caller reads again trusting one more.
+class BoundedDevice : public QIODevice
+{
+public:
+    BoundedDevice(const QByteArray &bytes, qint64 start, int trusted)
+        : m_p(reinterpret_cast<const uchar *>(bytes.constData())), m_size(bytes.size()),
+          m_trusted(trusted)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        seek(start);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+    int suspects() const { return m_suspects; }
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override
+    {
+        const qint64 at = pos();
+        const qint64 n = copy(data, at, maxlen);
+        if (n == 4) {
+            const quint32 v = qFromBigEndian<quint32>(m_p + at);
+            if (v < 0x80000000u && qint64(v) > m_size - at - 4 && m_suspects++ >= m_trusted)
+                qToBigEndian<quint32>(v | 0x80000000u, data);
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 copy(char *data, qint64 at, qint64 maxlen)
+    {
+        const qint64 n = qMax<qint64>(0, qMin(maxlen, m_size - at));
+        memcpy(data, m_p + at, size_t(n));
+        return n;
+    }
+
+    const uchar *m_p;
+    const qint64 m_size;
+    const int m_trusted;
+    int m_suspects = 0;
+};
+
+// QDataStream's own variant reader also recurses without limit into nested lists
+// and maps. So the variant layer (type, null flag, type name) and the lists and
+// maps of variants are walked here, with their counts and depth bounded; every
+// other value is read by Qt's own reader through a BoundedDevice, which tells
+// where it ends. A value is handed to QDataStream only when the whole walk fits.
 class StreamCheck
 {
 public:
-    enum Result
-    {
-        Fits,
-        Damaged,
-        Opaque
-    };
+    explicit StreamCheck(const QByteArray &bytes) : m_bytes(bytes) {}
 
-    explicit StreamCheck(const QByteArray &bytes)
-        : m_p(reinterpret_cast<const uchar *>(bytes.constData())), m_left(bytes.size())
-    {
-    }
-
-    Result variant(int depth = 0)
+    bool variant(int depth = 0)
     {
         if (depth > maxDepth)
-            return Damaged;
+            return false;
+        if (depth == 0 && left() == 0)
+            return true; // nothing stored: QDataStream reads an invalid variant
         quint32 type = 0;
-        if (depth == 0 && m_left == 0)
-            return Fits; // nothing stored: QDataStream reads an invalid variant
         if (!u32(type) || !skip(1))
-            return Damaged;
+            return false;
         if (type == QVariant::UserType) {
-            // The name may be that of a built-in type, whose reader trusts its counts.
-            const int named = userTypeName();
-            if (named == QMetaType::UnknownType)
-                return Damaged;
-            return named < QMetaType::User ? value(quint32(named), depth) : Opaque;
+            QVariant name;
+            if (!leaf(QMetaType::QByteArray, &name))
+                return false;
+            const QByteArray n = name.toByteArray();
+            if (n.isEmpty() || !n.endsWith('\0'))
+                return false;
+            type = quint32(QMetaType::type(n.constData()));
+            if (type == QMetaType::UnknownType)
+                return false;
         }
-        if (type >= QMetaType::User)
-            return QMetaType::isRegistered(int(type)) ? Opaque : Damaged;
-        return value(type, depth);
+        return value(int(type), depth);
     }
 
 private:
     static constexpr int maxDepth = 64;
-    static constexpr quint64 maxImagePixels = quint64(1) << 26;
+    static constexpr qint64 maxWork = qint64(16) << 20;
 
-    bool skip(quint64 n)
+    qint64 left() const { return m_bytes.size() - m_at; }
+    bool skip(qint64 n)
     {
-        if (n > m_left)
+        if (n > left())
             return false;
-        m_p += n;
-        m_left -= n;
+        m_at += n;
         return true;
     }
     bool u32(quint32 &v)
     {
-        if (m_left < 4)
+        if (left() < 4)
             return false;
-        v = qFromBigEndian<quint32>(m_p);
+        v = qFromBigEndian<quint32>(m_bytes.constData() + m_at);
         return skip(4);
     }
-    bool u8(quint8 &v)
-    {
-        if (m_left < 1)
-            return false;
-        v = *m_p;
-        return skip(1);
-    }
-    // QString and QByteArray: 0xffffffff for null, else the byte count.
-    bool string()
-    {
-        quint32 n = 0;
-        if (!u32(n))
-            return false;
-        return n == 0xffffffffu || ((n % 2) == 0 && skip(n));
-    }
-    bool bytes()
-    {
-        quint32 n = 0;
-        if (!u32(n))
-            return false;
-        return n == 0xffffffffu || skip(n);
-    }
     // A count of elements that each take at least `minSize` bytes.
-    bool count(quint32 &n, quint32 minSize) { return u32(n) && quint64(n) * minSize <= m_left; }
-    Result all(quint32 n, Result (StreamCheck::*element)(int), int depth)
+    bool count(quint32 &n, quint32 minSize)
     {
-        for (quint32 i = 0; i < n; ++i) {
-            const Result r = (this->*element)(depth);
-            if (r != Fits)
-                return r;
-        }
-        return Fits;
-    }
-    Result stringElement(int) { return string() ? Fits : Damaged; }
-    Result bytesElement(int) { return bytes() ? Fits : Damaged; }
-    Result mapElement(int depth) { return string() ? variant(depth + 1) : Damaged; }
-    Result listElement(int depth) { return variant(depth + 1); }
-
-    // The type id of the stored name, or UnknownType. A type the program registered
-    // has stream operators of its own; what they read cannot be checked here.
-    int userTypeName()
-    {
-        quint32 n = 0;
-        if (!u32(n) || n == 0xffffffffu || n == 0 || n > m_left)
-            return QMetaType::UnknownType;
-        const QByteArray name(reinterpret_cast<const char *>(m_p), int(n));
-        skip(n);
-        if (!name.endsWith('\0'))
-            return QMetaType::UnknownType;
-        return QMetaType::type(name.constData());
+        return u32(n) && quint64(n) * minSize <= quint64(left());
     }
 
-    Result value(quint32 type, int depth);
-    bool dateTime();
-    bool png();
+    bool value(int type, int depth);
+    bool leaf(int type, QVariant *out = nullptr);
 
-    const uchar *m_p;
-    quint64 m_left;
+    const QByteArray &m_bytes;
+    qint64 m_at = 0;
 };
 
-StreamCheck::Result StreamCheck::value(quint32 type, int depth)
+bool StreamCheck::value(int type, int depth)
 {
-    auto fixed = [this](quint64 n) { return skip(n) ? Fits : Damaged; };
     quint32 n = 0;
     switch (type) {
     case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        return Fits;
-    case QMetaType::Bool:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return fixed(1);
-    case QMetaType::QChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return fixed(2);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::QTime:
-        return fixed(4);
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float: // written in double precision
-    case QMetaType::QDate:
-    case QMetaType::QSize:
-    case QMetaType::QPoint:
-        return fixed(8);
-    case QMetaType::QColor:
-        return fixed(11);
-    case QMetaType::QRect:
-    case QMetaType::QLine:
-    case QMetaType::QSizeF:
-    case QMetaType::QPointF:
-    case QMetaType::QUuid:
-        return fixed(16);
-    case QMetaType::QRectF:
-    case QMetaType::QLineF:
-        return fixed(32);
-    case QMetaType::QString:
-    case QMetaType::QLocale:
-        return string() ? Fits : Damaged;
-    case QMetaType::QRegularExpression:
-        return string() && skip(4) ? Fits : Damaged;
-    case QMetaType::QByteArray:
-    case QMetaType::QUrl:
-    case QMetaType::QJsonObject:
-    case QMetaType::QJsonArray:
-    case QMetaType::QJsonDocument:
-        return bytes() ? Fits : Damaged;
-    case QMetaType::QBitArray:
-        return u32(n) && skip((quint64(n) + 7) / 8) ? Fits : Damaged;
-    case QMetaType::QDateTime:
-        return dateTime() ? Fits : Damaged;
-    case QMetaType::QVariantList:
-        return count(n, 5) ? all(n, &StreamCheck::listElement, depth) : Damaged;
-    case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash:
-        return count(n, 9) ? all(n, &StreamCheck::mapElement, depth) : Damaged;
-    case QMetaType::QStringList:
-        return count(n, 4) ? all(n, &StreamCheck::stringElement, depth) : Damaged;
-    case QMetaType::QByteArrayList:
-        return count(n, 4) ? all(n, &StreamCheck::bytesElement, depth) : Damaged;
+        return true;
     case QMetaType::QVariant:
         return variant(depth + 1);
+    case QMetaType::QVariantList:
+        if (!count(n, 5))
+            return false;
+        for (quint32 i = 0; i < n; ++i) {
+            if (!variant(depth + 1))
+                return false;
+        }
+        return true;
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+        if (!count(n, 9))
+            return false;
+        for (quint32 i = 0; i < n; ++i) {
+            if (!leaf(QMetaType::QString) || !variant(depth + 1))
+                return false;
+        }
+        return true;
+    // Lists of small items are walked item by item: each one holds few words that
+    // could be taken for counts, so each needs few reads.
+    case QMetaType::QStringList:
+    case QMetaType::QByteArrayList:
+        if (!count(n, 4))
+            return false;
+        for (quint32 i = 0; i < n; ++i) {
+            if (!leaf(type == QMetaType::QStringList ? QMetaType::QString : QMetaType::QByteArray))
+                return false;
+        }
+        return true;
+    // A count of bits, so larger than the bytes that hold them.
+    // A marker, then a PNG file whose picture its bytes must justify.
     case QMetaType::QPixmap:
     case QMetaType::QImage:
-    case QMetaType::QBitmap:
-        return png() ? Fits : Damaged;
-    default:
-        // Not a type this program stores; its reader is not known to be bounded.
-        return Damaged;
-    }
-}
-
-bool StreamCheck::dateTime()
-{
-    quint8 spec = 0;
-    if (!skip(8 + 4) || !u8(spec))
-        return false;
-    switch (spec) {
-    case Qt::LocalTime:
-    case Qt::UTC:
-        return true;
-    case Qt::OffsetFromUTC:
-        return skip(4);
-    case Qt::TimeZone: {
-        // The zone id; a custom offset zone follows it with its own fields.
-        const uchar *idStart = m_p + 4;
-        quint32 idSize = 0;
-        if (m_left < 4)
+    case QMetaType::QBitmap: {
+        if (!u32(n))
             return false;
-        idSize = qFromBigEndian<quint32>(m_p);
-        if (!string())
-            return false;
-        static const QByteArray custom = [] {
-            QByteArray b;
-            for (char c : QByteArrayLiteral("OffsetFromUtc"))
-                b.append('\0').append(c);
-            return b;
-        }();
-        const bool isCustom =
-            idSize == quint32(custom.size()) && memcmp(idStart, custom.constData(), idSize) == 0;
-        if (!isCustom)
+        if (n == 0)
             return true;
-        return string() && skip(4) && string() && string() && skip(4) && string();
+        const quint64 extent =
+            pngExtent(reinterpret_cast<const uchar *>(m_bytes.constData()) + m_at, quint64(left()));
+        return extent > 0 && skip(qint64(extent));
     }
-    default:
+    case QMetaType::QBitArray:
+        return u32(n) && skip((qint64(n) + 7) / 8);
+    // Points of two 32-bit or two 64-bit numbers. The reader of the second adds a
+    // point per count even after the stream has failed.
+    case QMetaType::QPolygon:
+        return count(n, 8) && skip(qint64(n) * 8);
+    case QMetaType::QPolygonF:
+        return count(n, 16) && skip(qint64(n) * 16);
+    // Readers that parse a nested buffer of their own, out of this file's reach:
+    // its counts (a region's rectangles, CBOR lengths) and nesting are not bounded.
+    // An easing curve reads a function address from the bytes. The others decode
+    // pictures (textures, icons, cursors) that are checked only at the top.
+    case QMetaType::QEasingCurve:
+    case QMetaType::QBrush:
+    case QMetaType::QPen:
+    case QMetaType::QPalette:
+    case QMetaType::QIcon:
+    case QMetaType::QCursor:
+    case QMetaType::QRegion:
+    case QMetaType::QTextFormat:
+    case QMetaType::QCborValue:
+    case QMetaType::QCborArray:
+    case QMetaType::QCborMap:
         return false;
+    default:
+        return QMetaType::isRegistered(type) && leaf(type);
     }
 }
 
-// A marker, then a PNG file: its chunks up to IEND, with a bounded picture size.
-bool StreamCheck::png()
+// Reads one value of `type` with Qt's reader and moves past it.
+bool StreamCheck::leaf(int type, QVariant *out)
 {
-    quint32 marker = 0;
-    if (!u32(marker))
-        return false;
-    if (marker == 0)
-        return true;
-    static const uchar signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (m_left < 8 || memcmp(m_p, signature, 8) != 0)
-        return false;
-    skip(8);
-    bool first = true;
-    for (;;) {
-        quint32 length = 0;
-        if (!u32(length) || m_left < 4)
+    qint64 work = 0;
+    for (int trusted = 0;; ++trusted) {
+        BoundedDevice device(m_bytes, m_at, trusted);
+        QDataStream in(&device);
+        // Within a transaction a failed stream reads nothing more: a count read after
+        // a failure is 0.
+        in.startTransaction();
+        QVariant v(type, nullptr);
+        if (!QMetaType::load(in, type, v.data()) || in.status() != QDataStream::Ok)
             return false;
-        const QByteArray type(reinterpret_cast<const char *>(m_p), 4);
-        skip(4);
-        if (first) {
-            if (type != "IHDR" || length < 8 || m_left < 8)
+        // Each pass clears one suspect; the bytes read in all passes are bounded.
+        work += device.pos() - m_at;
+        if (device.suspects() > trusted) {
+            if (work > maxWork)
                 return false;
-            const quint64 w = qFromBigEndian<quint32>(m_p);
-            const quint64 h = qFromBigEndian<quint32>(m_p + 4);
-            if (w == 0 || h == 0 || w > 32767 || h > 32767 || w * h > maxImagePixels)
-                return false;
-            first = false;
+            continue;
         }
-        if (!skip(quint64(length) + 4))
-            return false;
-        if (type == "IEND")
-            return true;
+        // A date-time in a zone this system does not know cannot be written again.
+        if (type == QMetaType::QDateTime) {
+            const QDateTime dt = v.toDateTime();
+            if (dt.timeSpec() == Qt::TimeZone && !dt.timeZone().isValid())
+                return false;
+        }
+        // A key sequence cut short reads without an error: only the whole one fits.
+        if (type == QMetaType::QKeySequence) {
+            QByteArray again;
+            QDataStream outStream(&again, QIODevice::WriteOnly);
+            QMetaType::save(outStream, type, v.constData());
+            if (again != m_bytes.mid(int(m_at), int(device.pos() - m_at)))
+                return false;
+        }
+        m_at = device.pos();
+        if (out)
+            *out = v;
+        return true;
     }
 }
 
@@ -306,14 +316,13 @@ QVariant packVariant(const QVariant &value, int seed)
 QVariant unpackVariant(const QVariant &packed, int seed)
 {
     const QByteArray plain = xorScramble(packed.toByteArray(), seed);
-    if (StreamCheck(plain).variant() == StreamCheck::Damaged) {
+    if (!StreamCheck(plain).variant()) {
         qCWarning(lcPacking) << "unpackVariant: damaged stored value of" << plain.size() << "bytes";
         return QVariant();
     }
     QDataStream in(plain);
     QVariant value;
     in >> value;
-    // A registered type's own reader that ran short leaves a half-filled value.
     if (in.status() != QDataStream::Ok)
         return QVariant();
     return value;

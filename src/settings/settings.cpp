@@ -2,12 +2,14 @@
 
 #include "app/autostart.h"
 #include "app/globals.h"
+#include "settings/globalhotkey.h"
 
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -106,6 +108,9 @@ QString desktopFolder()
 
 Settings::Settings(QObject *parent) : QObject(parent)
 {
+    // The hotkeys outlive this object: their users may still hold them at exit.
+    for (GlobalHotKey *&hotkey : m_hotkeys)
+        hotkey = new GlobalHotKey(QCoreApplication::instance());
     if (!Globals::instance()->isUninstall())
         load();
 }
@@ -114,6 +119,9 @@ Settings::~Settings()
 {
     if (!Globals::instance()->isUninstall())
         save();
+    // The sequences are free again for whoever registers next.
+    for (GlobalHotKey *hotkey : m_hotkeys)
+        hotkey->releaseRegistration();
 }
 
 void Settings::setToolSizeDefault(int pixels)
@@ -354,15 +362,36 @@ void Settings::setScaleFactor(int percent)
 
 QString Settings::trayShortcutText(const QKeySequence &seq)
 {
-    return seq.toString(QKeySequence::NativeText).toUpper();
+    return seq.toString(QKeySequence::PortableText).toUpper();
+}
+
+int Settings::failedHotkeyCount() const
+{
+    int failed = 0;
+    for (bool ok : m_hotkeyOk)
+        failed += ok ? 0 : 1;
+    return failed;
 }
 
 void Settings::applyHotkey(Hotkey hotkey, QKeySequence &stored, const QKeySequence &seq)
 {
-    stored = seq;
-    if (hotkey != ScreenshotsManager)
-        emit trayShortcutTextChanged(hotkey, trayShortcutText(seq));
-    pushIfSyncing();
+    const QString text = seq.toString(QKeySequence::PortableText);
+    const bool ascii =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 128; });
+    if (!ascii) {
+        // The previous shortcut keeps working.
+        m_hotkeyOk[hotkey] = false;
+        emit hotkeysUpdated();
+        return;
+    }
+    const bool ok = m_hotkeys[hotkey]->setShortcut(text.toUpper());
+    m_hotkeyOk[hotkey] = ok;
+    if (ok) {
+        stored = seq;
+        if (hotkey != ScreenshotsManager)
+            emit trayShortcutTextChanged(hotkey, text.toUpper());
+        pushIfSyncing();
+    }
     emit hotkeysUpdated();
 }
 
@@ -394,6 +423,12 @@ void Settings::setStartStopKeySequence(const QKeySequence &seq)
 void Settings::setSendCommentKeySequence(const QKeySequence &seq)
 {
     m_sendCommentKeySequence = seq;
+    pushIfSyncing();
+}
+
+void Settings::setBackgroundImage(const QString &image)
+{
+    m_backgroundImage = image;
     pushIfSyncing();
 }
 

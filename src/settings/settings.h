@@ -10,6 +10,7 @@
 
 #include <atomic>
 
+class GlobalHotKey;
 class PutSettingsAPI;
 class QJsonArray;
 
@@ -50,8 +51,25 @@ public:
     // Start-up sets it once the interface metrics are known.
     static void setToolSizeDefault(int pixels);
     static int toolSizeDefault();
-    // How a hotkey reads in the tray menu: native form, upper case.
+    // How a hotkey reads in the tray menu: portable form, upper case.
     static QString trayShortcutText(const QKeySequence &seq);
+
+    // The five hotkeys live as long as the application object; a failed setter leaves its
+    // hotkey as it was and clears only its flag.
+    GlobalHotKey *hotKey(Hotkey hotkey) const { return m_hotkeys[hotkey]; }
+    GlobalHotKey *startStopHotKey() const { return m_hotkeys[StartStop]; }
+    GlobalHotKey *captureFrameHotKey() const { return m_hotkeys[CaptureFrame]; }
+    GlobalHotKey *screenshotsManagerHotKey() const { return m_hotkeys[ScreenshotsManager]; }
+    GlobalHotKey *videoRecordHotKey() const { return m_hotkeys[VideoRecord]; }
+    GlobalHotKey *showMainWindowHotKey() const { return m_hotkeys[ShowMainWindow]; }
+    bool isStartStopHotkeyRegistered() const { return m_hotkeyOk[StartStop]; }
+    bool isCaptureFrameHotkeyRegistered() const { return m_hotkeyOk[CaptureFrame]; }
+    bool isScreenshotsManagerHotkeyRegistered() const { return m_hotkeyOk[ScreenshotsManager]; }
+    bool isVideoRecordHotkeyRegistered() const { return m_hotkeyOk[VideoRecord]; }
+    bool isShowMainWindowHotkeyRegistered() const { return m_hotkeyOk[ShowMainWindow]; }
+    bool isWindowWithChatHotkeyRegistered() const { return true; }
+    // How many of the five flags are false.
+    int failedHotkeyCount() const;
 
     bool launchOnStartup() const { return m_launchOnStartup; }
     void setLaunchOnStartup(bool on);
@@ -86,6 +104,9 @@ public:
     void setWindowWithChatKeySequence(const QKeySequence &) {}
     QKeySequence sendCommentKeySequence() const { return m_sendCommentKeySequence; }
     void setSendCommentKeySequence(const QKeySequence &seq);
+    // The background chosen during this run ("rgb(...)" or a picture path); not stored.
+    QString backgroundImage() const { return m_backgroundImage; }
+    void setBackgroundImage(const QString &image);
 
     // Read by the capture threads while recording.
     bool showWhatItypeOnVideo() const { return m_showWhatItypeOnVideo.load(); }
@@ -187,6 +208,10 @@ private:
 
     QSettings m_settings;
 
+    static constexpr int hotkeyCount = ShowMainWindow + 1;
+    GlobalHotKey *m_hotkeys[hotkeyCount] = {};
+    bool m_hotkeyOk[hotkeyCount] = {};
+
     bool m_launchOnStartup = false;
     bool m_launchToTray = false;
     bool m_minimizeToTray = false;
@@ -204,6 +229,7 @@ private:
     QKeySequence m_startStopKeySequence;
     QKeySequence m_windowWithChatKeySequence;
     QKeySequence m_sendCommentKeySequence;
+    QString m_backgroundImage;
 
     std::atomic<bool> m_showWhatItypeOnVideo{true};
     std::atomic<int> m_videorecMaxFPS{60};

@@ -1,6 +1,7 @@
 #include "widgets/syncbutton.h"
 
 #include "api/baseapi.h"
+#include "api/imagedownloader.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "kits/qtawesome.h"
@@ -24,6 +25,7 @@ SyncButton::SyncButton(QWidget *parent) : ClickableLabel(parent)
         if (m_running.isEmpty())
             stopAnimation();
     });
+    watchDownloads(Globals::instance()->imageDownloader());
     resetIcon();
 }
 

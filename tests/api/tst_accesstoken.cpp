@@ -1,4 +1,5 @@
 #include "api/accesstoken.h"
+#include "app/seeds.h"
 #include "settingshome.h"
 
 #include <QFile>
@@ -161,15 +162,19 @@ void TestAccessToken::nonAsciiTokenRoundTrip()
 void TestAccessToken::seedComesFromConfig()
 {
     SettingsHome home;
+    Seeds::reload();
     const QByteArray builtIn = AccessToken::encode("token");
     QDir().mkpath(home.appDataDir());
     QFile ini(home.appDataDir() + "/config.ini");
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("token_seed=12345\n");
     ini.close();
+    Seeds::reload();
     const QByteArray configured = AccessToken::encode("token");
     QVERIFY(configured != builtIn);
     QCOMPARE(AccessToken::decode(configured), QByteArray("token"));
+    QVERIFY(ini.remove());
+    Seeds::reload();
 }
 
 QTEST_GUILESS_MAIN(TestAccessToken)

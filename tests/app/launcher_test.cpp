@@ -375,7 +375,7 @@ void LauncherTest::executableRunsItselfAsMainProcess()
     launcher.setProcessEnvironment(env);
     launcher.start(tavoExecutable(), QStringList());
     QVERIFY(launcher.waitForStarted());
-    QVERIFY(home.waitForLog("waiting for instance messages"));
+    QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:"));
 
     const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, env);
     QCOMPARE(quit.exitCode, 0);
@@ -422,7 +422,7 @@ void LauncherTest::executableEndsWithItsMainProcessCode()
     launcher.setProcessEnvironment(env);
     launcher.start(tavoExecutable(), QStringList());
     QVERIFY(launcher.waitForStarted());
-    QVERIFY(home.waitForLog("waiting for instance messages"));
+    QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:"));
 
     const QList<qint64> children = childrenOf(launcher.processId());
     QCOMPARE(children.size(), 1);

@@ -237,13 +237,13 @@ void LoggingTest::unwritableDataFolderProgramRunsOn()
     QByteArray err;
     QElapsedTimer t;
     t.start();
-    while (!err.contains("waiting for instance messages") && t.elapsed() < 10000) {
+    while (!err.contains("MainWindow::readSettings adjusted geometry:") && t.elapsed() < 10000) {
         launcher.waitForReadyRead(100);
         err += launcher.readAllStandardError();
     }
     QVERIFY2(err.contains("Log initialization failed: "), err.constData());
     QVERIFY2(err.contains("Started"), err.constData());
-    QVERIFY2(err.contains("waiting for instance messages"), err.constData());
+    QVERIFY2(err.contains("MainWindow::readSettings adjusted geometry:"), err.constData());
 
     const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, env);
     QCOMPARE(quit.exitCode, 0);

@@ -1,3 +1,4 @@
+#include "api/accesstoken.h"
 #include "app/globals.h"
 #include "processrunner.h"
 #include "programhome.h"
@@ -74,7 +75,7 @@ void TestMainProcess::secondStartRaisesThenQuitEnds()
 {
     ProgramHome home;
     QProcess *first = startPrimary(home);
-    QVERIFY(home.waitForLog("waiting for instance messages"));
+    QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:"));
 
     // A second start through the launcher hands "raise" over and ends.
     ProcessResult second = runProcess(tavoExecutable(), {}, home.environment(), 10000);
@@ -97,7 +98,7 @@ void TestMainProcess::secondStartWithQuitAndUninstallCleansUp()
 {
     ProgramHome home;
     QProcess *first = startPrimary(home);
-    QVERIFY(home.waitForLog("waiting for instance messages"));
+    QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:"));
     // What a run with the window leaves: an autostart entry and settings.
     QDir().mkpath(home.autostartDir());
     QFile entry(home.autostartDir() + "/Tavo_app.desktop");
@@ -154,7 +155,7 @@ void TestMainProcess::restartTakesOverWhileOldOneRuns()
 {
     ProgramHome home;
     QProcess *old = startPrimary(home);
-    QVERIFY(home.waitForLog("waiting for instance messages"));
+    QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:"));
 
     // What the ending process writes before it starts its successor.
     Globals::instance()->initRuntimeDb();
@@ -166,7 +167,7 @@ void TestMainProcess::restartTakesOverWhileOldOneRuns()
     QByteArray early;
     QTRY_VERIFY_WITH_TIMEOUT(
         (early += next->readAllStandardError()).contains("restart detected..."), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(home.log().count("waiting for instance messages"), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(home.log().count("MainWindow::readSettings adjusted geometry:"), 2, 10000);
     QCOMPARE(next->state(), QProcess::Running);
     Globals::instance()->initRuntimeDb();
     QVERIFY(!Globals::instance()->isRestart()); // taken and cleared
@@ -237,7 +238,7 @@ void TestMainProcess::updateGate()
     p->setProcessEnvironment(env);
     p->start(exe, {"--main-process"});
     QVERIFY(home.waitForLog(expected));
-    QVERIFY(home.waitForLog("waiting for instance messages"));
+    QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:"));
     QCOMPARE(p->state(), QProcess::Running);
     QCOMPARE(runProcess(exe, {"--quit"}, home.environment(), 10000).exitCode, 0);
     QVERIFY(p->waitForFinished(5000));
@@ -258,7 +259,7 @@ void TestMainProcess::updateFoundStartsHelperWithoutWindow()
     QCOMPARE(r.exitCode, 0); // the program ends by itself once the helper runs
     const QString log = home.log();
     QVERIFY2(log.contains("launching " + app.path() + "/update_helper"), qPrintable(log));
-    QVERIFY(!log.contains("waiting for instance messages"));
+    QVERIFY(!log.contains("MainWindow::readSettings adjusted geometry:"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(helperLog), 5000);
     QFile f(helperLog);
     QTRY_VERIFY([&] {
@@ -278,8 +279,14 @@ void TestMainProcess::updateFoundStartsHelperWithoutWindow()
 void TestMainProcess::startHiddenShowsNoWindow()
 {
     ProgramHome home;
+    {
+        // Signed in (no keyring here: the scrambled settings value), so no sign-in page
+        // has to show.
+        QSettings s(home.home().settingsFile(), QSettings::IniFormat);
+        s.setValue("Authentication/access_token", AccessToken::encode("stored-token"));
+    }
     QProcess *p = startPrimary(home, {"--start-hidden"});
-    QVERIFY(home.waitForLog("waiting for instance messages"));
+    QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:"));
     const QString log = home.log();
     const QRegularExpressionMatch m =
         QRegularExpression("Event loop running (\\d+) ms after start").match(log);
@@ -303,7 +310,7 @@ void TestMainProcess::firstStartWritesSettingsAndAutostart()
 {
     ProgramHome home;
     QProcess *p = startPrimary(home, {"--start-hidden"});
-    QVERIFY(home.waitForLog("waiting for instance messages"));
+    QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:"));
     // Starting with the session is on by default, so the first run writes the entry.
     QCOMPARE(home.autostartEntries().size(), 1);
     ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
@@ -341,7 +348,7 @@ void TestMainProcess::badRuntimeDbIsReportedAndStartGoesOn()
         f.write(QByteArray(4096, '\x5a'));
     }
     QProcess *p = startPrimary(home, {"--start-hidden"}, QProcess::SeparateChannels);
-    QVERIFY(home.waitForLog("waiting for instance messages"));
+    QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:"));
     ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
     QCOMPARE(quit.exitCode, 0);
     QVERIFY(p->waitForFinished(5000));

@@ -1,13 +1,29 @@
+#include "app/seeds.h"
 #include "app/variantpacking.h"
+#include "testhome.h"
 
+#include <QBrush>
 #include <QBuffer>
 #include <QDataStream>
+#include <QEasingCurve>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QIcon>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QKeySequence>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
+#include <QPolygon>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegion>
+#include <QRegularExpression>
+#include <QUuid>
 #include <QtTest>
 
 #include <random>
@@ -35,6 +51,31 @@ QByteArray be32(quint32 v)
 QByteArray head(int type)
 {
     return be32(quint32(type)) + QByteArray(1, '\0');
+}
+
+QFont sampleFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"), 11);
+    f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    f.setBold(true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    return f;
+}
+
+QJsonValue sampleJson()
+{
+    return QJsonObject{{"id", 42}, {"tags", QJsonArray{"a", 1.5, true, QJsonValue::Null}}};
+}
+
+// The plain bytes of `v` with the last list count, found by its value, forged.
+QByteArray withForgedCount(const QVariant &v, quint32 realCount, quint32 forged)
+{
+    QByteArray plain = plainOf(v);
+    const QByteArray real = be32(realCount);
+    const int at = plain.lastIndexOf(real);
+    Q_ASSERT(at > 0);
+    plain.replace(at, 4, be32(forged));
+    return plain.left(at + 4 + 6);
 }
 
 QPixmap samplePixmap()
@@ -93,6 +134,8 @@ private:
 private slots:
     void initTestCase()
     {
+        QCoreApplication::setOrganizationName(QStringLiteral("Morvatex"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tavo"));
         qRegisterMetaType<Recent>("Recent");
         qRegisterMetaTypeStreamOperators<Recent>("Recent");
         QLoggingCategory::setFilterRules(QStringLiteral("tavo.packing.warning=false"));
@@ -173,6 +216,47 @@ private slots:
         QTest::newRow("nested maps of lists") << nested();
         QTest::newRow("user type")
             << QVariant::fromValue(Recent{QStringLiteral("shot.jpg"), {4, 5, 6}});
+        QTest::newRow("user type with large numbers")
+            << QVariant::fromValue(Recent{QString(), {1718000000, 0x7ffffff0, 90000000}});
+        // Types read by Qt's own readers, whatever their form.
+        QTest::newRow("key sequence")
+            << QVariant(QKeySequence(QStringLiteral("Ctrl+Shift+F5, Alt+X")));
+        QTest::newRow("font") << QVariant(sampleFont());
+        QTest::newRow("polygon") << QVariant(
+            QPolygon(QVector<QPoint>{QPoint(1, 2), QPoint(-300000, 70000)}));
+        QTest::newRow("polygon f")
+            << QVariant(QPolygonF(QVector<QPointF>{QPointF(0.5, 2), QPointF(-3, 7e9)}));
+        QTest::newRow("json value") << QVariant(sampleJson());
+        QTest::newRow("json string") << QVariant(QJsonValue(QStringLiteral("text")));
+        QTest::newRow("json object") << QVariant(sampleJson().toObject());
+        QTest::newRow("color") << QVariant(QColor(10, 20, 30, 40));
+        QTest::newRow("url") << QVariant(QUrl(QStringLiteral("https://example.org/a?b=c")));
+        QTest::newRow("uuid") << QVariant(QUuid::createUuidV5(QUuid(), QStringLiteral("x")));
+        QTest::newRow("regular expression") << QVariant(
+            QRegularExpression(QStringLiteral("^a+$"), QRegularExpression::CaseInsensitiveOption));
+        QTest::newRow("time") << QVariant(QTime(23, 59, 59, 999));
+        QBitArray bits(37);
+        bits.setBit(0);
+        bits.setBit(36);
+        QTest::newRow("bits") << QVariant(bits);
+        // Many words that look like counts too large for the bytes after them.
+        QStringList codes;
+        for (int i = 0; i < 100; ++i)
+            codes << QStringLiteral("D%1").arg(QChar('A' + i % 26));
+        QTest::newRow("many two-letter strings") << QVariant(codes);
+        QList<int> stamps;
+        for (int i = 0; i < 300; ++i)
+            stamps << 1718000000 + i;
+        QTest::newRow("user type with many large numbers")
+            << QVariant::fromValue(Recent{QStringLiteral("t"), stamps});
+        QTest::newRow("bytes holding a picture")
+            << QVariant(pngWithSize(1, 1) + QByteArrayLiteral("tail"));
+        QTest::newRow("map of gui values")
+            << QVariant(QVariantMap{{"keys", QKeySequence(QStringLiteral("Ctrl+K"))},
+                                    {"font", sampleFont()},
+                                    {"shape", QPolygon(QVector<QPoint>{QPoint(3, 4)})},
+                                    {"json", sampleJson()},
+                                    {"after", QStringLiteral("last")}});
     }
     void roundTrip()
     {
@@ -279,6 +363,35 @@ private slots:
         QTest::newRow("map named as user type") << named("QVariantMap") + huge;
         QTest::newRow("string named as user type") << named("QString") + be32(0x7ffffffe);
         QTest::newRow("bytes named as user type") << named("QByteArray") + be32(0x7ffffffe);
+
+        // The recent-capture shape: a registered record, then a list with a forged count.
+        const QVariant record = QVariant::fromValue(Recent{QStringLiteral("a.png"), {1}});
+        QTest::newRow("list after a user type")
+            << head(QMetaType::QVariantList) + be32(2) + plainOf(record) +
+                   head(QMetaType::QVariantList) + be32(1u << 28) + QByteArray(64, '\0');
+        QTest::newRow("count inside a user type") << withForgedCount(
+            QVariant::fromValue(Recent{QStringLiteral("a"), {7, 8, 9}}), 3, 1u << 28);
+        QTest::newRow("font families count")
+            << withForgedCount(QVariant(sampleFont()), 2, 0x7ffffff0);
+        // A zone this system does not know: such a date-time cannot be written again.
+        QByteArray zoned = plainOf(QDateTime(QDate(2023, 6, 1), QTime(8, 0),
+                                             QTimeZone(QByteArrayLiteral("Europe/Berlin"))));
+        const QByteArray berlin = QStringLiteral("Europe/Berlin").toUtf8();
+        QByteArray utf16;
+        for (char c : berlin)
+            utf16.append('\0').append(c);
+        QByteArray nowhere;
+        for (char c : QByteArrayLiteral("Nowhere/Xyzzy"))
+            if (c)
+                nowhere.append('\0').append(c);
+        QVERIFY(zoned.contains(utf16));
+        zoned.replace(utf16, nowhere);
+        QTest::newRow("unknown time zone") << zoned;
+        QTest::newRow("polygon f count")
+            << head(QMetaType::QPolygonF) + be32(40) + QByteArray(16 * 39, '\1');
+        QTest::newRow("polygon count in a map")
+            << head(QMetaType::QVariantMap) + be32(1) + be32(2) + QByteArray("\0k", 2) +
+                   head(QMetaType::QPolygon) + be32(1u << 28) + QByteArray(64, '\0');
     }
     void forgedSizes()
     {
@@ -288,6 +401,81 @@ private slots:
         const QVariant back = unpackVariant(QVariant(xorScramble(plain, seedA)), seedA);
         QVERIFY(!back.isValid());
         QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // Types whose readers cannot be bounded read as invalid, even when sound: an
+    // easing curve takes a function address from the bytes; pens, brushes, icons and
+    // cursors decode pictures of any size; a region and a text format parse nested
+    // data of their own.
+    void refusedTypes_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("easing curve") << QVariant(QEasingCurve(QEasingCurve::OutBounce));
+        QTest::newRow("pen") << QVariant(QPen(QBrush(Qt::red), 2.5, Qt::DashDotLine));
+        QTest::newRow("textured brush") << QVariant(QBrush(samplePixmap().toImage()));
+        QTest::newRow("icon") << QVariant(QIcon(samplePixmap()));
+        QTest::newRow("region") << QVariant(QRegion(1, 2, 3, 4));
+        QTest::newRow("list holding a pen") << QVariant(QVariantList{1, QPen(Qt::red)});
+    }
+    void refusedTypes()
+    {
+        QFETCH(QVariant, value);
+        QVERIFY(!unpackVariant(packVariant(value, seedA), seedA).isValid());
+    }
+
+    // The recent-capture shape reads back whole: records and pictures alternate.
+    void userTypesBetweenPictures()
+    {
+        const QPixmap pix = samplePixmap();
+        const QVariantList list{QVariant::fromValue(Recent{QStringLiteral("one"), {1, 2}}), pix,
+                                QVariant::fromValue(Recent{QStringLiteral("two"), {}}), pix};
+        const QVariantList back = unpackVariant(packVariant(list, seedA), seedA).toList();
+        QCOMPARE(back.size(), 4);
+        QVERIFY(back.at(0).value<Recent>() == list.at(0).value<Recent>());
+        QCOMPARE(back.at(1).value<QPixmap>().toImage(), pix.toImage());
+        QVERIFY(back.at(2).value<Recent>() == list.at(2).value<Recent>());
+        QCOMPARE(back.at(3).value<QPixmap>().toImage(), pix.toImage());
+    }
+
+    // In a process of its own, with its address space capped: a forged count after a
+    // registered record reads as invalid without growing the peak memory.
+    void forgedCountKeepsMemoryFlat()
+    {
+        QProcess probe;
+        probe.start(QStringLiteral(PACKING_PROBE), QStringList());
+        QVERIFY(probe.waitForFinished(30000));
+        const QByteArray out = probe.readAllStandardOutput().trimmed();
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0);
+        const QList<QByteArray> fields = out.split(' ');
+        QCOMPARE(fields.size(), 2);
+        QCOMPARE(fields.at(0), QByteArray("invalid"));
+        bool ok = false;
+        const long grownKiB = fields.at(1).toLong(&ok);
+        QVERIFY(ok);
+        qInfo("peak resident growth: %ld KiB", grownKiB);
+        QVERIFY2(grownKiB < 50 * 1024, out.constData());
+    }
+
+    // "config.ini" is read once; a change shows only after a reload.
+    void seedsAreReadOnce()
+    {
+        TestHome home;
+        Seeds::reload();
+        const int builtIn = Seeds::cache();
+        QVERIFY(QDir().mkpath(home.appDataDir()));
+        QFile ini(home.appDataDir() + QStringLiteral("/config.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("cache_seed=010\noutbox_seed=0X1F\n");
+        ini.close();
+        QCOMPARE(Seeds::cache(), builtIn);
+        Seeds::reload();
+        QCOMPARE(Seeds::cache(), 10);
+        QCOMPARE(Seeds::outbox(), 31);
+        QVERIFY(ini.remove());
+        QCOMPARE(Seeds::cache(), 10);
+        Seeds::reload();
+        QCOMPARE(Seeds::cache(), builtIn);
     }
 
     // Random bytes and random damage to real values never crash the reader.

@@ -248,6 +248,12 @@ private slots:
         QTest::newRow("hex") << "0x1f" << true << 31;
         QTest::newRow("top bit set") << "0xdeadbeef" << true << int(0xdeadbeefu);
         QTest::newRow("all bits") << "4294967295" << true << -1;
+        QTest::newRow("leading zero is decimal") << "010" << true << 10;
+        QTest::newRow("upper-case hex") << "0XFF" << true << 255;
+        QTest::newRow("hex without digits") << "0x" << false << 0;
+        QTest::newRow("signed hex") << "0x-1" << false << 0;
+        QTest::newRow("hex too large") << "0x100000000" << false << 0;
+        QTest::newRow("octal prefix") << "0o17" << false << 0;
         QTest::newRow("too large") << "4294967296" << false << 0;
         QTest::newRow("too small") << "-2147483649" << false << 0;
         QTest::newRow("not a number") << "seed" << false << 0;
@@ -259,6 +265,7 @@ private slots:
         QFETCH(bool, replaced);
         QFETCH(int, seed);
         TestHome home;
+        Seeds::reload();
         const int builtIn = Seeds::runtimeDb();
         QVERIFY(QDir().mkpath(home.appDataDir()));
         {
@@ -266,6 +273,7 @@ private slots:
             QVERIFY(ini.open(QIODevice::WriteOnly));
             ini.write("runtime_seed=" + configured.toUtf8() + "\n");
         }
+        Seeds::reload();
         QCOMPARE(Seeds::runtimeDb(), replaced ? seed : builtIn);
 
         // The store uses the configured seed for its values.

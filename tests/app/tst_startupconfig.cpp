@@ -64,13 +64,17 @@ void TestStartupConfig::addressesFromConfigIni()
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(tavoExecutable(), {"--main-process", "--start-hidden"});
     QVERIFY(program.waitForStarted());
-    QVERIFY(home.waitForLog("waiting for instance messages", 30000));
-    for (const QString &line : logged)
-        QVERIFY2(home.log().contains(line), qPrintable(line + "\n" + home.log()));
-
+    QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:", 30000));
     const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 30000);
     QCOMPARE(quit.exitCode, 0);
     QVERIFY(program.waitForFinished(30000));
+    // The window reads the file while it is built, after its own settings.
+    const QString log = home.log();
+    const int window = log.indexOf("MainWindow::readSettings adjusted geometry:");
+    for (const QString &line : logged) {
+        QVERIFY2(log.contains(line), qPrintable(line + "\n" + log));
+        QVERIFY2(log.indexOf(line) > window, qPrintable(line + "\n" + log));
+    }
     for (const QString &text : notLogged)
         QVERIFY2(!home.log().contains(text), qPrintable(text + "\n" + home.log()));
 }

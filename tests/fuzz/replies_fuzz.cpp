@@ -154,41 +154,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 }
 
 #ifdef REPLIES_FUZZ_CORPUS_MAIN
+#include "corpusrunner.h"
+
 int main(int argc, char **argv)
 {
-    int inputs = 0;
-    auto run = [&inputs](const QByteArray &bytes) {
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                               size_t(bytes.size()));
-        ++inputs;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const QDir dir(QString::fromLocal8Bit(argv[i]));
-        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
-        if (files.isEmpty()) {
-            std::fprintf(stderr, "no corpus in %s\n", argv[i]);
-            return 1;
-        }
-        for (const QString &name : files) {
-            QFile f(dir.filePath(name));
-            if (!f.open(QIODevice::ReadOnly))
-                return 1;
-            const QByteArray bytes = f.readAll();
-            run(bytes);
-            const int step = qMax(1, bytes.size() / 48);
-            for (int cut = 1; cut < bytes.size(); cut += step)
-                run(bytes.left(cut));
-        }
-    }
+    int inputs = FuzzCorpus::runFolders(argc, argv, 48);
+    if (inputs < 0)
+        return 1;
     // A huge reply of each kind.
     QByteArray users = "{\"users\":[";
     for (int i = 0; i < 20000; ++i)
         users += "{\"id\":" + QByteArray::number(i) + ",\"name\":\"user\"},";
     users += "{}]}";
-    for (char selector : {'0', '3', '4', '5', '6'})
-        run(selector + users);
-    run("6" + QByteArray(300000, '['));
-    std::printf("%d passed, 0 failed\n", inputs);
-    return 0;
+    for (char selector : {'0', '3', '4', '5', '6'}) {
+        FuzzCorpus::runOne(selector + users);
+        ++inputs;
+    }
+    FuzzCorpus::runOne("6" + QByteArray(300000, '['));
+    ++inputs;
+    return FuzzCorpus::report(inputs);
 }
 #endif

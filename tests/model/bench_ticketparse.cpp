@@ -12,6 +12,16 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <ctime>
+
+// CPU time of this thread: unlike the wall clock, it does not grow when other
+// processes share the cores.
+static qint64 threadCpuUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
 
 static QByteArray makeReply(int count)
 {
@@ -65,23 +75,29 @@ int main(int argc, char **argv)
     EntityCollection tickets([](QObject *parent) { return new Ticket(parent); });
     QTextStream out(stdout);
     qint64 best = -1;
+    qint64 bestCpu = -1;
     for (int pass = 1; pass <= 5; ++pass) {
         QElapsedTimer timer;
+        const qint64 cpuStart = threadCpuUs();
         timer.start();
         const QJsonDocument doc = QJsonDocument::fromJson(reply);
         const QJsonArray array = doc.object().value(QLatin1String("issues")).toArray();
         const qint64 parsedUs = timer.nsecsElapsed() / 1000;
         tickets.setFromJson(array);
         const qint64 us = timer.nsecsElapsed() / 1000;
+        const qint64 cpuUs = threadCpuUs() - cpuStart;
         if (tickets.count() != count) {
             out << "wrong count " << tickets.count() << Qt::endl;
             return 1;
         }
         out << "pass " << pass << ": " << count << " tickets (" << reply.size() / 1024
             << " KiB) in " << us / 1000.0 << " ms (JSON text " << parsedUs / 1000.0
-            << " ms, entities " << (us - parsedUs) / 1000.0 << " ms)" << Qt::endl;
+            << " ms, entities " << (us - parsedUs) / 1000.0 << " ms; CPU " << cpuUs / 1000.0
+            << " ms)" << Qt::endl;
         best = best < 0 ? us : std::min(best, us);
+        bestCpu = bestCpu < 0 ? cpuUs : std::min(bestCpu, cpuUs);
     }
-    out << "best: " << best / 1000.0 << " ms (limit 100 ms)" << Qt::endl;
+    out << "best: " << best / 1000.0 << " ms wall, " << bestCpu / 1000.0 << " ms CPU (limit 100 ms)"
+        << Qt::endl;
     return best < 100000 ? 0 : 2;
 }

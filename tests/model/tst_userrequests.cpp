@@ -145,7 +145,8 @@ void TestUserRequests::quickUpdatesGoInSequenceThroughOneRequest()
     QVERIFY(api);
     QVERIFY(api->isBusy());
     QCOMPARE(api->queuedCalls(), 1);
-    QCOMPARE(count("/users/7"), 1); // the second waits for the first reply
+    // The first reaches the stand-in in its own time; the second waits for its reply.
+    QTRY_COMPARE(count("/users/7"), 1);
 
     QTRY_COMPARE(u.name(), QString("Second"));
     QCOMPARE(seen, QStringList({"First", "Second"}));

@@ -23,3 +23,5 @@ tavo_test(tst_syncbutton
 tavo_test(tst_pointer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pointer.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
+# It moves the real pointer, which tests reading all X input would see.
+set_tests_properties(tst_pointer PROPERTIES RUN_SERIAL TRUE)

@@ -7,6 +7,8 @@
 #include "api/accesstoken.h"
 #include "api/apiconstants.h"
 #include "api/getapi.h"
+#include "api/imagedownloader.h"
+#include "app/globals.h"
 #include "widgets/syncbutton.h"
 
 #include <QElapsedTimer>
@@ -56,6 +58,7 @@ private slots:
     void stopWithoutSpinEmitsNothing();
     void wantedEnabledState();
     void downloadsSpinIt();
+    void sharedImageCacheSpinsIt();
 
 private:
     static void connectJob(SyncButton &button, Job &job);
@@ -278,6 +281,18 @@ void TestSyncButton::downloadsSpinIt()
     emit downloader.downloadingFinished();
     QVERIFY(finished.wait(1000));
     QVERIFY(PictureTestKit::takeWarnings().isEmpty());
+}
+
+void TestSyncButton::sharedImageCacheSpinsIt()
+{
+    SyncButton button;
+    ImageDownloader *cache = Globals::instance()->imageDownloader();
+    QSignalSpy finished(&button, &SyncButton::finished);
+    emit cache->downloadingStarted();
+    QVERIFY(button.isAnimating());
+    emit cache->downloadingFinished();
+    QVERIFY(finished.wait(1000));
+    QVERIFY(!button.isAnimating());
 }
 
 QTEST_MAIN(TestSyncButton)

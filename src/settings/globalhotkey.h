@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// A system-wide hotkey. Nothing is grabbed from the display server: every key press
+// reaches the program through the input hook, and the hotkey compares the hook's key
+// text with its own shortcut. The process-wide registry keeps a sequence with at most
+// one registered hotkey. All calls belong to the GUI thread.
+class GlobalHotKey : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit GlobalHotKey(QObject *parent = nullptr);
+    // The registry never keeps a pointer to a deleted hotkey.
+    ~GlobalHotKey() override;
+
+    QString shortcut() const { return m_shortcut; }
+    bool isRegistered() const { return m_registered; }
+
+    // Replaces the shortcut and registers it; a failure leaves the hotkey as it was.
+    bool setShortcut(const QString &text);
+    // Claims (on) or releases (off) the shortcut in the registry. Refuses an empty
+    // shortcut, one with a non-ASCII character and one held by another hotkey.
+    bool setRegistered(bool on);
+
+    // Gives the held sequence back without parsing text, so it is safe late at exit.
+    void releaseRegistration();
+
+    static QList<QKeySequence> registeredShortcuts();
+
+signals:
+    void activated();
+
+private:
+    void onKeyPressed(const QString &text);
+
+    QString m_shortcut;
+    bool m_registered = false;
+    QKeySequence m_claimed;
+};

@@ -1,0 +1,65 @@
+#include "widgets/linkpolicy.h"
+
+#include <QDesktopServices>
+#include <QHostAddress>
+#include <QLoggingCategory>
+
+namespace {
+
+std::function<bool(const QUrl &)> &opener()
+{
+    static std::function<bool(const QUrl &)> fn;
+    return fn;
+}
+
+bool isLoopback(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+} // namespace
+
+namespace LinkPolicy {
+
+bool isOpenableLink(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+bool isFetchablePicture(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    return scheme == QLatin1String("http") && isLoopback(url.host());
+}
+
+bool openLink(const QUrl &url)
+{
+    if (!isOpenableLink(url)) {
+        // Only the scheme: the rest may carry anything.
+        qWarning().noquote() << "link not opened, scheme:" << url.scheme().left(32);
+        return false;
+    }
+    if (opener())
+        return opener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void setLinkOpener(std::function<bool(const QUrl &)> fn)
+{
+    opener() = std::move(fn);
+}
+
+} // namespace LinkPolicy

@@ -1,0 +1,34 @@
+#!/bin/sh
+# Runs a command on a private X server of the given size, started here and stopped
+# after the command, whatever its result.
+# Usage: with-xvfb.sh <width>x<height> <command> [args...]
+size="$1"
+shift
+display=180
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null' EXIT INT TERM
+while [ "$display" -lt 260 ]; do
+  if [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; then
+    display=$((display + 1))
+    continue
+  fi
+  setsid Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+  xvfb_pid=$!
+  i=0
+  while kill -0 "$xvfb_pid" 2>/dev/null && [ "$i" -lt 100 ] &&
+    ! xdpyinfo -display ":$display" >/dev/null 2>&1; do
+    i=$((i + 1))
+    sleep 0.1
+  done
+  # Another run may have taken the number at the same moment: ours then exits.
+  sleep 0.2
+  if kill -0 "$xvfb_pid" 2>/dev/null && xdpyinfo -display ":$display" >/dev/null 2>&1; then
+    DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@"
+    exit $?
+  fi
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  display=$((display + 1))
+done
+echo "with-xvfb.sh: no X server started" >&2
+exit 1

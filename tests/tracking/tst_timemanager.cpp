@@ -1,0 +1,182 @@
+// The time manager on a fake clock with the real outbox table: which actions are
+// queued when, and at which tracked times.
+#include "app/cachestorage.h"
+#include "app/globals.h"
+#include "model/timer.h"
+#include "settings/options.h"
+#include "tracking/keymouseeventstracker.h"
+#include "tracking/timemanager.h"
+#include "tracking/trackingclock.h"
+
+#include "outboxtestkit.h"
+#include "testhome.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace OutboxTestKit;
+
+namespace {
+const QString alice = QStringLiteral("alice@example.com");
+
+struct FakeClock
+{
+    QDateTime wall = QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC);
+    qint64 boot = 1000000;
+    FakeClock()
+    {
+        TrackingClock::setUtcSource([this] { return wall; });
+        TrackingClock::setBootSource([this] { return boot; });
+    }
+    ~FakeClock()
+    {
+        TrackingClock::setUtcSource({});
+        TrackingClock::setBootSource({});
+    }
+    void advance(qint64 ms)
+    {
+        wall = wall.addMSecs(ms);
+        boot += ms;
+    }
+};
+
+void tick(TimeManager *tm, FakeClock *clock, int seconds = 1)
+{
+    for (int i = 0; i < seconds; ++i) {
+        clock->advance(1000);
+        QMetaObject::invokeMethod(tm, "onEverySecond", Qt::DirectConnection);
+    }
+}
+
+ActionReply acceptAll(const Sent &s, int index)
+{
+    return accepted(s.type == ACTION_START ? 100 + index : -1);
+}
+
+QDateTime dateOf(const Sent &s, const char *key)
+{
+    return s.value.toMap().value(QLatin1String(key)).toDateTime();
+}
+} // namespace
+
+class TestTimeManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Morvatex"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tavo"));
+        Globals::instance()->options()->setScreensInterval(0);
+    }
+    void cleanup() { closeUserDatabase(); }
+    void cleanupTestCase() { Globals::instance()->shutdown(); }
+
+    void startsNearTheLastStop_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("0 s") << 0 << true;
+        QTest::newRow("10 s") << 10 << true;
+        QTest::newRow("11 s") << 11 << false;
+    }
+    void startsNearTheLastStop()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, accepted);
+        TestHome home;
+        openUserDatabase(alice);
+        FakeClock clock;
+        QList<Sent> sent;
+        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
+        const QDateTime t0 = clock.wall;
+        QVERIFY(tm.startTimer(0, t0));
+        tick(&tm, &clock, 30);
+        tm.stopTimer();
+        const QDateTime stop = tm.lastStopTime();
+        QCOMPARE(stop, t0.addSecs(30));
+        QSignalSpy refused(&tm, &TimeManager::incorrectStartTime);
+        QCOMPARE(tm.startTimer(0, stop.addSecs(-before)), accepted);
+        if (accepted)
+            QCOMPARE(tm.startTime(), stop.addSecs(1));
+        else
+            QCOMPARE(refused.count(), 1);
+        QCOMPARE(tm.isRunning(), accepted);
+    }
+
+    void activityIdleOverworkAndSuspend()
+    {
+        TestHome home;
+        openUserDatabase(alice);
+        FakeClock clock;
+        QList<Sent> sent;
+        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
+        QSignalSpy idle(&tm, &TimeManager::idleTimeout);
+        QSignalSpy suspend(&tm, &TimeManager::suspendDetected);
+        const QDateTime t0 = clock.wall;
+        QVERIFY(tm.startTimer(0, t0));
+        for (int i = 0; i < 60; ++i) {
+            if (i % 2 == 0)
+                KeyMouseEventsTracker::instance()->countKeyEvent();
+            tick(&tm, &clock);
+        }
+        QTRY_VERIFY(sent.size() >= 2);
+        QCOMPARE(sent.at(1).type, int(ACTION_ACTIVITY));
+        QCOMPARE(sent.at(1).value.toMap().value("keyActivity").toInt(), 50);
+        QCOMPARE(dateOf(sent.at(1), "dta"), t0.addSecs(60));
+        tick(&tm, &clock, 300);
+        QCOMPARE(idle.count(), 1);
+        // A wall jump alone changes nothing; boot and wall together are a suspend.
+        clock.wall = clock.wall.addSecs(3600);
+        tick(&tm, &clock);
+        QCOMPARE(suspend.count(), 0);
+        const QDateTime before = tm.currentTime();
+        clock.advance(3600000);
+        tick(&tm, &clock);
+        QCOMPARE(suspend.count(), 1);
+        QCOMPARE(suspend.at(0).at(0).toDateTime(), before);
+    }
+
+    void midnightSplit()
+    {
+        TestHome home;
+        openUserDatabase(alice);
+        FakeClock clock;
+        clock.wall = QDateTime(QDate(2026, 4, 1), QTime(23, 59, 0), Qt::UTC);
+        QList<Sent> sent;
+        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
+        QVERIFY(tm.startTimer(0, clock.wall));
+        tick(&tm, &clock, 61);
+        tm.stopTimer();
+        QSignalSpy empty(tm.actionQueue(), &ActionQueue::queueEmpty);
+        QTRY_VERIFY(empty.count() > 0);
+        QList<int> types;
+        for (const Sent &s : sent)
+            types << s.type;
+        QCOMPARE(types, (QList<int>{ACTION_START, ACTION_ACTIVITY, ACTION_STOP, ACTION_START,
+                                    ACTION_STOP}));
+        QCOMPARE(dateOf(sent.at(2), "dtaEnd"),
+                 QDateTime(QDate(2026, 4, 1), QTime(23, 59, 59), Qt::UTC));
+        QCOMPARE(dateOf(sent.at(3), "dtaStart"),
+                 QDateTime(QDate(2026, 4, 2), QTime(0, 0), Qt::UTC));
+    }
+
+    void changeBugStopsAndStartsOneSecondLater()
+    {
+        TestHome home;
+        openUserDatabase(alice);
+        FakeClock clock;
+        QList<Sent> sent;
+        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
+        QVERIFY(tm.startTimer(0, clock.wall));
+        tick(&tm, &clock, 20);
+        const QDateTime t = tm.currentTime();
+        tm.changeBug();
+        QCOMPARE(tm.lastStopTime(), t);
+        QCOMPARE(tm.startTime(), t.addSecs(1));
+    }
+};
+
+QTEST_MAIN(TestTimeManager)
+#include "tst_timemanager.moc"

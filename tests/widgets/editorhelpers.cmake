@@ -1,0 +1,33 @@
+set(_kit ${CMAKE_CURRENT_LIST_DIR}/picturetestkit.cpp ${CMAKE_CURRENT_LIST_DIR}/picturetestkit.h)
+tavo_test(tst_sendkeychooser
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sendkeychooser.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+tavo_test(tst_hintwidgets
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hintwidgets.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+tavo_test(tst_propertychip
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_propertychip.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+tavo_test(tst_datepicker
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_datepicker.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+# The same tests on a leap day: the clock of the process is set by faketime.
+add_test(NAME tst_datepicker_leapday
+  COMMAND faketime -f "@2024-02-29 10:00:00" $<TARGET_FILE:tst_datepicker>)
+set_tests_properties(tst_datepicker_leapday PROPERTIES TIMEOUT 60 LABELS widgets
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FAKETIME_DONT_FAKE_MONOTONIC=1;TAVO_EXPECT_TODAY=2024-02-29")
+tavo_test(tst_lineedits
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_lineedits.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+# Keyboard grabs on the X server of the test run: no other test may type meanwhile.
+tavo_test(tst_focusgrab
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_focusgrab.cpp ${_kit}
+  LIBS tavo_widgets LABELS "widgets;x11input" ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
+set_tests_properties(tst_focusgrab PROPERTIES RUN_SERIAL TRUE)
+tavo_test(tst_textbrowser
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_textbrowser.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen
+  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus" TIMEOUT 60)
+tavo_test(tst_imagegallery
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_imagegallery.cpp ${_kit}
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
