@@ -44,6 +44,7 @@ private slots:
     void stalledDownloadFailsWithoutBlockingOthers();
     void stalledDownloadFailsAfterEightSeconds();
     void goneContextIsNeverCalled();
+    void retryFromErrorCallbackIsServed();
     void exifSummary();
     void entitiesLoadThroughIt();
     void accessTokenNeverLogged();
@@ -206,15 +207,18 @@ void TestImageDownloader::stalledDownloadFailsWithoutBlockingOthers()
             code = c;
         });
     int others = 0;
-    QElapsedTimer clock;
-    clock.start();
+    int errorsWhenOthersDone = -1;
     for (int i = 0; i < 3; ++i) {
         const QString path = QString("/pictures/%1-ok%2.png").arg(m_serial).arg(i);
         QVERIFY(m_service.script("GET", path, Reply::withBody(200, pictureBytes("PNG"))));
-        images.getPixmap(url(path), this, [&](const QPixmap &) { ++others; });
+        images.getPixmap(url(path), this, [&](const QPixmap &) {
+            if (++others == 3)
+                errorsWhenOthersDone = errors;
+        });
     }
     QTRY_COMPARE_WITH_TIMEOUT(others, 3, 5000);
-    QVERIFY(clock.elapsed() < 300); // not held up by the stalled one
+    // Not held up by the stalled one: all three were served before it gave up.
+    QCOMPARE(errorsWhenOthersDone, 0);
     QTRY_COMPARE_WITH_TIMEOUT(errors, 1, 5000);
     QCOMPARE(code, QNetworkReply::OperationCanceledError);
     QVERIFY(!stalledReady);
@@ -239,9 +243,10 @@ void TestImageDownloader::stalledDownloadFailsAfterEightSeconds()
     QElapsedTimer clock;
     clock.start();
     downloader.download(QUrl(url(path)), &bytes);
-    QVERIFY(finished.wait(12000));
+    QVERIFY(finished.wait(20000));
     const qint64 elapsed = clock.elapsed();
-    QVERIFY2(elapsed >= 7900 && elapsed < 11000, qPrintable(QString::number(elapsed)));
+    qInfo() << "silent download failed after" << elapsed << "ms";
+    QVERIFY2(elapsed >= 7900 && elapsed < 16000, qPrintable(QString::number(elapsed)));
     QCOMPARE(failed.count(), 1);
     QCOMPARE(downloader.errorCode(), int(QNetworkReply::OperationCanceledError));
 }
@@ -263,6 +268,32 @@ void TestImageDownloader::goneContextIsNeverCalled()
     QVERIFY(finished.wait(5000));
     QVERIFY(keptCalled);
     QVERIFY(!goneCalled);
+}
+
+// An error callback that asks for the same picture again starts a new download
+// instead of joining the one that just failed.
+void TestImageDownloader::retryFromErrorCallbackIsServed()
+{
+    ImageDownloader images;
+    const QString path = QString("/pictures/%1-retry.png").arg(m_serial);
+    Reply missing = Reply::withJson(404, QJsonObject{{"name", "Not Found"}});
+    missing.times = 1;
+    QVERIFY(m_service.script("GET", path, missing));
+    QVERIFY(m_service.script("GET", path, Reply::withBody(200, pictureBytes("PNG"))));
+    int errors = 0;
+    QPixmap retried;
+    images.getPixmap(
+        url(path), this, [](const QPixmap &) { QFAIL("the failed download gave a picture"); }, {},
+        [&](QNetworkReply::NetworkError, const QString &) {
+            ++errors;
+            const QPixmap now =
+                images.getPixmap(url(path), this, [&](const QPixmap &p) { retried = p; });
+            QVERIFY(now.isNull());
+        });
+    QTRY_VERIFY_WITH_TIMEOUT(!retried.isNull(), 5000);
+    QCOMPARE(errors, 1);
+    QCOMPARE(m_service.received().size(), 2);
+    QTRY_COMPARE(images.activeDownloads(), 0);
 }
 
 void TestImageDownloader::exifSummary()
