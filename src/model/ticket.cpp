@@ -321,13 +321,16 @@ void Ticket::fromJson(const QJsonObject &json)
         case FDevice:
             m_device = toString(v);
             break;
-        case FWatchersExclude:
-            for (const QJsonValue &w : v.toArray()) {
+        case FWatchersExclude: {
+            // Const, so that walking it does not copy the array.
+            const QJsonArray watchers = v.toArray();
+            for (const QJsonValue &w : watchers) {
                 const int idUser = intAt(w.toObject(), QLatin1String("id_user"), -1);
                 if (idUser != -1)
                     m_watchersExclude.append(idUser);
             }
             break;
+        }
         }
     });
 
