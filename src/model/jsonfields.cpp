@@ -3,6 +3,23 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+// Code-unit order, as QString::compare has it, without a call per character run:
+// keys are short and most comparisons end at the first few characters.
+int compareKey(QLatin1String a, const QString &b)
+{
+    const int n = std::min(a.size(), b.size());
+    const uchar *pa = reinterpret_cast<const uchar *>(a.data());
+    const QChar *pb = b.constData();
+    for (int i = 0; i < n; ++i) {
+        const int d = int(pa[i]) - int(pb[i].unicode());
+        if (d != 0)
+            return d;
+    }
+    return a.size() - b.size();
+}
+} // namespace
+
 JsonFields::JsonFields(std::initializer_list<QLatin1String> keys)
 {
     const QVector<QLatin1String> given(keys);
@@ -25,7 +42,7 @@ int JsonFields::find(const QString &key, int from) const
     int i = from;
     // Forward from the last match: the common case is a hit within a step or two.
     for (; i < n; ++i) {
-        const int c = QString::compare(m_sorted.at(i), key, Qt::CaseSensitive);
+        const int c = compareKey(m_sorted.at(i), key);
         if (c == 0)
             return i;
         if (c > 0)
@@ -35,9 +52,9 @@ int JsonFields::find(const QString &key, int from) const
     const auto begin = m_sorted.constBegin();
     const auto endBefore = begin + std::min(from, n);
     const auto it = std::lower_bound(begin, endBefore, key, [](QLatin1String a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+        return compareKey(a, b) < 0;
     });
-    if (it != endBefore && QString::compare(*it, key, Qt::CaseSensitive) == 0)
+    if (it != endBefore && compareKey(*it, key) == 0)
         return int(it - begin);
     return -1;
 }
