@@ -111,12 +111,15 @@ QString elideText(const QString &text, int width, const QFontMetrics &metrics)
     return text;
 }
 
-QString capitalizeFirst(const QString &text)
+QString capitalizeFirst(QString text)
 {
-    QString out = text;
-    if (!out.isEmpty())
-        out[0] = out.at(0).toUpper();
-    return out;
+    if (!text.isEmpty()) {
+        const QChar upper = text.at(0).toUpper();
+        // Writing an unchanged letter would still copy a shared string.
+        if (upper != text.at(0))
+            text[0] = upper;
+    }
+    return text;
 }
 
 QString highlightSearchWords(const QString &text, const QString &searchText, const QColor &color,

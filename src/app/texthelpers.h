@@ -13,7 +13,8 @@ QString formatShortDate(const QDateTime &dateTime, const QDate &today = QDate::c
 // "yyyy-MM-ddTHH:mm:ss" in the date-time's own time spec, without a zone suffix.
 QString formatIsoDateTime(const QDateTime &dateTime);
 QString elideText(const QString &text, int width, const QFontMetrics &metrics);
-QString capitalizeFirst(const QString &text);
+// Takes its argument by value so that a temporary is changed in place.
+QString capitalizeFirst(QString text);
 // Marks the whole words of searchText in text, which is already HTML-escaped, with a
 // coloured span; with 0 < maxLength < text length it first cuts an excerpt of maxLength
 // characters around the first match. Entities and tags are never cut or marked inside.

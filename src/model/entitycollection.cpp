@@ -58,9 +58,10 @@ void EntityCollection::addEntity(int index, const QJsonObject &json)
 
 void EntityCollection::addEntitiesFromJson(const QJsonArray &array)
 {
-    const int n = m_entities.size();
-    for (int i = 0; i < array.size(); ++i)
-        addEntity(n + i, array.at(i).toObject());
+    int row = m_entities.size();
+    m_entities.reserve(row + array.size());
+    for (const QJsonValue &element : array)
+        addEntity(row++, element.toObject());
 }
 
 void EntityCollection::setFromJson(const QJsonArray &array)

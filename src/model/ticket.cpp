@@ -2,6 +2,7 @@
 
 #include "app/texthelpers.h"
 #include "model/imagesource.h"
+#include "model/jsonfields.h"
 #include "model/jsonread.h"
 
 #include <QJsonArray>
@@ -48,6 +49,85 @@ const QString kIsRead = QStringLiteral("isRead");
 const QString kDtaDueOn = QStringLiteral("dtaDueOn");
 const QString kIsBlockDueOn = QStringLiteral("isBlockDueOn");
 const QString kWatchersExclude = QStringLiteral("watchersExclude");
+
+// The keys of a ticket in a reply, in the order of ReplyField.
+enum ReplyField
+{
+    FId,
+    FIdCompany,
+    FIdProject,
+    FName,
+    FTag1,
+    FIdUser,
+    FAuthorName,
+    FIdAssignedUser,
+    FAssigneeName,
+    FIdCategory,
+    FCategoryName,
+    FPriorityWeight,
+    FPriorityName,
+    FIsBug,
+    FIsBlockDueOn,
+    FDtaDueOn,
+    FDtaCreate,
+    FDtaLastEvent,
+    FStatus,
+    FIsOpen,
+    FIsRecentlyResolved,
+    FDescription,
+    FThumb,
+    FThumbMedium,
+    FIsStarred,
+    FUnreadEvents,
+    FSpentTime,
+    FSpentTimeBugs,
+    FEstimatedTime,
+    FPercentDone,
+    FIsRead,
+    FNumber,
+    FDevice,
+    FWatchersExclude,
+};
+
+const JsonFields &replyFields()
+{
+    static const JsonFields fields{QLatin1String("id"),
+                                   QLatin1String("id_company"),
+                                   QLatin1String("id_project"),
+                                   QLatin1String("name"),
+                                   QLatin1String("tag1"),
+                                   QLatin1String("id_user"),
+                                   QLatin1String("author_name"),
+                                   QLatin1String("id_assigned_user"),
+                                   QLatin1String("assignee_name"),
+                                   QLatin1String("id_category"),
+                                   QLatin1String("category_name"),
+                                   QLatin1String("priority_weight"),
+                                   QLatin1String("priority_name"),
+                                   QLatin1String("is_bug"),
+                                   QLatin1String("is_block_due_on"),
+                                   QLatin1String("dta_due_on"),
+                                   QLatin1String("dta_create"),
+                                   QLatin1String("dta_last_event"),
+                                   QLatin1String("status"),
+                                   QLatin1String("is_open"),
+                                   QLatin1String("is_recently_resolved"),
+                                   QLatin1String("description"),
+                                   QLatin1String("thumb"),
+                                   QLatin1String("thumb_medium"),
+                                   QLatin1String("is_starred"),
+                                   QLatin1String("unread_events"),
+                                   QLatin1String("spent_time"),
+                                   QLatin1String("spent_time_bugs"),
+                                   QLatin1String("estimated_time"),
+                                   QLatin1String("percent_done"),
+                                   QLatin1String("is_read"),
+                                   QLatin1String("number"),
+                                   QLatin1String("device"),
+                                   QLatin1String("watchersExclude")};
+    Q_ASSERT(fields.count() == FWatchersExclude + 1);
+    return fields;
+}
 } // namespace
 
 Ticket::Ticket(QObject *parent) : EntityBase(parent) {}
@@ -96,53 +176,163 @@ void Ticket::decrementUnreadEvents()
 void Ticket::fromJson(const QJsonObject &json)
 {
     using namespace JsonRead;
-    setId(intAt(json, QLatin1String("id"), -1));
-    m_idCompany = intAt(json, QLatin1String("id_company"), -1);
-    m_idProject = intAt(json, QLatin1String("id_project"), -1);
-    setName(stringAt(json, QLatin1String("name")));
-    setTag1(stringAt(json, QLatin1String("tag1")));
-    m_idUser = intAt(json, QLatin1String("id_user"), -1);
-    m_authorName = stringAt(json, QLatin1String("author_name"));
-    m_idAssignedUser = intAt(json, QLatin1String("id_assigned_user"), -1);
-    m_assigneeName = stringAt(json, QLatin1String("assignee_name"));
-    m_idCategory = intAt(json, QLatin1String("id_category"), -1);
-    m_categoryName = stringAt(json, QLatin1String("category_name"));
-    m_priorityWeight = intAt(json, QLatin1String("priority_weight"), 0);
-    m_priorityName = intAt(json, QLatin1String("priority_name"), 0);
-    m_isBug = boolAt(json, QLatin1String("is_bug"));
-    m_isBlockDueOn = boolAt(json, QLatin1String("is_block_due_on"));
-    m_dtaDueOn = stringAt(json, QLatin1String("dta_due_on"));
-    m_dtaCreate = dateAt(json, QLatin1String("dta_create"));
-    m_dtaLastEvent = dateAt(json, QLatin1String("dta_last_event"));
-    m_status = stringAt(json, QLatin1String("status"));
-    m_isOpen = boolAt(json, QLatin1String("is_open"));
-    m_isRecentlyResolved = boolAt(json, QLatin1String("is_recently_resolved"));
-    m_description = stringAt(json, QLatin1String("description"));
-
-    const QJsonObject thumb = json.value(QLatin1String("thumb")).toObject();
-    m_thumbUrl = stringAt(thumb, QLatin1String("url"));
-    m_thumbSize = readSize(thumb.value(QLatin1String("sizes")).toObject());
-    const QJsonObject medium = json.value(QLatin1String("thumb_medium")).toObject();
-    m_thumbMediumUrl = stringAt(medium, QLatin1String("url"));
-    m_thumbMediumSize = readSize(medium.value(QLatin1String("sizes")).toObject());
-
-    m_isStarred = boolAt(json, QLatin1String("is_starred"));
-    m_unreadEvents = intAt(json, QLatin1String("unread_events"), 0);
-    m_spentTime = intAt(json, QLatin1String("spent_time"), 0);
-    m_spentTimeBugs = intAt(json, QLatin1String("spent_time_bugs"), 0);
-    m_estimatedTime = intAt(json, QLatin1String("estimated_time"), 0);
-    m_percentDone = toDouble(json.value(QLatin1String("percent_done")), 0.0);
-    m_isRead = boolAt(json, QLatin1String("is_read"));
-    m_number = intAt(json, QLatin1String("number"), 0);
-    m_device = stringAt(json, QLatin1String("device"));
-
+    // What each field takes when its key is missing.
+    setId(-1);
+    m_idCompany = -1;
+    m_idProject = -1;
+    m_name = QString();
+    m_tag1 = QString();
+    m_idUser = -1;
+    m_authorName = QString();
+    m_idAssignedUser = -1;
+    m_assigneeName = QString();
+    m_idCategory = -1;
+    m_categoryName = QString();
+    m_priorityWeight = 0;
+    m_priorityName = 0;
+    m_isBug = false;
+    m_isBlockDueOn = false;
+    m_dtaDueOn = QString();
+    m_dtaCreate = QDateTime();
+    m_dtaLastEvent = QDateTime();
+    m_status = QString();
+    m_isOpen = false;
+    m_isRecentlyResolved = false;
+    m_description = QString();
+    m_thumbUrl = QString();
+    m_thumbSize = QSize(0, 0);
+    m_thumbMediumUrl = QString();
+    m_thumbMediumSize = QSize(0, 0);
+    m_isStarred = false;
+    m_unreadEvents = 0;
+    m_spentTime = 0;
+    m_spentTimeBugs = 0;
+    m_estimatedTime = 0;
+    m_percentDone = 0.0;
+    m_isRead = false;
+    m_number = 0;
+    m_device = QString();
     m_watchersExclude.clear();
-    const QJsonArray watchers = json.value(QLatin1String("watchersExclude")).toArray();
-    for (const QJsonValue &w : watchers) {
-        const int idUser = intAt(w.toObject(), QLatin1String("id_user"), -1);
-        if (idUser != -1)
-            m_watchersExclude.append(idUser);
-    }
+
+    replyFields().visit(json, [this](int field, const QJsonValue &v) {
+        switch (ReplyField(field)) {
+        case FId:
+            setId(toInt(v, -1));
+            break;
+        case FIdCompany:
+            m_idCompany = toInt(v, -1);
+            break;
+        case FIdProject:
+            m_idProject = toInt(v, -1);
+            break;
+        case FName:
+            m_name = capitalizeFirst(toString(v));
+            break;
+        case FTag1:
+            m_tag1 = capitalizeFirst(toString(v));
+            break;
+        case FIdUser:
+            m_idUser = toInt(v, -1);
+            break;
+        case FAuthorName:
+            m_authorName = toString(v);
+            break;
+        case FIdAssignedUser:
+            m_idAssignedUser = toInt(v, -1);
+            break;
+        case FAssigneeName:
+            m_assigneeName = toString(v);
+            break;
+        case FIdCategory:
+            m_idCategory = toInt(v, -1);
+            break;
+        case FCategoryName:
+            m_categoryName = toString(v);
+            break;
+        case FPriorityWeight:
+            m_priorityWeight = toInt(v, 0);
+            break;
+        case FPriorityName:
+            m_priorityName = toInt(v, 0);
+            break;
+        case FIsBug:
+            m_isBug = toBool(v);
+            break;
+        case FIsBlockDueOn:
+            m_isBlockDueOn = toBool(v);
+            break;
+        case FDtaDueOn:
+            m_dtaDueOn = toString(v);
+            break;
+        case FDtaCreate:
+            m_dtaCreate = toServiceDate(v);
+            break;
+        case FDtaLastEvent:
+            m_dtaLastEvent = toServiceDate(v);
+            break;
+        case FStatus:
+            m_status = toString(v);
+            break;
+        case FIsOpen:
+            m_isOpen = toBool(v);
+            break;
+        case FIsRecentlyResolved:
+            m_isRecentlyResolved = toBool(v);
+            break;
+        case FDescription:
+            m_description = toString(v);
+            break;
+        case FThumb: {
+            const QJsonObject thumb = v.toObject();
+            m_thumbUrl = stringAt(thumb, QLatin1String("url"));
+            m_thumbSize = readSize(thumb.value(QLatin1String("sizes")).toObject());
+            break;
+        }
+        case FThumbMedium: {
+            const QJsonObject medium = v.toObject();
+            m_thumbMediumUrl = stringAt(medium, QLatin1String("url"));
+            m_thumbMediumSize = readSize(medium.value(QLatin1String("sizes")).toObject());
+            break;
+        }
+        case FIsStarred:
+            m_isStarred = toBool(v);
+            break;
+        case FUnreadEvents:
+            m_unreadEvents = toInt(v, 0);
+            break;
+        case FSpentTime:
+            m_spentTime = toInt(v, 0);
+            break;
+        case FSpentTimeBugs:
+            m_spentTimeBugs = toInt(v, 0);
+            break;
+        case FEstimatedTime:
+            m_estimatedTime = toInt(v, 0);
+            break;
+        case FPercentDone:
+            m_percentDone = toDouble(v, 0.0);
+            break;
+        case FIsRead:
+            m_isRead = toBool(v);
+            break;
+        case FNumber:
+            m_number = toInt(v, 0);
+            break;
+        case FDevice:
+            m_device = toString(v);
+            break;
+        case FWatchersExclude: {
+            // Const, so that walking it does not copy the array.
+            const QJsonArray watchers = v.toArray();
+            for (const QJsonValue &w : watchers) {
+                const int idUser = intAt(w.toObject(), QLatin1String("id_user"), -1);
+                if (idUser != -1)
+                    m_watchersExclude.append(idUser);
+            }
+            break;
+        }
+        }
+    });
 
     setPixmap(m_thumbUrl, &m_thumb);
 }

@@ -1,4 +1,6 @@
 tavo_test(tst_jsonread SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_jsonread.cpp LIBS tavo_model LABELS model)
+tavo_test(tst_jsonfields SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_jsonfields.cpp LIBS tavo_model
+  LABELS model)
 tavo_test(tst_entities SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_entities.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ticketsample.h
   ${CMAKE_CURRENT_LIST_DIR}/fakeimagesource.h LIBS tavo_model LABELS model

@@ -55,6 +55,8 @@ private slots:
 
     void ticketNewAndJson();
     void ticketThumbAndWatchers();
+    void ticketReusedReadsLikeNew_data();
+    void ticketReusedReadsLikeNew();
     void ticketClearKeepsDueDate();
     void ticketStoredFormAndCopy();
     void ticketStoredFormEdges();
@@ -387,6 +389,51 @@ void TestEntities::ticketThumbAndWatchers()
 
     t.fromJson(json(R"({"watchersExclude": {"id_user": 5}})"));
     QVERIFY(t.watchersExclude().isEmpty());
+}
+
+// A ticket that read one reply and then another holds nothing of the first: every
+// field takes its default when the second lacks its key, and keys the ticket does
+// not know change nothing.
+void TestEntities::ticketReusedReadsLikeNew_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("id");
+    QTest::newRow("empty") << QByteArray("{}") << -1;
+    QTest::newRow("only id") << QByteArray(R"({"id": 9})") << 9;
+    QTest::newRow("thumb without sizes, one watcher")
+        << QByteArray(R"({"id": 3, "thumb": {"url": ""}, "watchersExclude": [{"id_user": 2}]})")
+        << 3;
+    QByteArray withUnknown(kFullTicket);
+    withUnknown.replace("\"id\": 501,", R"("a": 1, "id": 501, "id_": 2, "ids": 3, "Name": "x",)");
+    withUnknown.replace("\"device\"", R"("zeta": [1], "tag": "t", "device")");
+    QTest::newRow("full with unknown keys") << withUnknown << 501;
+}
+
+void TestEntities::ticketReusedReadsLikeNew()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, id);
+    const QJsonObject obj = QJsonDocument::fromJson(text).object();
+    QCOMPARE(obj.value("id").toInt(-1), id); // the text parsed
+
+    QJsonObject first = json(kFullTicket);
+    first.insert("thumb", QJsonObject{{"url", "https://pics/t"}, {"sizes", QJsonObject{{"w", 9}}}});
+    Ticket reused;
+    reused.fromJson(first);
+    reused.fromJson(obj);
+    Ticket fresh;
+    fresh.fromJson(obj);
+    QCOMPARE(comparableForm(reused.toVariantMap()), comparableForm(fresh.toVariantMap()));
+    QCOMPARE(reused.id(), id);
+
+    if (id == 501) {
+        QVERIFY(obj.contains("zeta") && obj.contains("Name") && obj.contains("id_"));
+        Ticket plain;
+        plain.fromJson(json(kFullTicket));
+        QCOMPARE(comparableForm(fresh.toVariantMap()), comparableForm(plain.toVariantMap()));
+        QCOMPARE(fresh.name(), QString("Fix login"));
+        QCOMPARE(fresh.device(), QString("linux"));
+    }
 }
 
 void TestEntities::ticketClearKeepsDueDate()
