@@ -19,6 +19,7 @@
 //       POST /__control/script  script the reply of one endpoint (see Script)
 //       GET  /__control/log     {"requests": [...]} every request received, oldest first
 //       POST /__control/reset   forget scripts and log, drop stalled replies
+//       /__control/tracking/... the tracking ledger and its faults (tracking.js)
 //
 // Script (JSON body of POST /__control/script):
 //   method, path        exact match on the method and the path without query
@@ -45,6 +46,8 @@ const https = require('https');
 const path = require('path');
 
 const API_PREFIX = '/v2';
+// The tracking ledger and its seeded faults (off until configured).
+const tracking = require('./tracking.js');
 
 function parseArgs(argv) {
   const out = { tlsCert: '', tlsKey: '', dataDir: '', port: 0 };
@@ -309,6 +312,7 @@ function replyBody(s) {
 
 function answer(req, res, entry) {
   let s = takeScript(entry);
+  if (!s && tracking.answer(req, res, entry, API_PREFIX)) return;
   if (!s) {
     s = defaultReply(entry);
     s.headers = {
@@ -381,6 +385,7 @@ function sendJson(res, status, value) {
 
 function control(req, res, body) {
   const url = new URL(req.url, 'http://127.0.0.1');
+  if (url.pathname.startsWith('/__control/tracking/') && tracking.control(req, res, body)) return;
   if (url.pathname.startsWith('/__control/socket/')) {
     if (socketHandler) return socketHandler(req, res, body);
     return sendJson(res, 404, { error: 'no socket module' });
@@ -418,6 +423,7 @@ function control(req, res, body) {
     received = [];
     for (const r of stalled) r.destroy();
     stalled.clear();
+    tracking.reset();
     return sendJson(res, 200, { ok: true });
   }
   return sendJson(res, 404, { error: 'unknown control' });
