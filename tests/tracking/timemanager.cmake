@@ -5,3 +5,6 @@ tavo_test(tst_timemanager SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_timemanager.cpp
 # screenshots are of the test X server.
 tavo_test(tst_timemanagerservice SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_timemanagerservice.cpp
           LIBS tavo_outboxtestkit LABELS "tracking;x11" TIMEOUT 240 ENV QT_QPA_PLATFORM=xcb)
+# Microseconds per tick on a fake clock; run by hand, not by ctest.
+add_executable(bench_timemanager ${CMAKE_CURRENT_LIST_DIR}/bench_timemanager.cpp)
+target_link_libraries(bench_timemanager PRIVATE tavo_outboxtestkit)
