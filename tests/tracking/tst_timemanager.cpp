@@ -107,6 +107,7 @@ private slots:
         const QDateTime stop = tm.lastStopTime();
         QCOMPARE(stop, t0.addSecs(30));
         QTRY_COMPARE(sent.size(), 2);
+        QTRY_COMPARE(storedActions(), 0);
         QSignalSpy refused(&tm, &TimeManager::incorrectStartTime);
         QCOMPARE(tm.startTimer(0, stop.addSecs(-before)), accepted);
         QCOMPARE(tm.isRunning(), accepted);
@@ -180,6 +181,47 @@ private slots:
                  QDateTime(QDate(2026, 4, 2), QTime(0, 0), Qt::UTC));
     }
 
+    // A stop dated past midnight before any tick saw it: split as the tick splits.
+    void stopAfterMidnightIsSplit_data()
+    {
+        QTest::addColumn<QTime>("stopAt");
+        QTest::addColumn<QList<int>>("types");
+        QTest::newRow("00:00:30") << QTime(0, 0, 30)
+                                  << QList<int>{ACTION_START, ACTION_STOP, ACTION_START,
+                                                ACTION_STOP};
+        // At midnight itself the new day holds no second: the old timer ends at 23:59:59.
+        QTest::newRow("00:00:00") << QTime(0, 0) << QList<int>{ACTION_START, ACTION_STOP};
+        QTest::newRow("23:59:59") << QTime(23, 59, 59) << QList<int>{ACTION_START, ACTION_STOP};
+    }
+    void stopAfterMidnightIsSplit()
+    {
+        QFETCH(QTime, stopAt);
+        QFETCH(QList<int>, types);
+        TestHome home;
+        openUserDatabase(alice);
+        FakeClock clock;
+        const QDate day(2026, 4, 1);
+        clock.wall = QDateTime(day, QTime(23, 59, 0), Qt::UTC);
+        QList<Sent> sent;
+        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
+        QVERIFY(tm.startTimer(0, clock.wall));
+        const QDateTime stop(stopAt.hour() == 23 ? day : day.addDays(1), stopAt, Qt::UTC);
+        tm.stopTimer(stop);
+        QTRY_COMPARE(storedActions(), 0);
+        QList<int> got;
+        for (const Sent &s : sent)
+            got << s.type;
+        QCOMPARE(got, types);
+        const QDateTime lastSecond(day, QTime(23, 59, 59), Qt::UTC);
+        QCOMPARE(dateOf(sent.at(1), "dtaEnd"), stop > lastSecond ? lastSecond : stop);
+        if (types.size() == 4) {
+            QCOMPARE(dateOf(sent.at(2), "dtaStart"),
+                     QDateTime(day.addDays(1), QTime(0, 0), Qt::UTC));
+            QCOMPARE(dateOf(sent.at(3), "dtaEnd"), stop);
+        }
+        QCOMPARE(tm.lastStopTime(), stop);
+    }
+
     void changeBugStopsAndStartsOneSecondLater()
     {
         TestHome home;
@@ -241,6 +283,7 @@ private slots:
         QVERIFY(tm.startTimer(0, t0));
         tick(&tm, &clock, 100);
         QTRY_COMPARE(sent.size(), 2); // the start and the first minute's activity
+        QTRY_COMPARE(storedActions(), 0);
         QSignalSpy suspend(&tm, &TimeManager::suspendDetected);
         QSignalSpy updated(&tm, &TimeManager::timerUpdated);
         QSignalSpy idle(&tm, &TimeManager::idleTimeout);
