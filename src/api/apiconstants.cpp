@@ -71,15 +71,21 @@ QString apiUrl()
     return currentApiUrl();
 }
 
-bool isAllowedApiUrl(const QUrl &url)
+bool isSecureOrLoopback(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
-        url.hasFragment())
+    if (!url.isValid() || url.host().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return true;
     return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+}
+
+bool isAllowedApiUrl(const QUrl &url)
+{
+    if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return false;
+    return isSecureOrLoopback(url);
 }
 
 bool setApiUrl(const QString &url)

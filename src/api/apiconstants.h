@@ -24,6 +24,8 @@ QString apiUrl();
 bool setApiUrl(const QString &url);
 QString builtInApiUrl();
 bool isAllowedApiUrl(const QUrl &url);
+// https, or http to a loopback host: what may be fetched from an address given from outside.
+bool isSecureOrLoopback(const QUrl &url);
 
 // The socket server's address ("https://host[:port]"), without a trailing slash.
 QString socketUrl();

@@ -1,5 +1,6 @@
 #include "api/downloader.h"
 
+#include "api/apiconstants.h"
 #include "api/baseapi.h"
 
 #include <QDebug>
@@ -10,6 +11,22 @@ Downloader::Downloader(QObject *parent) : QObject(parent) {}
 void Downloader::download(const QUrl &url, QByteArray *target)
 {
     m_target = target;
+    // Addresses come from the service; only the network is fetched, never a local file.
+    if (!ApiConstants::isSecureOrLoopback(url)) {
+        m_errorCode = QNetworkReply::ProtocolUnknownError;
+        const QString text = QStringLiteral("refused address %1").arg(BaseAPI::loggableUrl(url));
+        qWarning() << "Downloader: download failed:" << text;
+        QMetaObject::invokeMethod(
+            this,
+            [this, text] {
+                emit error(QNetworkReply::ProtocolUnknownError, text);
+                if (m_target)
+                    m_target->clear();
+                emit finished();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     m_reply = m_manager.get(QNetworkRequest(url));
     connect(m_reply, &QNetworkReply::errorOccurred, this, &Downloader::onError);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::updateProgress);

@@ -160,13 +160,12 @@ void ImageDownloader::startNext()
     downloader->download(QUrl(url), bytes);
 }
 
+// Told once the download is over and its requests are taken out, so a callback that
+// asks again starts a new download instead of joining this failed one.
 void ImageDownloader::onDownloadError(const QString &url, QNetworkReply::NetworkError code,
                                       const QString &text)
 {
-    const QList<ImageRequest> requests = m_pending.values(url);
-    for (const ImageRequest &r : requests)
-        if (r.error && r.alive())
-            r.error(code, text);
+    m_failures.insert(url, qMakePair(code, text));
 }
 
 void ImageDownloader::onDownloadProgress(const QString &url, qint64 received, qint64 total)
@@ -187,6 +186,12 @@ void ImageDownloader::onDownloadFinished(const QString &url, Downloader *downloa
     // Taken out first: a callback may ask for pictures again.
     const QList<ImageRequest> requests = m_pending.values(url);
     m_pending.remove(url);
+    if (m_failures.contains(url)) {
+        const auto failure = m_failures.take(url);
+        for (const ImageRequest &r : requests)
+            if (r.error && r.alive())
+                r.error(failure.first, failure.second);
+    }
     if (!pixmap.isNull()) {
         for (const ImageRequest &r : requests) {
             if (!r.alive())

@@ -92,6 +92,7 @@ private:
 
     QMultiMap<QString, ImageRequest> m_pending; // most recent first within a URL
     QList<QString> m_queue;
+    QHash<QString, QPair<QNetworkReply::NetworkError, QString>> m_failures;
     int m_active = 0;
     int m_silenceMs;
     std::unique_ptr<Source> m_source;

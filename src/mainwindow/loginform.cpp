@@ -269,6 +269,9 @@ void LoginForm::onLoginButtonClicked()
 
 void LoginForm::submitLogin()
 {
+    // Enter emits the button's signal even while it is disabled.
+    if (m_loginApi->isBusy())
+        return;
     if (!validateEmail())
         return;
     if (!validatePassword())

@@ -8,6 +8,9 @@ EntityBase::EntityBase(QObject *parent) : QObject(parent) {}
 
 void EntityBase::setPixmap(const QString &url, QPixmap *target)
 {
+    // Only the latest load of a picture member writes it: a slow download of an
+    // address it held before must not bring the old picture back.
+    const quint64 load = ++m_pixmapLoads[target];
     if (url.isEmpty()) {
         *target = QPixmap();
         emit dataUpdated();
@@ -19,8 +22,8 @@ void EntityBase::setPixmap(const QString &url, QPixmap *target)
         return;
     }
     QPointer<EntityBase> self(this);
-    *target = source->getPixmap(url, this, [self, target](const QPixmap &pixmap) {
-        if (!self)
+    *target = source->getPixmap(url, this, [self, target, load](const QPixmap &pixmap) {
+        if (!self || self->m_pixmapLoads.value(target) != load)
             return;
         *target = pixmap;
         emit self->dataUpdated();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPixmap>
@@ -19,6 +20,7 @@ public:
     // Loads the picture at `url` into `target`, a picture member of this entity.
     // An empty address nulls it and announces the change at once; a cached
     // picture is taken silently; otherwise it is null until the download arrives.
+    // A later call for the same member wins over a download still on its way.
     void setPixmap(const QString &url, QPixmap *target);
 
 public slots:
@@ -32,4 +34,5 @@ signals:
 
 private:
     int m_id = -1;
+    QHash<const QPixmap *, quint64> m_pixmapLoads;
 };

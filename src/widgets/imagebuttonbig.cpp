@@ -13,7 +13,7 @@ ImageButtonBig::ImageButtonBig(QWidget *parent)
     f.setFamily(QStringLiteral("Fontello"));
     f.setPixelSize(uiMetric(20));
     m_checkLabel->setFont(f);
-    const QString box(QChar(ImageButtonStyle::checkEmptyGlyph));
+    const QString box{QChar(ImageButtonStyle::checkEmptyGlyph)};
     m_checkLabel->setText(box);
     const int side = qRound(uiMetric(2) + 1.4 * uiMetric(20));
     m_checkLabel->setFixedSize(side, side);

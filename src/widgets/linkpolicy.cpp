@@ -1,7 +1,8 @@
 #include "widgets/linkpolicy.h"
 
+#include "api/apiconstants.h"
+
 #include <QDesktopServices>
-#include <QHostAddress>
 #include <QLoggingCategory>
 
 namespace {
@@ -10,14 +11,6 @@ std::function<bool(const QUrl &)> &opener()
 {
     static std::function<bool(const QUrl &)> fn;
     return fn;
-}
-
-bool isLoopback(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
 }
 
 } // namespace
@@ -37,12 +30,7 @@ bool isOpenableLink(const QUrl &url)
 
 bool isFetchablePicture(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && isLoopback(url.host());
+    return ApiConstants::isSecureOrLoopback(url);
 }
 
 bool openLink(const QUrl &url)

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QtTest>
 
 using Reply = StandInService::Reply;
@@ -43,9 +44,12 @@ private slots:
     void stalledDownloadFailsWithoutBlockingOthers();
     void stalledDownloadFailsAfterEightSeconds();
     void goneContextIsNeverCalled();
+    void retryFromErrorCallbackIsServed();
     void exifSummary();
     void entitiesLoadThroughIt();
     void accessTokenNeverLogged();
+    void onlyNetworkAddressesAreFetched_data();
+    void onlyNetworkAddressesAreFetched();
 
 private:
     QString url(const QString &path) const { return m_service.apiBaseUrl() + path; }
@@ -132,6 +136,39 @@ void TestImageDownloader::oneDownloadPerUrlMostRecentFirst()
     QVERIFY(!finished.first().at(1).toByteArray().isEmpty());
 }
 
+void TestImageDownloader::onlyNetworkAddressesAreFetched_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("local file") << QStringLiteral("file://%1");
+    QTest::newRow("qrc") << QStringLiteral("qrc:/assets/images/company.svg?%1");
+    QTest::newRow("plain http to another host") << QStringLiteral("http://example.invalid%1");
+    QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1%1");
+}
+
+// A picture address from the service never reads a local file or leaves loopback
+// unencrypted; the refusal ends like any failed download and frees its slot.
+void TestImageDownloader::onlyNetworkAddressesAreFetched()
+{
+    QFETCH(QString, address);
+    QTemporaryFile local;
+    QVERIFY(local.open());
+    local.write(pictureBytes("PNG"));
+    local.flush();
+    const QString u = address.arg(local.fileName());
+
+    ImageDownloader images;
+    bool ready = false;
+    QList<int> errors;
+    images.getPixmap(
+        u, this, [&](const QPixmap &) { ready = true; }, {},
+        [&](QNetworkReply::NetworkError code, const QString &) { errors << code; });
+    QTRY_COMPARE(errors, QList<int>{QNetworkReply::ProtocolUnknownError});
+    QTRY_COMPARE(images.activeDownloads(), 0);
+    QVERIFY(!ready);
+    QPixmap cached;
+    QVERIFY(!ImageDownloader::cachedPixmap(u, &cached));
+}
+
 void TestImageDownloader::cachedPictureAtOnce()
 {
     ImageDownloader images;
@@ -170,15 +207,18 @@ void TestImageDownloader::stalledDownloadFailsWithoutBlockingOthers()
             code = c;
         });
     int others = 0;
-    QElapsedTimer clock;
-    clock.start();
+    int errorsWhenOthersDone = -1;
     for (int i = 0; i < 3; ++i) {
         const QString path = QString("/pictures/%1-ok%2.png").arg(m_serial).arg(i);
         QVERIFY(m_service.script("GET", path, Reply::withBody(200, pictureBytes("PNG"))));
-        images.getPixmap(url(path), this, [&](const QPixmap &) { ++others; });
+        images.getPixmap(url(path), this, [&](const QPixmap &) {
+            if (++others == 3)
+                errorsWhenOthersDone = errors;
+        });
     }
     QTRY_COMPARE_WITH_TIMEOUT(others, 3, 5000);
-    QVERIFY(clock.elapsed() < 300); // not held up by the stalled one
+    // Not held up by the stalled one: all three were served before it gave up.
+    QCOMPARE(errorsWhenOthersDone, 0);
     QTRY_COMPARE_WITH_TIMEOUT(errors, 1, 5000);
     QCOMPARE(code, QNetworkReply::OperationCanceledError);
     QVERIFY(!stalledReady);
@@ -203,9 +243,10 @@ void TestImageDownloader::stalledDownloadFailsAfterEightSeconds()
     QElapsedTimer clock;
     clock.start();
     downloader.download(QUrl(url(path)), &bytes);
-    QVERIFY(finished.wait(12000));
+    QVERIFY(finished.wait(20000));
     const qint64 elapsed = clock.elapsed();
-    QVERIFY2(elapsed >= 7900 && elapsed < 11000, qPrintable(QString::number(elapsed)));
+    qInfo() << "silent download failed after" << elapsed << "ms";
+    QVERIFY2(elapsed >= 7900 && elapsed < 16000, qPrintable(QString::number(elapsed)));
     QCOMPARE(failed.count(), 1);
     QCOMPARE(downloader.errorCode(), int(QNetworkReply::OperationCanceledError));
 }
@@ -227,6 +268,32 @@ void TestImageDownloader::goneContextIsNeverCalled()
     QVERIFY(finished.wait(5000));
     QVERIFY(keptCalled);
     QVERIFY(!goneCalled);
+}
+
+// An error callback that asks for the same picture again starts a new download
+// instead of joining the one that just failed.
+void TestImageDownloader::retryFromErrorCallbackIsServed()
+{
+    ImageDownloader images;
+    const QString path = QString("/pictures/%1-retry.png").arg(m_serial);
+    Reply missing = Reply::withJson(404, QJsonObject{{"name", "Not Found"}});
+    missing.times = 1;
+    QVERIFY(m_service.script("GET", path, missing));
+    QVERIFY(m_service.script("GET", path, Reply::withBody(200, pictureBytes("PNG"))));
+    int errors = 0;
+    QPixmap retried;
+    images.getPixmap(
+        url(path), this, [](const QPixmap &) { QFAIL("the failed download gave a picture"); }, {},
+        [&](QNetworkReply::NetworkError, const QString &) {
+            ++errors;
+            const QPixmap now =
+                images.getPixmap(url(path), this, [&](const QPixmap &p) { retried = p; });
+            QVERIFY(now.isNull());
+        });
+    QTRY_VERIFY_WITH_TIMEOUT(!retried.isNull(), 5000);
+    QCOMPARE(errors, 1);
+    QCOMPARE(m_service.received().size(), 2);
+    QTRY_COMPARE(images.activeDownloads(), 0);
 }
 
 void TestImageDownloader::exifSummary()

@@ -32,6 +32,7 @@ private slots:
     void failureNotes();
     void typingClearsBothNotes();
     void successStoresAddressAndClearsPassword();
+    void enterWhileSigningInSendsNothingMore();
 
 private:
     void fill(LoginForm &form, const QString &email, const QString &password);
@@ -218,6 +219,27 @@ void TestLoginForm::successStoresAddressAndClearsPassword()
     LoginForm next;
     QCOMPARE(next.emailField()->text(), QString("user@x.test"));
     QCOMPARE(LoginForm::signupUrl(), QUrl("https://tavo.example/signup"));
+}
+
+// Enter reaches the button's signal even while it is disabled: a sign-in in flight
+// must not queue a second one that signs in again after the first.
+void TestLoginForm::enterWhileSigningInSendsNothingMore()
+{
+    Reply slow = Reply::withJson(200, QJsonObject{{"token", "tok-1"}, {"app_init", QJsonObject()}});
+    slow.delayMs = 300;
+    QVERIFY(m_service.script("POST", "/auth/login", slow));
+    LoginForm form;
+    QSignalSpy authorized(&form, &LoginForm::authorized);
+    fill(form, "user@x.test", "pw");
+    emit form.passwordField()->returnPressed();
+    QVERIFY(!form.loginButton()->isEnabled());
+    emit form.passwordField()->returnPressed();
+    emit form.emailField()->returnPressed();
+    QVERIFY(authorized.wait());
+    QTest::qWait(600); // room for a queued second sign-in to go out and come back
+    QCOMPARE(m_service.received("POST", "/auth/login").size(), 1);
+    QCOMPARE(authorized.count(), 1);
+    QVERIFY(form.loginButton()->isEnabled());
 }
 
 QTEST_MAIN(TestLoginForm)

@@ -49,6 +49,8 @@ private slots:
 
     void projectDefaultsAndJson();
     void projectLogoOnlyWhileConnected();
+    void lateLogoOfEarlierAddressIsIgnored_data();
+    void lateLogoOfEarlierAddressIsIgnored();
     void projectStoredFormCachesLogo();
 
     void ticketNewAndJson();
@@ -263,6 +265,39 @@ void TestEntities::projectLogoOnlyWhileConnected()
     connected = false;
     p.fromJson(json(R"({"id": 3})"));
     QVERIFY(!p.logo().isNull());
+    Project::setConnectedProbe({});
+}
+
+void TestEntities::lateLogoOfEarlierAddressIsIgnored_data()
+{
+    QTest::addColumn<QString>("newer"); // the address that replaced the slow one
+    QTest::addColumn<bool>("newerCached");
+    QTest::newRow("another address, downloaded") << "https://l/b" << false;
+    QTest::newRow("another address, cached") << "https://l/b" << true;
+    QTest::newRow("no address any more") << "" << false;
+}
+
+// A download of an address the entity no longer holds must not overwrite its picture.
+void TestEntities::lateLogoOfEarlierAddressIsIgnored()
+{
+    QFETCH(QString, newer);
+    QFETCH(bool, newerCached);
+    FakeImageSource source;
+    Project::setConnectedProbe([] { return true; });
+    if (newerCached)
+        source.cache.insert(newer, solidPixmap(Qt::green));
+    Project p;
+    p.fromJson(json(R"({"id": 3, "logo_url": "https://l/slow"})"));
+    QJsonObject replaced = json(R"({"id": 3})");
+    replaced.insert("logo_url", newer);
+    p.fromJson(replaced);
+    if (!newer.isEmpty() && !newerCached)
+        source.deliver(newer, solidPixmap(Qt::green));
+    const QImage expected = newer.isEmpty() ? QImage() : solidPixmap(Qt::green).toImage();
+    QCOMPARE(p.logo().toImage(), expected);
+
+    source.deliver("https://l/slow", solidPixmap(Qt::red));
+    QCOMPARE(p.logo().toImage(), expected);
     Project::setConnectedProbe({});
 }
 
