@@ -224,7 +224,7 @@ void TimeManager::stopTimer(QDateTime stopTime)
     qInfo() << "TimeManager::stopTimer" << m_lastStopTime;
 }
 
-bool TimeManager::detectSuspend(const QDateTime &now)
+bool TimeManager::detectSuspend(const QDateTime &lastTick)
 {
     const QDateTime wallNow = TrackingClock::nowUtc();
     const qint64 wall = m_lastTickTime.msecsTo(wallNow);
@@ -234,7 +234,7 @@ bool TimeManager::detectSuspend(const QDateTime &now)
     m_tickBoot = boot;
     if (mono > suspendMonoMs && wall > suspendWallMs) {
         qInfo() << "TimeManager: suspend or hibernate detected" << mono << wall;
-        emit suspendDetected(now.addMSecs(-mono));
+        emit suspendDetected(lastTick);
         return true;
     }
     return false;
@@ -287,10 +287,12 @@ void TimeManager::onEverySecond()
 {
     if (!m_running)
         return;
+    // A suspend ends the run at the last tick before it, a whole tracked second.
+    const QDateTime lastTick = currentTime();
     updateElapsed();
-    QDateTime now = currentTime();
-    if (detectSuspend(now))
+    if (detectSuspend(lastTick))
         return;
+    QDateTime now = currentTime();
     const qint64 boot = TrackingClock::bootMs();
     if (m_startPending && boot - m_runBoot >= startSaveDeadlineMs) {
         qInfo() << "TimeManager: no server time yet, the start is saved with the last difference";

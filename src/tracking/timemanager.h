@@ -85,7 +85,7 @@ private:
     // (0 when nothing was pending), so times computed before can move with it.
     qint64 saveStarted(int timeDiff);
     qint64 saveStartNow() { return m_startPending ? saveStarted(m_timeDiff) : 0; }
-    bool detectSuspend(const QDateTime &now);
+    bool detectSuspend(const QDateTime &lastTick);
     void countInput();
     void splitAtMidnight(const QDateTime &now);
     void flushBeforeSplit(const QDateTime &lastSecond);

@@ -5,6 +5,7 @@
 #include "model/timer.h"
 #include "settings/options.h"
 #include "tracking/keymouseeventstracker.h"
+#include "tracking/task.h"
 #include "tracking/timemanager.h"
 #include "tracking/trackingclock.h"
 
@@ -12,6 +13,7 @@
 #include "testhome.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace OutboxTestKit;
@@ -57,6 +59,14 @@ QDateTime dateOf(const Sent &s, const char *key)
 {
     return s.value.toMap().value(QLatin1String(key)).toDateTime();
 }
+
+int storedActions()
+{
+    QSqlQuery q(CacheStorage::instance()->database());
+    if (!q.exec(QStringLiteral("select count(*) from actions")) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
 } // namespace
 
 class TestTimeManager : public QObject
@@ -96,13 +106,22 @@ private slots:
         tm.stopTimer();
         const QDateTime stop = tm.lastStopTime();
         QCOMPARE(stop, t0.addSecs(30));
+        QTRY_COMPARE(sent.size(), 2);
+        QTRY_COMPARE(storedActions(), 0);
         QSignalSpy refused(&tm, &TimeManager::incorrectStartTime);
         QCOMPARE(tm.startTimer(0, stop.addSecs(-before)), accepted);
-        if (accepted)
-            QCOMPARE(tm.startTime(), stop.addSecs(1));
-        else
-            QCOMPARE(refused.count(), 1);
         QCOMPARE(tm.isRunning(), accepted);
+        if (accepted) {
+            QCOMPARE(tm.startTime(), stop.addSecs(1));
+            QTRY_COMPARE(sent.size(), 3);
+            QCOMPARE(sent.at(2).type, int(ACTION_START));
+            QCOMPARE(dateOf(sent.at(2), "dtaStart"), stop.addSecs(1));
+        } else {
+            QCOMPARE(refused.count(), 1);
+            QCOMPARE(storedActions(), 0);
+            QTest::qWait(20);
+            QCOMPARE(sent.size(), 2);
+        }
     }
 
     void activityIdleOverworkAndSuspend()
@@ -162,6 +181,47 @@ private slots:
                  QDateTime(QDate(2026, 4, 2), QTime(0, 0), Qt::UTC));
     }
 
+    // A stop dated past midnight before any tick saw it: split as the tick splits.
+    void stopAfterMidnightIsSplit_data()
+    {
+        QTest::addColumn<QTime>("stopAt");
+        QTest::addColumn<QList<int>>("types");
+        QTest::newRow("00:00:30") << QTime(0, 0, 30)
+                                  << QList<int>{ACTION_START, ACTION_STOP, ACTION_START,
+                                                ACTION_STOP};
+        // At midnight itself the new day holds no second: the old timer ends at 23:59:59.
+        QTest::newRow("00:00:00") << QTime(0, 0) << QList<int>{ACTION_START, ACTION_STOP};
+        QTest::newRow("23:59:59") << QTime(23, 59, 59) << QList<int>{ACTION_START, ACTION_STOP};
+    }
+    void stopAfterMidnightIsSplit()
+    {
+        QFETCH(QTime, stopAt);
+        QFETCH(QList<int>, types);
+        TestHome home;
+        openUserDatabase(alice);
+        FakeClock clock;
+        const QDate day(2026, 4, 1);
+        clock.wall = QDateTime(day, QTime(23, 59, 0), Qt::UTC);
+        QList<Sent> sent;
+        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
+        QVERIFY(tm.startTimer(0, clock.wall));
+        const QDateTime stop(stopAt.hour() == 23 ? day : day.addDays(1), stopAt, Qt::UTC);
+        tm.stopTimer(stop);
+        QTRY_COMPARE(storedActions(), 0);
+        QList<int> got;
+        for (const Sent &s : sent)
+            got << s.type;
+        QCOMPARE(got, types);
+        const QDateTime lastSecond(day, QTime(23, 59, 59), Qt::UTC);
+        QCOMPARE(dateOf(sent.at(1), "dtaEnd"), stop > lastSecond ? lastSecond : stop);
+        if (types.size() == 4) {
+            QCOMPARE(dateOf(sent.at(2), "dtaStart"),
+                     QDateTime(day.addDays(1), QTime(0, 0), Qt::UTC));
+            QCOMPARE(dateOf(sent.at(3), "dtaEnd"), stop);
+        }
+        QCOMPARE(tm.lastStopTime(), stop);
+    }
+
     void changeBugStopsAndStartsOneSecondLater()
     {
         TestHome home;
@@ -169,12 +229,84 @@ private slots:
         FakeClock clock;
         QList<Sent> sent;
         TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
+        Task task(5, -1, QStringLiteral("review"), nullptr);
+        tm.setCurrentTask(&task);
         QVERIFY(tm.startTimer(0, clock.wall));
         tick(&tm, &clock, 20);
         const QDateTime t = tm.currentTime();
         tm.changeBug();
         QCOMPARE(tm.lastStopTime(), t);
         QCOMPARE(tm.startTime(), t.addSecs(1));
+        QVERIFY(task.isBug());
+        QTRY_COMPARE(sent.size(), 3);
+        QCOMPARE(sent.at(0).type, int(ACTION_START));
+        QCOMPARE(sent.at(0).value.toMap().value("isBug").toBool(), false);
+        QCOMPARE(sent.at(1).type, int(ACTION_STOP));
+        QCOMPARE(dateOf(sent.at(1), "dtaEnd"), t);
+        QCOMPARE(sent.at(2).type, int(ACTION_START));
+        QCOMPARE(dateOf(sent.at(2), "dtaStart"), t.addSecs(1));
+        QCOMPARE(sent.at(2).value.toMap().value("isBug").toBool(), true);
+        // A second change flips the mark back.
+        tick(&tm, &clock, 5);
+        tm.changeBug();
+        QVERIFY(!task.isBug());
+        QTRY_COMPARE(sent.size(), 5);
+        QCOMPARE(sent.at(4).value.toMap().value("isBug").toBool(), false);
+    }
+
+    // One tick after a gap of `bootMs` on the boot clock and `wallMs` on the wall
+    // clock, 100 s into a run.
+    void suspendGaps_data()
+    {
+        QTest::addColumn<qint64>("bootMs");
+        QTest::addColumn<qint64>("wallMs");
+        QTest::addColumn<bool>("detected");
+        QTest::newRow("both jump an hour") << 3600000LL << 3600000LL << true;
+        QTest::newRow("wall jump alone") << 1000LL << 3600000LL << false;
+        QTest::newRow("boot jump alone") << 3600000LL << 1000LL << false;
+        QTest::newRow("exactly 3000 and 15000") << 3000LL << 15000LL << false;
+        QTest::newRow("3001 and exactly 15000") << 3001LL << 15000LL << false;
+        QTest::newRow("exactly 3000 and 15001") << 3000LL << 15001LL << false;
+        QTest::newRow("just past both") << 3001LL << 15001LL << true;
+    }
+    void suspendGaps()
+    {
+        QFETCH(qint64, bootMs);
+        QFETCH(qint64, wallMs);
+        QFETCH(bool, detected);
+        TestHome home;
+        openUserDatabase(alice);
+        FakeClock clock;
+        QList<Sent> sent;
+        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
+        const QDateTime t0 = clock.wall;
+        QVERIFY(tm.startTimer(0, t0));
+        tick(&tm, &clock, 100);
+        QTRY_COMPARE(sent.size(), 2); // the start and the first minute's activity
+        QTRY_COMPARE(storedActions(), 0);
+        QSignalSpy suspend(&tm, &TimeManager::suspendDetected);
+        QSignalSpy updated(&tm, &TimeManager::timerUpdated);
+        QSignalSpy idle(&tm, &TimeManager::idleTimeout);
+        QSignalSpy overwork(&tm, &TimeManager::overworkTimeout);
+        clock.boot += bootMs;
+        clock.wall = clock.wall.addMSecs(wallMs);
+        QMetaObject::invokeMethod(&tm, "onEverySecond", Qt::DirectConnection);
+        QCOMPARE(suspend.count(), detected ? 1 : 0);
+        if (!detected) {
+            QCOMPARE(updated.count(), 1);
+            return;
+        }
+        // The tick that saw the suspend does nothing else.
+        QCOMPARE(suspend.at(0).at(0).toDateTime(), t0.addSecs(100));
+        QCOMPARE(updated.count(), 0);
+        QCOMPARE(idle.count(), 0);
+        QCOMPARE(overwork.count(), 0);
+        QCOMPARE(storedActions(), 0);
+        tm.stopTimer(suspend.at(0).at(0).toDateTime());
+        QCOMPARE(tm.lastStopTime(), t0.addSecs(100));
+        QTRY_COMPARE(sent.size(), 3);
+        QCOMPARE(sent.at(2).type, int(ACTION_STOP));
+        QCOMPARE(dateOf(sent.at(2), "dtaEnd"), t0.addSecs(100));
     }
 };
 
