@@ -52,5 +52,6 @@ awk -F'\t' 'NR > 1 {
   for (k in sum) printf "  %-8s %4d steps, %7.1f s summed\n", k, n[k], sum[k]
 }' "$build/.ninja_log" 2>"$build/steps.tsv"
 echo "  slowest steps:"
-sort -rn "$build/steps.tsv" | head -n 12 | awk -F'\t' '{ printf "    %6.1f s  %s\n", $1, $2 }'
+# sed reads everything, so sort never meets a closed pipe under pipefail.
+sort -rn "$build/steps.tsv" | sed -n 1,12p | awk -F'\t' '{ printf "    %6.1f s  %s\n", $1, $2 }'
 if [ "${TAVO_BUILD_TIME_KEEP:-0}" = 1 ]; then echo "  build folder kept: $build"; fi
