@@ -215,6 +215,69 @@ private slots:
         QVERIFY(ok);
     }
 
+    // The service refuses a minute's activity with 403: it dropped that run's timer.
+    // Only the run still going is restarted; every stop closes its own run, and the
+    // dropped timer's stop never goes out.
+    void droppedTimer_data()
+    {
+        QTest::addColumn<QString>("refusedWhen");
+        QTest::addColumn<bool>("restarted");
+        QTest::addColumn<QList<int>>("types");
+        const QList<int> twoRuns{ACTION_START, ACTION_ACTIVITY, ACTION_START, ACTION_STOP};
+        QTest::newRow("while its run goes on") << "running" << true << twoRuns;
+        QTest::newRow("once the next run started") << "next run" << false << twoRuns;
+        QTest::newRow("once its run stopped")
+            << "stopped" << false << QList<int>{ACTION_START, ACTION_ACTIVITY};
+    }
+    void droppedTimer()
+    {
+        QFETCH(QString, refusedWhen);
+        QFETCH(bool, restarted);
+        QFETCH(QList<int>, types);
+        TestHome home;
+        openUserDatabase(alice);
+        QVERIFY(ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9")));
+        FakeClock clock;
+        QList<Sent> sent;
+        TimeManager tm(std::make_unique<ScriptedSender>(&sent, [](const Sent &s, int index) {
+            return s.type == ACTION_ACTIVITY ? refused(403) : acceptAll(s, index);
+        }));
+        QSignalSpy started(&tm, &TimeManager::timerStarted);
+        QSignalSpy stopped(&tm, &TimeManager::timerStopped);
+        QVERIFY(tm.startTimer(0, clock.wall));
+        tick(&tm, &clock, 60);
+        // Nothing is answered before the event loop runs.
+        if (refusedWhen != QLatin1String("running"))
+            tm.stopTimer();
+        if (refusedWhen == QLatin1String("next run")) {
+            clock.advance(5000);
+            QVERIFY(tm.startTimer(0, clock.wall));
+        }
+        QTRY_VERIFY(sent.size() >= 2);
+        QTRY_VERIFY(!tm.isStartPending());
+        QTRY_COMPARE(storedActions(), 0);
+        QCOMPARE(started.count(), refusedWhen == QLatin1String("stopped") ? 1 : 2);
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(tm.isRunning(), refusedWhen != QLatin1String("stopped"));
+        if (restarted)
+            QCOMPARE(tm.startTime(), tm.lastStopTime().addSecs(1));
+        if (tm.isRunning()) {
+            tick(&tm, &clock, 5);
+            tm.stopTimer();
+            QTRY_COMPARE(storedActions(), 0);
+        }
+        // A late restart request finds no run and starts none.
+        emit tm.actionQueue()->restartTaskTimer();
+        QVERIFY(!tm.isRunning());
+        QCOMPARE(storedActions(), 0);
+        QCOMPARE(typesOf(sent), types);
+        if (types.size() == 4) {
+            // The last stop goes to the timer the service made for the last start.
+            QCOMPARE(sent.at(3).idTimer, 100 + 2);
+            QCOMPARE(dateOf(sent.at(3), "dtaEnd"), tm.lastStopTime());
+        }
+    }
+
     void activityIdleOverworkAndSuspend()
     {
         TestHome home;
