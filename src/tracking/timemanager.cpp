@@ -401,7 +401,7 @@ void TimeManager::takeInstantScreenshot(int idOwner)
     }
     m_instantPending = true;
     m_instantTrail.start();
-    QTimer::singleShot(instantDelayMs, this, [this, idOwner] {
+    QTimer::singleShot(m_instantDelayMs, this, [this, idOwner] {
         const QDateTime t = currentTime();
         const bool queued = queueScreenshot(t, true, idOwner);
         qInfo() << "instant screenshot, id_owner" << idOwner << t;

@@ -47,6 +47,8 @@ public:
     bool isInstantPending() const { return m_instantPending; }
     Task *currentTask() const { return m_currentTask; }
     ActionQueue *actionQueue() { return &m_actionQueue; }
+    // How long an accepted instant request waits before the capture.
+    void setInstantDelayMs(int ms) { m_instantDelayMs = qMax(0, ms); }
 
 public slots:
     bool startTimer(int secondsElapsedOnStart = 0, QDateTime startTime = QDateTime());
@@ -116,6 +118,7 @@ private:
     int m_lastScreensInterval = -1;
     QDateTime m_lastScreenshotTime;
     bool m_instantPending = false;
+    int m_instantDelayMs = instantDelayMs;
     Task *m_currentTask = nullptr;
     CursorPosBuffer m_scheduledTrail;
     CursorPosBuffer m_instantTrail;

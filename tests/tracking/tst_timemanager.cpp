@@ -1,7 +1,9 @@
 // The time manager on a fake clock with the real outbox table: which actions are
 // queued when, and at which tracked times.
+#include "api/apiconstants.h"
 #include "app/cachestorage.h"
 #include "app/globals.h"
+#include "app/screengeometry.h"
 #include "model/timer.h"
 #include "settings/options.h"
 #include "tracking/keymouseeventstracker.h"
@@ -12,6 +14,9 @@
 #include "outboxtestkit.h"
 #include "testhome.h"
 
+#include <QPainter>
+#include <QRasterWindow>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
@@ -58,6 +63,24 @@ ActionReply acceptAll(const Sent &s, int index)
 QDateTime dateOf(const Sent &s, const char *key)
 {
     return s.value.toMap().value(QLatin1String(key)).toDateTime();
+}
+
+// Covers the offscreen screen, so that a grab of the desktop gives a picture.
+class Backdrop : public QRasterWindow
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(QRect(QPoint(), size()), Qt::darkCyan);
+    }
+};
+
+QList<int> typesOf(const QList<Sent> &sent)
+{
+    QList<int> types;
+    for (const Sent &s : sent)
+        types << s.type;
+    return types;
 }
 
 int storedActions()
@@ -121,6 +144,137 @@ private slots:
             QCOMPARE(storedActions(), 0);
             QTest::qWait(20);
             QCOMPARE(sent.size(), 2);
+        }
+    }
+
+    // A run of 130 s started without a time: the start waits for the service's time,
+    // which cannot come, and is saved with the stored difference by the deadline.
+    void badInput_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<QVariant>("storedDiff");
+        QTest::addColumn<bool>("screen");
+        QTest::addColumn<int>("screenshots");
+        QTest::addColumn<qint64>("startShift");
+        const qint64 days3 = 3 * 86400;
+        QTest::newRow("interval 60") << 60 << QVariant(0) << true << 2 << 0LL;
+        QTest::newRow("interval 0") << 0 << QVariant(0) << true << 0 << 0LL;
+        QTest::newRow("interval -60") << -60 << QVariant(0) << true << 0 << 0LL;
+        QTest::newRow("timeDiff no number") << 0 << QVariant("soon") << true << 0 << 0LL;
+        QTest::newRow("timeDiff 12abc") << 0 << QVariant("12abc") << true << 0 << 0LL;
+        QTest::newRow("timeDiff \"30\"") << 0 << QVariant("30") << true << 0 << 30LL;
+        QTest::newRow("server 3 days ahead") << 60 << QVariant(days3) << true << 2 << days3;
+        QTest::newRow("server 3 days behind") << 60 << QVariant(-days3) << true << 2 << -days3;
+        QTest::newRow("no screen") << 60 << QVariant(0) << false << 0 << 0LL;
+    }
+    void badInput()
+    {
+        QFETCH(int, interval);
+        QFETCH(QVariant, storedDiff);
+        QFETCH(bool, screen);
+        QFETCH(int, screenshots);
+        QFETCH(qint64, startShift);
+        TestHome home;
+        openUserDatabase(alice);
+        // The time request is refused at once and never leaves this machine.
+        QVERIFY(ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9")));
+        QSettings().setValue(QStringLiteral("TimeManager/timeDiff"), storedDiff);
+        Globals::instance()->options()->setScreensInterval(interval);
+        Backdrop backdrop;
+        backdrop.setFlags(Qt::FramelessWindowHint);
+        backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        if (!screen)
+            setScreenListSource([] { return QList<ScreenFacts>(); });
+        FakeClock clock;
+        QList<Sent> sent;
+        {
+            TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
+            const QDateTime t0 = clock.wall;
+            QVERIFY(tm.startTimer());
+            tick(&tm, &clock, 130);
+            QVERIFY(tm.isRunning());
+            QCOMPARE(tm.startTime(), t0.addSecs(startShift));
+            tm.stopTimer();
+            QTRY_COMPARE(storedActions(), 0);
+            const QList<int> types = typesOf(sent);
+            QCOMPARE(types.count(ACTION_SCREENSHOT), screenshots);
+            QCOMPARE(types.count(ACTION_ACTIVITY), 2);
+            QCOMPARE(types.first(), int(ACTION_START));
+            QCOMPARE(types.last(), int(ACTION_STOP));
+            QCOMPARE(types.count(ACTION_START), 1); // days off split nothing
+            QCOMPARE(dateOf(sent.first(), "dtaStart"), t0.addSecs(startShift));
+            QCOMPARE(dateOf(sent.last(), "dtaEnd"), t0.addSecs(startShift + 130));
+        }
+        setScreenListSource({});
+        Globals::instance()->options()->setScreensInterval(0);
+        // The difference written back is a number again.
+        bool ok = false;
+        QSettings().value(QStringLiteral("TimeManager/timeDiff")).toInt(&ok);
+        QVERIFY(ok);
+    }
+
+    // The service refuses a minute's activity with 403: it dropped that run's timer.
+    // Only the run still going is restarted; every stop closes its own run, and the
+    // dropped timer's stop never goes out.
+    void droppedTimer_data()
+    {
+        QTest::addColumn<QString>("refusedWhen");
+        QTest::addColumn<bool>("restarted");
+        QTest::addColumn<QList<int>>("types");
+        const QList<int> twoRuns{ACTION_START, ACTION_ACTIVITY, ACTION_START, ACTION_STOP};
+        QTest::newRow("while its run goes on") << "running" << true << twoRuns;
+        QTest::newRow("once the next run started") << "next run" << false << twoRuns;
+        QTest::newRow("once its run stopped")
+            << "stopped" << false << QList<int>{ACTION_START, ACTION_ACTIVITY};
+    }
+    void droppedTimer()
+    {
+        QFETCH(QString, refusedWhen);
+        QFETCH(bool, restarted);
+        QFETCH(QList<int>, types);
+        TestHome home;
+        openUserDatabase(alice);
+        QVERIFY(ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9")));
+        FakeClock clock;
+        QList<Sent> sent;
+        TimeManager tm(std::make_unique<ScriptedSender>(&sent, [](const Sent &s, int index) {
+            return s.type == ACTION_ACTIVITY ? refused(403) : acceptAll(s, index);
+        }));
+        QSignalSpy started(&tm, &TimeManager::timerStarted);
+        QSignalSpy stopped(&tm, &TimeManager::timerStopped);
+        QVERIFY(tm.startTimer(0, clock.wall));
+        tick(&tm, &clock, 60);
+        // Nothing is answered before the event loop runs.
+        if (refusedWhen != QLatin1String("running"))
+            tm.stopTimer();
+        if (refusedWhen == QLatin1String("next run")) {
+            clock.advance(5000);
+            QVERIFY(tm.startTimer(0, clock.wall));
+        }
+        QTRY_VERIFY(sent.size() >= 2);
+        QTRY_VERIFY(!tm.isStartPending());
+        QTRY_COMPARE(storedActions(), 0);
+        QCOMPARE(started.count(), refusedWhen == QLatin1String("stopped") ? 1 : 2);
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(tm.isRunning(), refusedWhen != QLatin1String("stopped"));
+        if (restarted)
+            QCOMPARE(tm.startTime(), tm.lastStopTime().addSecs(1));
+        if (tm.isRunning()) {
+            tick(&tm, &clock, 5);
+            tm.stopTimer();
+            QTRY_COMPARE(storedActions(), 0);
+        }
+        // A late restart request finds no run and starts none.
+        emit tm.actionQueue()->restartTaskTimer();
+        QVERIFY(!tm.isRunning());
+        QCOMPARE(storedActions(), 0);
+        QCOMPARE(typesOf(sent), types);
+        if (types.size() == 4) {
+            // The last stop goes to the timer the service made for the last start.
+            QCOMPARE(sent.at(3).idTimer, 100 + 2);
+            QCOMPARE(dateOf(sent.at(3), "dtaEnd"), tm.lastStopTime());
         }
     }
 

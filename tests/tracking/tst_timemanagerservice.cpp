@@ -2,6 +2,7 @@
 // stand-in's tracking ledger: what the service finally holds, and when.
 #include "api/apiconstants.h"
 #include "api/baseapi.h"
+#include "api/socketio.h"
 #include "app/globals.h"
 #include "settings/options.h"
 #include "tracking/keymouseeventstracker.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -64,6 +66,7 @@ private slots:
     void startMovesByTheServiceDifference();
     void midnightActivityReachesTheLedger();
     void workingDayAgainstTheLedger();
+    void instantScreenshots();
 
 private:
     void tick(TimeManager *tm, int seconds = 1);
@@ -361,3 +364,57 @@ void TestTimeManagerService::workingDayAgainstTheLedger()
 
 QTEST_MAIN(TestTimeManagerService)
 #include "tst_timemanagerservice.moc"
+
+// The owner's instant requests: a refused upload frees the way for the next request,
+// and a request while one is under way is ignored.
+void TestTimeManagerService::instantScreenshots()
+{
+    SocketIO socket;
+    socket.setServerAddress(m_service.origin());
+    socket.setCredentialsSource([] {
+        return SocketIO::Credentials{QStringLiteral("token"), QStringLiteral("company 1")};
+    });
+    QSignalSpy connected(&socket, &SocketIO::socketConnected);
+    socket.connect();
+    QTRY_VERIFY(connected.count() >= 1 && socket.isConnected());
+    Globals::instance()->setSocket(&socket);
+    const auto unset = qScopeGuard([] { Globals::instance()->setSocket(nullptr); });
+    auto refusal = StandInService::Reply::withJson(400, QJsonObject{{"message", "No."}});
+    refusal.times = 1;
+    QVERIFY(m_service.script("POST", "/timers-screens/create", refusal));
+
+    TimeManager tm;
+    tm.setInstantDelayMs(0);
+    QVERIFY(tm.startTimer(0, m_clock->wall));
+    tick(&tm, 5);
+    QVERIFY(waitSent(&tm, 10000));
+
+    tm.takeInstantScreenshot(7);
+    QVERIFY(tm.isInstantPending());
+    QTRY_COMPARE(m_service.received("POST", "/timers-screens/create").size(), 1);
+    QTRY_VERIFY(!tm.isInstantPending());
+    QCOMPARE(kinds(ledger()), QStringList{"start"});
+
+    tm.takeInstantScreenshot(7);
+    QVERIFY(tm.isInstantPending());
+    m_clock->wall = m_clock->wall.addMSecs(500);
+    m_clock->boot += 500;
+    tm.takeInstantScreenshot(8);
+    QTRY_VERIFY(!tm.isInstantPending());
+    QVERIFY(waitSent(&tm, 10000));
+    const QJsonArray entries = ledger();
+    QCOMPARE(kinds(entries), (QStringList{"start", "screenshot"}));
+    QCOMPARE(entries.at(1)["body"]["is_instant"].toString(), QStringLiteral("1"));
+    // The stand-in numbers screens from 5000 by their place in the ledger.
+    const qint64 screenId = 5000 + entries.at(1)["seq"].toInt() - 1;
+    QJsonArray events;
+    QTRY_VERIFY((events = m_service.socketLog().value("events").toArray()).size() >= 1);
+    QTest::qWait(100);
+    events = m_service.socketLog().value("events").toArray();
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.at(0)["event"].toString(), QStringLiteral("instant_screen_done"));
+    QCOMPARE(events.at(0)["data"].toObject(),
+             (QJsonObject{{"id_recipients", QJsonArray{7}},
+                          {"data", QJsonObject{{"id_screen", screenId}}}}));
+    QCOMPARE(m_service.received("POST", "/timers-screens/create").size(), 2);
+}
