@@ -1,6 +1,16 @@
 # The time manager on a fake clock with the real outbox table.
 tavo_test(tst_timemanager SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_timemanager.cpp
           LIBS tavo_outboxtestkit LABELS tracking ENV QT_QPA_PLATFORM=offscreen)
+# The time manager in a Wayland session with the fake capture plug-in; in a folder of
+# its own, since it installs the plug-in beside itself.
+tavo_test(tst_timemanagerwayland SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_timemanagerwayland.cpp
+          LIBS tavo_outboxtestkit LABELS tracking
+          ENV QT_QPA_PLATFORM=offscreen XDG_SESSION_TYPE=wayland)
+set_target_properties(tst_timemanagerwayland PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/timemanagerwayland)
+target_compile_definitions(tst_timemanagerwayland PRIVATE
+  FAKE_PIPEWIRE="$<TARGET_FILE:fakepipewire>")
+add_dependencies(tst_timemanagerwayland fakepipewire)
 # The time manager sending through the real requests to the stand-in's ledger; its
 # screenshots are of the test X server.
 tavo_test(tst_timemanagerservice SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_timemanagerservice.cpp

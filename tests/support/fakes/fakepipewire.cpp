@@ -1,6 +1,8 @@
 // A stand-in for the PipeWire capture plug-in: answers grab() with a fixed pattern
 // (eight vertical colour bands over a white lower half), or with a null image when
-// TAVO_FAKE_PIPEWIRE=fail. Recording sessions are refused.
+// TAVO_FAKE_PIPEWIRE=fail. Recording sessions are refused. A test may set the
+// "grabHook" property to a plain function (as quintptr) that each grab calls first,
+// on the grabbing thread.
 #include "app/pipewirecaptureinterface.h"
 
 #include <QPainter>
@@ -22,6 +24,8 @@ public:
             isGnome();
         if (isTimerRunning)
             isTimerRunning();
+        if (const quintptr hook = property("grabHook").value<quintptr>())
+            reinterpret_cast<void (*)()>(hook)();
         if (qgetenv("TAVO_FAKE_PIPEWIRE") == "fail")
             return QImage();
         QImage image(1920, 1080, QImage::Format_RGB888);
