@@ -355,7 +355,8 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, linked);
         QFETCH(bool, safe);
-        QVERIFY2(geteuid() == 0, "the ownership checks need the tests to run as root");
+        if (geteuid() != 0)
+            QSKIP("giving files to other owners needs root (the CI runs as root)");
         QTemporaryDir dir;
         const QString file = dir.path() + "/tool";
         if (owner >= 0) {
