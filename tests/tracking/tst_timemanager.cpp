@@ -103,6 +103,9 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("Tavo"));
         Globals::instance()->options()->setScreensInterval(0);
     }
+    // Qt keeps the settings file it found first for the whole process, whatever HOME
+    // says later, so a server difference stored by one test must not reach the next.
+    void init() { QSettings().remove(QStringLiteral("TimeManager")); }
     void cleanup() { closeUserDatabase(); }
     void cleanupTestCase() { Globals::instance()->shutdown(); }
 
