@@ -13,6 +13,7 @@
 
 #include "outboxtestkit.h"
 #include "testhome.h"
+#include "timemanagertestkit.h"
 
 #include <QPainter>
 #include <QRasterWindow>
@@ -22,43 +23,10 @@
 #include <QtTest>
 
 using namespace OutboxTestKit;
+using namespace TimeManagerTestKit;
 
 namespace {
 const QString alice = QStringLiteral("alice@example.com");
-
-struct FakeClock
-{
-    QDateTime wall = QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC);
-    qint64 boot = 1000000;
-    FakeClock()
-    {
-        TrackingClock::setUtcSource([this] { return wall; });
-        TrackingClock::setBootSource([this] { return boot; });
-    }
-    ~FakeClock()
-    {
-        TrackingClock::setUtcSource({});
-        TrackingClock::setBootSource({});
-    }
-    void advance(qint64 ms)
-    {
-        wall = wall.addMSecs(ms);
-        boot += ms;
-    }
-};
-
-void tick(TimeManager *tm, FakeClock *clock, int seconds = 1)
-{
-    for (int i = 0; i < seconds; ++i) {
-        clock->advance(1000);
-        QMetaObject::invokeMethod(tm, "onEverySecond", Qt::DirectConnection);
-    }
-}
-
-ActionReply acceptAll(const Sent &s, int index)
-{
-    return accepted(s.type == ACTION_START ? 100 + index : -1);
-}
 
 QDateTime dateOf(const Sent &s, const char *key)
 {
@@ -75,21 +43,6 @@ protected:
     }
 };
 
-QList<int> typesOf(const QList<Sent> &sent)
-{
-    QList<int> types;
-    for (const Sent &s : sent)
-        types << s.type;
-    return types;
-}
-
-int storedActions()
-{
-    QSqlQuery q(CacheStorage::instance()->database());
-    if (!q.exec(QStringLiteral("select count(*) from actions")) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
 } // namespace
 
 class TestTimeManager : public QObject

@@ -12,6 +12,7 @@
 #include "outboxtestkit.h"
 #include "standinservice.h"
 #include "testhome.h"
+#include "timemanagertestkit.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -25,25 +26,10 @@
 #include <algorithm>
 
 using namespace OutboxTestKit;
+using namespace TimeManagerTestKit;
 
 namespace {
 const QString alice = QStringLiteral("alice@example.com");
-
-struct FakeClock
-{
-    QDateTime wall = QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC);
-    qint64 boot = 5000000;
-    FakeClock()
-    {
-        TrackingClock::setUtcSource([this] { return wall; });
-        TrackingClock::setBootSource([this] { return boot; });
-    }
-    ~FakeClock()
-    {
-        TrackingClock::setUtcSource({});
-        TrackingClock::setBootSource({});
-    }
-};
 
 QString serviceTime(const QDateTime &t)
 {
@@ -96,7 +82,7 @@ void TestTimeManagerService::init()
     m_home = std::make_unique<TestHome>();
     openUserDatabase(alice);
     Globals::instance()->options()->setScreensInterval(0);
-    m_clock = std::make_unique<FakeClock>();
+    m_clock = std::make_unique<FakeClock>(5000000);
 }
 
 void TestTimeManagerService::cleanup()

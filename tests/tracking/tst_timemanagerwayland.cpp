@@ -13,6 +13,7 @@
 
 #include "outboxtestkit.h"
 #include "testhome.h"
+#include "timemanagertestkit.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -22,55 +23,10 @@
 #include <atomic>
 
 using namespace OutboxTestKit;
+using namespace TimeManagerTestKit;
 
 namespace {
 const QString alice = QStringLiteral("alice@example.com");
-
-struct FakeClock
-{
-    QDateTime wall = QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC);
-    qint64 boot = 1000000;
-    FakeClock()
-    {
-        TrackingClock::setUtcSource([this] { return wall; });
-        TrackingClock::setBootSource([this] { return boot; });
-    }
-    ~FakeClock()
-    {
-        TrackingClock::setUtcSource({});
-        TrackingClock::setBootSource({});
-    }
-};
-
-void tick(TimeManager *tm, FakeClock *clock, int seconds = 1)
-{
-    for (int i = 0; i < seconds; ++i) {
-        clock->wall = clock->wall.addSecs(1);
-        clock->boot += 1000;
-        QMetaObject::invokeMethod(tm, "onEverySecond", Qt::DirectConnection);
-    }
-}
-
-ActionReply acceptAll(const Sent &s, int index)
-{
-    return accepted(s.type == ACTION_START ? 100 + index : -1);
-}
-
-QList<int> typesOf(const QList<Sent> &sent)
-{
-    QList<int> types;
-    for (const Sent &s : sent)
-        types << s.type;
-    return types;
-}
-
-int storedActions()
-{
-    QSqlQuery q(CacheStorage::instance()->database());
-    if (!q.exec(QStringLiteral("select count(*) from actions")) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
 
 // The order of grabs and stored rows. The grab is written on the worker while the
 // GUI thread waits for it, and read after the worker has finished.

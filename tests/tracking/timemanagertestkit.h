@@ -1,0 +1,74 @@
+#pragma once
+
+// What the time-manager tests share: a clock they move by hand, the tick that
+// follows it, and readings of the outbox.
+#include "app/cachestorage.h"
+#include "tracking/timemanager.h"
+#include "tracking/trackingclock.h"
+
+#include "outboxtestkit.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace TimeManagerTestKit {
+
+using OutboxTestKit::Sent;
+
+// Replaces the tracking clock while it lives.
+struct FakeClock
+{
+    QDateTime wall = QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC);
+    qint64 boot;
+    explicit FakeClock(qint64 bootStart = 1000000) : boot(bootStart)
+    {
+        TrackingClock::setUtcSource([this] { return wall; });
+        TrackingClock::setBootSource([this] { return boot; });
+    }
+    ~FakeClock()
+    {
+        TrackingClock::setUtcSource({});
+        TrackingClock::setBootSource({});
+    }
+    FakeClock(const FakeClock &) = delete;
+    FakeClock &operator=(const FakeClock &) = delete;
+    void advance(qint64 ms)
+    {
+        wall = wall.addMSecs(ms);
+        boot += ms;
+    }
+};
+
+// Moves the clock a second and runs the tick, `seconds` times.
+inline void tick(TimeManager *tm, FakeClock *clock, int seconds = 1)
+{
+    for (int i = 0; i < seconds; ++i) {
+        clock->advance(1000);
+        QMetaObject::invokeMethod(tm, "onEverySecond", Qt::DirectConnection);
+    }
+}
+
+// Every action accepted; a start gets timer id 100 + its index.
+inline ActionReply acceptAll(const Sent &s, int index)
+{
+    return OutboxTestKit::accepted(s.type == ACTION_START ? 100 + index : -1);
+}
+
+inline QList<int> typesOf(const QList<Sent> &sent)
+{
+    QList<int> types;
+    for (const Sent &s : sent)
+        types << s.type;
+    return types;
+}
+
+// Rows left in the outbox table, -1 when it cannot be read.
+inline int storedActions()
+{
+    QSqlQuery q(CacheStorage::instance()->database());
+    if (!q.exec(QStringLiteral("select count(*) from actions")) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+} // namespace TimeManagerTestKit
