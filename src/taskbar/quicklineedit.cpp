@@ -95,15 +95,6 @@ void QuickLineEdit::onAppMousePressed(QObject *watched, const QEvent *event)
 {
     if (!hasFocus())
         return;
-    // A press that its receiver ignores goes on to the parents, and the filter sees
-    // each copy: the first receiver decides, the copies are not a second answer.
-    if (event && event->type() == QEvent::MouseButtonPress) {
-        const auto *press = static_cast<const QMouseEvent *>(event);
-        const PressId id{press->timestamp(), press->globalPos(), int(press->button())};
-        if (id == m_lastPress)
-            return;
-        m_lastPress = id;
-    }
     if (m_finishingObjects.contains(watched))
         emit editFinished();
     else if (!m_ignoredObjects.contains(watched))

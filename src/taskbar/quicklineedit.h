@@ -37,21 +37,9 @@ private slots:
     void onAppMousePressed(QObject *watched, const QEvent *event);
 
 private:
-    struct PressId
-    {
-        ulong timestamp = 0;
-        QPoint globalPos;
-        int button = 0;
-        bool operator==(const PressId &o) const
-        {
-            return timestamp == o.timestamp && globalPos == o.globalPos && button == o.button;
-        }
-    };
-
     void updateIcon();
 
     ClickableLabel *m_icon;
     QSet<QObject *> m_finishingObjects;
     QSet<QObject *> m_ignoredObjects;
-    PressId m_lastPress;
 };

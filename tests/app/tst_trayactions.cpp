@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,6 +29,7 @@ private slots:
     void globalsHoldOneSetFollowingHotkeys();
     void startStopEnabling();
     void pressThroughWindowReportedOnce();
+    void ignoredPressReportedOnceForItsReceiver();
     void otherEventsReportNothing_data();
     void otherEventsReportNothing();
 
@@ -137,6 +139,30 @@ void TestTrayActions::pressThroughWindowReportedOnce()
     QVERIFY(button->isDown()); // not consumed
     QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(spy.count(), 1);
+    qApp->removeEventFilter(filter);
+}
+
+// A label ignores presses, so Qt hands the same press on to its parent.
+void TestTrayActions::ignoredPressReportedOnceForItsReceiver()
+{
+    AppEventFilter *filter = Globals::instance()->appEventFilter();
+    qApp->installEventFilter(filter);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *label = new QLabel("label");
+    layout->addWidget(label);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy spy(filter, &AppEventFilter::mousePressed);
+    const QPoint at = label->mapTo(&window, label->rect().center());
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<QObject *>(), label);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    // The next press is a press of its own.
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(spy.count(), 2);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     qApp->removeEventFilter(filter);
 }
 
