@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <QMutex>
+
 #include <cmath>
 
 #include <X11/XKBlib.h>
@@ -22,13 +24,30 @@
 // xdotool, the counting over a replaced screen list, and the layout-change restart.
 namespace {
 
+// The hook's threads log too, so the captured lines are kept under a lock.
+QMutex messagesLock;
 QStringList messages;
 QtMessageHandler previousHandler = nullptr;
 
 void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    messages << text;
+    {
+        QMutexLocker lock(&messagesLock);
+        messages << text;
+    }
     previousHandler(type, context, text);
+}
+
+QStringList capturedMessages()
+{
+    QMutexLocker lock(&messagesLock);
+    return messages;
+}
+
+void clearMessages()
+{
+    QMutexLocker lock(&messagesLock);
+    messages.clear();
 }
 
 void xdotool(const QStringList &args)
@@ -55,7 +74,7 @@ QStringList texts(const QSignalSpy &spy)
 
 int countOf(const QString &line)
 {
-    return messages.count(line);
+    return capturedMessages().count(line);
 }
 
 qint64 fakeNow = 0;
@@ -107,7 +126,7 @@ private slots:
         KeyMouseEventsTracker::instance()->stopUiohookWorker();
         Globals::instance()->setTimerActive(false);
         setScreenListSource({});
-        messages.clear();
+        clearMessages();
     }
 
     void cleanupTestCase()
@@ -312,7 +331,7 @@ private slots:
         QTRY_COMPARE(failed.count(), 1);
         qputenv("DISPLAY", display);
         QCOMPARE(failed[0][0].toInt(), UIOHOOK_ERROR_X_OPEN_DISPLAY);
-        QVERIFY(messages.contains("UiohookWorker: Failed to open X11 display"));
+        QVERIFY(capturedMessages().contains("UiohookWorker: Failed to open X11 display"));
         // The tracker's thread is down again; a new start works.
         startHook();
     }
@@ -322,9 +341,9 @@ private slots:
         startHook();
         KeyMouseEventsTracker::instance()->startUiohookWorker(); // running: nothing
         KeyMouseEventsTracker::instance()->stopUiohookWorker();
-        messages.clear();
+        clearMessages();
         KeyMouseEventsTracker::instance()->stopUiohookWorker();
-        QVERIFY(messages.isEmpty());
+        QVERIFY(capturedMessages().isEmpty());
         QCOMPARE(UiohookWorker::instance()->hook_stop(), UIOHOOK_FAILURE);
     }
 
@@ -356,7 +375,7 @@ private slots:
         QTRY_COMPARE(released.count(), 3);
         QCOMPARE(texts(pressed), (QStringList{"SHIFT", "SHIFT+A", "A"}));
         QCOMPARE(texts(released), (QStringList{"SHIFT", "A", "A"}));
-        QVERIFY(!messages.contains("released key not marked as pressed"));
+        QVERIFY(!capturedMessages().contains("released key not marked as pressed"));
     }
 
     void thousandKeys()
