@@ -6,19 +6,31 @@
 #include "tracking/uiohookworker.h"
 
 #include <QApplication>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
 
 // The default hotkeys with the real input hook and key presses made by xdotool.
 namespace {
 
+// The hook's threads log too, so the captured lines are kept under a lock.
+QMutex messagesLock;
 QStringList messages;
 QtMessageHandler previousHandler = nullptr;
 
 void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    messages << text;
+    {
+        QMutexLocker lock(&messagesLock);
+        messages << text;
+    }
     previousHandler(type, context, text);
+}
+
+int countOf(const QString &line)
+{
+    QMutexLocker lock(&messagesLock);
+    return messages.count(line);
 }
 
 void xdotool(const QStringList &args)
@@ -55,7 +67,7 @@ private slots:
         xdotool({"key", "ctrl+alt+w"});
         QTRY_VERIFY(pressed.count() >= 3);
         QTRY_COMPARE(startStop.count(), 1);
-        QCOMPARE(messages.count(QStringLiteral("global hotkey: \"CTRL+ALT+W\"")), 1);
+        QCOMPARE(countOf(QStringLiteral("global hotkey: \"CTRL+ALT+W\"")), 1);
 
         const int before = pressed.count();
         xdotool({"key", "ctrl+alt+shift+w"});
@@ -63,7 +75,7 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(startStop.count(), 1);
         QCOMPARE(others.count(), 0);
-        QCOMPARE(messages.count(QStringLiteral("global hotkey: \"CTRL+ALT+W\"")), 1);
+        QCOMPARE(countOf(QStringLiteral("global hotkey: \"CTRL+ALT+W\"")), 1);
     }
 };
 
