@@ -11,6 +11,7 @@
 
 class ClickableLabel;
 class LoginForm;
+class MainForm;
 class QFrame;
 class QLabel;
 class QStackedWidget;
@@ -35,6 +36,8 @@ public:
     void applySignedInSize();
 
     LoginForm *loginForm() const { return m_loginForm; }
+    MainForm *mainForm() const { return m_mainForm; }
+    bool isAuthorized() const { return m_authorized; }
     QStackedWidget *stackedWidget() const { return m_stackedWidget; }
     QRect savedGeometry() const { return m_geometry; }
     bool showMinimizedNotification() const { return m_showMinimizedNotification; }
@@ -79,6 +82,8 @@ private:
     QLabel *m_statusLabel = nullptr;
 
     LoginForm *m_loginForm = nullptr;
+    MainForm *m_mainForm = nullptr;
+    bool m_authorized = false;
     bool m_showMinimizedNotification = true;
     bool m_destroying = false;
     int m_windowState = Qt::WindowNoState;

@@ -1,0 +1,233 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include "tracking/taskmanager.h"
+
+#include <QDateTime>
+#include <QModelIndex>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+using Filters = QMap<QString, QString>;
+using Sortings = QStringList;
+
+class AppInitAPI;
+class ClickableLabel;
+class CommentsAPI;
+class CurrentTaskBar;
+class EntityCollection;
+class EntityCollectionWithAll;
+class IconItemDelegate;
+class IdleDialog;
+class MainFormUi;
+class MinimalBarWindow;
+class NewEventAPI;
+class ProjectsAPI;
+class ProjectsModel;
+class ProjectsModelProxy;
+class QLabel;
+class QTimer;
+class Ticket;
+class TicketInfoAPI;
+class TicketItemDelegate;
+class TicketsAPI;
+class TicketsModel;
+class TimeManager;
+class TimeSpent;
+class UnreadTicketCommentsAPI;
+
+// The page after sign-in: the project column and the company and avatar buttons on
+// the left, the current-task bar over the ticket pages on the right. It owns the
+// browser's models, requests and the tracking engine of the signed-in user.
+//
+// The behaviour is split by topic over several source files: the shell here
+// (mainform.cpp), company and project selection (mainform_companies.cpp), ticket
+// queries (mainform_tickets.cpp), the cache (mainform_cache.cpp), timer routing
+// (mainform_timer.cpp), the comments page (mainform_comments.cpp) and its header
+// (mainform_header.cpp).
+class MainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MainForm(AppInitAPI *appInit, NewEventAPI *newEvents, QWidget *parent = nullptr);
+    ~MainForm() override;
+
+    void insertSettingsWidget(QWidget *widget);
+    void hideContent(bool hide);
+    bool isTimerRunning() const;
+    TimeSpent *timeSpent() const { return m_timeSpent; }
+    TimeManager *timeManager() const { return m_timeManager; }
+    TaskManager *taskManager() { return &m_taskManager; }
+    CurrentTaskBar *currentTaskBar() const { return m_currentTaskBar; }
+    void connectMinimalBarWindow(MinimalBarWindow *bar);
+
+    int currentCompanyId() const { return m_currentCompanyId; }
+    int currentProjectId() const { return m_currentProjectId; }
+    int openedTicketId() const { return m_openedTicketId; }
+    MainFormUi *form() const { return ui; }
+
+signals:
+    void projectLoaded();
+    void updateFounded();
+    void logout();
+    void raiseMainWindow();
+    void timerStarted(QDateTime time);
+    void timerStopped(QDateTime time);
+    void needScreenshotAgreement();
+    void goToSettings();
+    void startUpdate();
+    void updateUserName(QString userName);
+    void spentTimeUpdated(int seconds);
+    void ticketsLoaded();
+    void currentCompanyChanged(int companyId);
+    void currentProjectChanged(int projectId);
+    void doingSyncAll();
+
+public slots:
+    void onUpdateCategory(int suggested = 0);
+    void onLogin();
+    void onAppInit();
+    void onLogout();
+    void startStopTimer();
+    void onUpdateFound();
+    void onUpdateNotFound();
+    void onManageCategories();
+    void onReturnFromManageCategories(int id);
+    void updateAvatar();
+    void updateCompanyChangeIcon();
+    void updateProjects();
+    void updateCounts(int count);
+    void updateTickets();
+    void findPageTickets(Filters &filters, Sortings &sortings);
+    void updateSearch();
+    void showCompanyChangeWidget();
+    void updateScreenshotLabel();
+    void updateTotalTimeLabel();
+    void setCurrentCompany(int id);
+    void setCurrentCompanyInGui(int id);
+    void setCurrentProject(int id);
+    void setCurrentProjectInGui(int id);
+    void setCurrentTicketInGui(int id);
+    void syncAll();
+    void updateStartStopActionName();
+    void showIdleDialog(QDateTime idleShowTime);
+    void showOverworkDialog();
+    void showTimeIsIncorrectDialog();
+    void onSuspendDetected(QDateTime suspendTime);
+    void selectTicketByCurrentTask();
+    void onFiltersChanged();
+    void keywordSearchToggled();
+    void updateFiltersPage();
+    void showNoTicketsFoundMessage();
+    void showNoTicketFoundMessage(int ticketNumber);
+    void showTicketListMessage(QString msg);
+    void syncCurrentTaskAndTimers();
+    void onEnterTicketComments(const Ticket *ticket);
+    void onEnterTicketComments(int ticketId);
+    void onLeaveTicketComments();
+    void setTicketToTaskBar(int ticketId);
+    void setTicketToTaskBar(const Ticket *ticket);
+    void updateCommentEditorStatusGeometry();
+    void onCurrentTaskChanged();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class MainFormTest;
+
+    // ---- Shell (mainform.cpp) ----
+    void setUpLeftPane();
+    void setUpTicketList();
+    void setUpLayoutConnections();
+    void setUpShellConnections();
+    void setUpSocketConnections();
+    void setUpDoubleEsc();
+    void createTaskBar();
+    void alignTaskBar();
+    int toolBarSideOffset() const;
+    void updateControlBarMargins(bool scrollBarOn, int width);
+    void refreshMainWindowTitle();
+    void onScreenChanged();
+
+    // ---- Company and project selection (mainform_companies.cpp) ----
+    void setUpCompanyConnections();
+    void onProjectPressed(const QModelIndex &index);
+    void onProjectsLoaded();
+    void selectCurrentProjectRow();
+    void onProjectLoadedFirstPick();
+    void onJoinProjectAcknowledged();
+    void updateTicketCreatorProject();
+
+    // ---- Ticket queries (mainform_tickets.cpp) ----
+    void setUpTicketQueryConnections();
+
+    // ---- Cache (mainform_cache.cpp) ----
+    void loadCaches();
+    void saveAllCaches();
+
+    // ---- Timer routing (mainform_timer.cpp) ----
+    void setUpTrackingConnections();
+    void stopTimerAt(const QDateTime &time);
+    void startTimerForCurrentTask();
+    void positionNotificationBar();
+
+    // ---- Comments page and header (mainform_comments.cpp, mainform_header.cpp) ----
+    void setUpCommentsPage();
+    void setUpHeader();
+
+    MainFormUi *ui;
+    EntityCollection *m_companies;
+    EntityCollectionWithAll *m_projects;
+    EntityCollection *m_tickets;
+    ProjectsAPI *m_projectsApi;
+    ProjectsModel *m_projectsModel;
+    ProjectsModelProxy *m_projectsProxy;
+    TicketsAPI *m_ticketsApi;
+    TicketInfoAPI *m_ticketInfoApi;
+    TicketsModel *m_ticketsModel;
+    TimeManager *m_timeManager = nullptr;
+    TimeSpent *m_timeSpent = nullptr;
+    QPointer<IdleDialog> m_idleDialog;
+    QPointer<ClickableLabel> m_notificationBar;
+    AppInitAPI *m_appInitApi;
+    TaskManager m_taskManager;
+    CurrentTaskBar *m_currentTaskBar = nullptr;
+    int m_currentCompanyId = -1;
+    int m_currentProjectId = -2;
+    int m_ticketToOpen = -1;
+    int m_searchMode = 0;
+    QLabel *m_statusFrame = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    int m_openedTicketId = -1;
+    UnreadTicketCommentsAPI *m_unreadTicketCommentsApi;
+    NewEventAPI *m_newEventApi;
+    EntityCollection *m_comments;
+    CommentsAPI *m_commentsApi;
+    QWidget *m_settingsWidget = nullptr;
+    int m_priorityRow = 0;
+    int m_starredSectionCount = 0;
+    QStringList m_categoryNames;
+    QList<int> m_categoryIds;
+    QList<int> m_categoryUseCounts;
+    bool m_companyJustSelected = false;
+    bool m_autoPickProject = false;
+    int m_openedTicketProjectId = -1;
+    bool m_projectNoticePending = false;
+    int m_replacedTicketFilter = -1;
+
+    IconItemDelegate *m_projectsDelegate = nullptr;
+    TicketItemDelegate *m_ticketsDelegate = nullptr;
+    // Double-Esc on the comments page and on the tag management page.
+    bool m_commentsEscArmed = false;
+    bool m_categoriesEscArmed = false;
+    QTimer *m_commentsEscTimer = nullptr;
+    QTimer *m_categoriesEscTimer = nullptr;
+};
