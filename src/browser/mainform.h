@@ -29,6 +29,7 @@ class ProjectsAPI;
 class ProjectsModel;
 class ProjectsModelProxy;
 class QLabel;
+class QPixmap;
 class QTimer;
 class Ticket;
 class TicketInfoAPI;
@@ -178,6 +179,10 @@ private:
     void stopTimerAt(const QDateTime &time);
     void startTimerForCurrentTask();
     void positionNotificationBar();
+    void onInstantScreenRequest();
+    void onScreenshotClicked();
+    void onScreenshotGrabbed(const QPixmap &screenshot);
+    bool hasScreenshotAgreement() const;
 
     // ---- Comments page and header (mainform_comments.cpp, mainform_header.cpp) ----
     void setUpCommentsPage();
@@ -230,4 +235,8 @@ private:
     bool m_categoriesEscArmed = false;
     QTimer *m_commentsEscTimer = nullptr;
     QTimer *m_categoriesEscTimer = nullptr;
+
+    // ---- members: timer routing ----
+    // The idle question's countdown step; tests shorten it.
+    int m_idleDialogTickMs = 1000;
 };

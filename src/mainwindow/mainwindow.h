@@ -15,6 +15,7 @@ class MainForm;
 class QFrame;
 class QLabel;
 class QStackedWidget;
+class ScreenshotAgreementForm;
 
 // The program's one top-level window: it owns the long-lived objects of a run,
 // registers itself and its socket client, shows one page at a time and keeps its
@@ -52,6 +53,9 @@ public slots:
     void restoreGeometry();
     void onInstanceMessage(quint32 instanceId, QByteArray message);
     void initAppFromApi();
+
+    // ---- Screenshot consent (mainwindow_agreement.cpp) ----
+    void showScreenshotAgreement();
 
 signals:
     void moved(QPoint vec);
@@ -92,4 +96,7 @@ private:
     QRect m_geometry;
     QIcon m_icon;
     bool m_activityReported = false;
+
+    // ---- members: screenshot consent ----
+    ScreenshotAgreementForm *m_agreementForm = nullptr;
 };
