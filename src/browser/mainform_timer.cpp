@@ -97,6 +97,13 @@ void MainForm::setUpTrackingConnections()
                 Qt::QueuedConnection);
     connect(Globals::instance()->trayActions()->logout(), &QAction::triggered, this,
             &MainForm::onLogout);
+    // A new hotkey relabels the action in the tray's own form first; while this page
+    // lives the text follows the timer.
+    connect(Globals::instance()->settings(), &Settings::trayShortcutTextChanged, this,
+            [this](int hotkey) {
+                if (hotkey == Settings::StartStop)
+                    updateStartStopActionName();
+            });
     connect(ui->syncLabel, &ClickableLabel::clicked, this, &MainForm::syncAll);
 }
 

@@ -13,6 +13,7 @@
 #include "model/entitycollection.h"
 #include "model/entitycollectionwithall.h"
 #include "settings/options.h"
+#include "settings/settings.h"
 #include "taskbar/currenttaskbar.h"
 #include "taskbar/idledialog.h"
 #include "taskbar/minimalbarwindow.h"
@@ -299,6 +300,14 @@ void MainFormTest::startWaitsForConsentThenStartsAndStops()
     const QJsonObject body = m_service.received("POST", "/timers").at(0).json();
     QCOMPARE(body.value("id_issue").toInt(), ticketId);
     QCOMPARE(body.value("id_project").toInt(), projectId);
+
+    // A new hotkey keeps the running state in the text.
+    Settings *settings = Globals::instance()->settings();
+    const QKeySequence hotkey = settings->startStopKeySequence();
+    settings->setStartStopKeySequence(QKeySequence(QStringLiteral("Ctrl+Alt+Q")));
+    QCOMPARE(action->text(), QStringLiteral("Stop tracking CTRL+ALT+Q"));
+    settings->setStartStopKeySequence(hotkey);
+    QCOMPARE(action->text(), QStringLiteral("Stop tracking CTRL+ALT+W"));
 
     tick(5);
     QCOMPARE(spent.last().at(0).toInt(), 5);
