@@ -706,17 +706,24 @@ void MainFormTest::instantScreenshotRequests()
         Globals::instance()->setSocket(nullptr);
     });
     createForm();
+    m_form->m_currentCompanyId = 1;
+    LogCapture log;
+
+    // While stopped: heard, nothing taken, nothing left pending.
+    QVERIFY(m_service.socketEmit("instant_screen_request", QJsonObject{}));
+    QTRY_COMPARE(LogCapture::count("MainForm::onInstantScreenRequest"), 1);
+    QTRY_VERIFY(!m_form->timeManager()->isInstantPending());
+
     giveConsent();
     m_form->setTicketToTaskBar(ticketId);
     pressStart();
     tick(2);
     QVERIFY(waitDelivered());
-    LogCapture log;
 
     // Without a current company: heard, nothing taken.
     Globals::instance()->companies()->setCurrentId(-1);
     QVERIFY(m_service.socketEmit("instant_screen_request", QJsonObject{}));
-    QTRY_COMPARE(LogCapture::count("MainForm::onInstantScreenRequest"), 1);
+    QTRY_COMPARE(LogCapture::count("MainForm::onInstantScreenRequest"), 2);
     QTest::qWait(200);
     QVERIFY(m_service.received("POST", "/timers-screens/create").isEmpty());
     QVERIFY(!m_form->timeManager()->isInstantPending());
@@ -725,7 +732,7 @@ void MainFormTest::instantScreenshotRequests()
     Globals::instance()->companies()->setCurrentId(1);
     for (int i = 0; i < 5; ++i)
         QVERIFY(m_service.socketEmit("instant_screen_request", QJsonObject{}));
-    QTRY_COMPARE(LogCapture::count("MainForm::onInstantScreenRequest"), 6);
+    QTRY_COMPARE(LogCapture::count("MainForm::onInstantScreenRequest"), 7);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers-screens/create").size(), 1,
                               10000);
     QVERIFY(waitDelivered());
@@ -736,6 +743,11 @@ void MainFormTest::instantScreenshotRequests()
     const QJsonObject done = m_service.socketLog().value("events").toArray().at(0).toObject();
     QCOMPARE(done["event"].toString(), QStringLiteral("instant_screen_done"));
     QCOMPARE(done["data"]["id_recipients"].toArray(), QJsonArray{7});
+
+    // The shot is the company's last screenshot, 240 pixels high, kept for the next run.
+    QCOMPARE(Globals::instance()->lastScreenshotPixmap()->height(), 240);
+    QTRY_COMPARE(
+        CacheStorage::instance()->getData(9, QStringLiteral("1")).value<QPixmap>().height(), 240);
 }
 
 void MainFormTest::updateNotice()
