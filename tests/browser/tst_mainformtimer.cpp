@@ -6,6 +6,7 @@
 #include "app/cachestorage.h"
 #include "app/constants.h"
 #include "app/globals.h"
+#include "app/texthelpers.h"
 #include "app/trayactions.h"
 #include "app/uimetrics.h"
 #include "browser/mainform.h"
@@ -22,6 +23,7 @@
 #include "tracking/timespent.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/infodialog.h"
+#include "widgets/verticallabel.h"
 
 #include "outboxtestkit.h"
 #include "standinservice.h"
@@ -554,10 +556,12 @@ void MainFormTest::signOutWhileTracking()
     };
     QVERIFY(looksStopped());
     m_form->setTicketToTaskBar(ticketId);
-    pressStart();
+    // Started from the mini bar.
+    QTest::mouseClick(bar.startStopButton(), Qt::LeftButton);
     QVERIFY(m_form->isTimerRunning());
     QVERIFY(!looksStopped());
     tick(4);
+    QCOMPARE(bar.timeLabel()->text(), formatDuration(4));
     QVERIFY(waitDelivered());
     const int created = ledger().at(0)["created"].toInt();
     QVERIFY(created > 0);
