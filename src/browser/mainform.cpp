@@ -161,7 +161,6 @@ MainForm::~MainForm()
         globals->setHintWidget(nullptr);
     if (globals->commentsControlBar() == ui->commentsControlBarWidget)
         globals->setCommentsControlBar(nullptr);
-    disconnect(this, nullptr, nullptr, nullptr);
     delete ui;
     ui = nullptr;
 }
