@@ -239,4 +239,6 @@ private:
     // ---- members: timer routing ----
     // The idle question's countdown step; tests shorten it.
     int m_idleDialogTickMs = 1000;
+    // A sign-out waits for the outbox to send the stop.
+    bool m_logoutPending = false;
 };

@@ -19,6 +19,7 @@
 #include "taskbar/currenttaskbar.h"
 #include "taskbar/idledialog.h"
 #include "taskbar/minimalbarwindow.h"
+#include "tracking/actionqueue.h"
 #include "tracking/task.h"
 #include "tracking/timemanager.h"
 #include "tracking/timespent.h"
@@ -32,6 +33,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 
 // Timer routing and the tracking dialogs: every start and stop of tracked time
@@ -41,6 +43,8 @@ namespace {
 
 constexpr int lastScreenshotCacheType = 9;
 constexpr int lastScreenshotHeight = 240;
+// How long a sign-out waits for the outbox to deliver the stop.
+constexpr int logoutFlushMs = 3000;
 
 // The company's screenshot page: its uid is the first label of the web site's host.
 // A uid that is not a plain host label opens nothing.
@@ -323,9 +327,35 @@ void MainForm::onLogin()
 
 void MainForm::onLogout()
 {
+    if (m_logoutPending)
+        return;
+    const bool wasRunning = isTimerRunning();
     // Through stopTimerAt, so the bars (the mini bar outlives this page) hear of the stop.
     stopTimerAt(QDateTime());
-    emit logout();
+    ActionQueue *outbox = m_timeManager ? m_timeManager->actionQueue() : nullptr;
+    if (!wasRunning || !outbox) {
+        emit logout();
+        return;
+    }
+    // The page goes with the sign-out, and its outbox with it: give the stop a moment to
+    // reach the service now. Whatever is left is sent at this user's next sign-in.
+    m_logoutPending = true;
+    auto *deadline = new QTimer(this);
+    deadline->setSingleShot(true);
+    auto finish = [this, deadline] {
+        if (!m_logoutPending)
+            return;
+        m_logoutPending = false;
+        const bool sent = deadline->isActive();
+        deadline->stop();
+        deadline->deleteLater();
+        qInfo() << "MainForm: signing out, the outbox" << (sent ? "is empty" : "keeps the rest");
+        // Not from inside the outbox's own signal: the sign-out deletes it.
+        QMetaObject::invokeMethod(this, &MainForm::logout, Qt::QueuedConnection);
+    };
+    connect(outbox, &ActionQueue::queueEmpty, deadline, finish);
+    connect(deadline, &QTimer::timeout, this, finish);
+    deadline->start(logoutFlushMs);
 }
 
 void MainForm::onUpdateFound()

@@ -579,8 +579,15 @@ void MainFormTest::signOutWhileTracking()
         m_service.stop();
     QSignalSpy logout(m_form, &MainForm::logout);
     Globals::instance()->trayActions()->logout()->trigger();
-    QCOMPARE(logout.count(), 1);
     QVERIFY(!m_form->isTimerRunning());
+    QVERIFY(looksStopped());
+    // A second request while the first waits for the outbox adds nothing.
+    Globals::instance()->trayActions()->logout()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(logout.count(), 1, 5000);
+    if (!serviceDown)
+        QCOMPARE(m_service.received("PUT", "/timers/change-dta-end").size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(logout.count(), 1);
     QVERIFY(looksStopped());
     // The main window deletes the page after the sign-out; the mini bar stays.
     destroyForm();
