@@ -74,7 +74,8 @@ MainWindow::MainWindow(QWidget *parent)
     qApp->installEventFilter(globals->appEventFilter());
     installWindowFilters();
 
-    KeyMouseEventsTracker::instance()->startUiohookWorker();
+    setUpTray();
+    setUpUpdates();
     Settings *settings = globals->settings();
     connect(settings->showMainWindowHotKey(), &GlobalHotKey::activated, this,
             &MainWindow::onHotkeyRaise);
@@ -348,26 +349,6 @@ void MainWindow::onMinimized()
     }
     if (!isMinimized())
         showMinimized();
-}
-
-void MainWindow::hideToTray()
-{
-    m_windowState = int(windowState());
-    hide();
-}
-
-void MainWindow::onInstanceMessage(quint32, QByteArray message)
-{
-    qInfo().noquote() << "Received '" + QString::fromUtf8(message) +
-                             "' message from another instance";
-    if (message == "uninstall") {
-        Globals::instance()->setUninstall(true);
-        qApp->quit();
-    } else if (message == "quit") {
-        qApp->quit();
-    } else if (message == "raise") {
-        onRaiseMainWindow();
-    }
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)

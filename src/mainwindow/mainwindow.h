@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/socketio.h"
+#include "taskbar/minimalbarwindow.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -8,12 +9,17 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVersionNumber>
 
 class ClickableLabel;
 class LoginForm;
 class MainForm;
 class QFrame;
+class QHideEvent;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 
 // The program's one top-level window: it owns the long-lived objects of a run,
@@ -92,4 +98,89 @@ private:
     QRect m_geometry;
     QIcon m_icon;
     bool m_activityReported = false;
+
+    // ---- Tray, updates, restart, instance messages (mainwindow_tray.cpp, mainwindow_updates.cpp) ----
+public:
+    // Intervals of the window's timers; tests shorten them.
+    struct TrayTimings
+    {
+        int blinkMs = 500;
+        int blinkStopMs = 5000;
+        int trayWatchdogMs = 1000;
+        int updateCheckMs = 600000;
+        int hookRetryMs = 1000;
+    };
+    // Applies to the running timers and to those started later.
+    void setTrayTimings(const TrayTimings &timings);
+    const TrayTimings &trayTimings() const { return m_trayTimings; }
+
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    QMenu *trayMenu() const { return m_trayMenu; }
+    // Step 1 of a sign-in: the icon shows, and one more watchdog keeps it in the tray.
+    void showTrayOnSignIn();
+    void showFloatingPanelIfNeeded();
+    // Globals' recording signals to the handlers below (once per main page).
+    void connectRecordingHandlers();
+    bool canAutoUpdate();
+    void performUpdate();
+    void showChangelogWindow();
+    // Seams: the program a restart starts (the running executable by default) and the
+    // changelog file (the one the program carries by default).
+    void setRestartProgram(const QString &path) { m_restartProgram = path; }
+    void setChangelogPath(const QString &path) { m_changelogPath = path; }
+
+public slots:
+    void updateTrayIcon();
+    void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void showFloatingWindowOnTimerStart();
+    void hideTimerFloatingPanel();
+    void disableTrackinAction();
+    void checkUpdate();
+    void onUpdateFound(QVersionNumber version);
+    void onUpdateNotFound();
+    void startUpdate();
+    void showChangelog();
+    void restartApp();
+    void onKeyMouseTrackerFailed(int status);
+
+signals:
+    void requestTrayIconBlink();
+    // Until the sign-in flows and the screen log land here (their owners declare them).
+    void virtualScreenGeometryChanged();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void setUpTray();
+    void setUpUpdates();
+    void createTrayIcon();
+    void onBlinkStep();
+    void onBlinkEnd();
+    void onTrayWatchdog();
+    void onRecordingStarted();
+    void onRecordingStopped();
+    void onDesktopGeometryChanged();
+    // A capture recording runs: no update may end the program now.
+    bool captureBusy() const;
+    static QString loggableMessage(const QByteArray &message);
+
+    // ---- members: tray, updates ----
+    TrayTimings m_trayTimings;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    QIcon m_workingIcon;
+    bool m_blinkOn = false;
+    QTimer m_blinkTimer;
+    QTimer m_blinkStopTimer;
+    QList<QTimer *> m_trayWatchdogs;
+    QTimer *m_updateCheckTimer = nullptr;
+    bool m_updateAvailable = false;
+    int m_hookFailures = 0;
+    QRect m_desktopGeometry;
+    QString m_restartProgram;
+    QString m_changelogPath;
+    // Until the sign-in flows land here (their owners declare them).
+    int m_notificationCount = 0;
+    MinimalBarWindow m_floatingPanel;
 };
