@@ -33,9 +33,9 @@ public:
         qint64 trickleBytes = -1;                // headers at once, then N bytes...
         int trickleMs = 0;                       // ...spread over this time
         int trickleChunks = 0;
-        qint64 stallAfterBytes = -1; // headers and N bytes, then silence
-        int times = -1;              // -1: every request
-        QString preset;              // a ready reply of server.js (PRESETS)
+        qint64 stallAfterBytes = -1;             // headers and N bytes, then silence
+        int times = -1;                          // -1: every request
+        QString preset;                          // a ready reply of server.js (PRESETS)
 
         static Reply withJson(int status, const QJsonValue &json, const Headers &headers = {});
         static Reply withBody(int status, const QByteArray &body, const Headers &headers = {});
@@ -58,21 +58,17 @@ public:
         QString apiPath; // without the API prefix, "/auth/login"
         QUrlQuery query;
         QList<QPair<QString, QString>> queryItems; // as the service decodes them, in order
-        int inFlight = 0;   // open API requests when it arrived, itself included
+        int inFlight = 0; // open API requests when it arrived, itself included
         Headers rawHeaders; // names as sent
         QByteArray body;
         QList<Part> parts;
 
         bool hasHeader(const QByteArray &name) const;
         QByteArray header(const QByteArray &name) const; // case-insensitive
-        QJsonObject json() const;                        // the body as a JSON object
+        QJsonObject json() const;                         // the body as a JSON object
     };
 
-    enum class Transport
-    {
-        Plain,
-        Tls
-    };
+    enum class Transport { Plain, Tls };
 
     StandInService() = default;
     ~StandInService();
@@ -99,8 +95,8 @@ public:
 
     // Generic control call for modules of the stand-in (for example
     // "/__control/socket/emit"). Returns the HTTP status (-1 on failure).
-    int control(const QByteArray &method, const QString &path,
-                const QJsonValue &body = QJsonValue(), QJsonValue *reply = nullptr);
+    int control(const QByteArray &method, const QString &path, const QJsonValue &body = QJsonValue(),
+                QJsonValue *reply = nullptr);
 
     // The API port of the next starts (0: any free port), so a test can stop
     // the service and start it again where its clients look for it.
@@ -118,8 +114,7 @@ public:
     QJsonObject socketLog(); // {"connections": [...], "events": [...]}
 
 private:
-    int request(const QByteArray &method, const QString &path, const QByteArray &body,
-                QByteArray *replyBody);
+    int request(const QByteArray &method, const QString &path, const QByteArray &body, QByteArray *replyBody);
 
     QProcess m_process;
     QTemporaryDir m_dataDir{QDir::tempPath() + "/tavo-standin-XXXXXX"};
