@@ -5,7 +5,10 @@
 #include "app/globals.h"
 #include "app/screengeometry.h"
 #include "app/trayactions.h"
+#include "app/texthelpers.h"
 #include "app/uimetrics.h"
+#include "browser/mainform.h"
+#include "tracking/timespent.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/windowgeometry.h"
 #include "model/user.h"
@@ -62,8 +65,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_stackedWidget->addWidget(m_loginForm);
     m_stackedWidget->setCurrentWidget(m_checkingPage);
+    setUpSignInFlows();
 
     m_statusWidget->hide();
+    connect(&m_floatingPanel, &MinimalBarWindow::raiseMainWindow, this,
+            &MainWindow::onRaiseMainWindow);
     const int line = hairlineWidth > 0 ? hairlineWidth : 1;
     m_headerLine->setFrameStyle(QFrame::NoFrame | QFrame::Plain);
     m_headerLine->setFrameShape(QFrame::Box);
@@ -87,6 +93,9 @@ MainWindow::~MainWindow()
         QObject::disconnect(socket, nullptr, nullptr, nullptr);
     m_destroying = true;
     writeSettings();
+    // The page stops a running timer and saves its cache while the socket, the mini
+    // bar and the registry entries still exist.
+    destroyMainForm();
     delete m_loginForm;
     m_loginForm = nullptr;
     // Nobody may reach the window or its socket through the registry any more.
@@ -180,14 +189,18 @@ void MainWindow::installWindowFilters()
 
 void MainWindow::updateTitle()
 {
-    // The user part and the worked time come with the main page.
-    setWindowTitle(QStringLiteral("Tavo ") + Globals::appVersion());
-}
-
-void MainWindow::initAppFromApi()
-{
-    if (Globals::instance()->options()->token().isEmpty())
-        showLoginPage(true);
+    const QString name = Globals::instance()->options()->user()->name();
+    const QString userPart =
+        (!name.isEmpty() && m_mainForm) ? QStringLiteral(". User: %1").arg(name) : QString();
+    QString title = QStringLiteral("Tavo ") + Globals::appVersion() + userPart;
+    if (m_mainForm && m_mainForm->timeSpent()) {
+        TimeSpent *spent = m_mainForm->timeSpent();
+        const QString worked = QStringLiteral("Worked today: %1. Month: %2")
+                                   .arg(formatDuration(spent->todaySpentSeconds()),
+                                        formatDuration(spent->monthSpentSeconds()));
+        title = QStringLiteral("%1. %2").arg(title, worked);
+    }
+    setWindowTitle(title);
 }
 
 void MainWindow::showLoginPage(bool resetGeometry)
@@ -404,6 +417,8 @@ void MainWindow::showEvent(QShowEvent *event)
     qDebug() << "MainWindow showEvent";
     QMainWindow::showEvent(event);
     m_shownOnce = true;
+    if (m_mainForm)
+        refreshOnActivation();
 }
 
 void MainWindow::changeEvent(QEvent *event)
@@ -413,6 +428,7 @@ void MainWindow::changeEvent(QEvent *event)
     case QEvent::ActivationChange:
         if (isVisible() && isActiveWindow() && !m_activityReported)
             reportActive();
+        refreshOnActivation();
         break;
     case QEvent::WindowStateChange:
         if (isMinimized()) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "api/socketio.h"
+#include "mainwindow/activationrefresh.h"
+#include "taskbar/minimalbarwindow.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -8,8 +10,11 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 
+class AppInitAPI;
 class ClickableLabel;
+class NewEventAPI;
 class LoginForm;
 class MainForm;
 class QFrame;
@@ -32,6 +37,12 @@ public:
     // The page the user signs in on; with resetGeometry the window takes the fixed
     // sign-in size, centred on the screen of its saved geometry.
     void showLoginPage(bool resetGeometry);
+    void createMainForm();
+    void destroyMainForm();
+    MinimalBarWindow *floatingPanel() { return &m_floatingPanel; }
+    AppInitAPI *appInitApi() const { return m_appInitApi; }
+    NewEventAPI *newEventApi() const { return m_newEventApi; }
+    int notificationCount() const { return m_notificationCount; }
     // The window's size once signed in (default size, resizable, cut to short screens).
     void applySignedInSize();
 
@@ -53,7 +64,17 @@ public slots:
     void onInstanceMessage(quint32 instanceId, QByteArray message);
     void initAppFromApi();
 
+    // ---- Sign-in flows (mainwindow_auth.cpp) ----
+    void onAuthorized(bool isOnline);
+    void onAuthorized();
+    void onLogout();
+    void setNotificationCount(int notificationCount);
+
 signals:
+    void requestTrayIconBlink();
+    void requestProjectsUpdate();
+    void updateCategory();
+    void manageCategory();
     void moved(QPoint vec);
     void resized(QSize size);
 
@@ -70,6 +91,19 @@ private:
     void installWindowFilters();
     void onHotkeyRaise();
     void reportActive();
+
+    // ---- Sign-in flows (mainwindow_auth.cpp) ----
+    void setUpSignInFlows();
+    void onAppInitFinished();
+    void onAppInitError();
+    void showMainPage();
+    void onSocketConnected();
+    void onSocketClosed();
+    void onActivityTimer();
+    void onUserChangeOnline(int64_t userId, bool isOnline, bool isTimerOnline, QString dtaActivity);
+    void onNewEventCount(int count);
+    void onNewEventError();
+    void refreshOnActivation();
 
     // Widget tree
     QWidget *m_centralWidget = nullptr;
@@ -92,4 +126,13 @@ private:
     QRect m_geometry;
     QIcon m_icon;
     bool m_activityReported = false;
+
+    // ---- members: sign-in flows ----
+    AppInitAPI *m_appInitApi = nullptr;
+    NewEventAPI *m_newEventApi = nullptr;
+    MinimalBarWindow m_floatingPanel;
+    QTimer m_activityTimer;
+    int m_notificationCount = 0;
+    bool m_blinkOn = false;
+    ActivationRefresh m_activationRefresh;
 };
