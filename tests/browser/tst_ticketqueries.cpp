@@ -114,6 +114,7 @@ private slots:
     void closedTicketIsBroughtOntoItsPage();
     void pageSearchEndsAfterOneRound_data();
     void pageSearchEndsAfterOneRound();
+    void laterLookUpDropsTheEarlierPageSearch();
     void taskBarLookUp_data();
     void taskBarLookUp();
     void lateReplyKeepsTheKeyOfItsQuery();
@@ -395,6 +396,34 @@ void MainFormTest::pageSearchEndsAfterOneRound()
     QCOMPARE(issues().size(), requests);
     QVERIFY(log.contains(logLine));
     QVERIFY(!m_form->m_pageFinder);
+}
+
+// Ticket 8 is looked up while the page search for ticket 7 is still waiting: the
+// late answer for 7 moves nothing.
+void MainFormTest::laterLookUpDropsTheEarlierPageSearch()
+{
+    Reply first = Reply::withJson(200, QJsonObject{{"issue", ticketJson(7, true)}});
+    first.times = 1;
+    QVERIFY(m_service.script("GET", "/issues/view", first));
+    QVERIFY(m_service.script("GET", "/issues/view",
+                             Reply::withJson(200, QJsonObject{{"issue", ticketJson(8, true)}})));
+    QVERIFY(m_service.script("GET", "/issues", issuesPage(range(100, 20), 1, 3, 20)));
+    Reply slowFinder = issuesPage(range(100, 45) << 7, 1, 1, 1000);
+    slowFinder.delayMs = 800;
+    QVERIFY(m_service.script("GET", "/issues", slowFinder));
+    QVERIFY(m_service.script("GET", "/issues", issuesPage(range(100, 5) << 8, 1, 3, 20, -1)));
+    emit m_form->currentTaskBar()->searchTicket(7);
+    QVERIFY(waitForIssues(2));
+    QCOMPARE(m_form->m_ticketToOpen, 7);
+    emit m_form->currentTaskBar()->searchTicket(8);
+    QVERIFY(waitForIssues(3));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->m_ticketToOpen, -1, 10000);
+    QTest::qWait(1200);
+    const QList<Received> asked = issues();
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(itemsOf(asked.at(2)).value("page"), QString("1"));
+    QCOMPARE(m_form->m_ticketsApi->currentPage(), 1);
+    QVERIFY(Globals::instance()->tickets()->entityById(8));
 }
 
 void MainFormTest::taskBarLookUp_data()
