@@ -125,6 +125,7 @@ MainForm::MainForm(AppInitAPI *appInit, NewEventAPI *newEvents, QWidget *parent)
     loadCaches();
 
     createTaskBar();
+    setUpTaskBarTicketConnections();
 
     updateAvatar();
     updateCompanyChangeIcon();
