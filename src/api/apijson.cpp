@@ -1,15 +1,16 @@
 #include "api/apijson.h"
 
 #include <QJsonParseError>
+#include <QUrl>
 #include <QUrlQuery>
 
 namespace ApiJson {
 
 QString queryValue(const QString &value)
 {
-    // The service reads "+" as a blank; a typed plus must reach it as one.
-    QString encoded = value;
-    return encoded.replace(QLatin1Char('+'), QLatin1String("%2B"));
+    // Fully encoded, so the text arrives as typed: the service reads a bare "+" as a
+    // blank, and one stray "%" would make QUrl re-encode every escape of the value.
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 bool parse(const QByteArray &body, QJsonDocument *doc)

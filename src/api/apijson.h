@@ -28,7 +28,7 @@ QByteArray indented(const QJsonObject &object);
 QNetworkRequest jsonRequest(const QUrl &url);
 // `url` with the given query items, in order.
 QUrl withQuery(QUrl url, const QList<QPair<QString, QString>> &items);
-// A query value that keeps its "+" signs (QUrlQuery leaves them bare).
+// A query value that reaches the service exactly as given ("+", "&", "#", "%" too).
 QString queryValue(const QString &value);
 // One "filters[key]" item per filter, in ascending key order.
 void addFilters(QUrlQuery &query, const QMap<QString, QString> &filters);

@@ -58,6 +58,8 @@ public:
     // Used by enqueueApiRequest.
     void queueCall(std::function<void()> call) { m_queue.append(std::move(call)); }
     int queuedCalls() const { return m_queue.size(); }
+    // Drops the calls still waiting; the reply in flight goes on.
+    void clearQueue() { m_queue.clear(); }
 
     // The process-wide network access manager; releaseNetworkManager() lets it go
     // (at shutdown, before the application object is destroyed).

@@ -125,6 +125,7 @@ MainForm::MainForm(AppInitAPI *appInit, NewEventAPI *newEvents, QWidget *parent)
     loadCaches();
 
     createTaskBar();
+    setUpTaskBarTicketConnections();
 
     updateAvatar();
     updateCompanyChangeIcon();
@@ -257,6 +258,8 @@ int MainForm::toolBarSideOffset() const
 
 void MainForm::updateControlBarMargins(bool scrollBarOn, int width)
 {
+    if (!ui)
+        return;
     const int d = toolBarSideOffset();
     QMargins margins = ui->controlBarWidget->contentsMargins();
     margins.setLeft(d);
@@ -272,7 +275,7 @@ void MainForm::setUpLayoutConnections()
 
 void MainForm::alignTaskBar()
 {
-    if (!m_currentTaskBar)
+    if (!m_currentTaskBar || !ui)
         return;
     QWidget *page = ui->ticketsStackedWidget->currentWidget();
     if (page == ui->ticketCommentsPage)
@@ -292,7 +295,8 @@ void MainForm::createTaskBar()
     auto watchScrollBar = [this](QScrollBar *bar, QWidget *page) {
         for (QEvent::Type type : {QEvent::Show, QEvent::Hide}) {
             bar->installEventFilter(new EventFilter(bar, type, [this, page](QEvent *) {
-                if (ui->ticketsStackedWidget->currentWidget() == page)
+                // The page's children still hide while it is being destroyed.
+                if (ui && ui->ticketsStackedWidget->currentWidget() == page)
                     alignTaskBar();
                 return false;
             }));
@@ -304,6 +308,8 @@ void MainForm::createTaskBar()
 
     connect(ui->ticketsStackedWidget, &QStackedWidget::currentChanged, m_currentTaskBar,
             [this](int) {
+                if (!ui)
+                    return;
                 QWidget *page = ui->ticketsStackedWidget->currentWidget();
                 const bool withBar = page == ui->ticketsListPage || page == ui->ticketCommentsPage;
                 if (withBar && ui->taskbarContainerWidget->isHidden()) {

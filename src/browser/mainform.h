@@ -36,6 +36,7 @@ class TicketInfoAPI;
 class TicketItemDelegate;
 class TicketsAPI;
 class TicketsModel;
+class TicketsPageFinderAPI;
 class TimeManager;
 class TimeSpent;
 class UnreadTicketCommentsAPI;
@@ -169,6 +170,27 @@ private:
 
     // ---- Ticket queries (mainform_tickets.cpp) ----
     void setUpTicketQueryConnections();
+    void setUpTaskBarTicketConnections();
+    QString ticketsCacheKey() const;
+    void filterModeFilters(Filters &filters) const;
+    void sendTicketsQuery(const Filters &filters, const Sortings &sortings, const QString &cacheKey);
+    void onTicketsLoaded();
+    void onTicketInfoLoaded();
+    void searchTicketByNumber(int ticketNumber);
+    void findPagesByTicket(Ticket *ticket);
+    void leaveKeywordSearch();
+    void setTicketToOpen(int id);
+    void openOrSearchTicketToOpen();
+    void startPageSearch();
+    void onPageFinderFinished(TicketsPageFinderAPI *finder, const Filters &filters,
+                              const Sortings &sortings, int *lastPage);
+    void endPageSearch(bool giveUp);
+    // Cache steps called here; mainform_cache.cpp owns them (stand-ins in
+    // mainform_cachesteps.cpp until it lands: drop these four and that file then).
+    void saveFilterSelection();
+    void switchTicketsCache();
+    void loadCachedTickets();
+    void saveTicketsCache();
 
     // ---- Cache (mainform_cache.cpp) ----
     void loadCaches();
@@ -235,6 +257,14 @@ private:
     bool m_categoriesEscArmed = false;
     QTimer *m_commentsEscTimer = nullptr;
     QTimer *m_categoriesEscTimer = nullptr;
+
+    // ---- members: ticket queries ----
+    // Cache key of the list query last sent (what its reply is stored under); empty
+    // for a keyword query, whose lists are never cached.
+    QString m_ticketsQueryKey;
+    // The ticket to open whose page search has run; one search per ticket.
+    int m_pageSearchTicket = -1;
+    QPointer<TicketsPageFinderAPI> m_pageFinder;
 
     // ---- members: timer routing ----
     // The idle question's countdown step; tests shorten it.

@@ -4,11 +4,10 @@
 #include "app/constants.h"
 #include "app/globals.h"
 #include "app/screengeometry.h"
-#include "app/trayactions.h"
 #include "app/texthelpers.h"
+#include "app/trayactions.h"
 #include "app/uimetrics.h"
 #include "browser/mainform.h"
-#include "tracking/timespent.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/windowgeometry.h"
 #include "model/user.h"
@@ -16,6 +15,7 @@
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "tracking/keymouseeventstracker.h"
+#include "tracking/timespent.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/eventfilters.h"
 
@@ -80,7 +80,8 @@ MainWindow::MainWindow(QWidget *parent)
     qApp->installEventFilter(globals->appEventFilter());
     installWindowFilters();
 
-    KeyMouseEventsTracker::instance()->startUiohookWorker();
+    setUpTray();
+    setUpUpdates();
     Settings *settings = globals->settings();
     connect(settings->showMainWindowHotKey(), &GlobalHotKey::activated, this,
             &MainWindow::onHotkeyRaise);
@@ -198,6 +199,8 @@ void MainWindow::updateTitle()
         const QString worked = QStringLiteral("Worked today: %1. Month: %2")
                                    .arg(formatDuration(spent->todaySpentSeconds()),
                                         formatDuration(spent->monthSpentSeconds()));
+        if (m_trayIcon)
+            m_trayIcon->setToolTip(worked);
         title = QStringLiteral("%1. %2").arg(title, worked);
     }
     setWindowTitle(title);
@@ -361,26 +364,7 @@ void MainWindow::onMinimized()
     }
     if (!isMinimized())
         showMinimized();
-}
-
-void MainWindow::hideToTray()
-{
-    m_windowState = int(windowState());
-    hide();
-}
-
-void MainWindow::onInstanceMessage(quint32, QByteArray message)
-{
-    qInfo().noquote() << "Received '" + QString::fromUtf8(message) +
-                             "' message from another instance";
-    if (message == "uninstall") {
-        Globals::instance()->setUninstall(true);
-        qApp->quit();
-    } else if (message == "quit") {
-        qApp->quit();
-    } else if (message == "raise") {
-        onRaiseMainWindow();
-    }
+    showFloatingPanelIfNeeded();
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)

@@ -10,7 +10,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QSystemTrayIcon>
 #include <QTimer>
+#include <QVersionNumber>
 
 class AppInitAPI;
 class ClickableLabel;
@@ -18,7 +20,9 @@ class NewEventAPI;
 class LoginForm;
 class MainForm;
 class QFrame;
+class QHideEvent;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class ScreenshotAgreementForm;
 
@@ -139,6 +143,85 @@ private:
     int m_notificationCount = 0;
     bool m_blinkOn = false;
     ActivationRefresh m_activationRefresh;
+
+    // ---- Tray, updates, restart, instance messages (mainwindow_tray.cpp, mainwindow_updates.cpp) ----
+public:
+    // Intervals of the window's timers; tests shorten them.
+    struct TrayTimings
+    {
+        int blinkMs = 500;
+        int blinkStopMs = 5000;
+        int trayWatchdogMs = 1000;
+        int updateCheckMs = 600000;
+        int hookRetryMs = 1000;
+    };
+    // Applies to the running timers and to those started later.
+    void setTrayTimings(const TrayTimings &timings);
+    const TrayTimings &trayTimings() const { return m_trayTimings; }
+
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    QMenu *trayMenu() const { return m_trayMenu; }
+    // Step 1 of a sign-in: the icon shows, and one more watchdog keeps it in the tray.
+    void showTrayOnSignIn();
+    void showFloatingPanelIfNeeded();
+    // Globals' recording signals to the handlers below (once per main page).
+    void connectRecordingHandlers();
+    bool canAutoUpdate();
+    void performUpdate();
+    void showChangelogWindow();
+    // Seams: the program a restart starts (the running executable by default) and the
+    // changelog file (the one the program carries by default).
+    void setRestartProgram(const QString &path) { m_restartProgram = path; }
+    void setChangelogPath(const QString &path) { m_changelogPath = path; }
+
+public slots:
+    void updateTrayIcon();
+    void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void showFloatingWindowOnTimerStart();
+    void hideTimerFloatingPanel();
+    void disableTrackinAction();
+    void checkUpdate();
+    void onUpdateFound(QVersionNumber version);
+    void onUpdateNotFound();
+    void startUpdate();
+    void showChangelog();
+    void restartApp();
+    void onKeyMouseTrackerFailed(int status);
+
+signals:
+    void virtualScreenGeometryChanged();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void setUpTray();
+    void setUpUpdates();
+    void createTrayIcon();
+    void onBlinkStep();
+    void onBlinkEnd();
+    void onTrayWatchdog();
+    void onRecordingStarted();
+    void onRecordingStopped();
+    void onDesktopGeometryChanged();
+    // A capture recording runs: no update may end the program now.
+    bool captureBusy() const;
+    static QString loggableMessage(const QByteArray &message);
+
+    // ---- members: tray, updates ----
+    TrayTimings m_trayTimings;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    QIcon m_workingIcon;
+    QTimer m_blinkTimer;
+    QTimer m_blinkStopTimer;
+    QList<QTimer *> m_trayWatchdogs;
+    QTimer *m_updateCheckTimer = nullptr;
+    bool m_updateAvailable = false;
+    int m_hookFailures = 0;
+    QRect m_desktopGeometry;
+    QString m_restartProgram;
+    QString m_changelogPath;
 
     // ---- members: screenshot consent ----
     ScreenshotAgreementForm *m_agreementForm = nullptr;

@@ -6,6 +6,7 @@
 #include "app/cachestorage.h"
 #include "app/globals.h"
 #include "app/trayactions.h"
+#include "app/updatecontroller.h"
 #include "browser/mainform.h"
 #include "mainwindow/loginform.h"
 #include "model/company.h"
@@ -108,6 +109,7 @@ void MainWindow::onAuthorized(bool isOnline)
 {
     Q_UNUSED(isOnline) // online and offline starts take the same steps
     Globals *globals = Globals::instance();
+    showTrayOnSignIn();
     applySignedInSize();
 
     TrayActions *actions = globals->trayActions();
@@ -167,6 +169,7 @@ void MainWindow::createMainForm()
 
     connect(m_mainForm, &MainForm::logout, this, &MainWindow::onLogout);
     connect(m_mainForm, &MainForm::raiseMainWindow, this, &MainWindow::onRaiseMainWindow);
+    connect(m_mainForm, &MainForm::timerStarted, this, &MainWindow::showFloatingWindowOnTimerStart);
     connect(m_mainForm, &MainForm::needScreenshotAgreement, this,
             &MainWindow::showScreenshotAgreement);
     connect(this, &MainWindow::updateCategory, m_mainForm, [this] {
@@ -174,17 +177,28 @@ void MainWindow::createMainForm()
             m_mainForm->onUpdateCategory(0);
     });
     connect(this, &MainWindow::manageCategory, m_mainForm, &MainForm::onManageCategories);
+    UpdateController *updates = globals->updateController();
+    connect(updates, &UpdateController::updateNotFound, m_mainForm, &MainForm::onUpdateNotFound);
+    connect(updates, &UpdateController::updateFound, m_mainForm, &MainForm::onUpdateFound);
+    connect(m_mainForm, &MainForm::startUpdate, this, &MainWindow::performUpdate);
+    connect(updates, &UpdateController::updateFound, m_mainForm, [this] { updateTrayIcon(); });
     connect(m_mainForm, &MainForm::updateUserName, this, &MainWindow::updateTitle);
 
     m_mainForm->connectMinimalBarWindow(&m_floatingPanel);
 
     connect(this, &MainWindow::requestProjectsUpdate, m_mainForm, &MainForm::updateProjects);
+    connect(globals->settings(), SIGNAL(hotkeysUpdated()), this, SLOT(updateTrayIcon()),
+            Qt::UniqueConnection);
+    updateTrayIcon();
     connect(m_mainForm, &MainForm::spentTimeUpdated, this, &MainWindow::updateTitle);
     connect(m_mainForm, &MainForm::doingSyncAll, this, &MainWindow::saveGeometry);
     TrayActions *actions = globals->trayActions();
     connect(globals->settings()->startStopHotKey(), &GlobalHotKey::activated, m_mainForm,
             [actions] { actions->startStop()->trigger(); });
     connect(actions->startStop(), &QAction::triggered, m_mainForm, &MainForm::startStopTimer);
+    connect(m_mainForm, &MainForm::timerStarted, this, &MainWindow::updateTrayIcon);
+    connect(m_mainForm, &MainForm::timerStopped, this, &MainWindow::updateTrayIcon);
+    connectRecordingHandlers();
     updateTitle();
 }
 

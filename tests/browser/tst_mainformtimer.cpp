@@ -173,10 +173,6 @@ void MainFormTest::createForm()
 
 void MainFormTest::destroyForm()
 {
-    // Hidden first: the page's scroll-bar filters still run while its base class hides
-    // the children, after the page has dropped its form.
-    if (m_form)
-        m_form->hide();
     delete m_form;
     m_form = nullptr;
 }

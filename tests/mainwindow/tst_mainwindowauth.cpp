@@ -18,6 +18,7 @@
 #include "testhome.h"
 #include "widgets/clickablelabel.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSettings>
 #include <QSignalSpy>
@@ -82,6 +83,7 @@ private slots:
     void appInitWhileSignedInKeepsThePageAndSize();
     void failedHotkeysBadgeTheAvatar();
     void onlineEventsRequestEachNewUserOnce();
+    void failedCountIsAskedAgainAfterFiveSeconds();
     void oddAppInitDataSignsIn_data();
     void oddAppInitDataSignsIn();
     void socketAddressKeepsHostAndPortOnly_data();
@@ -247,6 +249,23 @@ void TestMainWindowAuth::onlineEventsRequestEachNewUserOnce()
     }
     QCOMPARE(for77, 1);
     QCOMPARE(others, 0);
+}
+
+void TestMainWindowAuth::failedCountIsAskedAgainAfterFiveSeconds()
+{
+    Reply failing = Reply::withJson(500, QJsonObject());
+    failing.times = 1;
+    QVERIFY(m_service.script("GET", "/events/counts-by-project-unread", failing));
+    signIn();
+    const QString path = "/events/counts-by-project-unread";
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", path).size(), 1, 5000);
+    QElapsedTimer t;
+    t.start();
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", path).size(), 2, 8000);
+    QVERIFY2(t.elapsed() > 4000, qPrintable(QString::number(t.elapsed())));
+    // Answered this time: no more attempts.
+    QTest::qWait(500);
+    QCOMPARE(m_service.received("GET", path).size(), 2);
 }
 
 void TestMainWindowAuth::oddAppInitDataSignsIn_data()
