@@ -50,6 +50,25 @@ QString ProgramDriver::xdotool(const QStringList &args)
     return QString::fromUtf8(r.out).trimmed();
 }
 
+// The tray icon is a small window of the same process and name: the largest is the
+// program's window.
+QString ProgramDriver::largestWindow(const QStringList &ids)
+{
+    static const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+    QString best = ids.last();
+    qint64 bestArea = -1;
+    for (const QString &id : ids) {
+        const QRegularExpressionMatch m = size.match(xdotool({"getwindowgeometry", id}));
+        const qint64 area =
+            m.hasMatch() ? qint64(m.captured(1).toInt()) * m.captured(2).toInt() : 0;
+        if (area > bestArea) {
+            bestArea = area;
+            best = id;
+        }
+    }
+    return best;
+}
+
 QString ProgramDriver::windowOf(QProcess *p, int timeoutMs)
 {
     QElapsedTimer t;
@@ -58,7 +77,7 @@ QString ProgramDriver::windowOf(QProcess *p, int timeoutMs)
         const QString ids = xdotool({"search", "--onlyvisible", "--pid",
                                      QString::number(p->processId()), "--name", "Tavo"});
         if (!ids.isEmpty())
-            return ids.split('\n').last();
+            return largestWindow(ids.split('\n'));
         QTest::qWait(20);
     }
     return QString();

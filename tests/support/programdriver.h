@@ -31,6 +31,8 @@ public:
     static void key(const QString &name);
     static void clickAt(const QString &window, int x, int y);
     static QString windowName(const QString &window);
+    // Of these windows, the one with the largest area.
+    static QString largestWindow(const QStringList &ids);
     QImage grab(const QString &window);
     // The interface metric of base n from the font size the program logged.
     static int metric(ProgramHome &home, int n);
