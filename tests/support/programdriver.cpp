@@ -86,6 +86,21 @@ QString ProgramDriver::windowName(const QString &window)
     return xdotool({"getwindowname", window});
 }
 
+QString ProgramDriver::windowNamed(QProcess *p, const QString &text, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        const QString ids = xdotool({"search", "--onlyvisible", "--pid",
+                                     QString::number(p->processId()), "--name", "Tavo"});
+        for (const QString &id : ids.split('\n', Qt::SkipEmptyParts))
+            if (windowName(id).contains(text))
+                return id;
+        QTest::qWait(50);
+    } while (t.elapsed() < timeoutMs);
+    return QString();
+}
+
 QImage ProgramDriver::grab(const QString &window)
 {
     const QString file = m_dir.path() + "/shot.png";
