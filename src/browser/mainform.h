@@ -182,6 +182,23 @@ private:
     // ---- Comments page and header (mainform_comments.cpp, mainform_header.cpp) ----
     void setUpCommentsPage();
     void setUpHeader();
+    // Comments page (mainform_comments.cpp).
+    void onCommentsLoaded();
+    void onNewIssueComment(qint64 commentId, qint64 ticketId);
+    void openCommentLink(const QString &link);
+    void placeFloatingHeader();
+    void dropCommentFetches();
+    bool isShownTicket(qint64 ticketId) const;
+    // Ticket header (mainform_header.cpp).
+    void fillHeader(const Ticket *ticket);
+    void setHeaderRights();
+    void showStar(bool starred);
+    void showBug(bool isBug);
+    void showPriority(int index);
+    void onStarClicked();
+    void onBugClicked();
+    bool onPriorityKey(QEvent *event);
+    int categoryProjectId() const;
 
     MainFormUi *ui;
     EntityCollection *m_companies;
@@ -230,4 +247,9 @@ private:
     bool m_categoriesEscArmed = false;
     QTimer *m_commentsEscTimer = nullptr;
     QTimer *m_categoriesEscTimer = nullptr;
+
+    // ---- members: comments page and header ----
+    int m_openedTicketNumber = -1;
+    // Single comments asked for the ticket shown (CommentGetAPI).
+    QList<QPointer<QObject>> m_commentFetches;
 };
