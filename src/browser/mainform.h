@@ -183,6 +183,7 @@ private:
     void setUpCommentsPage();
     void setUpHeader();
     // Comments page (mainform_comments.cpp).
+    void connectTaskBarToComments();
     void onCommentsLoaded();
     void onNewIssueComment(qint64 commentId, qint64 ticketId);
     void openCommentLink(const QString &link);

@@ -8,6 +8,7 @@
 #include "api/appinitapi.h"
 #include "api/neweventapi.h"
 #include "api/socketio.h"
+#include "api/ticketsapi.h"
 #include "app/constants.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
@@ -73,6 +74,14 @@ QJsonObject userJson(const QString &role)
     return QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", role}};
 }
 
+QImage bugIcon(bool isBug, qreal ratio)
+{
+    const QColor color = isBug ? QColor(196, 69, 18) : QColor(0xc8, 0xc9, 0xc9);
+    return PixmapUtils::rotatedBugIcon(QChar(0xE801), QSize(uiMetric(20), uiMetric(20)), color, 0,
+                                       0, ratio)
+        .toImage();
+}
+
 QImage priorityIcon(int index, qreal ratio)
 {
     return PixmapUtils::svgIcon(QStringLiteral(":/assets/images/priorities/%1.svg").arg(index),
@@ -117,6 +126,9 @@ private slots:
     void priorityKeys();
     void starFollowsTheService();
     void lateStarAnswerLeavesOtherTicket();
+    void bugFollowsTheService();
+    void categoriesOfTheTicketsProject();
+    void returnFromManageCategories();
     void commentLinks_data();
     void commentLinks();
 
@@ -558,6 +570,83 @@ void MainFormTest::lateStarAnswerLeavesOtherTicket()
     QTest::qWait(700);
     QCOMPARE(ui()->star->text(), QString(QChar(0xE814)));
     QVERIFY(Globals::instance()->ticketById(11)->isStarred());
+}
+
+void MainFormTest::bugFollowsTheService()
+{
+    QVERIFY(enter(11));
+    const qreal ratio = m_form->devicePixelRatioF();
+    QCOMPARE(ui()->bug->normalPixmap().toImage(), bugIcon(false, ratio));
+    QJsonObject bug = ticketJson(11, 101, "Fix the login", 24);
+    bug.insert("is_bug", true);
+    QVERIFY(
+        m_service.script("PUT", "/issues/11", Reply::withJson(200, QJsonObject{{"issue", bug}})));
+    QTest::mouseClick(ui()->bug, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("PUT", "/issues/11") == 1, 5000);
+    QCOMPARE(m_service.received("PUT", "/issues/11").first().json().value("is_bug").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ui()->bug->normalPixmap().toImage(), bugIcon(true, ratio), 5000);
+    QVERIFY(Globals::instance()->ticketById(11)->isBug());
+
+    // A member cannot reach it.
+    Globals::instance()->options()->user()->fromJson(userJson("member"));
+    QVERIFY(enter(12));
+    QTest::mouseClick(ui()->bug, Qt::LeftButton);
+    QTest::qWait(200);
+    QCOMPARE(requestCount("PUT", "/issues/12"), 0);
+}
+
+void MainFormTest::categoriesOfTheTicketsProject()
+{
+    const QJsonArray categories{QJsonObject{{"id", 5}, {"name", "Ui"}, {"cnt_use", 3}},
+                                QJsonObject{{"id", 6}, {"name", "Api"}, {"cnt_use", 0}}};
+    QVERIFY(m_service.script("GET", "/categories",
+                             Reply::withJson(200, QJsonObject{{"categories", categories}})));
+    // Under "All projects" the ticket's own project gives the categories.
+    m_form->m_currentProjectId = -2;
+    QVERIFY(enter(11));
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->m_categoryIds == QList<int>({5, 6}), 5000);
+    const auto asked = m_service.received("GET", "/categories");
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().query.queryItemValue("filters[id_project]"), QStringLiteral("1"));
+    QCOMPARE(asked.first().query.queryItemValue("filters[is_auto]"), QStringLiteral("0"));
+    QCOMPARE(m_form->m_categoryNames, QStringList({"Ui", "Api"}));
+    QCOMPARE(m_form->m_categoryUseCounts, QList<int>({3, 0}));
+
+    // An answer for a project no longer asked for changes nothing.
+    Reply slow = Reply::withJson(200, QJsonObject{{"categories", QJsonArray{}}});
+    slow.delayMs = 300;
+    QVERIFY(m_service.script("GET", "/categories", slow));
+    m_form->onUpdateCategory(0);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/categories") == 2, 5000);
+    m_form->m_currentProjectId = 4;
+    QTest::qWait(600);
+    QCOMPARE(m_form->m_categoryIds, QList<int>({5, 6}));
+
+    // No project at all: nothing is asked.
+    m_form->m_currentProjectId = -2;
+    m_form->onLeaveTicketComments();
+    m_form->onUpdateCategory(0);
+    QTest::qWait(200);
+    QCOMPARE(requestCount("GET", "/categories"), 2);
+}
+
+void MainFormTest::returnFromManageCategories()
+{
+    QVERIFY(enter(11));
+    m_form->onManageCategories();
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->manageCategoriesPage);
+    m_form->onReturnFromManageCategories(1);
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketsListPage);
+    QCOMPARE(m_form->openedTicketId(), -1);
+
+    // The current project pressed again while a later page is shown: back to page one.
+    m_form->m_currentProjectId = 1;
+    m_form->m_ticketsApi->setCurrentPage(3);
+    m_form->onReturnFromManageCategories(1);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/issues") == 1, 5000);
+    QCOMPARE(m_service.received("GET", "/issues").first().query.queryItemValue("page"),
+             QStringLiteral("1"));
+    m_form->m_currentProjectId = -2;
 }
 
 void MainFormTest::commentLinks_data()
