@@ -126,6 +126,7 @@ MainForm::MainForm(AppInitAPI *appInit, NewEventAPI *newEvents, QWidget *parent)
 
     createTaskBar();
     setUpTaskBarTicketConnections();
+    connectTaskBarToComments();
 
     updateAvatar();
     updateCompanyChangeIcon();

@@ -204,6 +204,24 @@ private:
     // ---- Comments page and header (mainform_comments.cpp, mainform_header.cpp) ----
     void setUpCommentsPage();
     void setUpHeader();
+    // Comments page (mainform_comments.cpp).
+    void connectTaskBarToComments();
+    void onCommentsLoaded();
+    void onNewIssueComment(qint64 commentId, qint64 ticketId);
+    void openCommentLink(const QString &link);
+    void placeFloatingHeader();
+    void dropCommentFetches();
+    bool isShownTicket(qint64 ticketId) const;
+    // Ticket header (mainform_header.cpp).
+    void fillHeader(const Ticket *ticket);
+    void setHeaderRights();
+    void showStar(bool starred);
+    void showBug(bool isBug);
+    void showPriority(int index);
+    void onStarClicked();
+    void onBugClicked();
+    bool onPriorityKey(QEvent *event);
+    int categoryProjectId() const;
 
     MainFormUi *ui;
     EntityCollection *m_companies;
@@ -260,4 +278,9 @@ private:
     // The ticket to open whose page search has run; one search per ticket.
     int m_pageSearchTicket = -1;
     QPointer<TicketsPageFinderAPI> m_pageFinder;
+
+    // ---- members: comments page and header ----
+    int m_openedTicketNumber = -1;
+    // Single comments asked for the ticket shown (CommentGetAPI).
+    QList<QPointer<QObject>> m_commentFetches;
 };
