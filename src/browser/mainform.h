@@ -16,6 +16,7 @@ using Sortings = QStringList;
 
 class AppInitAPI;
 class ClickableLabel;
+class Company;
 class CommentsAPI;
 class CurrentTaskBar;
 class EntityCollection;
@@ -165,6 +166,17 @@ private:
     void onProjectLoadedFirstPick();
     void onJoinProjectAcknowledged();
     void updateTicketCreatorProject();
+    void onProjectListSettled();
+    void setProjectListUpdates(bool on);
+    void pickCompany(int id);
+    void leaveSettingsPage();
+    bool userOwnsCompany(const Company *company) const;
+    QList<int> loadedProjectIds() const;
+    QList<int> cachedProjectIds() const;
+    QStringList projectNamesOf(const QList<int> &ids) const;
+    bool showProjectNotice(const QStringList &names);
+    // Defined with the ticket queries (mainform_tickets.cpp).
+    void leaveKeywordSearch();
 
     // ---- Ticket queries (mainform_tickets.cpp) ----
     void setUpTicketQueryConnections();
@@ -172,6 +184,25 @@ private:
     // ---- Cache (mainform_cache.cpp) ----
     void loadCaches();
     void saveAllCaches();
+    void setUpCacheConnections();
+    void saveUserCache();
+    void saveSessionCache();
+    void saveCompaniesCache();
+    void saveProjectsCache();
+    void saveTicketsCache();
+    void saveLastScreenshotCache();
+    void saveFilterSelection();
+    void loadSessionCache();
+    void loadUserCache();
+    void loadCompaniesCache();
+    void loadProjectsCache();
+    void loadCachedTickets();
+    void loadLastScreenshotCache();
+    void restoreFilterSelection();
+    void switchTicketsCache();
+    // "company|project|ticket filter|assignee filter" of the selection shown now.
+    QString ticketsCacheKey() const;
+    void onTicketsReplyArrived();
 
     // ---- Timer routing (mainform_timer.cpp) ----
     void setUpTrackingConnections();
@@ -230,4 +261,20 @@ private:
     bool m_categoriesEscArmed = false;
     QTimer *m_commentsEscTimer = nullptr;
     QTimer *m_categoriesEscTimer = nullptr;
+
+    // ---- members: company and project selection ----
+    // A loaded project list has held a project.
+    bool m_projectsSeen = false;
+    bool m_firstAppInit = true;
+    // The two-company rule moved away from a company without projects; it moves
+    // again only after a list with a project.
+    bool m_movedFromEmptyCompany = false;
+    // The company the project request in flight was sent for.
+    int m_projectsRequestCompanyId = -1;
+
+    // ---- members: cache ----
+    // The tickets cache key of the query in flight (empty for a keyword search),
+    // and of the list the ticket collection holds now.
+    QString m_ticketsRequestKey;
+    QString m_ticketsListKey;
 };
