@@ -57,6 +57,9 @@ foreach(_f ${_images})
   file(RELATIVE_PATH _n ${CMAKE_SOURCE_DIR}/assets/images ${_f})
   string(APPEND _qrc "  <file alias=\"images/${_n}\">${_f}</file>\n")
 endforeach()
+# The release notes the program shows as its changelog.
+set(_changelog ${CMAKE_SOURCE_DIR}/assets/changelog)
+string(APPEND _qrc "  <file alias=\"changelog\">${_changelog}</file>\n")
 string(APPEND _qrc "</qresource>\n</RCC>\n")
 file(GENERATE OUTPUT ${_assets_out}/tavo_assets.qrc CONTENT "${_qrc}")
 
@@ -67,7 +70,7 @@ set(_qrc ${_assets_out}/tavo_assets.qrc)
 add_custom_command(
   OUTPUT ${_assets_out}/qrc_tavo_assets_pass1.cpp
   COMMAND Qt5::rcc --name tavo_assets --pass 1 -o ${_assets_out}/qrc_tavo_assets_pass1.cpp ${_qrc}
-  DEPENDS ${_qrc} ${_font_files} ${_images} ${_logo_images}
+  DEPENDS ${_qrc} ${_font_files} ${_images} ${_logo_images} ${_changelog}
   VERBATIM)
 add_library(tavo_assets_pass1 OBJECT ${_assets_out}/qrc_tavo_assets_pass1.cpp)
 set_target_properties(tavo_assets_pass1 PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF TAVO_NO_PCH ON)
@@ -77,7 +80,7 @@ add_custom_command(
   OUTPUT ${_assets_out}/qrc_tavo_assets.o
   COMMAND Qt5::rcc --name tavo_assets --pass 2 --temp $<TARGET_OBJECTS:tavo_assets_pass1>
           -o ${_assets_out}/qrc_tavo_assets.o ${_qrc}
-  DEPENDS tavo_assets_pass1 $<TARGET_OBJECTS:tavo_assets_pass1> ${_qrc} ${_font_files} ${_images}
+  DEPENDS tavo_assets_pass1 $<TARGET_OBJECTS:tavo_assets_pass1> ${_qrc} ${_font_files} ${_images} ${_changelog}
           ${_logo_images}
   VERBATIM)
 add_library(tavo_assets STATIC ${_assets_out}/qrc_tavo_assets.o)

@@ -24,8 +24,12 @@ test_pkgs=(
   desktop-file-utils openssl clang libclang-rt-14-dev scrot imagemagick
 )
 
+# What `run.sh --demo` needs besides the build: a private bus and keyring.
+demo_pkgs=(dbus gnome-keyring)
+
 want=("${build_pkgs[@]}")
 if [ "${TAVO_SETUP_TESTS:-0}" = 1 ]; then want+=("${test_pkgs[@]}"); fi
+if [ "${TAVO_SETUP_DEMO:-0}" = 1 ]; then want+=("${demo_pkgs[@]}"); fi
 
 missing=()
 for p in "${want[@]}"; do
@@ -44,7 +48,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# npm packages: the build's assets and the test service.
+# npm packages: the build's assets and the stand-in service (tests and the demo).
 npm_install() {
   local dir="$1"
   [ -f "$dir/package.json" ] || return 0
@@ -54,5 +58,7 @@ npm_install() {
   fi
 }
 npm_install "$root/assets/npm"
-if [ "${TAVO_SETUP_TESTS:-0}" = 1 ]; then npm_install "$root/tests/support/service"; fi
+if [ "${TAVO_SETUP_TESTS:-0}" = 1 ] || [ "${TAVO_SETUP_DEMO:-0}" = 1 ]; then
+  npm_install "$root/tests/support/service"
+fi
 exit 0

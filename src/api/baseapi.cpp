@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTimerEvent>
 #include <QUrlQuery>
+#include <QWidget>
 
 #include <limits>
 
@@ -62,7 +63,20 @@ QString networkErrorName(int code)
 }
 } // namespace
 
-BaseAPI::BaseAPI(QObject *parent) : QObject(parent), m_timeoutMs(s_defaultTimeoutMs) {}
+BaseAPI::BaseAPI(QObject *parent) : QObject(parent), m_timeoutMs(s_defaultTimeoutMs)
+{
+    // A 401 anywhere ends the session. Queued: the window deletes requests while it
+    // signs out, never the one still inside its own signal.
+    QWidget *window = Globals::instance()->mainWindow();
+    if (window && window->metaObject()->indexOfSlot("onLogout()") >= 0)
+        m_signOutConnection = connect(this, SIGNAL(authenticationError()), window,
+                                      SLOT(onLogout()), Qt::QueuedConnection);
+}
+
+void BaseAPI::keepSessionOnAuthenticationError()
+{
+    disconnect(m_signOutConnection);
+}
 
 BaseAPI::~BaseAPI()
 {

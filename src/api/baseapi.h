@@ -99,6 +99,8 @@ protected:
     void setStatusCode(int code) { m_statusCode = code; }
     void setErrorMessage(const QString &message) { m_errorMessage = message; }
     void runNextQueuedCall();
+    // For the sign-in request: a 401 there is a wrong password, not an ended session.
+    void keepSessionOnAuthenticationError();
 
 private slots:
     void onSslErrors(const QList<QSslError> &errors);
@@ -123,6 +125,7 @@ private:
     QSharedPointer<QNetworkAccessManager> m_manager;
     QList<std::function<void()>> m_queue;
     int m_timeoutMs;
+    QMetaObject::Connection m_signOutConnection;
     QNetworkReply *m_failedReply = nullptr; // the reply whose failure has been reported
     quint64 m_sends = 0;
 };

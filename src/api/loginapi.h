@@ -10,7 +10,10 @@ class LoginAPI : public PostAPI
 {
     Q_OBJECT
 public:
-    explicit LoginAPI(QObject *parent = nullptr) : PostAPI(parent) {}
+    explicit LoginAPI(QObject *parent = nullptr) : PostAPI(parent)
+    {
+        keepSessionOnAuthenticationError();
+    }
 
     void setParams(const QString &email, const QString &password);
     QJsonObject appInit() const { return m_appInit; }

@@ -18,9 +18,9 @@
 #include "browser/ticketitemdelegate.h"
 #include "browser/ticketsmodel.h"
 #include "mainwindow/joinprojectnotification.h"
+#include "model/comment.h"
 #include "model/entitycollection.h"
 #include "model/entitycollectionwithall.h"
-#include "model/comment.h"
 #include "model/user.h"
 #include "model/userscache.h"
 #include "settings/options.h"
@@ -71,28 +71,24 @@ int projectColumnWidth()
 } // namespace
 
 MainForm::MainForm(AppInitAPI *appInit, NewEventAPI *newEvents, QWidget *parent)
-    : QWidget(parent),
-      ui(new MainFormUi),
-      m_companies(Globals::instance()->companies()),
-      m_projects(Globals::instance()->projects()),
-      m_tickets(Globals::instance()->tickets()),
+    : QWidget(parent), ui(new MainFormUi), m_companies(Globals::instance()->companies()),
+      m_projects(Globals::instance()->projects()), m_tickets(Globals::instance()->tickets()),
       m_projectsApi(new ProjectsAPI(m_projects, this)),
       m_projectsModel(new ProjectsModel(m_projects, this)),
       m_projectsProxy(new ProjectsModelProxy(m_projectsModel, this)),
-      m_ticketsApi(new TicketsAPI(m_tickets, this)),
-      m_ticketInfoApi(new TicketInfoAPI(this)),
-      m_ticketsModel(new TicketsModel(m_tickets, m_ticketsApi, this)),
-      m_appInitApi(appInit),
+      m_ticketsApi(new TicketsAPI(m_tickets, this)), m_ticketInfoApi(new TicketInfoAPI(this)),
+      m_ticketsModel(new TicketsModel(m_tickets, m_ticketsApi, this)), m_appInitApi(appInit),
       m_taskManager(m_companies, m_projects, m_tickets),
       m_unreadTicketCommentsApi(new UnreadTicketCommentsAPI(m_tickets, this)),
       m_newEventApi(newEvents),
-      m_comments(new EntityCollection(
-          [](QObject *p) -> EntityBase * { return new Comment(p); }, this)),
+      m_comments(
+          new EntityCollection([](QObject *p) -> EntityBase * { return new Comment(p); }, this)),
       m_commentsApi(new CommentsAPI(m_comments, this))
 {
     ui->setupUi(this);
 
-    ui->splitter->setStyleSheet(QStringLiteral("QSplitter::handle {background: #cecece; margin: 0px;}"));
+    ui->splitter->setStyleSheet(
+        QStringLiteral("QSplitter::handle {background: #cecece; margin: 0px;}"));
     ui->splitter->setStretchFactor(0, 1);
     ui->ticketFilter->setItems({tr("All"), tr("Open"), tr("Closed")});
     ui->assigneeFilter->setItems({tr("All assignees"), tr("Assigned to me")});
@@ -165,7 +161,6 @@ MainForm::~MainForm()
         globals->setHintWidget(nullptr);
     if (globals->commentsControlBar() == ui->commentsControlBarWidget)
         globals->setCommentsControlBar(nullptr);
-    disconnect(this, nullptr, nullptr, nullptr);
     delete ui;
     ui = nullptr;
 }
@@ -243,8 +238,9 @@ void MainForm::setUpTicketList()
     ui->layoutCatetories->setAlignment(Qt::AlignHCenter);
 
     connect(m_ticketsModel, &TicketsModel::moveToEnd, list, &QAbstractItemView::scrollToBottom);
-    connect(m_ticketsModel, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft) { m_ticketsDelegate->invalidateRow(topLeft.row()); });
+    connect(
+        m_ticketsModel, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &topLeft) { m_ticketsDelegate->invalidateRow(topLeft.row()); });
     connect(m_ticketsDelegate, &TicketItemDelegate::hoverChanged, list,
             &HoveringListView::onHoverChanged);
     connect(m_ticketsDelegate, &TicketItemDelegate::hoverButtonChanged, list,
@@ -356,13 +352,15 @@ void MainForm::setUpSocketConnections()
         return;
     connect(socket, &SocketIO::socketConnected, ui->syncLabel, &SyncButton::exitAnimation,
             Qt::QueuedConnection);
-    connect(socket, &SocketIO::socketConnected, this,
-            [this] { Globals::instance()->usersCache()->reloadUsers(m_currentCompanyId); },
-            Qt::QueuedConnection);
+    connect(
+        socket, &SocketIO::socketConnected, this,
+        [this] { Globals::instance()->usersCache()->reloadUsers(m_currentCompanyId); },
+        Qt::QueuedConnection);
     connect(socket, &SocketIO::socketClosed, ui->syncLabel, &SyncButton::enterAnimation,
             Qt::QueuedConnection);
-    connect(socket, &SocketIO::newIssueCommentRequested, m_unreadTicketCommentsApi,
-            [this] { m_unreadTicketCommentsApi->enqueue(); }, Qt::QueuedConnection);
+    connect(
+        socket, &SocketIO::newIssueCommentRequested, m_unreadTicketCommentsApi,
+        [this] { m_unreadTicketCommentsApi->enqueue(); }, Qt::QueuedConnection);
 }
 
 void MainForm::setUpDoubleEsc()

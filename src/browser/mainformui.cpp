@@ -153,7 +153,8 @@ void MainFormUi::setupUi(QWidget *form)
     ticketCommentsPage = named(new QWidget(), "ticketCommentsPage");
     verticalLayout_3 = tightLayout<QVBoxLayout>(ticketCommentsPage, "verticalLayout_3");
     commentsControlBarWidget = named(new QWidget(ticketCommentsPage), "commentsControlBarWidget");
-    commentsControlLayout = tightLayout<QHBoxLayout>(commentsControlBarWidget, "commentsControlLayout");
+    commentsControlLayout =
+        tightLayout<QHBoxLayout>(commentsControlBarWidget, "commentsControlLayout");
     commentsControlLayout->setSpacing(6);
     editTags = named(new ClickableLabel(commentsControlBarWidget), "editTags");
     projectLogo = named(new ClickableLabel(commentsControlBarWidget), "projectLogo");

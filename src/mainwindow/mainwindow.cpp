@@ -4,8 +4,10 @@
 #include "app/constants.h"
 #include "app/globals.h"
 #include "app/screengeometry.h"
+#include "app/texthelpers.h"
 #include "app/trayactions.h"
 #include "app/uimetrics.h"
+#include "browser/mainform.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/windowgeometry.h"
 #include "model/user.h"
@@ -13,6 +15,7 @@
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "tracking/keymouseeventstracker.h"
+#include "tracking/timespent.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/eventfilters.h"
 
@@ -62,8 +65,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_stackedWidget->addWidget(m_loginForm);
     m_stackedWidget->setCurrentWidget(m_checkingPage);
+    setUpSignInFlows();
 
     m_statusWidget->hide();
+    connect(&m_floatingPanel, &MinimalBarWindow::raiseMainWindow, this,
+            &MainWindow::onRaiseMainWindow);
     const int line = hairlineWidth > 0 ? hairlineWidth : 1;
     m_headerLine->setFrameStyle(QFrame::NoFrame | QFrame::Plain);
     m_headerLine->setFrameShape(QFrame::Box);
@@ -74,7 +80,8 @@ MainWindow::MainWindow(QWidget *parent)
     qApp->installEventFilter(globals->appEventFilter());
     installWindowFilters();
 
-    KeyMouseEventsTracker::instance()->startUiohookWorker();
+    setUpTray();
+    setUpUpdates();
     Settings *settings = globals->settings();
     connect(settings->showMainWindowHotKey(), &GlobalHotKey::activated, this,
             &MainWindow::onHotkeyRaise);
@@ -87,6 +94,9 @@ MainWindow::~MainWindow()
         QObject::disconnect(socket, nullptr, nullptr, nullptr);
     m_destroying = true;
     writeSettings();
+    // The page stops a running timer and saves its cache while the socket, the mini
+    // bar and the registry entries still exist.
+    destroyMainForm();
     delete m_loginForm;
     m_loginForm = nullptr;
     // Nobody may reach the window or its socket through the registry any more.
@@ -180,14 +190,20 @@ void MainWindow::installWindowFilters()
 
 void MainWindow::updateTitle()
 {
-    // The user part and the worked time come with the main page.
-    setWindowTitle(QStringLiteral("Tavo ") + Globals::appVersion());
-}
-
-void MainWindow::initAppFromApi()
-{
-    if (Globals::instance()->options()->token().isEmpty())
-        showLoginPage(true);
+    const QString name = Globals::instance()->options()->user()->name();
+    const QString userPart =
+        (!name.isEmpty() && m_mainForm) ? QStringLiteral(". User: %1").arg(name) : QString();
+    QString title = QStringLiteral("Tavo ") + Globals::appVersion() + userPart;
+    if (m_mainForm && m_mainForm->timeSpent()) {
+        TimeSpent *spent = m_mainForm->timeSpent();
+        const QString worked = QStringLiteral("Worked today: %1. Month: %2")
+                                   .arg(formatDuration(spent->todaySpentSeconds()),
+                                        formatDuration(spent->monthSpentSeconds()));
+        if (m_trayIcon)
+            m_trayIcon->setToolTip(worked);
+        title = QStringLiteral("%1. %2").arg(title, worked);
+    }
+    setWindowTitle(title);
 }
 
 void MainWindow::showLoginPage(bool resetGeometry)
@@ -348,26 +364,7 @@ void MainWindow::onMinimized()
     }
     if (!isMinimized())
         showMinimized();
-}
-
-void MainWindow::hideToTray()
-{
-    m_windowState = int(windowState());
-    hide();
-}
-
-void MainWindow::onInstanceMessage(quint32, QByteArray message)
-{
-    qInfo().noquote() << "Received '" + QString::fromUtf8(message) +
-                             "' message from another instance";
-    if (message == "uninstall") {
-        Globals::instance()->setUninstall(true);
-        qApp->quit();
-    } else if (message == "quit") {
-        qApp->quit();
-    } else if (message == "raise") {
-        onRaiseMainWindow();
-    }
+    showFloatingPanelIfNeeded();
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)
@@ -404,6 +401,8 @@ void MainWindow::showEvent(QShowEvent *event)
     qDebug() << "MainWindow showEvent";
     QMainWindow::showEvent(event);
     m_shownOnce = true;
+    if (m_mainForm)
+        refreshOnActivation();
 }
 
 void MainWindow::changeEvent(QEvent *event)
@@ -413,6 +412,7 @@ void MainWindow::changeEvent(QEvent *event)
     case QEvent::ActivationChange:
         if (isVisible() && isActiveWindow() && !m_activityReported)
             reportActive();
+        refreshOnActivation();
         break;
     case QEvent::WindowStateChange:
         if (isMinimized()) {

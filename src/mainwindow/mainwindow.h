@@ -1,6 +1,8 @@
 #pragma once
 
 #include "api/socketio.h"
+#include "mainwindow/activationrefresh.h"
+#include "taskbar/minimalbarwindow.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -8,12 +10,19 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVersionNumber>
 
+class AppInitAPI;
 class ClickableLabel;
+class NewEventAPI;
 class LoginForm;
 class MainForm;
 class QFrame;
+class QHideEvent;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 
 // The program's one top-level window: it owns the long-lived objects of a run,
@@ -32,6 +41,12 @@ public:
     // The page the user signs in on; with resetGeometry the window takes the fixed
     // sign-in size, centred on the screen of its saved geometry.
     void showLoginPage(bool resetGeometry);
+    void createMainForm();
+    void destroyMainForm();
+    MinimalBarWindow *floatingPanel() { return &m_floatingPanel; }
+    AppInitAPI *appInitApi() const { return m_appInitApi; }
+    NewEventAPI *newEventApi() const { return m_newEventApi; }
+    int notificationCount() const { return m_notificationCount; }
     // The window's size once signed in (default size, resizable, cut to short screens).
     void applySignedInSize();
 
@@ -53,7 +68,17 @@ public slots:
     void onInstanceMessage(quint32 instanceId, QByteArray message);
     void initAppFromApi();
 
+    // ---- Sign-in flows (mainwindow_auth.cpp) ----
+    void onAuthorized(bool isOnline);
+    void onAuthorized();
+    void onLogout();
+    void setNotificationCount(int notificationCount);
+
 signals:
+    void requestTrayIconBlink();
+    void requestProjectsUpdate();
+    void updateCategory();
+    void manageCategory();
     void moved(QPoint vec);
     void resized(QSize size);
 
@@ -70,6 +95,19 @@ private:
     void installWindowFilters();
     void onHotkeyRaise();
     void reportActive();
+
+    // ---- Sign-in flows (mainwindow_auth.cpp) ----
+    void setUpSignInFlows();
+    void onAppInitFinished();
+    void onAppInitError();
+    void showMainPage();
+    void onSocketConnected();
+    void onSocketClosed();
+    void onActivityTimer();
+    void onUserChangeOnline(int64_t userId, bool isOnline, bool isTimerOnline, QString dtaActivity);
+    void onNewEventCount(int count);
+    void onNewEventError();
+    void refreshOnActivation();
 
     // Widget tree
     QWidget *m_centralWidget = nullptr;
@@ -92,4 +130,92 @@ private:
     QRect m_geometry;
     QIcon m_icon;
     bool m_activityReported = false;
+
+    // ---- members: sign-in flows ----
+    AppInitAPI *m_appInitApi = nullptr;
+    NewEventAPI *m_newEventApi = nullptr;
+    MinimalBarWindow m_floatingPanel;
+    QTimer m_activityTimer;
+    int m_notificationCount = 0;
+    bool m_blinkOn = false;
+    ActivationRefresh m_activationRefresh;
+
+    // ---- Tray, updates, restart, instance messages (mainwindow_tray.cpp, mainwindow_updates.cpp) ----
+public:
+    // Intervals of the window's timers; tests shorten them.
+    struct TrayTimings
+    {
+        int blinkMs = 500;
+        int blinkStopMs = 5000;
+        int trayWatchdogMs = 1000;
+        int updateCheckMs = 600000;
+        int hookRetryMs = 1000;
+    };
+    // Applies to the running timers and to those started later.
+    void setTrayTimings(const TrayTimings &timings);
+    const TrayTimings &trayTimings() const { return m_trayTimings; }
+
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    QMenu *trayMenu() const { return m_trayMenu; }
+    // Step 1 of a sign-in: the icon shows, and one more watchdog keeps it in the tray.
+    void showTrayOnSignIn();
+    void showFloatingPanelIfNeeded();
+    // Globals' recording signals to the handlers below (once per main page).
+    void connectRecordingHandlers();
+    bool canAutoUpdate();
+    void performUpdate();
+    void showChangelogWindow();
+    // Seams: the program a restart starts (the running executable by default) and the
+    // changelog file (the one the program carries by default).
+    void setRestartProgram(const QString &path) { m_restartProgram = path; }
+    void setChangelogPath(const QString &path) { m_changelogPath = path; }
+
+public slots:
+    void updateTrayIcon();
+    void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void showFloatingWindowOnTimerStart();
+    void hideTimerFloatingPanel();
+    void disableTrackinAction();
+    void checkUpdate();
+    void onUpdateFound(QVersionNumber version);
+    void onUpdateNotFound();
+    void startUpdate();
+    void showChangelog();
+    void restartApp();
+    void onKeyMouseTrackerFailed(int status);
+
+signals:
+    void virtualScreenGeometryChanged();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void setUpTray();
+    void setUpUpdates();
+    void createTrayIcon();
+    void onBlinkStep();
+    void onBlinkEnd();
+    void onTrayWatchdog();
+    void onRecordingStarted();
+    void onRecordingStopped();
+    void onDesktopGeometryChanged();
+    // A capture recording runs: no update may end the program now.
+    bool captureBusy() const;
+    static QString loggableMessage(const QByteArray &message);
+
+    // ---- members: tray, updates ----
+    TrayTimings m_trayTimings;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    QIcon m_workingIcon;
+    QTimer m_blinkTimer;
+    QTimer m_blinkStopTimer;
+    QList<QTimer *> m_trayWatchdogs;
+    QTimer *m_updateCheckTimer = nullptr;
+    bool m_updateAvailable = false;
+    int m_hookFailures = 0;
+    QRect m_desktopGeometry;
+    QString m_restartProgram;
+    QString m_changelogPath;
 };

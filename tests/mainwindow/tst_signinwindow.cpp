@@ -1,4 +1,5 @@
 #include "processrunner.h"
+#include "programdriver.h"
 #include "programhome.h"
 #include "standinservice.h"
 
@@ -27,20 +28,8 @@ private slots:
     void signupOpensTheWebSiteAndSecondStartFocuses();
 
 private:
-    QProcess *start(ProgramHome &home);
-    QString windowOf(QProcess *p, int timeoutMs = 3000);
-    QString xdotool(const QStringList &args);
-    void type(const QString &window, const QString &text);
-    void key(const QString &window, const QString &name);
-    void clickAt(const QString &window, int x, int y);
-    QImage grab(const QString &window);
-    int metric(ProgramHome &home, int n);
-    void quit(ProgramHome &home, QProcess *p);
-
     StandInService m_service;
-    QString m_bin;
-    QString m_openLog;
-    QTemporaryDir m_dir;
+    ProgramDriver m_driver;
 };
 
 void TestSignInWindow::initTestCase()
@@ -48,100 +37,12 @@ void TestSignInWindow::initTestCase()
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display (scripts/test.sh)");
     QVERIFY(m_service.start());
-    m_bin = m_dir.path() + "/bin";
-    QDir().mkpath(m_bin);
-    QVERIFY(QFile::copy(TAVO_TEST_SUPPORT_DIR "/fakes/xdg-open", m_bin + "/xdg-open"));
-    m_openLog = m_dir.path() + "/opened.txt";
 }
 
 void TestSignInWindow::init()
 {
     QVERIFY(m_service.reset());
-    QFile::remove(m_openLog);
-}
-
-QProcess *TestSignInWindow::start(ProgramHome &home)
-{
-    QDir().mkpath(home.home().appDataDir());
-    {
-        QSettings ini(home.home().appDataDir() + "/config.ini", QSettings::IniFormat);
-        ini.setValue("api_url", m_service.apiBaseUrl());
-        ini.setValue("socket_url", m_service.origin());
-    }
-    QProcessEnvironment env = home.environment();
-    env.insert("PATH", m_bin + ":" + env.value("PATH"));
-    env.insert("FAKE_XDG_OPEN_LOG", m_openLog);
-    auto *p = new QProcess(this);
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(tavoExecutable(), {"--main-process"});
-    connect(this, &QObject::destroyed, p, [p] { p->kill(); });
-    return p;
-}
-
-QString TestSignInWindow::xdotool(const QStringList &args)
-{
-    const ProcessResult r =
-        runProcess("xdotool", args, QProcessEnvironment::systemEnvironment(), 5000);
-    return QString::fromUtf8(r.out).trimmed();
-}
-
-// The program's visible window, polled every 20 ms.
-QString TestSignInWindow::windowOf(QProcess *p, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QString ids = xdotool({"search", "--onlyvisible", "--pid",
-                                     QString::number(p->processId()), "--name", "Tavo"});
-        if (!ids.isEmpty())
-            return ids.split('\n').last();
-        QTest::qWait(20);
-    }
-    return QString();
-}
-
-void TestSignInWindow::type(const QString &window, const QString &text)
-{
-    Q_UNUSED(window) // sent to the focus: Qt ignores events sent to a window
-    xdotool({"type", "--delay", "5", text});
-}
-
-void TestSignInWindow::key(const QString &window, const QString &name)
-{
-    Q_UNUSED(window)
-    xdotool({"key", name});
-}
-
-void TestSignInWindow::clickAt(const QString &window, int x, int y)
-{
-    xdotool(
-        {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
-}
-
-QImage TestSignInWindow::grab(const QString &window)
-{
-    const QString file = m_dir.path() + "/shot.png";
-    QFile::remove(file);
-    runProcess("import", {"-window", window, file}, QProcessEnvironment::systemEnvironment(),
-               10000);
-    return QImage(file);
-}
-
-int TestSignInWindow::metric(ProgramHome &home, int n)
-{
-    const QRegularExpressionMatch m =
-        QRegularExpression("Font size:\\s+(\\d+)\\s*px").match(home.log());
-    if (!m.hasMatch())
-        qFatal("no font size in the log");
-    const int px = m.captured(1).toInt();
-    return int(std::floor(n * px / 15.0 + 0.5));
-}
-
-void TestSignInWindow::quit(ProgramHome &home, QProcess *p)
-{
-    QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
-    QVERIFY(p->waitForFinished(10000));
+    QFile::remove(m_driver.openLog());
 }
 
 void TestSignInWindow::freshStartShowsCentredFixedSignInWindow()
@@ -149,18 +50,19 @@ void TestSignInWindow::freshStartShowsCentredFixedSignInWindow()
     ProgramHome home;
     QElapsedTimer t;
     t.start();
-    QProcess *p = start(home);
-    const QString w = windowOf(p);
+    QProcess *p = m_driver.start(home, m_service);
+    const QString w = m_driver.windowOf(p);
     QVERIFY2(!w.isEmpty(), qPrintable(home.log()));
     QVERIFY(home.waitForLog("Font size:"));
     qInfo("sign-in window visible after %lld ms", qint64(t.elapsed()));
-    QTRY_COMPARE_WITH_TIMEOUT(xdotool({"getwindowname", w}), QString("Tavo 0.1.446"), 3000);
-    const QSize size(metric(home, 735), metric(home, 520));
+    QTRY_COMPARE_WITH_TIMEOUT(ProgramDriver::xdotool({"getwindowname", w}), QString("Tavo 0.1.446"),
+                              3000);
+    const QSize size(ProgramDriver::metric(home, 735), ProgramDriver::metric(home, 520));
     QTRY_VERIFY_WITH_TIMEOUT(
-        xdotool({"getwindowgeometry", w})
+        ProgramDriver::xdotool({"getwindowgeometry", w})
             .contains(QString("Geometry: %1x%2").arg(size.width()).arg(size.height())),
         3000);
-    const QString geometry = xdotool({"getwindowgeometry", w});
+    const QString geometry = ProgramDriver::xdotool({"getwindowgeometry", w});
     const QRegularExpressionMatch pos =
         QRegularExpression("Position: (\\d+),(\\d+)").match(geometry);
     QVERIFY2(pos.hasMatch(), qPrintable(geometry));
@@ -175,42 +77,42 @@ void TestSignInWindow::freshStartShowsCentredFixedSignInWindow()
              qPrintable(text));
     // The form's blue all round.
     QTest::qWait(300);
-    const QImage shot = grab(w);
+    const QImage shot = m_driver.grab(w);
     QVERIFY(!shot.isNull());
     for (const QPoint &at : {QPoint(5, shot.height() / 2), QPoint(shot.width() - 5, 5),
                              QPoint(shot.width() / 2, shot.height() - 5)})
         QCOMPARE(QColor(shot.pixel(at)).name(), QString("#2d5da3"));
-    quit(home, p);
+    QVERIFY(ProgramDriver::quit(home, p));
 }
 
 void TestSignInWindow::badAddressesSendNothingAndGoodOnesAreSentTrimmed()
 {
     QVERIFY(m_service.script("POST", "/auth/login", Reply::withJson(401, QJsonObject())));
     ProgramHome home;
-    QProcess *p = start(home);
-    const QString w = windowOf(p);
+    QProcess *p = m_driver.start(home, m_service);
+    const QString w = m_driver.windowOf(p);
     QVERIFY(!w.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(xdotool({"getwindowfocus"}), w, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(ProgramDriver::xdotool({"getwindowfocus"}), w, 3000);
     QTest::qWait(300);
     for (const QString &bad : {QString("a b@c.d"), QString("a@b"), QString("@b.c")}) {
-        key(w, "ctrl+a");
-        type(w, bad);
-        key(w, "Return");
+        ProgramDriver::key("ctrl+a");
+        ProgramDriver::type(bad);
+        ProgramDriver::key("Return");
     }
     QTest::qWait(300);
     QCOMPARE(m_service.received().size(), 0);
-    key(w, "ctrl+a");
-    type(w, "  user@x.test  ");
-    key(w, "Tab");
-    type(w, "   ");
-    key(w, "Return");
+    ProgramDriver::key("ctrl+a");
+    ProgramDriver::type("  user@x.test  ");
+    ProgramDriver::key("Tab");
+    ProgramDriver::type("   ");
+    ProgramDriver::key("Return");
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/auth/login").size(), 1, 5000);
     const auto got = m_service.received("POST", "/auth/login").first().json();
     QCOMPARE(got.value("email").toString(), QString("user@x.test"));
     QCOMPARE(got.value("password").toString(), QString("   "));
     // A 401 is the form's failure.
     QVERIFY(home.waitForLog("onLoginError: "));
-    quit(home, p);
+    QVERIFY(ProgramDriver::quit(home, p));
 }
 
 void TestSignInWindow::signInStoresAddressAndQuitWritesWindowSettings()
@@ -225,18 +127,18 @@ void TestSignInWindow::signInStoresAddressAndQuitWritesWindowSettings()
         QSettings s(home.home().settingsFile(), QSettings::IniFormat);
         s.setValue("MainWindow/geometry", QRect(1500, 200, 800, 600));
     }
-    QProcess *p = start(home);
-    const QString w = windowOf(p);
+    QProcess *p = m_driver.start(home, m_service);
+    const QString w = m_driver.windowOf(p);
     QVERIFY(!w.isEmpty());
     QVERIFY(home.waitForLog("adjusted geometry: QRect(1120,200 800x600)"));
     QTest::qWait(300);
-    type(w, "user@x.test");
-    key(w, "Tab");
-    type(w, "pw");
-    key(w, "Return");
+    ProgramDriver::type("user@x.test");
+    ProgramDriver::key("Tab");
+    ProgramDriver::type("pw");
+    ProgramDriver::key("Return");
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/auth/login").size(), 1, 5000);
     QVERIFY(home.waitForLog("LoginAPI Finished"));
-    quit(home, p);
+    QVERIFY(ProgramDriver::quit(home, p));
     QVERIFY(!home.log().contains("tok-e2e-secret"));
     QSettings s(home.home().settingsFile(), QSettings::IniFormat);
     QCOMPARE(s.value("Authentication/last_email").toString(), QString("user@x.test"));
@@ -250,15 +152,15 @@ void TestSignInWindow::signInStoresAddressAndQuitWritesWindowSettings()
 void TestSignInWindow::signupOpensTheWebSiteAndSecondStartFocuses()
 {
     ProgramHome home;
-    QProcess *p = start(home);
-    const QString w = windowOf(p);
+    QProcess *p = m_driver.start(home, m_service);
+    const QString w = m_driver.windowOf(p);
     QVERIFY(!w.isEmpty());
     QTest::qWait(300);
-    const QString geometry = xdotool({"getwindowgeometry", w});
+    const QString geometry = ProgramDriver::xdotool({"getwindowgeometry", w});
     const QRegularExpressionMatch g = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(geometry);
     QVERIFY(g.hasMatch());
     // The link sits at the bottom of the form column; find it by its colour.
-    const QImage shot = grab(w);
+    const QImage shot = m_driver.grab(w);
     QPoint link;
     for (int y = shot.height() - 1; y > 0 && link.isNull(); --y)
         for (int x = 0; x < shot.width(); ++x)
@@ -269,17 +171,17 @@ void TestSignInWindow::signupOpensTheWebSiteAndSecondStartFocuses()
                 break;
             }
     QVERIFY(!link.isNull());
-    clickAt(w, link.x(), link.y());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_openLog), 5000);
-    QFile f(m_openLog);
+    ProgramDriver::clickAt(w, link.x(), link.y());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_driver.openLog()), 5000);
+    QFile f(m_driver.openLog());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll().trimmed(), QByteArray("https://tavo.example/signup"));
 
     // A second start raises the window and leaves it the focus.
     QCOMPARE(runProcess(tavoExecutable(), {}, home.environment(), 10000).exitCode, 0);
     QVERIFY(home.waitForLog("Received 'raise' message from another instance"));
-    QTRY_COMPARE_WITH_TIMEOUT(xdotool({"getwindowfocus"}), w, 5000);
-    quit(home, p);
+    QTRY_COMPARE_WITH_TIMEOUT(ProgramDriver::xdotool({"getwindowfocus"}), w, 5000);
+    QVERIFY(ProgramDriver::quit(home, p));
 }
 
 QTEST_GUILESS_MAIN(TestSignInWindow)

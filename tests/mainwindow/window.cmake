@@ -3,3 +3,13 @@ tavo_test(tst_signinwindow SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_signinwindow.cp
           LIBS tavo_app LABELS display TIMEOUT 120)
 add_dependencies(tst_signinwindow tavo)
 set_tests_properties(tst_signinwindow PROPERTIES RUN_SERIAL TRUE)
+
+# Signing in with the real program: main page, offline start, stored token, sign-out.
+tavo_test(tst_signedin SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_signedin.cpp
+          LIBS tavo_app Qt5Keychain::Qt5Keychain LABELS display TIMEOUT 240)
+add_dependencies(tst_signedin tavo)
+set_tests_properties(tst_signedin PROPERTIES RUN_SERIAL TRUE)
+
+# The main window in the test process: 401s, a second app-init, the avatar badge.
+tavo_test(tst_mainwindowauth SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowauth.cpp
+          LIBS tavo_all LABELS display TIMEOUT 120)

@@ -89,6 +89,8 @@ bool StandInService::start(Transport transport, const QString &certFile, const Q
         args << "--tls-cert" << certFile << "--tls-key" << keyFile;
     if (m_fixedPort > 0)
         args << "--port" << QString::number(m_fixedPort);
+    if (m_demo)
+        args << "--demo";
     m_process.setWorkingDirectory(m_dataDir.path());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(node, args);

@@ -101,6 +101,8 @@ public:
     // The API port of the next starts (0: any free port), so a test can stop
     // the service and start it again where its clients look for it.
     void setFixedPort(int port) { m_fixedPort = port; }
+    // Later starts serve the stateful demo world (server.js --demo).
+    void setDemo(bool on) { m_demo = on; }
 
     // Socket half (tests/support/service/socket.js). `toUid` empty: every client.
     bool socketConfig(int pingIntervalMs, int pingTimeoutMs);
@@ -120,4 +122,5 @@ private:
     int m_port = 0;
     int m_controlPort = 0;
     int m_fixedPort = 0;
+    bool m_demo = false;
 };

@@ -2,6 +2,7 @@
 # Runs a command on a private X server of the given size, started here and stopped
 # after the command, whatever its result.
 # Usage: with-xvfb.sh <width>x<height> <command> [args...]
+# TAVO_XVFB_ARGS adds options of the server (for example "-extension RECORD").
 size="$1"
 shift
 display=180
@@ -12,7 +13,8 @@ while [ "$display" -lt 260 ]; do
     display=$((display + 1))
     continue
   fi
-  setsid Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+  # shellcheck disable=SC2086
+  setsid Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -noreset ${TAVO_XVFB_ARGS:-} >/dev/null 2>&1 &
   xvfb_pid=$!
   i=0
   while kill -0 "$xvfb_pid" 2>/dev/null && [ "$i" -lt 100 ] &&

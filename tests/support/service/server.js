@@ -3,9 +3,16 @@
 //
 // Contract (other test modules rely on it):
 //   node server.js [--tls-cert FILE --tls-key FILE] [--data-dir DIR] [--port N]
+//                  [--demo] [--detached]
 //   - Serves the REST API under "/v2" over HTTPS (with the given certificate)
 //     or plain HTTP, on port N or else an ephemeral port.
 //   - Also opens a plain-HTTP control port on 127.0.0.1 (ephemeral).
+//   - It ends when its stdin closes, unless --detached is given (then only a
+//     signal ends it).
+//   - --demo: requests without a script are answered by the stateful demo world
+//     of ./demo/world.js (one account, companies, projects, tickets, comments,
+//     users, timers; pictures under "/demo-files/"); a request outside that
+//     world gets the service's 404 instead of the default replies below.
 //   - When ready it prints "CONTROL <port>" and then "LISTENING <port>" on
 //     stdout, one line each; "LISTENING" comes last and means ready.
 //   - If ./socket.js exists, it is loaded and called once as
@@ -50,19 +57,22 @@ const API_PREFIX = '/v2';
 const tracking = require('./tracking.js');
 
 function parseArgs(argv) {
-  const out = { tlsCert: '', tlsKey: '', dataDir: '', port: 0 };
+  const out = { tlsCert: '', tlsKey: '', dataDir: '', port: 0, demo: false, detached: false };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     if (a === '--tls-cert') out.tlsCert = argv[++i];
     else if (a === '--tls-key') out.tlsKey = argv[++i];
     else if (a === '--data-dir') out.dataDir = argv[++i];
     else if (a === '--port') out.port = Number(argv[++i]) || 0;
+    else if (a === '--demo') out.demo = true;
+    else if (a === '--detached') out.detached = true;
   }
   return out;
 }
 
 const args = parseArgs(process.argv.slice(2));
 const useTls = !!(args.tlsCert && args.tlsKey);
+const demo = args.demo ? require('./demo/world.js').createWorld() : null;
 
 let scripts = [];
 let received = [];
@@ -134,6 +144,7 @@ function makeEntry(req, body) {
     bodyBase64: body.toString('base64'),
     bodyLength: body.length,
     parts: ct.toLowerCase().startsWith('multipart/') ? parseMultipart(ct, body) : [],
+    tls: useTls,
     time: Date.now(),
   };
 }
@@ -217,6 +228,10 @@ function defaultReply(entry) {
   if (key === 'POST /tech/log-tracker') return ok({});
   const work = workDefaultReply(entry, p, ok);
   if (work) return work;
+  return notFoundReply();
+}
+
+function notFoundReply() {
   return {
     status: 404,
     json: { name: 'Not Found', message: 'Page not found.', code: 0, status: 404 },
@@ -303,6 +318,7 @@ function takeScript(entry) {
 }
 
 function replyBody(s) {
+  if (Buffer.isBuffer(s.bodyBuffer)) return s.bodyBuffer;
   if (typeof s.fillBytes === 'number') return Buffer.alloc(s.fillBytes, 'x');
   if (typeof s.bodyBase64 === 'string') return Buffer.from(s.bodyBase64, 'base64');
   if (s.json !== undefined) return Buffer.from(JSON.stringify(s.json));
@@ -314,10 +330,10 @@ function answer(req, res, entry) {
   let s = takeScript(entry);
   if (!s && tracking.answer(req, res, entry, API_PREFIX)) return;
   if (!s) {
-    s = defaultReply(entry);
-    s.headers = {
+    s = demo ? demo.answer(entry) || notFoundReply() : defaultReply(entry);
+    s.headers = Object.assign({
       'Company-Current-Date': new Date().toISOString().replace(/\.\d{3}Z$/, 'Z'),
-    };
+    }, s.headers || {});
   }
   const run = () => {
     if (s.destroy) {
@@ -467,7 +483,10 @@ controlServer.listen(0, '127.0.0.1', () => {
 });
 
 // End with the parent: a closed stdin means the test has gone.
-process.stdin.on('end', () => process.exit(0));
-process.stdin.on('error', () => process.exit(0));
-process.stdin.resume();
+if (!args.detached) {
+  process.stdin.on('end', () => process.exit(0));
+  process.stdin.on('error', () => process.exit(0));
+  process.stdin.resume();
+}
+process.on('SIGINT', () => process.exit(0));
 process.on('SIGTERM', () => process.exit(0));

@@ -1,0 +1,276 @@
+// Updates, the changelog, restarting, messages from later starts and a failing input
+// hook.
+#include "mainwindow/mainwindow.h"
+
+#include "app/globals.h"
+#include "app/uimetrics.h"
+#include "app/updatecontroller.h"
+#include "browser/mainform.h"
+#include "mainwindow/windowgeometry.h"
+#include "tracking/keymouseeventstracker.h"
+#include "widgets/clickablelabel.h"
+#include "widgets/eventfilters.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFile>
+#include <QHideEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QSystemSemaphore>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int hookRetries = 4;
+// How much of a message from another instance reaches the log.
+constexpr int loggedMessageBytes = 256;
+const char forceHiddenStartKey[] = "forceHiddenStart";
+} // namespace
+
+void MainWindow::setUpUpdates()
+{
+    m_changelogPath = QStringLiteral(":/assets/changelog");
+    UpdateController *updates = Globals::instance()->updateController();
+    connect(updates, &UpdateController::updateFound, this, &MainWindow::onUpdateFound);
+    connect(updates, &UpdateController::updateNotFound, this, &MainWindow::onUpdateNotFound);
+    connect(m_updateLabel, &ClickableLabel::clicked, this, &MainWindow::performUpdate);
+
+    m_updateCheckTimer = new QTimer(this);
+    m_updateCheckTimer->setObjectName(QStringLiteral("updateCheckTimer"));
+    m_updateCheckTimer->setTimerType(Qt::VeryCoarseTimer);
+    connect(m_updateCheckTimer, &QTimer::timeout, this, &MainWindow::checkUpdate);
+    m_updateCheckTimer->start(m_trayTimings.updateCheckMs);
+
+    KeyMouseEventsTracker *tracker = KeyMouseEventsTracker::instance();
+    connect(tracker, &KeyMouseEventsTracker::startFailed, this,
+            &MainWindow::onKeyMouseTrackerFailed);
+    tracker->startUiohookWorker();
+}
+
+void MainWindow::checkUpdate()
+{
+    m_updateAvailable = false;
+    Globals::instance()->updateController()->checkUpdate();
+}
+
+void MainWindow::onUpdateFound(QVersionNumber version)
+{
+    m_updateAvailable = true;
+    qDebug() << "update found" << version;
+    if (canAutoUpdate()) {
+        performUpdate();
+    } else {
+        m_updateLabel->setText(tr("New version %1").arg(version.toString()));
+        m_updateLabel->show();
+    }
+}
+
+void MainWindow::onUpdateNotFound()
+{
+    m_updateLabel->clear();
+    m_updateLabel->hide();
+}
+
+bool MainWindow::captureBusy() const
+{
+    return Globals::instance()->isRecording();
+}
+
+bool MainWindow::canAutoUpdate()
+{
+    const bool visible = isVisible();
+    const bool timerActive = m_mainForm && m_mainForm->isTimerRunning();
+    const bool failed = QSettings().value(QStringLiteral("updateFailed"), false).toBool();
+    // An update ends the program: never in the middle of a capture recording.
+    const bool busy = captureBusy();
+    const bool can = !visible && !timerActive && !failed && !busy;
+    qDebug().noquote()
+        << QStringLiteral("MainWindow is %1, timer is %2, autoupdate %3, %4")
+               .arg(visible ? QStringLiteral("visible") : QStringLiteral("hidden"),
+                    timerActive ? QStringLiteral("active") : QStringLiteral("not active"),
+                    failed ? QStringLiteral("has failed") : QStringLiteral("seems ok"),
+                    can ? QStringLiteral("can autoupdate") : QStringLiteral("can't autoupdate"));
+    if (busy)
+        qDebug() << "a capture recording is running, the update waits";
+    return can;
+}
+
+void MainWindow::performUpdate()
+{
+    const bool markHidden = !isVisible();
+    if (markHidden)
+        QSettings().setValue(QLatin1String(forceHiddenStartKey), true);
+    m_updateLabel->clear();
+    m_updateLabel->hide();
+    startUpdate();
+}
+
+void MainWindow::startUpdate()
+{
+    qDebug() << "should update now...";
+    UpdateController *updates = Globals::instance()->updateController();
+    // When the helper did not start this run goes on: the next start is an ordinary one.
+    if (!UpdateController::launchUpdater(updates->applicationDir()))
+        QSettings().remove(QLatin1String(forceHiddenStartKey));
+}
+
+void MainWindow::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    if (m_updateAvailable && canAutoUpdate())
+        performUpdate();
+}
+
+void MainWindow::showChangelog()
+{
+    // No capture overlay exists in this build that the changelog could cover.
+    showChangelogWindow();
+}
+
+void MainWindow::showChangelogWindow()
+{
+    QFile file(m_changelogPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    if (bytes.isEmpty())
+        return;
+    qDebug() << "showing changelog...";
+    QScreen *screen = screenForRect(geometry());
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+
+    auto *backdrop = new QWidget(this, Qt::Dialog);
+    backdrop->setObjectName(QStringLiteral("changelogBackdrop"));
+    backdrop->setGeometry(area);
+    backdrop->setAttribute(Qt::WA_DeleteOnClose);
+    backdrop->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    backdrop->setStyleSheet(QStringLiteral("background-color: black;"));
+    backdrop->setWindowOpacity(0.5);
+    backdrop->installEventFilter(
+        new MouseEventFilter(backdrop, QEvent::MouseButtonRelease, [backdrop](QMouseEvent *e) {
+            if (e->button() != Qt::LeftButton)
+                return false;
+            backdrop->close();
+            return true;
+        }));
+
+    auto *window = new QWidget(this, Qt::Dialog);
+    window->setObjectName(QStringLiteral("changelogWindow"));
+    window->setWindowIcon(QIcon(QStringLiteral(":/assets/images/logo_new.ico")));
+    window->setWindowTitle(QStringLiteral("Tavo %1 Changelog").arg(Globals::appVersion()));
+    window->setWindowFlags((windowFlags() | Qt::Dialog) &
+                           ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    const QSize size(uiMetric(700), uiMetric(600));
+    window->resize(size);
+    window->move(area.left() + area.width() / 2 - size.width() / 2,
+                 area.top() + area.height() / 2 - size.height() / 2);
+    auto *text = new QPlainTextEdit(window);
+    text->setReadOnly(true);
+    text->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { color: black; background-color: white; }"));
+    text->setPlainText(QString::fromUtf8(bytes));
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text);
+
+    // Closing either closes both; the pointers guard against the second close.
+    QPointer<QWidget> backdropGuard(backdrop);
+    QPointer<QWidget> windowGuard(window);
+    connect(backdrop, &QObject::destroyed, window, [windowGuard] {
+        if (windowGuard)
+            windowGuard->close();
+    });
+    connect(window, &QObject::destroyed, backdrop, [backdropGuard] {
+        if (backdropGuard)
+            backdropGuard->close();
+    });
+
+    backdrop->showFullScreen();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void MainWindow::restartApp()
+{
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    const QString program =
+        m_restartProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_restartProgram;
+    Globals *globals = Globals::instance();
+    QSystemSemaphore semaphore(QStringLiteral("TavoRestartSemaphore"), 1, QSystemSemaphore::Open);
+    const bool acquired = semaphore.acquire();
+    if (!acquired)
+        qDebug() << "can't acquire restart semaphore";
+    globals->setRestart(true);
+    // Releasing what was never acquired would let two processes in at once.
+    if (acquired)
+        semaphore.release();
+    if (!QProcess::startDetached(program, arguments)) {
+        qWarning().noquote() << "restart failed: could not start" << program;
+        globals->setRestart(false);
+        return;
+    }
+    qApp->quit();
+}
+
+// The message as one log line: printable ASCII as it is, other bytes escaped, cut short.
+QString MainWindow::loggableMessage(const QByteArray &message)
+{
+    QString text;
+    for (char c : message.left(loggedMessageBytes)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && c != '\\')
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    if (message.size() > loggedMessageBytes)
+        text += QStringLiteral("... (%1 bytes)").arg(message.size());
+    return text;
+}
+
+void MainWindow::onInstanceMessage(quint32, QByteArray message)
+{
+    qInfo().noquote() << "Received '" + loggableMessage(message) +
+                             "' message from another instance";
+    if (message == "uninstall") {
+        Globals::instance()->setUninstall(true);
+        qApp->quit();
+    } else if (message == "quit") {
+        qApp->quit();
+    } else if (message == "raise") {
+        onRaiseMainWindow();
+    }
+}
+
+void MainWindow::onKeyMouseTrackerFailed(int status)
+{
+    const int earlier = m_hookFailures++;
+    if (earlier < hookRetries) {
+        qInfo() << "uiohookworker error" << status << ", retrying...";
+        QTimer::singleShot(m_trayTimings.hookRetryMs, this,
+                           [] { KeyMouseEventsTracker::instance()->startUiohookWorker(); });
+        return;
+    }
+    qInfo() << "uiohookworker error" << status << ", showing dialog...";
+    const QMessageBox::StandardButton answer = QMessageBox::critical(
+        this, QStringLiteral("KeyMouseEvents Error"),
+        tr("Error %1 occured. Please call to support").arg(status), QMessageBox::Retry);
+    if (answer == QMessageBox::Retry)
+        restartApp();
+    else
+        qApp->quit();
+}

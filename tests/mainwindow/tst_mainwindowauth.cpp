@@ -1,0 +1,303 @@
+#include "api/apiconstants.h"
+#include "api/appinitapi.h"
+#include "api/baseapi.h"
+#include "api/neweventapi.h"
+#include "api/socketio.h"
+#include "api/userapi.h"
+#include "app/globals.h"
+#include "app/uimetrics.h"
+#include "browser/mainform.h"
+#include "browser/mainformui.h"
+#include "mainwindow/loginform.h"
+#include "mainwindow/mainwindow.h"
+#include "model/user.h"
+#include "model/userscache.h"
+#include "settings/options.h"
+#include "settings/settings.h"
+#include "standinservice.h"
+#include "testhome.h"
+#include "widgets/clickablelabel.h"
+
+#include <QJsonArray>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <memory>
+
+using Reply = StandInService::Reply;
+
+namespace {
+
+QJsonObject company(int id, const QString &uid)
+{
+    return QJsonObject{{"id", id},
+                       {"id_user", 1},
+                       {"uid", uid},
+                       {"name", QString("Company %1").arg(id)},
+                       {"timezone", "UTC"},
+                       {"timezone_offset", 0},
+                       {"screens_interval", 600},
+                       {"screens_quality", "hd"},
+                       {"is_my", 1}};
+}
+
+QJsonObject appInit(const QJsonArray &companies = {company(1, "company-uid-1")})
+{
+    const QJsonObject user{{"id", 1},          {"id_company", 1},
+                           {"role", "owner"},  {"name", "User 1"},
+                           {"avatar_url", ""}, {"email", "user1@example.test"},
+                           {"is_online", 1},   {"timezone_offset", 0}};
+    return QJsonObject{{"user", user},
+                       {"user_settings", QJsonObject()},
+                       {"auth_items", QJsonObject{{"owner", true}, {"coder", true}}},
+                       {"user_settings_global", QJsonObject{{"client_settings", QJsonArray()}}},
+                       {"companies", companies},
+                       {"hidden_projects", QJsonArray()}};
+}
+
+int countPixels(const QImage &image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// The main window in this process against the stand-in on loopback (http and ws):
+// what a signed-in window does with many 401s, a second app-init, the hotkey badge and
+// odd socket and app-init data.
+class TestMainWindowAuth : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void manyUnauthorizedRepliesSignOutOnce();
+    void appInitWhileSignedInKeepsThePageAndSize();
+    void failedHotkeysBadgeTheAvatar();
+    void onlineEventsRequestEachNewUserOnce();
+    void oddAppInitDataSignsIn_data();
+    void oddAppInitDataSignsIn();
+    void socketAddressKeepsHostAndPortOnly_data();
+    void socketAddressKeepsHostAndPortOnly();
+
+private:
+    void signIn(const QJsonObject &init = appInit());
+    int socketConnections(const QString &token);
+
+    std::unique_ptr<TestHome> m_home;
+    StandInService m_service;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestMainWindowAuth::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X display (scripts/test.sh)");
+    QCoreApplication::setOrganizationName("Morvatex");
+    QCoreApplication::setApplicationName("Tavo");
+    m_home = std::make_unique<TestHome>();
+    baseFontPixelSize = 15;
+    initUiMetrics(100);
+    QString error;
+    QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
+    QDir().mkpath(m_home->appDataDir());
+    QSettings ini(m_home->appDataDir() + "/config.ini", QSettings::IniFormat);
+    ini.setValue("api_url", m_service.apiBaseUrl());
+    ini.setValue("socket_url", m_service.origin());
+    BaseAPI::setDefaultTimeoutInterval(3000);
+}
+
+void TestMainWindowAuth::init()
+{
+    QVERIFY(m_service.reset());
+    m_window = std::make_unique<MainWindow>();
+}
+
+void TestMainWindowAuth::cleanup()
+{
+    m_window.reset();
+    Globals::instance()->options()->token().set(QString());
+}
+
+void TestMainWindowAuth::signIn(const QJsonObject &init)
+{
+    Globals::instance()->options()->token().set("tok-inproc");
+    emit m_window->loginForm()->authorized(init);
+    QVERIFY(m_window->mainForm());
+    QCOMPARE(m_window->stackedWidget()->currentWidget(), m_window->mainForm());
+    QTRY_COMPARE_WITH_TIMEOUT(socketConnections("tok-inproc"), 1, 5000);
+}
+
+int TestMainWindowAuth::socketConnections(const QString &token)
+{
+    int n = 0;
+    for (const QJsonValue &c : m_service.socketLog().value("connections").toArray())
+        n += c.toObject().value("token").toString() == token &&
+                     c.toObject().value("disconnectedAt").isNull()
+                 ? 1
+                 : 0;
+    return n;
+}
+
+void TestMainWindowAuth::manyUnauthorizedRepliesSignOutOnce()
+{
+    signIn();
+    QVERIFY(m_service.script("GET", "/users/1", Reply::withJson(401, QJsonObject())));
+    SocketIO *socket = Globals::instance()->socket();
+    QSignalSpy closed(socket, &SocketIO::socketClosed);
+    QSignalSpy pages(m_window->stackedWidget(), &QStackedWidget::currentChanged);
+    std::vector<std::unique_ptr<BaseAPI>> requests;
+    for (int i = 0; i < 10; ++i) {
+        auto *api = new UserAPI(1, nullptr);
+        requests.emplace_back(api);
+        api->sendRequest();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->mainForm(), 5000);
+    QTest::qWait(500);
+    QCOMPARE(m_window->stackedWidget()->currentWidget(), m_window->loginForm());
+    int toLogin = 0;
+    for (const QList<QVariant> &change : pages)
+        toLogin += m_window->stackedWidget()->widget(change.at(0).toInt()) == m_window->loginForm();
+    QCOMPARE(toLogin, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(socketConnections("tok-inproc"), 0, 5000);
+    QVERIFY(Globals::instance()->options()->token().isEmpty());
+    // The window goes on: a new sign-in works.
+    signIn();
+}
+
+void TestMainWindowAuth::appInitWhileSignedInKeepsThePageAndSize()
+{
+    signIn();
+    MainForm *form = m_window->mainForm();
+    m_window->show();
+    m_window->resize(m_window->minimumWidth() + 37, m_window->minimumHeight() + 23);
+    QTest::qWait(100);
+    const QSize size = m_window->size();
+    QJsonObject changed = appInit({company(1, "company-uid-1")});
+    QJsonObject user = changed.value("user").toObject();
+    user.insert("name", "User One Renamed");
+    changed.insert("user", user);
+    QVERIFY(m_service.script("GET", "/auth/init", Reply::withJson(200, changed)));
+    QSignalSpy done(m_window->appInitApi(), &BaseAPI::finished);
+    m_window->initAppFromApi();
+    QVERIFY(done.wait(5000));
+    QTest::qWait(100);
+    QCOMPARE(m_window->mainForm(), form);
+    QCOMPARE(m_window->findChildren<MainForm *>().size(), 1);
+    QCOMPARE(m_window->size(), size);
+    QVERIFY(m_window->windowTitle().contains("User: User One Renamed"));
+}
+
+void TestMainWindowAuth::failedHotkeysBadgeTheAvatar()
+{
+    signIn();
+    Settings *settings = Globals::instance()->settings();
+    ClickableLabel *avatar = m_window->mainForm()->form()->avatarLabel;
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QRgb badge = QColor("#c44512").rgb();
+    const QKeySequence showSeq = settings->showMainWindowSequence();
+    const QKeySequence videoSeq = settings->videoRecordKeySequence();
+    // Sequences that cannot be registered; the earlier ones keep working.
+    settings->setShowMainWindowSequence(QKeySequence(QString::fromUtf8("Ctrl+Alt+\xc3\xa9")));
+    settings->setVideoRecordKeySequence(QKeySequence(QString::fromUtf8("Ctrl+Alt+\xc3\xbc")));
+    QCOMPARE(settings->failedHotkeyCount(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(countPixels(avatar->grab().toImage(), badge) > 10, 2000);
+    settings->setShowMainWindowSequence(showSeq);
+    settings->setVideoRecordKeySequence(videoSeq);
+    QCOMPARE(settings->failedHotkeyCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(countPixels(avatar->grab().toImage(), badge), 0, 2000);
+}
+
+void TestMainWindowAuth::onlineEventsRequestEachNewUserOnce()
+{
+    signIn();
+    UsersCache *users = Globals::instance()->usersCache();
+    QTRY_VERIFY_WITH_TIMEOUT(users->contains(2), 5000);
+    QTest::qWait(200);
+    QVERIFY(m_service.reset());
+    auto online = [this](double id) {
+        return m_service.socketEmit("change_online",
+                                    QJsonObject{{"id_user", id},
+                                                {"is_online", 1},
+                                                {"is_timer_online", 1},
+                                                {"dta_activity", "2026-12-14 10:00:00"}});
+    };
+    for (double id : {77.0, 77.0, -5.0, 0.0, 1099511627776.0, 2.0})
+        QVERIFY(online(id));
+    QTRY_VERIFY_WITH_TIMEOUT(users->user(2) && users->user(2)->isTimerWorking(), 5000);
+    QTest::qWait(500);
+    int for77 = 0;
+    int others = 0;
+    for (const auto &r : m_service.received()) {
+        if (!r.path.startsWith("/v2/users"))
+            continue;
+        if (r.query.toString().contains("77") || r.path.contains("77"))
+            ++for77;
+        else
+            ++others;
+    }
+    QCOMPARE(for77, 1);
+    QCOMPARE(others, 0);
+}
+
+void TestMainWindowAuth::oddAppInitDataSignsIn_data()
+{
+    QTest::addColumn<QJsonObject>("init");
+    QJsonObject noCompanies = appInit();
+    noCompanies.remove("companies");
+    QJsonObject wrongTypes = appInit();
+    wrongTypes.insert("companies", "many");
+    wrongTypes.insert("user", QJsonArray{1, 2});
+    QJsonArray many;
+    for (int i = 1; i <= 10000; ++i)
+        many.append(company(i, QString("uid-%1").arg(i)));
+    QTest::newRow("no companies") << noCompanies;
+    QTest::newRow("wrong types") << wrongTypes;
+    QTest::newRow("empty") << QJsonObject();
+    QTest::newRow("10000 companies") << appInit(many);
+}
+
+void TestMainWindowAuth::oddAppInitDataSignsIn()
+{
+    QFETCH(QJsonObject, init);
+    Globals::instance()->options()->token().set("tok-odd");
+    emit m_window->loginForm()->authorized(init);
+    QVERIFY(m_window->mainForm());
+    QCOMPARE(m_window->stackedWidget()->currentWidget(), m_window->mainForm());
+    QVERIFY(m_window->isAuthorized());
+    QTest::qWait(200);
+    QVERIFY(m_window->isAuthorized());
+}
+
+void TestMainWindowAuth::socketAddressKeepsHostAndPortOnly_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("origin");
+    QTest::newRow("ws scheme") << "ws://127.0.0.1:4000"
+                               << "wss://127.0.0.1:4000";
+    QTest::newRow("http loopback with path") << "http://127.0.0.1:4000/socket/x?y=1"
+                                             << "ws://127.0.0.1:4000";
+    QTest::newRow("https with query") << "https://sock.tavo.example:8443/?token=1"
+                                      << "wss://sock.tavo.example:8443";
+    QTest::newRow("http elsewhere") << "http://sock.tavo.example/p"
+                                    << "wss://sock.tavo.example";
+}
+
+void TestMainWindowAuth::socketAddressKeepsHostAndPortOnly()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, origin);
+    QCOMPARE(ApiConstants::socketOrigin(address).toString(), origin);
+}
+
+QTEST_MAIN(TestMainWindowAuth)
+#include "tst_mainwindowauth.moc"

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+// Collects the messages logged while it lives; the input hook's threads log too.
+class WindowLog
+{
+public:
+    WindowLog()
+    {
+        QMutexLocker lock(&mutex());
+        lines().clear();
+        m_previous = qInstallMessageHandler(&WindowLog::handle);
+    }
+    ~WindowLog() { qInstallMessageHandler(m_previous); }
+    static QString text()
+    {
+        QMutexLocker lock(&mutex());
+        return lines().join(QLatin1Char('\n'));
+    }
+    static int count(const QString &needle)
+    {
+        QMutexLocker lock(&mutex());
+        int n = 0;
+        for (const QString &line : lines())
+            n += line.contains(needle) ? 1 : 0;
+        return n;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &msg)
+    {
+        QMutexLocker lock(&mutex());
+        lines() << msg;
+    }
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static QStringList &lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler m_previous;
+};
+
+// Runs the application's event loop with `start` queued, until something quits it
+// (the answer then is 0) or the time runs out (the answer then is -99).
+inline int runUntilQuit(const std::function<void()> &start, int timeoutMs)
+{
+    QTimer::singleShot(0, qApp, start);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(-99); });
+    guard.start(timeoutMs);
+    return QCoreApplication::exec();
+}

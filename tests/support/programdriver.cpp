@@ -1,0 +1,123 @@
+#include "programdriver.h"
+
+#include "processrunner.h"
+#include "programhome.h"
+#include "standinservice.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QtTest>
+
+#include <cmath>
+
+ProgramDriver::ProgramDriver(QObject *parent) : QObject(parent)
+{
+    m_bin = m_dir.path() + "/bin";
+    QDir().mkpath(m_bin);
+    QFile::copy(TAVO_TEST_SUPPORT_DIR "/fakes/xdg-open", m_bin + "/xdg-open");
+    m_openLog = m_dir.path() + "/opened.txt";
+}
+
+ProgramDriver::~ProgramDriver() = default;
+
+QProcess *ProgramDriver::start(ProgramHome &home, const StandInService &service,
+                               const QStringList &args)
+{
+    QDir().mkpath(home.home().appDataDir());
+    {
+        QSettings ini(home.home().appDataDir() + "/config.ini", QSettings::IniFormat);
+        ini.setValue("api_url", service.apiBaseUrl());
+        ini.setValue("socket_url", service.origin());
+    }
+    QProcessEnvironment env = home.environment();
+    env.insert("PATH", m_bin + ":" + env.value("PATH"));
+    env.insert("FAKE_XDG_OPEN_LOG", m_openLog);
+    auto *p = new QProcess(this);
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(tavoExecutable(), args);
+    connect(this, &QObject::destroyed, p, [p] { p->kill(); });
+    return p;
+}
+
+QString ProgramDriver::xdotool(const QStringList &args)
+{
+    const ProcessResult r =
+        runProcess("xdotool", args, QProcessEnvironment::systemEnvironment(), 5000);
+    return QString::fromUtf8(r.out).trimmed();
+}
+
+QString ProgramDriver::windowOf(QProcess *p, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QString ids = xdotool({"search", "--onlyvisible", "--pid",
+                                     QString::number(p->processId()), "--name", "Tavo"});
+        if (!ids.isEmpty())
+            return ids.split('\n').last();
+        QTest::qWait(20);
+    }
+    return QString();
+}
+
+// Keys go to the focus: Qt ignores events sent to a window.
+void ProgramDriver::type(const QString &text)
+{
+    xdotool({"type", "--delay", "5", text});
+}
+
+void ProgramDriver::key(const QString &name)
+{
+    xdotool({"key", name});
+}
+
+void ProgramDriver::clickAt(const QString &window, int x, int y)
+{
+    xdotool(
+        {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+}
+
+QString ProgramDriver::windowName(const QString &window)
+{
+    return xdotool({"getwindowname", window});
+}
+
+QImage ProgramDriver::grab(const QString &window)
+{
+    const QString file = m_dir.path() + "/shot.png";
+    QFile::remove(file);
+    runProcess("import", {"-window", window, file}, QProcessEnvironment::systemEnvironment(),
+               10000);
+    return QImage(file);
+}
+
+int ProgramDriver::metric(ProgramHome &home, int n)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression("Font size:\\s+(\\d+)\\s*px").match(home.log());
+    if (!m.hasMatch())
+        qFatal("no font size in the log");
+    const int px = m.captured(1).toInt();
+    return int(std::floor(n * px / 15.0 + 0.5));
+}
+
+bool ProgramDriver::quit(ProgramHome &home, QProcess *p)
+{
+    if (runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode != 0)
+        return false;
+    return p->waitForFinished(10000);
+}
+
+void ProgramDriver::killAll()
+{
+    for (QProcess *p : findChildren<QProcess *>()) {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class ProgramHome;
+class StandInService;
+
+// Runs the real program in a private home against the stand-in on loopback (http and
+// ws), with a fake xdg-open first on its PATH, and drives its windows with xdotool.
+class ProgramDriver : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProgramDriver(QObject *parent = nullptr);
+    ~ProgramDriver() override;
+
+    QString openLog() const { return m_openLog; }
+
+    // Writes config.ini for the service and starts the program as the main process.
+    QProcess *start(ProgramHome &home, const StandInService &service,
+                    const QStringList &args = {"--main-process"});
+    // The program's visible window named "Tavo…", polled every 20 ms.
+    QString windowOf(QProcess *p, int timeoutMs = 3000);
+    static QString xdotool(const QStringList &args);
+    static void type(const QString &text);
+    static void key(const QString &name);
+    static void clickAt(const QString &window, int x, int y);
+    static QString windowName(const QString &window);
+    QImage grab(const QString &window);
+    // The interface metric of base n from the font size the program logged.
+    static int metric(ProgramHome &home, int n);
+    // Ends the program through a second start with --quit; false when it did not end.
+    static bool quit(ProgramHome &home, QProcess *p);
+    // Kills every program this driver started that still runs (after a failed test).
+    void killAll();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_bin;
+    QString m_openLog;
+};
