@@ -16,6 +16,7 @@ using Sortings = QStringList;
 
 class AppInitAPI;
 class ClickableLabel;
+class Company;
 class CommentsAPI;
 class CurrentTaskBar;
 class EntityCollection;
@@ -166,11 +167,19 @@ private:
     void onProjectLoadedFirstPick();
     void onJoinProjectAcknowledged();
     void updateTicketCreatorProject();
+    void onProjectListSettled();
+    void setProjectListUpdates(bool on);
+    void pickCompany(int id);
+    void leaveSettingsPage();
+    bool userOwnsCompany(const Company *company) const;
+    QList<int> loadedProjectIds() const;
+    QList<int> cachedProjectIds() const;
+    QStringList projectNamesOf(const QList<int> &ids) const;
+    bool showProjectNotice(const QStringList &names);
 
     // ---- Ticket queries (mainform_tickets.cpp) ----
     void setUpTicketQueryConnections();
     void setUpTaskBarTicketConnections();
-    QString ticketsCacheKey() const;
     void filterModeFilters(Filters &filters) const;
     void sendTicketsQuery(const Filters &filters, const Sortings &sortings, const QString &cacheKey);
     void onTicketsLoaded();
@@ -184,16 +193,29 @@ private:
     void onPageFinderFinished(TicketsPageFinderAPI *finder, const Filters &filters,
                               const Sortings &sortings, int *lastPage);
     void endPageSearch(bool giveUp);
-    // Cache steps called here; mainform_cache.cpp owns them (stand-ins in
-    // mainform_cachesteps.cpp until it lands: drop these four and that file then).
-    void saveFilterSelection();
-    void switchTicketsCache();
-    void loadCachedTickets();
-    void saveTicketsCache();
 
     // ---- Cache (mainform_cache.cpp) ----
     void loadCaches();
     void saveAllCaches();
+    void setUpCacheConnections();
+    void saveUserCache();
+    void saveSessionCache();
+    void saveCompaniesCache();
+    void saveProjectsCache();
+    void saveTicketsCache();
+    void saveLastScreenshotCache();
+    void saveFilterSelection();
+    void loadSessionCache();
+    void loadUserCache();
+    void loadCompaniesCache();
+    void loadProjectsCache();
+    void loadCachedTickets();
+    void loadLastScreenshotCache();
+    void restoreFilterSelection();
+    void switchTicketsCache();
+    // "company|project|ticket filter|assignee filter" of the selection shown now.
+    QString ticketsCacheKey() const;
+    void onTicketsReplyArrived();
 
     // ---- Timer routing (mainform_timer.cpp) ----
     void setUpTrackingConnections();
@@ -283,4 +305,19 @@ private:
     int m_openedTicketNumber = -1;
     // Single comments asked for the ticket shown (CommentGetAPI).
     QList<QPointer<QObject>> m_commentFetches;
+
+    // ---- members: company and project selection ----
+    // A loaded project list has held a project.
+    bool m_projectsSeen = false;
+    bool m_firstAppInit = true;
+    // The two-company rule moved away from a company without projects; it moves
+    // again only after a list with a project.
+    bool m_movedFromEmptyCompany = false;
+    // The company the project request in flight was sent for.
+    int m_projectsRequestCompanyId = -1;
+
+    // ---- members: cache ----
+    // The tickets cache key of the list the ticket collection holds now (empty for a
+    // keyword search).
+    QString m_ticketsListKey;
 };

@@ -185,7 +185,8 @@ void MainForm::onLeaveTicketComments()
     }
     stack->setCurrentWidget(ui->ticketsListPage);
 
-    if (!isTimerRunning()) {
+    // The cached selection is restored before the task bar exists.
+    if (!isTimerRunning() && m_currentTaskBar) {
         m_currentTaskBar->updateTotals();
         if (QWidget *window = Globals::instance()->mainWindow())
             QMetaObject::invokeMethod(window, "disableTrackinAction");
