@@ -46,6 +46,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -126,6 +127,7 @@ MainForm::MainForm(AppInitAPI *appInit, NewEventAPI *newEvents, QWidget *parent)
 
     createTaskBar();
     setUpTaskBarTicketConnections();
+    connectTaskBarToComments();
 
     updateAvatar();
     updateCompanyChangeIcon();

@@ -16,6 +16,7 @@ using Sortings = QStringList;
 
 class AppInitAPI;
 class ClickableLabel;
+class Company;
 class CommentsAPI;
 class CurrentTaskBar;
 class EntityCollection;
@@ -167,11 +168,19 @@ private:
     void onProjectLoadedFirstPick();
     void onJoinProjectAcknowledged();
     void updateTicketCreatorProject();
+    void onProjectListSettled();
+    void setProjectListUpdates(bool on);
+    void pickCompany(int id);
+    void leaveSettingsPage();
+    bool userOwnsCompany(const Company *company) const;
+    QList<int> loadedProjectIds() const;
+    QList<int> cachedProjectIds() const;
+    QStringList projectNamesOf(const QList<int> &ids) const;
+    bool showProjectNotice(const QStringList &names);
 
     // ---- Ticket queries (mainform_tickets.cpp) ----
     void setUpTicketQueryConnections();
     void setUpTaskBarTicketConnections();
-    QString ticketsCacheKey() const;
     void filterModeFilters(Filters &filters) const;
     void sendTicketsQuery(const Filters &filters, const Sortings &sortings, const QString &cacheKey);
     void onTicketsLoaded();
@@ -185,16 +194,29 @@ private:
     void onPageFinderFinished(TicketsPageFinderAPI *finder, const Filters &filters,
                               const Sortings &sortings, int *lastPage);
     void endPageSearch(bool giveUp);
-    // Cache steps called here; mainform_cache.cpp owns them (stand-ins in
-    // mainform_cachesteps.cpp until it lands: drop these four and that file then).
-    void saveFilterSelection();
-    void switchTicketsCache();
-    void loadCachedTickets();
-    void saveTicketsCache();
 
     // ---- Cache (mainform_cache.cpp) ----
     void loadCaches();
     void saveAllCaches();
+    void setUpCacheConnections();
+    void saveUserCache();
+    void saveSessionCache();
+    void saveCompaniesCache();
+    void saveProjectsCache();
+    void saveTicketsCache();
+    void saveLastScreenshotCache();
+    void saveFilterSelection();
+    void loadSessionCache();
+    void loadUserCache();
+    void loadCompaniesCache();
+    void loadProjectsCache();
+    void loadCachedTickets();
+    void loadLastScreenshotCache();
+    void restoreFilterSelection();
+    void switchTicketsCache();
+    // "company|project|ticket filter|assignee filter" of the selection shown now.
+    QString ticketsCacheKey() const;
+    void onTicketsReplyArrived();
 
     // ---- Timer routing (mainform_timer.cpp) ----
     void setUpTrackingConnections();
@@ -209,6 +231,24 @@ private:
     // ---- Comments page and header (mainform_comments.cpp, mainform_header.cpp) ----
     void setUpCommentsPage();
     void setUpHeader();
+    // Comments page (mainform_comments.cpp).
+    void connectTaskBarToComments();
+    void onCommentsLoaded();
+    void onNewIssueComment(qint64 commentId, qint64 ticketId);
+    void openCommentLink(const QString &link);
+    void placeFloatingHeader();
+    void dropCommentFetches();
+    bool isShownTicket(qint64 ticketId) const;
+    // Ticket header (mainform_header.cpp).
+    void fillHeader(const Ticket *ticket);
+    void setHeaderRights();
+    void showStar(bool starred);
+    void showBug(bool isBug);
+    void showPriority(int index);
+    void onStarClicked();
+    void onBugClicked();
+    bool onPriorityKey(QEvent *event);
+    int categoryProjectId() const;
 
     MainFormUi *ui;
     EntityCollection *m_companies;
@@ -265,6 +305,26 @@ private:
     // The ticket to open whose page search has run; one search per ticket.
     int m_pageSearchTicket = -1;
     QPointer<TicketsPageFinderAPI> m_pageFinder;
+
+    // ---- members: comments page and header ----
+    int m_openedTicketNumber = -1;
+    // Single comments asked for the ticket shown (CommentGetAPI).
+    QList<QPointer<QObject>> m_commentFetches;
+
+    // ---- members: company and project selection ----
+    // A loaded project list has held a project.
+    bool m_projectsSeen = false;
+    bool m_firstAppInit = true;
+    // The two-company rule moved away from a company without projects; it moves
+    // again only after a list with a project.
+    bool m_movedFromEmptyCompany = false;
+    // The company the project request in flight was sent for.
+    int m_projectsRequestCompanyId = -1;
+
+    // ---- members: cache ----
+    // The tickets cache key of the list the ticket collection holds now (empty for a
+    // keyword search).
+    QString m_ticketsListKey;
 
     // ---- members: timer routing ----
     // The idle question's countdown step; tests shorten it.

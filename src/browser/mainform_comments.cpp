@@ -1,11 +1,272 @@
 #include "browser/mainform.h"
 
+#include "api/commentgetapi.h"
+#include "api/commentsapi.h"
+#include "api/enqueueapirequest.h"
+#include "api/socketio.h"
+#include "app/globals.h"
+#include "app/uimetrics.h"
 #include "browser/mainformui.h"
+#include "model/entitycollection.h"
+#include "model/ticket.h"
+#include "taskbar/currenttaskbar.h"
+#include "widgets/combobox.h"
+#include "widgets/hintwidget.h"
+#include "widgets/hoveringlistview.h"
+#include "widgets/linkpolicy.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <limits>
 
 // The comments page of one ticket.
 
-void MainForm::setUpCommentsPage() {}
-void MainForm::onEnterTicketComments(const Ticket *) {}
-void MainForm::onEnterTicketComments(int) {}
-void MainForm::onLeaveTicketComments() {}
-void MainForm::updateCommentEditorStatusGeometry() {}
+namespace {
+
+int smallSpacing()
+{
+    return uiMetric(6);
+}
+
+int pageMargin()
+{
+    return uiMetric(20);
+}
+
+} // namespace
+
+void MainForm::setUpCommentsPage()
+{
+    HoveringListView *view = ui->commentsView;
+    view->setFrameShape(QFrame::NoFrame);
+    view->setMouseTracking(true);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);
+    view->setAutoScroll(false);
+    ui->ticketCommentsPage->setFocusPolicy(Qt::ClickFocus);
+
+    // The header floats over the list's first row.
+    QWidget *header = ui->commentsControlBarWidget;
+    ui->verticalLayout_3->removeWidget(header);
+    header->setFixedWidth(contentWidth);
+    header->setMinimumHeight(uiMetric(33) + 2 * smallSpacing());
+    header->move(0, 0);
+    header->raise();
+
+    m_statusFrame = new QLabel(ui->ticketCommentsPage);
+    m_statusFrame->setObjectName(QStringLiteral("commentEditorStatusFrame"));
+    auto *statusLayout = new QHBoxLayout(m_statusFrame);
+    statusLayout->setContentsMargins(pageMargin(), smallSpacing(), 0, smallSpacing());
+    m_statusLabel = new QLabel(m_statusFrame);
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    statusLayout->addWidget(m_statusLabel);
+    m_statusFrame->hide();
+
+    connect(m_commentsApi, &BaseAPI::finished, this, &MainForm::onCommentsLoaded);
+    connect(m_commentsApi, &BaseAPI::error, this,
+            [this] { ui->commentsView->setUpdatesEnabled(true); });
+    connect(m_commentsApi, &CommentsAPI::countCommentsStar, this,
+            [this](int count) { m_starredSectionCount = count; });
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &MainForm::placeFloatingHeader);
+
+    if (SocketIO *socket = Globals::instance()->socket()) {
+        connect(socket, &SocketIO::newIssueCommentRequested, this,
+                [this](int64_t commentId, int64_t ticketId, bool) {
+                    onNewIssueComment(commentId, ticketId);
+                });
+    }
+}
+
+// The current-task bar exists only after the page is set up: call once it does.
+void MainForm::connectTaskBarToComments()
+{
+    connect(m_currentTaskBar, &CurrentTaskBar::enterTicket, this, [this](Ticket *ticket) {
+        if (ticket)
+            onEnterTicketComments(ticket);
+    });
+}
+
+void MainForm::onEnterTicketComments(int ticketId)
+{
+    if (const Ticket *ticket = Globals::instance()->ticketById(ticketId))
+        onEnterTicketComments(ticket);
+}
+
+void MainForm::onEnterTicketComments(const Ticket *ticket)
+{
+    if (!ticket)
+        return;
+    // The pointer may not outlive the calls below.
+    const int id = ticket->id();
+    const int number = ticket->number();
+    const int projectId = ticket->idProject();
+    if (id != m_openedTicketId)
+        dropCommentFetches();
+
+    ui->commentsView->setUpdatesEnabled(false);
+    leaveKeywordSearch();
+    ui->messageLabel->clear();
+
+    if (isTimerRunning())
+        m_currentTaskBar->setSelectedTicketId(id);
+    else
+        setTicketToTaskBar(ticket);
+
+    m_openedTicketProjectId = projectId;
+    if (m_currentProjectId < 0)
+        onUpdateCategory(0);
+
+    if (const Ticket *held = Globals::instance()->ticketById(id))
+        ticket = held;
+    fillHeader(ticket);
+
+    SocketIO *socket = Globals::instance()->socket();
+    if (!socket || !socket->isConnected()) {
+        // Offline the ticket only becomes the task; its page cannot load.
+        ui->commentsView->setUpdatesEnabled(true);
+        m_currentTaskBar->updateSpentTimes();
+        return;
+    }
+    setHeaderRights();
+    m_openedTicketId = id;
+    m_openedTicketNumber = number;
+    Globals::instance()->setStartStopActionEnabled(true);
+    m_currentTaskBar->show();
+    ui->horizontalLine->show();
+    ui->taskbarContainerWidget->show();
+    // An answer still due for another ticket is not wanted any more.
+    if (m_commentsApi->isBusy())
+        m_commentsApi->abort();
+    enqueueApiRequest(m_commentsApi, number);
+}
+
+void MainForm::onCommentsLoaded()
+{
+    ui->commentsView->setUpdatesEnabled(true);
+    // Only the answer for the ticket still asked for opens the page.
+    if (m_openedTicketId <= 0 || m_commentsApi->ticketNumber() != m_openedTicketNumber)
+        return;
+    ui->ticketsStackedWidget->setCurrentWidget(ui->ticketCommentsPage);
+    if (HintWidget *hint = Globals::instance()->hintWidget())
+        hint->clearHint();
+    // The composer takes the focus once it exists. Until then the page holds it: the
+    // list keeps every key it gets, and the page's keys (Double-Esc, priority) must
+    // reach the page.
+    ui->ticketCommentsPage->setFocus();
+    ui->commentsView->scrollToBottom();
+    placeFloatingHeader();
+}
+
+void MainForm::onLeaveTicketComments()
+{
+    qDebug() << "MainForm::onLeaveTicketComments";
+    m_openedTicketId = -1;
+    m_openedTicketProjectId = -1;
+    m_openedTicketNumber = -1;
+    dropCommentFetches();
+    if (m_commentsApi->isBusy())
+        m_commentsApi->abort();
+
+    QStackedWidget *stack = ui->ticketsStackedWidget;
+    if (m_replacedTicketFilter != -1 &&
+        m_replacedTicketFilter != ui->ticketFilter->currentIndex() && m_ticketToOpen == -1 &&
+        stack->currentWidget() != ui->ticketsListPage) {
+        qDebug() << "onLeaveTicketComments::changeStatusOnLeave:" << m_replacedTicketFilter;
+        const int index = m_replacedTicketFilter;
+        m_replacedTicketFilter = -1;
+        ui->ticketFilter->setCurrentIndex(index);
+    }
+    stack->setCurrentWidget(ui->ticketsListPage);
+
+    // The cached selection is restored before the task bar exists.
+    if (!isTimerRunning() && m_currentTaskBar) {
+        m_currentTaskBar->updateTotals();
+        if (QWidget *window = Globals::instance()->mainWindow())
+            QMetaObject::invokeMethod(window, "disableTrackinAction");
+    }
+    ui->keywordLineEdit->clear();
+    updateTickets();
+}
+
+bool MainForm::isShownTicket(qint64 ticketId) const
+{
+    return m_openedTicketId > 0 && ticketId == m_openedTicketId;
+}
+
+void MainForm::onNewIssueComment(qint64 commentId, qint64 ticketId)
+{
+    if (ticketId <= 0 || ticketId > std::numeric_limits<int>::max())
+        return;
+    const bool shown = isShownTicket(ticketId);
+    if (m_tickets->indexOf(int(ticketId)) < 0) {
+        if (shown && ui->ticketsStackedWidget->currentWidget() == ui->ticketCommentsPage) {
+            qDebug() << "SocketIO::newIssueCommentRequested updatePage" << ticketId;
+            m_ticketToOpen = m_openedTicketId;
+            updateTickets();
+        }
+    } else {
+        updateTickets();
+    }
+    if (!shown || commentId <= 0 || commentId > std::numeric_limits<int>::max())
+        return;
+    auto *api = new CommentGetAPI(m_comments, this);
+    connect(api, &BaseAPI::finished, api, &QObject::deleteLater);
+    connect(api, &BaseAPI::error, api, &QObject::deleteLater);
+    m_commentFetches.removeAll(nullptr);
+    m_commentFetches.append(api);
+    enqueueApiRequest(api, int(commentId));
+}
+
+// A comment asked for a ticket that is no longer shown must not reach the list.
+void MainForm::dropCommentFetches()
+{
+    const QList<QPointer<QObject>> fetches = m_commentFetches;
+    m_commentFetches.clear();
+    for (const QPointer<QObject> &fetch : fetches) {
+        if (auto *api = qobject_cast<BaseAPI *>(fetch.data())) {
+            api->abort();
+            api->deleteLater();
+        }
+    }
+}
+
+void MainForm::openCommentLink(const QString &link)
+{
+    LinkPolicy::openLink(QUrl(link));
+}
+
+void MainForm::placeFloatingHeader()
+{
+    QAbstractItemModel *model = ui->commentsView->model();
+    if (!model || model->rowCount() == 0)
+        return;
+    const QRect first = ui->commentsView->visualRect(model->index(0, 0));
+    const QPoint top = ui->commentsView->viewport()->mapTo(ui->ticketCommentsPage, first.topLeft());
+    QWidget *header = ui->commentsControlBarWidget;
+    header->move(header->x(), top.y());
+}
+
+void MainForm::updateCommentEditorStatusGeometry()
+{
+    if (!m_statusFrame)
+        return;
+    QWidget *page = ui->ticketCommentsPage;
+    HoveringListView *view = ui->commentsView;
+    QWidget *viewport = view->viewport();
+    const QPoint topLeft = viewport->mapTo(page, QPoint(0, 0));
+    int bottom = topLeft.y() + viewport->height();
+    if (view->horizontalScrollBar()->isVisible())
+        bottom = view->horizontalScrollBar()->mapTo(page, QPoint(0, 0)).y();
+    int right = topLeft.x() + viewport->width();
+    if (view->verticalScrollBar()->isVisible())
+        right = view->verticalScrollBar()->mapTo(page, QPoint(0, 0)).x();
+    const int height = m_statusLabel->sizeHint().height() + 2 * smallSpacing();
+    m_statusFrame->setGeometry(topLeft.x(), bottom - height, qMax(0, right - topLeft.x()), height);
+}

@@ -97,15 +97,6 @@ void MainForm::setUpTaskBarTicketConnections()
     });
 }
 
-QString MainForm::ticketsCacheKey() const
-{
-    return QStringLiteral("%1|%2|%3|%4")
-        .arg(m_currentCompanyId)
-        .arg(m_currentProjectId)
-        .arg(ui->ticketFilter->currentIndex())
-        .arg(ui->assigneeFilter->currentIndex());
-}
-
 void MainForm::filterModeFilters(Filters &filters) const
 {
     filters.clear();
@@ -291,8 +282,10 @@ void MainForm::selectTicketByCurrentTask()
 void MainForm::onTicketsLoaded()
 {
     selectTicketByCurrentTask();
-    m_tickets->setCacheKey(m_ticketsQueryKey);
-    if (!m_ticketsQueryKey.isEmpty())
+    // The cache steps have settled which list the collection holds (a reply for a
+    // selection left meanwhile was stored and replaced by the shown one's).
+    m_tickets->setCacheKey(m_ticketsListKey);
+    if (!m_ticketsListKey.isEmpty())
         saveTicketsCache();
     emit ticketsLoaded();
     openOrSearchTicketToOpen();

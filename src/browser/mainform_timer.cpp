@@ -3,7 +3,6 @@
 #include "api/apiconstants.h"
 #include "api/appinitapi.h"
 #include "api/socketio.h"
-#include "app/cachestorage.h"
 #include "app/globals.h"
 #include "app/trayactions.h"
 #include "browser/mainformui.h"
@@ -41,7 +40,6 @@
 
 namespace {
 
-constexpr int lastScreenshotCacheType = 9;
 constexpr int lastScreenshotHeight = 240;
 // How long a sign-out waits for the outbox to deliver the stop.
 constexpr int logoutFlushMs = 3000;
@@ -252,8 +250,18 @@ void MainForm::setTicketToTaskBar(const Ticket *ticket)
 {
     if (!ticket || !m_currentTaskBar)
         return;
-    if (m_projects->currentId() != -1)
+    if (m_projects->currentId() != -1) {
+        // Another project's list replaces the ticket collection, and the ticket with it.
+        const int ticketId = ticket->id();
+        QPointer<const Ticket> guard(ticket);
         setCurrentProjectInGui(ticket->idProject());
+        ticket = guard ? guard.data() : Globals::instance()->ticketById(ticketId);
+        if (!ticket) {
+            qInfo() << "MainForm::setTicketToTaskBar: ticket" << ticketId
+                    << "is not in the new project's list";
+            return;
+        }
+    }
     m_currentTaskBar->setTicket(ticket);
 }
 
@@ -282,9 +290,7 @@ void MainForm::onScreenshotGrabbed(const QPixmap &screenshot)
 {
     QPixmap *last = Globals::instance()->lastScreenshotPixmap();
     *last = screenshot.scaledToHeight(lastScreenshotHeight, Qt::SmoothTransformation);
-    if (m_currentCompanyId >= 0)
-        CacheStorage::instance()->save(lastScreenshotCacheType, *last,
-                                       QString::number(m_currentCompanyId));
+    saveLastScreenshotCache();
     updateScreenshotLabel();
 }
 

@@ -19,6 +19,7 @@
 #include "taskbar/idledialog.h"
 #include "taskbar/minimalbarwindow.h"
 #include "tracking/keymouseeventstracker.h"
+#include "tracking/task.h"
 #include "tracking/timemanager.h"
 #include "tracking/timespent.h"
 #include "widgets/clickablelabel.h"
@@ -82,6 +83,7 @@ private slots:
     void refusedStartsShowOneClockDialog();
     void suspendStopsAtTheLastTick();
     void startOnTheCommentsPageLeavesTheBarHidden();
+    void ticketOfAnotherProjectSwitchesTheProject();
     void signOutWhileTracking_data();
     void signOutWhileTracking();
     void screenshotPageOnlyForHostLabels_data();
@@ -140,6 +142,19 @@ void MainFormTest::init()
     QVERIFY(m_service.script(
         "GET", "/users/profile",
         StandInService::Reply::withJson(200, QJsonObject{{"user", QJsonObject{{"id", 1}}}})));
+    // Project 3 and its ticket 12 are what the service lists.
+    const QJsonObject ticket{{"id", ticketId},   {"id_project", projectId}, {"number", 7},
+                             {"name", "Twelve"}, {"priority_weight", 24},   {"is_open", true},
+                             {"status", "open"}};
+    QVERIFY(m_service.script(
+        "GET", "/projects",
+        StandInService::Reply::withJson(
+            200, QJsonObject{{"projects",
+                              QJsonArray{QJsonObject{
+                                  {"id", projectId}, {"name", "Gamma"}, {"is_active", true}}}}})));
+    QVERIFY(m_service.script(
+        "GET", "/issues",
+        StandInService::Reply::withJson(200, QJsonObject{{"issues", QJsonArray{ticket}}})));
     QFile::remove(m_openLog);
     m_home = std::make_unique<TestHome>();
     m_clock = std::make_unique<FakeClock>(5000000);
@@ -169,6 +184,9 @@ void MainFormTest::createForm()
     m_form->resize(1100, 900);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    // The user looks at project 3; its list holds ticket 12.
+    m_form->setCurrentProjectInGui(projectId);
+    QTRY_VERIFY(Globals::instance()->ticketById(ticketId));
 }
 
 void MainFormTest::destroyForm()
@@ -524,6 +542,39 @@ void MainFormTest::startOnTheCommentsPageLeavesTheBarHidden()
     pressStart();
     QVERIFY(m_form->isTimerRunning());
     QVERIFY(!container->isHidden());
+}
+
+// The other project's list replaces the ticket collection, the ticket object with it.
+void MainFormTest::ticketOfAnotherProjectSwitchesTheProject()
+{
+    Globals *g = Globals::instance();
+    g->projects()->setFromJson(QJsonArray{QJsonObject{{"id", projectId}, {"name", "Gamma"}},
+                                          QJsonObject{{"id", 4}, {"name", "Delta"}}});
+    m_form->setCurrentProjectInGui(projectId);
+    QCOMPARE(m_form->currentProjectId(), projectId);
+    QTRY_VERIFY(g->ticketById(ticketId));
+    g->tickets()->appendOneFromJson(QJsonObject{{"id", 13},
+                                                {"id_project", 4},
+                                                {"number", 9},
+                                                {"name", "Thirteen"},
+                                                {"priority_weight", 24}});
+    QSignalSpy projectChanged(m_form, &MainForm::currentProjectChanged);
+    LogCapture log;
+    m_form->setTicketToTaskBar(13);
+    QCOMPARE(projectChanged.count(), 1);
+    QCOMPARE(projectChanged.at(0).at(0).toInt(), 4);
+    QCOMPARE(m_form->currentProjectId(), 4);
+    if (g->ticketById(13)) {
+        QVERIFY(m_form->currentTaskBar()->currentTask());
+        QCOMPARE(m_form->currentTaskBar()->currentTask()->ticketId(), 13);
+    } else {
+        QCOMPARE(LogCapture::count("ticket 13 is not in the new project's list"), 1);
+    }
+    // A ticket of the project shown goes straight into the bar.
+    QTRY_VERIFY(g->ticketById(ticketId));
+    m_form->setCurrentProjectInGui(projectId);
+    m_form->setTicketToTaskBar(ticketId);
+    QCOMPARE(m_form->currentTaskBar()->currentTask()->ticketId(), ticketId);
 }
 
 void MainFormTest::signOutWhileTracking_data()

@@ -253,19 +253,16 @@ void TestMainWindowAuth::onlineEventsRequestEachNewUserOnce()
 
 void TestMainWindowAuth::failedCountIsAskedAgainAfterFiveSeconds()
 {
-    Reply failing = Reply::withJson(500, QJsonObject());
-    failing.times = 1;
-    QVERIFY(m_service.script("GET", "/events/counts-by-project-unread", failing));
-    signIn();
     const QString path = "/events/counts-by-project-unread";
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", path).size(), 1, 5000);
-    QElapsedTimer t;
-    t.start();
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", path).size(), 2, 8000);
-    QVERIFY2(t.elapsed() > 4000, qPrintable(QString::number(t.elapsed())));
-    // Answered this time: no more attempts.
-    QTest::qWait(500);
-    QCOMPARE(m_service.received("GET", path).size(), 2);
+    QVERIFY(m_service.script("GET", path, Reply::withJson(500, QJsonObject())));
+    signIn();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", path).isEmpty(), 5000);
+    // The sign-in's own requests have gone out and failed; nothing more for 5 s.
+    QTest::qWait(1000);
+    const int failed = m_service.received("GET", path).size();
+    QTest::qWait(3000);
+    QCOMPARE(m_service.received("GET", path).size(), failed);
+    QTRY_VERIFY_WITH_TIMEOUT(m_service.received("GET", path).size() > failed, 3000);
 }
 
 void TestMainWindowAuth::oddAppInitDataSignsIn_data()

@@ -9,6 +9,7 @@
 #include "mainwindow/loginform.h"
 #include "mainwindow/mainwindow.h"
 #include "model/entitycollection.h"
+#include "model/entitycollectionwithall.h"
 #include "settings/options.h"
 #include "taskbar/currenttaskbar.h"
 #include "taskbar/minimalbarwindow.h"
@@ -113,6 +114,19 @@ void TestScreenshotConsent::init()
     QVERIFY(m_service.script(
         "GET", "/users/profile",
         StandInService::Reply::withJson(200, QJsonObject{{"user", QJsonObject{{"id", 1}}}})));
+    // Project 3 and its ticket 12 are what the service lists.
+    const QJsonObject ticket{{"id", 12},         {"id_project", 3},       {"number", 4},
+                             {"name", "Twelve"}, {"priority_weight", 24}, {"is_open", true},
+                             {"status", "open"}};
+    QVERIFY(m_service.script(
+        "GET", "/projects",
+        StandInService::Reply::withJson(
+            200,
+            QJsonObject{{"projects", QJsonArray{QJsonObject{
+                                         {"id", 3}, {"name", "Gamma"}, {"is_active", true}}}}})));
+    QVERIFY(m_service.script(
+        "GET", "/issues",
+        StandInService::Reply::withJson(200, QJsonObject{{"issues", QJsonArray{ticket}}})));
     m_home = std::make_unique<TestHome>();
     QDir().mkpath(m_home->appDataDir());
     {
@@ -151,11 +165,9 @@ void TestScreenshotConsent::signIn()
     QVERIFY(form);
     QCOMPARE(m_window->stackedWidget()->currentWidget(), form);
     // Ticket 12 of project 3, put into the current-task bar.
-    Globals::instance()->tickets()->setFromJson(QJsonArray{QJsonObject{{"id", 12},
-                                                                       {"id_project", 3},
-                                                                       {"number", 4},
-                                                                       {"name", "Twelve"},
-                                                                       {"priority_weight", 24}}});
+    QTRY_VERIFY_WITH_TIMEOUT(Globals::instance()->projects()->entityById(3), 5000);
+    form->setCurrentProjectInGui(3);
+    QTRY_VERIFY_WITH_TIMEOUT(Globals::instance()->ticketById(12), 5000);
     form->setTicketToTaskBar(12);
     QVERIFY(form->currentTaskBar()->currentTask());
 }

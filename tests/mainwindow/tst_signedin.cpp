@@ -148,14 +148,15 @@ void TestSignedIn::signInShowsTheMainPageAndConnects()
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/auth/login").size(), 1, 5000);
     QElapsedTimer t;
     t.start();
-    QTRY_COMPARE_WITH_TIMEOUT(ProgramDriver::windowName(w),
-                              QString("Tavo 0.1.446. User: User 1. Worked today: 00:00:00. "
-                                      "Month: 00:00:00"),
-                              2000);
+    const QString main = m_driver.windowNamed(
+        p, "Tavo 0.1.446. User: User 1. Worked today: 00:00:00. Month: 00:00:00", 2000);
+    QVERIFY(!main.isEmpty());
+    QCOMPARE(ProgramDriver::windowName(main),
+             QString("Tavo 0.1.446. User: User 1. Worked today: 00:00:00. Month: 00:00:00"));
     qInfo("main page title after %lld ms", qint64(t.elapsed()));
 
     const QString hints =
-        QString::fromUtf8(runProcess("xprop", {"-id", w, "WM_NORMAL_HINTS"},
+        QString::fromUtf8(runProcess("xprop", {"-id", main, "WM_NORMAL_HINTS"},
                                      QProcessEnvironment::systemEnvironment(), 5000)
                               .out);
     const QString minimum = QString("program specified minimum size: %1 by %2")
@@ -197,7 +198,7 @@ void TestSignedIn::restartWithStoredToken()
         QProcess *p = m_driver.start(home, m_service);
         const QString w = signIn(home, p, "tok-restart");
         QVERIFY(!w.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(ProgramDriver::windowName(w).contains("Worked today"), 5000);
+        QVERIFY(!m_driver.windowNamed(p, "Worked today").isEmpty());
         QVERIFY(ProgramDriver::quit(home, p));
     }
     bool keyring = false;
@@ -217,7 +218,7 @@ void TestSignedIn::restartWithStoredToken()
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/auth/init").size(), 1, 5000);
     QVERIFY(home.waitForLog(logLine, 15000));
     if (mainPage) {
-        QTRY_VERIFY_WITH_TIMEOUT(ProgramDriver::windowName(w).contains("Worked today"), 5000);
+        QVERIFY2(!m_driver.windowNamed(p, "Worked today").isEmpty(), qPrintable(home.log()));
         // Online or not, the socket is tried.
         QTRY_VERIFY_WITH_TIMEOUT(!connections("tok-restart").isEmpty(), 5000);
     } else {

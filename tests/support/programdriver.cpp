@@ -50,25 +50,6 @@ QString ProgramDriver::xdotool(const QStringList &args)
     return QString::fromUtf8(r.out).trimmed();
 }
 
-// The tray icon is a small window of the same process and name: the largest is the
-// program's window.
-QString ProgramDriver::largestWindow(const QStringList &ids)
-{
-    static const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
-    QString best = ids.last();
-    qint64 bestArea = -1;
-    for (const QString &id : ids) {
-        const QRegularExpressionMatch m = size.match(xdotool({"getwindowgeometry", id}));
-        const qint64 area =
-            m.hasMatch() ? qint64(m.captured(1).toInt()) * m.captured(2).toInt() : 0;
-        if (area > bestArea) {
-            bestArea = area;
-            best = id;
-        }
-    }
-    return best;
-}
-
 QString ProgramDriver::windowOf(QProcess *p, int timeoutMs)
 {
     QElapsedTimer t;
@@ -77,7 +58,7 @@ QString ProgramDriver::windowOf(QProcess *p, int timeoutMs)
         const QString ids = xdotool({"search", "--onlyvisible", "--pid",
                                      QString::number(p->processId()), "--name", "Tavo"});
         if (!ids.isEmpty())
-            return largestWindow(ids.split('\n'));
+            return ids.split('\n').last();
         QTest::qWait(20);
     }
     return QString();
@@ -103,6 +84,21 @@ void ProgramDriver::clickAt(const QString &window, int x, int y)
 QString ProgramDriver::windowName(const QString &window)
 {
     return xdotool({"getwindowname", window});
+}
+
+QString ProgramDriver::windowNamed(QProcess *p, const QString &text, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        const QString ids = xdotool({"search", "--onlyvisible", "--pid",
+                                     QString::number(p->processId()), "--name", "Tavo"});
+        for (const QString &id : ids.split('\n', Qt::SkipEmptyParts))
+            if (windowName(id).contains(text))
+                return id;
+        QTest::qWait(50);
+    } while (t.elapsed() < timeoutMs);
+    return QString();
 }
 
 QImage ProgramDriver::grab(const QString &window)

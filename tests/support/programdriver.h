@@ -31,8 +31,9 @@ public:
     static void key(const QString &name);
     static void clickAt(const QString &window, int x, int y);
     static QString windowName(const QString &window);
-    // Of these windows, the one with the largest area.
-    static QString largestWindow(const QStringList &ids);
+    // A visible window of the program whose name holds the text (its id may change
+    // while the program builds its pages), polled every 50 ms; empty when none shows.
+    QString windowNamed(QProcess *p, const QString &text, int timeoutMs = 5000);
     QImage grab(const QString &window);
     // The interface metric of base n from the font size the program logged.
     static int metric(ProgramHome &home, int n);

@@ -1,0 +1,684 @@
+// The comments page of a real main page under the test X server: the stand-in
+// service over TLS (test CA trusted in this process only) and its socket.io server.
+#include "standinservice.h"
+#include "testca.h"
+#include "testhome.h"
+
+#include "api/apiconstants.h"
+#include "api/appinitapi.h"
+#include "api/neweventapi.h"
+#include "api/socketio.h"
+#include "api/ticketsapi.h"
+#include "app/constants.h"
+#include "app/globals.h"
+#include "app/uimetrics.h"
+#include "browser/mainform.h"
+#include "browser/mainformui.h"
+#include "model/entitycollection.h"
+#include "model/entitycollectionwithall.h"
+#include "model/ticket.h"
+#include "model/user.h"
+#include "settings/options.h"
+#include "widgets/clickablelabel.h"
+#include "widgets/combobox.h"
+#include "widgets/eventfilters.h"
+#include "widgets/hoveringlistview.h"
+#include "widgets/pixmaputils.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using Reply = StandInService::Reply;
+
+namespace {
+
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    g_messages << text;
+    if (g_previousHandler && type != QtDebugMsg && type != QtInfoMsg)
+        g_previousHandler(type, context, text);
+}
+
+bool logged(const QString &needle)
+{
+    for (const QString &m : qAsConst(g_messages)) {
+        if (m.contains(needle))
+            return true;
+    }
+    return false;
+}
+
+QJsonObject ticketJson(int id, int number, const QString &name, int weight, bool starred = false,
+                       const QString &tag = QString())
+{
+    return QJsonObject{
+        {"id", id},         {"id_project", 1}, {"number", number},          {"name", name},
+        {"status", "open"}, {"is_open", true}, {"priority_weight", weight}, {"is_starred", starred},
+        {"is_bug", false},  {"tag1", tag},     {"unread_events", 0}};
+}
+
+QJsonObject userJson(const QString &role)
+{
+    return QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", role}};
+}
+
+QImage bugIcon(bool isBug, qreal ratio)
+{
+    const QColor color = isBug ? QColor(196, 69, 18) : QColor(0xc8, 0xc9, 0xc9);
+    return PixmapUtils::rotatedBugIcon(QChar(0xE801), QSize(uiMetric(20), uiMetric(20)), color, 0,
+                                       0, ratio)
+        .toImage();
+}
+
+QImage priorityIcon(int index, qreal ratio)
+{
+    return PixmapUtils::svgIcon(QStringLiteral(":/assets/images/priorities/%1.svg").arg(index),
+                                QSize(uiMetric(20), uiMetric(20)), 0, ratio)
+        .toImage();
+}
+
+// Counts the key presses that leave the comments page unhandled.
+class KeySpy : public QObject
+{
+public:
+    int presses = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() != Qt::Key_Alt)
+            ++presses;
+        return false;
+    }
+};
+
+} // namespace
+
+class MainFormTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void enteringAsksCommentsAndFillsHeader_data();
+    void enteringAsksCommentsAndFillsHeader();
+    void unknownTicketOrOfflineOpensNothing();
+    void singleEscShowsHintAndDoubleEscLeaves();
+    void leavingRestoresReplacedFilter();
+    void socketComment_data();
+    void socketComment();
+    void lateRepliesAfterLeavingAreDropped();
+    void priorityKeys_data();
+    void priorityKeys();
+    void starFollowsTheService();
+    void lateStarAnswerLeavesOtherTicket();
+    void bugFollowsTheService();
+    void categoriesOfTheTicketsProject();
+    void returnFromManageCategories();
+    void commentLinks_data();
+    void commentLinks();
+
+private:
+    MainFormUi *ui() const { return m_form->ui; }
+    bool enter(int ticketId);
+    bool connectSocket();
+    QStringList openedLinks() const;
+    int requestCount(const QByteArray &method, const QString &path);
+
+    std::unique_ptr<TestHome> m_home;
+    TestCa m_ca;
+    StandInService m_service;
+    std::unique_ptr<SocketIO> m_socket;
+    std::unique_ptr<AppInitAPI> m_appInit;
+    std::unique_ptr<NewEventAPI> m_newEvents;
+    std::unique_ptr<MainForm> m_form;
+    QTemporaryDir m_dir;
+    QString m_openLog;
+};
+
+void MainFormTest::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X display (scripts/test.sh)");
+    QCoreApplication::setOrganizationName("Morvatex");
+    QCoreApplication::setApplicationName("Tavo");
+    Q_INIT_RESOURCE(tavo_assets);
+    m_home = std::make_unique<TestHome>();
+    QVERIFY(m_home->isValid());
+    g_previousHandler = qInstallMessageHandler(captureMessages);
+
+    // The desktop opener is a fake that writes down what it was given.
+    const QString bin = m_dir.path() + "/bin";
+    QDir().mkpath(bin);
+    QVERIFY(QFile::copy(TAVO_TEST_SUPPORT_DIR "/fakes/xdg-open", bin + "/xdg-open"));
+    QFile(bin + "/xdg-open").setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    qputenv("PATH", (bin + ":").toLocal8Bit() + qgetenv("PATH"));
+    m_openLog = m_dir.path() + "/opened.txt";
+    qputenv("FAKE_XDG_OPEN_LOG", m_openLog.toLocal8Bit());
+
+    baseFontPixelSize = 15;
+    initUiMetrics(100);
+    QVERIFY(QFontDatabase::addApplicationFont(":/assets/fonts/tavo-font.ttf") != -1);
+    qApp->setStyleSheet(applicationStyleSheet);
+
+    QString error;
+    QVERIFY2(m_ca.create(&error), qPrintable(error));
+    m_ca.trustInProcess();
+    QVERIFY2(m_service.start(StandInService::Transport::Tls, m_ca.serverCertFile(),
+                             m_ca.serverKeyFile(), &error),
+             qPrintable(error));
+    QVERIFY(ApiConstants::setApiUrl(m_service.apiBaseUrl()));
+
+    Globals *g = Globals::instance();
+    g->options()->user()->fromJson(userJson("owner"));
+    g->projects()->setFromJson(QJsonArray{QJsonObject{{"id", 1}, {"name", "Alpha"}}});
+    m_socket = std::make_unique<SocketIO>();
+    m_socket->setServerAddress(m_service.origin());
+    m_socket->setCredentialsSource([] { return SocketIO::Credentials{"tok", "c1"}; });
+    m_socket->setRetryDelays(50, 200);
+    g->setSocket(m_socket.get());
+    QVERIFY(connectSocket());
+
+    m_appInit = std::make_unique<AppInitAPI>();
+    m_newEvents = std::make_unique<NewEventAPI>();
+    m_form = std::make_unique<MainForm>(m_appInit.get(), m_newEvents.get());
+    m_form->resize(1200, 900);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+bool MainFormTest::connectSocket()
+{
+    if (m_socket->isConnected())
+        return true;
+    QSignalSpy connected(m_socket.get(), &SocketIO::socketConnected);
+    m_socket->connect();
+    return QTest::qWaitFor([&] { return connected.count() > 0; }, 5000) && m_socket->isConnected();
+}
+
+void MainFormTest::init()
+{
+    QVERIFY(m_service.reset());
+    QFile::remove(m_openLog);
+    Globals *g = Globals::instance();
+    g->options()->user()->fromJson(userJson("owner"));
+    g->tickets()->setFromJson(QJsonArray{ticketJson(11, 101, "Fix the login", 24, false, "ui"),
+                                         ticketJson(12, 102, "Write docs", 27, true)});
+    QVERIFY(connectSocket());
+    g_messages.clear();
+}
+
+void MainFormTest::cleanup()
+{
+    if (m_form && m_form->m_openedTicketId != -1)
+        m_form->onLeaveTicketComments();
+    if (m_form) {
+        m_form->m_replacedTicketFilter = -1;
+        m_form->m_ticketToOpen = -1;
+        // Leaving queries the list again; its answer must not land in the next case.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->m_ticketsApi->isBusy(), 5000);
+    }
+}
+
+void MainFormTest::cleanupTestCase()
+{
+    // Hidden first: the page's scroll-bar watchers must not see its destruction.
+    if (m_form)
+        m_form->hide();
+    m_form.reset();
+    m_newEvents.reset();
+    m_appInit.reset();
+    if (m_socket) {
+        Globals::instance()->setSocket(nullptr);
+        m_socket->disconnect();
+        m_socket.reset();
+    }
+    m_service.stop();
+    Globals::instance()->shutdown();
+    qInstallMessageHandler(g_previousHandler);
+    m_home.reset();
+}
+
+bool MainFormTest::enter(int ticketId)
+{
+    m_form->onEnterTicketComments(ticketId);
+    return QTest::qWaitFor(
+        [&] { return ui()->ticketsStackedWidget->currentWidget() == ui()->ticketCommentsPage; },
+        5000);
+}
+
+int MainFormTest::requestCount(const QByteArray &method, const QString &path)
+{
+    return m_service.received(method, path).size();
+}
+
+QStringList MainFormTest::openedLinks() const
+{
+    QFile file(m_openLog);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+void MainFormTest::enteringAsksCommentsAndFillsHeader_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<int>("shownIndex");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("owner") << "owner" << 24 << 3 << false;
+    QTest::newRow("member") << "member" << 29 << 8 << false;
+    QTest::newRow("weight below the scale") << "owner" << 21 << 1 << true;
+    QTest::newRow("weight above the scale") << "owner" << 35 << 8 << true;
+}
+
+void MainFormTest::enteringAsksCommentsAndFillsHeader()
+{
+    QFETCH(QString, role);
+    QFETCH(int, weight);
+    QFETCH(int, shownIndex);
+    QFETCH(bool, warned);
+    Globals::instance()->options()->user()->fromJson(userJson(role));
+    Globals::instance()->tickets()->setFromJson(
+        QJsonArray{ticketJson(11, 101, "Fix the login", weight, false, "ui")});
+    QVERIFY(m_service.script("GET", "/comments/index",
+                             Reply::withJson(200, QJsonObject{{"comments", QJsonArray{}}})));
+
+    QVERIFY(enter(11));
+    const auto asked = m_service.received("GET", "/comments/index");
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().query.queryItemValue("number"), QStringLiteral("101"));
+    QCOMPARE(m_form->openedTicketId(), 11);
+
+    QCOMPARE(ui()->number->text(), QStringLiteral("101"));
+    QCOMPARE(ui()->ticketNameLabel->text(), QStringLiteral("Fix the login"));
+    QVERIFY(Globals::instance()->ticketById(11));
+    QCOMPARE(ui()->tag->text(), Globals::instance()->ticketById(11)->tag1());
+    QVERIFY(!ui()->tag->text().isEmpty());
+    QVERIFY(ui()->tag->isVisible());
+    QVERIFY(ui()->projectLogo->isVisible());
+    QCOMPARE(ui()->star->text(), QString(QChar(0xE814)));
+    QCOMPARE(m_form->m_priorityRow, 8 - shownIndex);
+    QCOMPARE(ui()->priorityLabel->normalPixmap().toImage(),
+             priorityIcon(shownIndex, m_form->devicePixelRatioF()));
+    QCOMPARE(logged("something is off with ticket 101 priority"), warned);
+
+    const bool owner = role == "owner";
+    QCOMPARE(ui()->priorityLabel->isEnabled(), owner);
+    QCOMPARE(ui()->bug->isEnabled(), owner);
+    QCOMPARE(ui()->tag->isEnabled(), owner);
+    QCOMPARE(ui()->ticketNameLabel->isReadOnly(), !owner);
+    QVERIFY(ui()->star->isEnabled());
+}
+
+void MainFormTest::unknownTicketOrOfflineOpensNothing()
+{
+    m_form->onEnterTicketComments(999);
+    m_form->onEnterTicketComments(-5);
+    m_form->onEnterTicketComments(static_cast<const Ticket *>(nullptr));
+    QCOMPARE(m_form->openedTicketId(), -1);
+
+    QSignalSpy closed(m_socket.get(), &SocketIO::socketClosed);
+    m_socket->disconnect();
+    QVERIFY(!m_socket->isConnected());
+    m_form->onEnterTicketComments(12);
+    // The header shows the ticket, but without the socket the page stays closed.
+    QCOMPARE(ui()->number->text(), QStringLiteral("102"));
+    QCOMPARE(m_form->openedTicketId(), -1);
+    QTest::qWait(200);
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketsListPage);
+    QCOMPARE(requestCount("GET", "/comments/index"), 0);
+    QVERIFY(connectSocket());
+}
+
+void MainFormTest::singleEscShowsHintAndDoubleEscLeaves()
+{
+    QVERIFY(enter(11));
+    QLabel *frame = m_form->findChild<QLabel *>("commentEditorStatusFrame");
+    QVERIFY(frame);
+    QVERIFY(!frame->isVisible());
+
+    // The page holds the focus, so its keys reach it.
+    QCOMPARE(m_form->focusWidget(), ui()->ticketCommentsPage);
+    QElapsedTimer shown;
+    QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+    shown.start();
+    QVERIFY(frame->isVisible());
+    QCOMPARE(m_form->m_statusLabel->text(), QStringLiteral("Double-ESC to exit"));
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
+    const QRect viewport(ui()->commentsView->viewport()->mapTo(ui()->ticketCommentsPage, QPoint()),
+                         ui()->commentsView->viewport()->size());
+    QVERIFY(viewport.contains(frame->geometry()));
+    QCOMPARE(frame->geometry().bottom(), viewport.bottom());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->isVisible(), 3000);
+    QVERIFY(shown.elapsed() >= 700);
+    QCOMPARE(m_form->m_statusLabel->text(), QString());
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
+
+    QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+    QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketsListPage);
+    QCOMPARE(m_form->openedTicketId(), -1);
+    QVERIFY(logged("Double Esc on ticketsComment"));
+}
+
+void MainFormTest::leavingRestoresReplacedFilter()
+{
+    // A look-up by number switched "Open" to "Closed" to find the ticket.
+    ui()->ticketFilter->setCurrentIndex(2);
+    m_form->m_replacedTicketFilter = 1;
+    QVERIFY(enter(11));
+    QSignalSpy changed(ui()->ticketFilter, &ComboBox::currentIndexChanged);
+    m_form->onLeaveTicketComments();
+    QCOMPARE(ui()->ticketFilter->currentIndex(), 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_form->m_replacedTicketFilter, -1);
+    QVERIFY(logged("onLeaveTicketComments::changeStatusOnLeave:"));
+
+    // Nothing replaced, or a ticket waiting to be opened: the filter stays.
+    ui()->ticketFilter->setCurrentIndex(2);
+    QVERIFY(enter(11));
+    m_form->onLeaveTicketComments();
+    QCOMPARE(ui()->ticketFilter->currentIndex(), 2);
+    m_form->m_replacedTicketFilter = 1;
+    m_form->m_ticketToOpen = 12;
+    QVERIFY(enter(11));
+    m_form->onLeaveTicketComments();
+    QCOMPARE(ui()->ticketFilter->currentIndex(), 2);
+    QCOMPARE(m_form->m_replacedTicketFilter, 1);
+    ui()->ticketFilter->setCurrentIndex(1);
+}
+
+void MainFormTest::socketComment_data()
+{
+    QTest::addColumn<QJsonObject>("event");
+    QTest::addColumn<QString>("fetched"); // the comment path asked for, or empty
+
+    QTest::newRow("open ticket") << QJsonObject{{"id_comment", 555}, {"id_issue", 11}}
+                                 << "/comments/555";
+    QTest::newRow("another listed ticket")
+        << QJsonObject{{"id_comment", 556}, {"id_issue", 12}} << "";
+    QTest::newRow("unknown ticket") << QJsonObject{{"id_comment", 557}, {"id_issue", 77}} << "";
+    QTest::newRow("negative ticket") << QJsonObject{{"id_comment", 558}, {"id_issue", -1}} << "";
+    QTest::newRow("ticket beyond int")
+        << QJsonObject{{"id_comment", 559}, {"id_issue", 4294967307.0}} << "";
+    QTest::newRow("negative comment") << QJsonObject{{"id_comment", -3}, {"id_issue", 11}} << "";
+    QTest::newRow("no comment id") << QJsonObject{{"id_issue", 11}} << "";
+}
+
+void MainFormTest::socketComment()
+{
+    QFETCH(QJsonObject, event);
+    QFETCH(QString, fetched);
+    QVERIFY(enter(11));
+    m_service.reset();
+
+    QVERIFY(m_service.socketEmit("new_issue_comment", event));
+    // Every event re-reads the unread counts: the sign that it was handled.
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/issues/with-unread-events") == 1, 5000);
+    if (!fetched.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", fetched) == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->m_comments->indexOf(555) >= 0, 5000);
+    } else {
+        QTest::qWait(200);
+    }
+    int commentRequests = 0;
+    for (const auto &r : m_service.received()) {
+        if (r.apiPath.startsWith("/comments/"))
+            ++commentRequests;
+    }
+    QCOMPARE(commentRequests, fetched.isEmpty() ? 0 : 1);
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
+}
+
+void MainFormTest::lateRepliesAfterLeavingAreDropped()
+{
+    // A comment asked over the socket answers after the page was left.
+    QVERIFY(enter(11));
+    QVERIFY(m_service.script("GET", "/comments/600", [] {
+        Reply r = Reply::withJson(
+            200, QJsonObject{{"comment", QJsonObject{{"id", 600}, {"id_issue", 11}}}});
+        r.delayMs = 400;
+        return r;
+    }()));
+    QVERIFY(m_service.socketEmit("new_issue_comment",
+                                 QJsonObject{{"id_comment", 600}, {"id_issue", 11}}));
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/comments/600") == 1, 5000);
+    m_form->onLeaveTicketComments();
+    QTest::qWait(700);
+    QCOMPARE(m_form->m_comments->indexOf(600), -1);
+
+    // The ticket's comments answer after the page was left: the list stays.
+    Reply slow = Reply::withJson(
+        200, QJsonObject{{"comments", QJsonArray{QJsonObject{{"id", 601}, {"id_issue", 11}}}}});
+    slow.delayMs = 400;
+    QVERIFY(m_service.script("GET", "/comments/index", slow));
+    m_form->onEnterTicketComments(11);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/comments/index") >= 2, 5000);
+    m_form->onLeaveTicketComments();
+    QTest::qWait(700);
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketsListPage);
+    QCOMPARE(m_form->m_comments->indexOf(601), -1);
+
+    // Another ticket entered before the first answered: only its page opens.
+    m_form->onEnterTicketComments(11);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/comments/index") >= 3, 5000);
+    QVERIFY(m_service.script("GET", "/comments/index",
+                             Reply::withJson(200, QJsonObject{{"comments", QJsonArray{}}})));
+    QVERIFY(enter(12));
+    QCOMPARE(m_form->openedTicketId(), 12);
+    QCOMPARE(ui()->number->text(), QStringLiteral("102"));
+    QTest::qWait(500);
+    QCOMPARE(m_form->m_comments->indexOf(601), -1);
+}
+
+void MainFormTest::priorityKeys_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("weight"); // sent, or 0 for nothing
+    QTest::addColumn<int>("index");  // shown afterwards
+
+    QTest::newRow("Alt+1") << "owner" << int(Qt::Key_1) << 22 << 1;
+    QTest::newRow("Alt+5") << "owner" << int(Qt::Key_5) << 26 << 5;
+    QTest::newRow("Alt+8") << "owner" << int(Qt::Key_8) << 29 << 8;
+    QTest::newRow("Alt+9") << "owner" << int(Qt::Key_9) << 0 << 3;
+    QTest::newRow("Alt+0") << "owner" << int(Qt::Key_0) << 0 << 3;
+    QTest::newRow("member Alt+1") << "member" << int(Qt::Key_1) << 0 << 3;
+}
+
+void MainFormTest::priorityKeys()
+{
+    QFETCH(QString, role);
+    QFETCH(int, key);
+    QFETCH(int, weight);
+    QFETCH(int, index);
+    Globals::instance()->options()->user()->fromJson(userJson(role));
+    QVERIFY(enter(11));
+    KeySpy spy;
+    ui()->ticketsStackedWidget->installEventFilter(&spy);
+
+    QTest::keyClick(ui()->ticketCommentsPage, Qt::Key(key), Qt::AltModifier);
+    ui()->ticketsStackedWidget->removeEventFilter(&spy);
+    QCOMPARE(spy.presses, weight ? 0 : 1); // a handled key goes no further
+    if (weight) {
+        QTRY_VERIFY_WITH_TIMEOUT(requestCount("PUT", "/issues/priority") == 1, 5000);
+        const auto sent = m_service.received("PUT", "/issues/priority").first();
+        QCOMPARE(sent.query.queryItemValue("id"), QStringLiteral("11"));
+        QCOMPARE(sent.json().value("priority_weight").toInt(), weight);
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->m_priorityRow, 8 - index, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui()->priorityLabel->normalPixmap().toImage(),
+                                  priorityIcon(index, m_form->devicePixelRatioF()), 5000);
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(requestCount("PUT", "/issues/priority"), 0);
+        QCOMPARE(m_form->m_priorityRow, 8 - index);
+    }
+}
+
+void MainFormTest::starFollowsTheService()
+{
+    // Anyone may star, and the star shows what the service answered.
+    Globals::instance()->options()->user()->fromJson(userJson("member"));
+    QVERIFY(enter(11));
+    QTest::mouseClick(ui()->star, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("PUT", "/issues/starred") == 1, 5000);
+    auto sent = m_service.received("PUT", "/issues/starred").first();
+    QCOMPARE(sent.query.queryItemValue("id"), QStringLiteral("11"));
+    QCOMPARE(sent.json().value("is_starred"), QJsonValue(true));
+    QTRY_COMPARE_WITH_TIMEOUT(ui()->star->text(), QString(QChar(0xE811)), 5000);
+    QCOMPARE(ui()->star->textColor(), QColor(196, 69, 18));
+    QVERIFY(Globals::instance()->ticketById(11)->isStarred());
+
+    // The service refuses to unstar: the star stays.
+    QVERIFY(m_service.script(
+        "PUT", "/issues/starred",
+        Reply::withJson(200,
+                        QJsonObject{{"issue", ticketJson(11, 101, "Fix the login", 24, true)}})));
+    QTest::mouseClick(ui()->star, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("PUT", "/issues/starred") == 2, 5000);
+    QCOMPARE(m_service.received("PUT", "/issues/starred").last().json().value("is_starred"),
+             QJsonValue(false));
+    QTest::qWait(200);
+    QCOMPARE(ui()->star->text(), QString(QChar(0xE811)));
+}
+
+void MainFormTest::lateStarAnswerLeavesOtherTicket()
+{
+    QVERIFY(enter(11));
+    Reply slow = Reply::withJson(
+        200, QJsonObject{{"issue", ticketJson(11, 101, "Fix the login", 24, true)}});
+    slow.delayMs = 400;
+    QVERIFY(m_service.script("PUT", "/issues/starred", slow));
+    QTest::mouseClick(ui()->star, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("PUT", "/issues/starred") == 1, 5000);
+    Globals::instance()->tickets()->at(1)->fromJson(ticketJson(12, 102, "Write docs", 27, false));
+    QVERIFY(enter(12));
+    QTest::qWait(700);
+    QCOMPARE(ui()->star->text(), QString(QChar(0xE814)));
+    QVERIFY(Globals::instance()->ticketById(11)->isStarred());
+}
+
+void MainFormTest::bugFollowsTheService()
+{
+    QVERIFY(enter(11));
+    const qreal ratio = m_form->devicePixelRatioF();
+    QCOMPARE(ui()->bug->normalPixmap().toImage(), bugIcon(false, ratio));
+    QJsonObject bug = ticketJson(11, 101, "Fix the login", 24);
+    bug.insert("is_bug", true);
+    QVERIFY(
+        m_service.script("PUT", "/issues/11", Reply::withJson(200, QJsonObject{{"issue", bug}})));
+    QTest::mouseClick(ui()->bug, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("PUT", "/issues/11") == 1, 5000);
+    QCOMPARE(m_service.received("PUT", "/issues/11").first().json().value("is_bug").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ui()->bug->normalPixmap().toImage(), bugIcon(true, ratio), 5000);
+    QVERIFY(Globals::instance()->ticketById(11)->isBug());
+
+    // A member cannot reach it.
+    Globals::instance()->options()->user()->fromJson(userJson("member"));
+    QVERIFY(enter(12));
+    QTest::mouseClick(ui()->bug, Qt::LeftButton);
+    QTest::qWait(200);
+    QCOMPARE(requestCount("PUT", "/issues/12"), 0);
+}
+
+void MainFormTest::categoriesOfTheTicketsProject()
+{
+    const QJsonArray categories{QJsonObject{{"id", 5}, {"name", "Ui"}, {"cnt_use", 3}},
+                                QJsonObject{{"id", 6}, {"name", "Api"}, {"cnt_use", 0}}};
+    QVERIFY(m_service.script("GET", "/categories",
+                             Reply::withJson(200, QJsonObject{{"categories", categories}})));
+    // Under "All projects" the ticket's own project gives the categories.
+    m_form->m_currentProjectId = -2;
+    QVERIFY(enter(11));
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->m_categoryIds == QList<int>({5, 6}), 5000);
+    const auto asked = m_service.received("GET", "/categories");
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().query.queryItemValue("filters[id_project]"), QStringLiteral("1"));
+    QCOMPARE(asked.first().query.queryItemValue("filters[is_auto]"), QStringLiteral("0"));
+    QCOMPARE(m_form->m_categoryNames, QStringList({"Ui", "Api"}));
+    QCOMPARE(m_form->m_categoryUseCounts, QList<int>({3, 0}));
+
+    // An answer for a project no longer asked for changes nothing.
+    Reply slow = Reply::withJson(200, QJsonObject{{"categories", QJsonArray{}}});
+    slow.delayMs = 300;
+    QVERIFY(m_service.script("GET", "/categories", slow));
+    m_form->onUpdateCategory(0);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/categories") == 2, 5000);
+    m_form->m_currentProjectId = 4;
+    QTest::qWait(600);
+    QCOMPARE(m_form->m_categoryIds, QList<int>({5, 6}));
+
+    // No project at all: nothing is asked.
+    m_form->m_currentProjectId = -2;
+    m_form->onLeaveTicketComments();
+    m_form->onUpdateCategory(0);
+    QTest::qWait(200);
+    QCOMPARE(requestCount("GET", "/categories"), 2);
+}
+
+void MainFormTest::returnFromManageCategories()
+{
+    QVERIFY(enter(11));
+    m_form->onManageCategories();
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->manageCategoriesPage);
+    m_form->onReturnFromManageCategories(1);
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketsListPage);
+    QCOMPARE(m_form->openedTicketId(), -1);
+
+    // The current project pressed again while a later page is shown: back to page one.
+    m_form->m_currentProjectId = 1;
+    m_form->m_ticketsApi->setCurrentPage(3);
+    m_form->onReturnFromManageCategories(1);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/issues") == 1, 5000);
+    QCOMPARE(m_service.received("GET", "/issues").first().query.queryItemValue("page"),
+             QStringLiteral("1"));
+    m_form->m_currentProjectId = -2;
+}
+
+void MainFormTest::commentLinks_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("opened");
+
+    QTest::newRow("https") << "https://tavo.test/a?b=1" << true;
+    QTest::newRow("http") << "http://tavo.test/" << true;
+    QTest::newRow("mailto") << "mailto:ann@tavo.test" << true;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("data") << "data:text/html,<b>x</b>" << false;
+    QTest::newRow("no scheme") << "/etc/passwd" << false;
+}
+
+void MainFormTest::commentLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, opened);
+    m_form->openCommentLink(link);
+    // A good link after it shows when the opener has run.
+    const QString sentinel = QStringLiteral("https://tavo.test/sentinel");
+    m_form->openCommentLink(sentinel);
+    QTRY_VERIFY_WITH_TIMEOUT(openedLinks().contains(sentinel), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(openedLinks().size(), opened ? 2 : 1, 5000);
+    if (opened)
+        QVERIFY(openedLinks().contains(link));
+}
+
+QTEST_MAIN(MainFormTest)
+#include "tst_commentspage.moc"
