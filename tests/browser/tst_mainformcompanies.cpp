@@ -32,6 +32,7 @@
 #include "widgets/dropmenu.h"
 #include "widgets/hoveringlistview.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
@@ -160,6 +161,8 @@ private slots:
     void badProjectLists();
 
 private:
+    // Waits until no request of the page has run for 500 ms (at most 10 s).
+    bool settle();
     void createForm(bool online);
     void destroyForm();
     bool connectSocket();
@@ -455,6 +458,26 @@ void MainFormTest::restartOfflineShowsTheCachedState()
     QCOMPARE(idsOf(Globals::instance()->tickets()), QList<int>({101, 102}));
 }
 
+bool MainFormTest::settle()
+{
+    auto idle = [this] {
+        return !m_appInit->isBusy() && !m_form->m_projectsApi->isBusy() &&
+               !m_form->m_ticketsApi->isBusy() && !m_form->m_newEventApi->isBusy();
+    };
+    QElapsedTimer quiet;
+    QElapsedTimer total;
+    total.start();
+    quiet.start();
+    while (total.elapsed() < 10000) {
+        if (!idle())
+            quiet.restart();
+        else if (quiet.elapsed() >= 500)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
 void MainFormTest::companySwitchShowsCacheBeforeReplies()
 {
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
@@ -472,10 +495,16 @@ void MainFormTest::companySwitchShowsCacheBeforeReplies()
     m_form->ui->assigneeFilter->setCurrentIndex(1);
     emit m_form->ui->assigneeFilter->activated(1);
     QTRY_COMPARE(idsOf(Globals::instance()->tickets()), QList<int>({201, 202}));
-    QTRY_VERIFY(!m_appInit->isBusy() && !m_form->m_projectsApi->isBusy() &&
-                !m_form->m_ticketsApi->isBusy());
+    // The stand-in answers every list alike: let the page's own follow-up queries (a
+    // changed event count asks for the list again) end before it is scripted anew.
+    QVERIFY(settle());
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
+    // Leaving company 2 queries its list once more (the page leaves the comments view
+    // first); the stand-in answers every list alike, so that one answer is company 2's.
+    Reply leaving = tickets({201, 202}, 21);
+    leaving.times = 1;
     QVERIFY(m_service.script("GET", "/issues", tickets({101}, 11)));
+    QVERIFY(m_service.script("GET", "/issues", leaving));
     clickCompany("Company 1");
     QTRY_VERIFY(!m_appInit->isBusy() && !m_form->m_projectsApi->isBusy() &&
                 !m_form->m_ticketsApi->isBusy());
