@@ -127,7 +127,6 @@ MainForm::MainForm(AppInitAPI *appInit, NewEventAPI *newEvents, QWidget *parent)
 
     createTaskBar();
     setUpTaskBarTicketConnections();
-    connectTaskBarToComments();
 
     updateAvatar();
     updateCompanyChangeIcon();

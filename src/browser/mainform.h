@@ -211,11 +211,14 @@ private:
     void loadCompaniesCache();
     void loadProjectsCache();
     void loadCachedTickets();
+    // The list of a project the page is about to show (a company switch).
+    void loadCachedTickets(int projectId);
     void loadLastScreenshotCache();
     void restoreFilterSelection();
     void switchTicketsCache();
     // "company|project|ticket filter|assignee filter" of the selection shown now.
     QString ticketsCacheKey() const;
+    QString ticketsCacheKey(int projectId) const;
     void onTicketsReplyArrived();
 
     // ---- Timer routing (mainform_timer.cpp) ----
@@ -231,8 +234,6 @@ private:
     // ---- Comments page and header (mainform_comments.cpp, mainform_header.cpp) ----
     void setUpCommentsPage();
     void setUpHeader();
-    // Comments page (mainform_comments.cpp).
-    void connectTaskBarToComments();
     void onCommentsLoaded();
     void onNewIssueComment(qint64 commentId, qint64 ticketId);
     void openCommentLink(const QString &link);

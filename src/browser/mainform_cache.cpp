@@ -71,9 +71,14 @@ void MainForm::onTicketsReplyArrived()
 
 QString MainForm::ticketsCacheKey() const
 {
+    return ticketsCacheKey(m_currentProjectId);
+}
+
+QString MainForm::ticketsCacheKey(int projectId) const
+{
     return QStringLiteral("%1|%2|%3|%4")
         .arg(m_currentCompanyId)
-        .arg(m_currentProjectId)
+        .arg(projectId)
         .arg(ui->ticketFilter->currentIndex())
         .arg(ui->assigneeFilter->currentIndex());
 }
@@ -194,9 +199,14 @@ void MainForm::saveTicketsCache()
 
 void MainForm::loadCachedTickets()
 {
+    loadCachedTickets(m_currentProjectId);
+}
+
+void MainForm::loadCachedTickets(int projectId)
+{
     if (m_currentCompanyId == -1 || m_searchMode != 0)
         return;
-    const QString key = ticketsCacheKey();
+    const QString key = ticketsCacheKey(projectId);
     const QVariant stored = cache()->getData(TicketsType, key);
     if (stored.isValid() && stored.canConvert<QVariantMap>())
         m_tickets->fromVariant(stored);

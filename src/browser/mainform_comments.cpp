@@ -85,14 +85,6 @@ void MainForm::setUpCommentsPage()
 }
 
 // The current-task bar exists only after the page is set up: call once it does.
-void MainForm::connectTaskBarToComments()
-{
-    connect(m_currentTaskBar, &CurrentTaskBar::enterTicket, this, [this](Ticket *ticket) {
-        if (ticket)
-            onEnterTicketComments(ticket);
-    });
-}
-
 void MainForm::onEnterTicketComments(int ticketId)
 {
     if (const Ticket *ticket = Globals::instance()->ticketById(ticketId))

@@ -224,7 +224,11 @@ void MainForm::setCurrentCompanyInGui(int id)
         m_currentCompanyId = id;
         restoreFilterSelection();
         loadProjectsCache();
-        loadCachedTickets();
+        // The new company's list is read for the project it is about to show, not for
+        // the project of the company left.
+        const int project =
+            m_projects->entityById(m_projects->currentId()) ? m_projects->currentId() : -1;
+        loadCachedTickets(project);
         setCurrentProjectInGui(m_projects->currentId());
         if (m_appInitApi && !m_appInitApi->isBusy())
             m_appInitApi->enqueue();

@@ -140,7 +140,12 @@ void MainForm::updateTickets()
     Filters filters;
     filterModeFilters(filters);
     m_ticketsModel->setSearchText(withoutQuotes(ui->keywordLineEdit->text()));
-    sendTicketsQuery(filters, ticketSortings(), ticketsCacheKey());
+    // The reply is stored for the project the query filters on: during a company switch
+    // the project list already names the new company's project before the page does.
+    const int project = filters.contains(QStringLiteral("id_project"))
+                            ? filters.value(QStringLiteral("id_project")).toInt()
+                            : m_currentProjectId;
+    sendTicketsQuery(filters, ticketSortings(), ticketsCacheKey(project));
 }
 
 void MainForm::findPageTickets(Filters &filters, Sortings &sortings)

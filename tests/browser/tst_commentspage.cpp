@@ -69,6 +69,16 @@ QJsonObject ticketJson(int id, int number, const QString &name, int weight, bool
         {"is_bug", false},  {"tag1", tag},     {"unread_events", 0}};
 }
 
+// The list as the service pages it: one page of 20.
+Reply listReply(const QJsonArray &issues)
+{
+    return Reply::withJson(200, QJsonObject{{"issues", issues}},
+                           {{"X-Pagination-Current-Page", "1"},
+                            {"X-Pagination-Page-Count", "1"},
+                            {"X-Pagination-Per-Page", "20"},
+                            {"X-Pagination-Total-Count", QByteArray::number(issues.size())}});
+}
+
 QJsonObject userJson(const QString &role)
 {
     return QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", role}};
@@ -216,8 +226,11 @@ void MainFormTest::init()
     QFile::remove(m_openLog);
     Globals *g = Globals::instance();
     g->options()->user()->fromJson(userJson("owner"));
-    g->tickets()->setFromJson(QJsonArray{ticketJson(11, 101, "Fix the login", 24, false, "ui"),
-                                         ticketJson(12, 102, "Write docs", 27, true)});
+    const QJsonArray listed{ticketJson(11, 101, "Fix the login", 24, false, "ui"),
+                            ticketJson(12, 102, "Write docs", 27, true)};
+    g->tickets()->setFromJson(listed);
+    // Leaving the page queries the list again: the service lists the same tickets.
+    QVERIFY(m_service.script("GET", "/issues", listReply(listed)));
     QVERIFY(connectSocket());
     g_messages.clear();
 }
@@ -396,6 +409,8 @@ void MainFormTest::leavingRestoresReplacedFilter()
     QVERIFY(enter(11));
     m_form->onLeaveTicketComments();
     QCOMPARE(ui()->ticketFilter->currentIndex(), 2);
+    // The list asked for on leaving has answered; the ticket to open waits for the next.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->m_ticketsApi->isBusy(), 5000);
     m_form->m_replacedTicketFilter = 1;
     m_form->m_ticketToOpen = 12;
     QVERIFY(enter(11));
@@ -511,6 +526,13 @@ void MainFormTest::priorityKeys()
     QFETCH(int, index);
     Globals::instance()->options()->user()->fromJson(userJson(role));
     QVERIFY(enter(11));
+    // After the change the list is read again and the page opened from it: the
+    // service lists the ticket with its new weight.
+    if (weight)
+        QVERIFY(
+            m_service.script("GET", "/issues",
+                             listReply({ticketJson(11, 101, "Fix the login", weight, false, "ui"),
+                                        ticketJson(12, 102, "Write docs", 27, true)})));
     KeySpy spy;
     ui()->ticketsStackedWidget->installEventFilter(&spy);
 
@@ -525,6 +547,10 @@ void MainFormTest::priorityKeys()
         QTRY_COMPARE_WITH_TIMEOUT(m_form->m_priorityRow, 8 - index, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(ui()->priorityLabel->normalPixmap().toImage(),
                                   priorityIcon(index, m_form->devicePixelRatioF()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/issues") == 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->m_ticketToOpen, -1, 5000);
+        QCOMPARE(m_form->openedTicketId(), 11);
+        QCOMPARE(m_form->m_priorityRow, 8 - index);
     } else {
         QTest::qWait(200);
         QCOMPARE(requestCount("PUT", "/issues/priority"), 0);
@@ -537,6 +563,11 @@ void MainFormTest::starFollowsTheService()
     // Anyone may star, and the star shows what the service answered.
     Globals::instance()->options()->user()->fromJson(userJson("member"));
     QVERIFY(enter(11));
+    // Once starred, the service lists the ticket starred; the page is opened again
+    // from that list.
+    QVERIFY(m_service.script("GET", "/issues",
+                             listReply({ticketJson(11, 101, "Fix the login", 24, true, "ui"),
+                                        ticketJson(12, 102, "Write docs", 27, true)})));
     QTest::mouseClick(ui()->star, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(requestCount("PUT", "/issues/starred") == 1, 5000);
     auto sent = m_service.received("PUT", "/issues/starred").first();
@@ -545,6 +576,10 @@ void MainFormTest::starFollowsTheService()
     QTRY_COMPARE_WITH_TIMEOUT(ui()->star->text(), QString(QChar(0xE811)), 5000);
     QCOMPARE(ui()->star->textColor(), QColor(196, 69, 18));
     QVERIFY(Globals::instance()->ticketById(11)->isStarred());
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/issues") == 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->m_ticketToOpen, -1, 5000);
+    QCOMPARE(m_form->openedTicketId(), 11);
+    QCOMPARE(ui()->star->text(), QString(QChar(0xE811)));
 
     // The service refuses to unstar: the star stays.
     QVERIFY(m_service.script(
@@ -555,6 +590,8 @@ void MainFormTest::starFollowsTheService()
     QTRY_VERIFY_WITH_TIMEOUT(requestCount("PUT", "/issues/starred") == 2, 5000);
     QCOMPARE(m_service.received("PUT", "/issues/starred").last().json().value("is_starred"),
              QJsonValue(false));
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/issues") == 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->m_ticketToOpen, -1, 5000);
     QTest::qWait(200);
     QCOMPARE(ui()->star->text(), QString(QChar(0xE811)));
 }
@@ -641,14 +678,22 @@ void MainFormTest::returnFromManageCategories()
     m_form->onReturnFromManageCategories(1);
     QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketsListPage);
     QCOMPARE(m_form->openedTicketId(), -1);
+    // Back on the list, the list is asked for again.
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/issues") == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->m_ticketsApi->isBusy(), 5000);
 
     // The current project pressed again while a later page is shown: back to page one.
     m_form->m_currentProjectId = 1;
     m_form->m_ticketsApi->setCurrentPage(3);
     m_form->onReturnFromManageCategories(1);
-    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/issues") == 1, 5000);
-    QCOMPARE(m_service.received("GET", "/issues").first().query.queryItemValue("page"),
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/issues") == 2, 5000);
+    QCOMPARE(m_service.received("GET", "/issues").last().query.queryItemValue("page"),
              QStringLiteral("1"));
+    // On page one already, pressing it again reads nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->m_ticketsApi->isBusy(), 5000);
+    m_form->onReturnFromManageCategories(1);
+    QTest::qWait(200);
+    QCOMPARE(requestCount("GET", "/issues"), 2);
     m_form->m_currentProjectId = -2;
 }
 

@@ -32,6 +32,7 @@
 #include "widgets/dropmenu.h"
 #include "widgets/hoveringlistview.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
@@ -118,6 +119,26 @@ QList<int> idsOf(const EntityCollection *c, int from = 0)
     return ids;
 }
 
+// The project of the view's current row, or -1.
+int selectedProjectId(HoveringListView *view)
+{
+    const auto *project = view->currentIndex().data(ProjectsModel::ProjectRole).value<Project *>();
+    return project ? project->id() : -1;
+}
+
+// The grey disc of the selected (or hovered) project row.
+bool hasGreyDisc(HoveringListView *view, const QModelIndex &index)
+{
+    const QImage image = view->viewport()->grab(view->visualRect(index)).toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == qRgb(0xec, 0xec, 0xec))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class MainFormTest : public QObject
@@ -140,6 +161,8 @@ private slots:
     void badProjectLists();
 
 private:
+    // Waits until no request of the page has run for 500 ms (at most 10 s).
+    bool settle();
     void createForm(bool online);
     void destroyForm();
     bool connectSocket();
@@ -167,6 +190,8 @@ void MainFormTest::initTestCase()
         QSKIP("needs an X display (scripts/test.sh)");
     QCoreApplication::setOrganizationName("Morvatex");
     QCoreApplication::setApplicationName("Tavo");
+    // The page's sizes follow the font size, as in the program.
+    baseFontPixelSize = 15;
     initUiMetrics(100);
     m_home = std::make_unique<TestHome>();
     QString error;
@@ -281,8 +306,8 @@ QVariant MainFormTest::cached(int type, const QString &key)
 void MainFormTest::loadTickets(const QList<int> &ids, int projectId, int delayMs)
 {
     QVERIFY(m_service.script("GET", "/issues", tickets(ids, projectId, delayMs)));
-    Filters filters{{"id_project", QString::number(projectId)}, {"is_open", "1"}};
-    enqueueApiRequest(m_form->m_ticketsApi, filters, Sortings{"-is_unread"});
+    // The page's own query: its reply is kept under the selection shown now.
+    m_form->updateTickets();
 }
 
 void MainFormTest::clickCompany(const QString &name)
@@ -342,6 +367,33 @@ void MainFormTest::firstStartPicksFirstSortedProject()
     QCOMPARE(current.data(ProjectsModel::ProjectRole).value<Project *>()->id(), 12);
     QCOMPARE(current.row(), 1);
     QCOMPARE(view->selectionModel()->selectedIndexes(), QModelIndexList({current}));
+    QCursor::setPos(m_form->ui->ticketsListView->mapToGlobal(QPoint(200, 200)));
+    QTRY_VERIFY(hasGreyDisc(view, current));
+    QVERIFY(!hasGreyDisc(view, view->model()->index(2, 0)));
+
+    // Then the first page of that project's open tickets (the list of "All projects",
+    // current until the first project is picked, may be asked for before).
+    const auto all = m_service.received();
+    int projectsAt = -1;
+    QList<int> issuesAt;
+    for (int i = 0; i < all.size(); ++i) {
+        if (all[i].apiPath == "/projects" && projectsAt < 0)
+            projectsAt = i;
+        if (all[i].apiPath == "/issues")
+            issuesAt.append(i);
+    }
+    QVERIFY(!issuesAt.isEmpty() && issuesAt.size() <= 2);
+    QVERIFY(issuesAt.first() > projectsAt);
+    const QUrlQuery query = all[issuesAt.last()].query;
+    QCOMPARE(query.queryItemValue("filters[id_project]"), QString("12"));
+    QCOMPARE(query.queryItemValue("filters[is_open]"), QString("1"));
+    QVERIFY(!query.hasQueryItem("filters[id_assigned_user]"));
+    QCOMPARE(query.queryItemValue("sort", QUrl::FullyDecoded),
+             QString("-is_unread,-is_starred,-priority_weight,-dta_last_event"));
+    QCOMPARE(query.queryItemValue("per-page"), QString("20"));
+    QCOMPARE(query.queryItemValue("page"), QString("1"));
+    QTRY_VERIFY(!m_form->m_ticketsApi->isBusy());
+    QCOMPARE(Globals::instance()->tickets()->cacheKey(), QString("1|12|1|0"));
 }
 
 void MainFormTest::restartOfflineShowsTheCachedState()
@@ -359,10 +411,18 @@ void MainFormTest::restartOfflineShowsTheCachedState()
     QCOMPARE(m_form->currentCompanyId(), 2);
     QTRY_COMPARE(m_form->currentProjectId(), 21);
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
+    // Back in company 1 its stored "Closed" is asked for.
+    QVERIFY(m_service.script("GET", "/issues", tickets({103, 104}, 11)));
     clickCompany("Company 1");
     QCOMPARE(m_form->currentCompanyId(), 1);
     QCOMPARE(m_form->ui->ticketFilter->currentIndex(), 2);
-    QTRY_VERIFY(!m_appInit->isBusy() && !m_form->m_projectsApi->isBusy());
+    QTRY_VERIFY(!m_appInit->isBusy() && !m_form->m_projectsApi->isBusy() &&
+                !m_form->m_ticketsApi->isBusy());
+    QTRY_COMPARE(idsOf(Globals::instance()->tickets()), QList<int>({103, 104}));
+    const QList<int> projectRows = idsOf(Globals::instance()->projects(), 1);
+    QTRY_COMPARE(selectedProjectId(m_form->ui->projectsListView), 11);
+    const int selectedRow = m_form->ui->projectsListView->currentIndex().row();
+    const int ticketRows = m_form->ui->ticketsListView->model()->rowCount();
     destroyForm();
 
     const QStringList rows = cacheRows();
@@ -386,11 +446,36 @@ void MainFormTest::restartOfflineShowsTheCachedState()
     QCOMPARE(m_form->ui->ticketFilter->currentIndex(), 2);
     QCOMPARE(m_form->ui->assigneeFilter->currentIndex(), 0);
     QCOMPARE(m_form->ui->companyChangeLabel->isVisible(), true);
-    // The list of the stored filter choice ("Closed") was never loaded: empty.
-    QCOMPARE(idsOf(Globals::instance()->tickets()), QList<int>());
+    // The same rows as before the restart: projects, the selected one, the tickets of
+    // the stored filter choice ("Closed").
+    QCOMPARE(idsOf(Globals::instance()->projects(), 1), projectRows);
+    QTRY_COMPARE(selectedProjectId(m_form->ui->projectsListView), 11);
+    QCOMPARE(m_form->ui->projectsListView->currentIndex().row(), selectedRow);
+    QCOMPARE(idsOf(Globals::instance()->tickets()), QList<int>({103, 104}));
+    QCOMPARE(m_form->ui->ticketsListView->model()->rowCount(), ticketRows);
     m_form->ui->ticketFilter->setCurrentIndex(1);
     m_form->switchTicketsCache();
     QCOMPARE(idsOf(Globals::instance()->tickets()), QList<int>({101, 102}));
+}
+
+bool MainFormTest::settle()
+{
+    auto idle = [this] {
+        return !m_appInit->isBusy() && !m_form->m_projectsApi->isBusy() &&
+               !m_form->m_ticketsApi->isBusy() && !m_form->m_newEventApi->isBusy();
+    };
+    QElapsedTimer quiet;
+    QElapsedTimer total;
+    total.start();
+    quiet.start();
+    while (total.elapsed() < 10000) {
+        if (!idle())
+            quiet.restart();
+        else if (quiet.elapsed() >= 500)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
 }
 
 void MainFormTest::companySwitchShowsCacheBeforeReplies()
@@ -405,14 +490,26 @@ void MainFormTest::companySwitchShowsCacheBeforeReplies()
     QVERIFY(m_service.script("GET", "/projects", projects({{21, 1}})));
     clickCompany("Company 2");
     QTRY_COMPARE(m_form->currentProjectId(), 21);
+    QTRY_VERIFY(!m_form->m_ticketsApi->isBusy());
+    QVERIFY(m_service.script("GET", "/issues", tickets({201, 202}, 21)));
     m_form->ui->assigneeFilter->setCurrentIndex(1);
-    m_form->switchTicketsCache();
-    loadTickets({201, 202}, 21);
+    emit m_form->ui->assigneeFilter->activated(1);
     QTRY_COMPARE(idsOf(Globals::instance()->tickets()), QList<int>({201, 202}));
+    // The stand-in answers every list alike: let the page's own follow-up queries (a
+    // changed event count asks for the list again) end before it is scripted anew.
+    QVERIFY(settle());
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
+    // Leaving company 2 queries its list once more (the page leaves the comments view
+    // first); the stand-in answers every list alike, so that one answer is company 2's.
+    Reply leaving = tickets({201, 202}, 21);
+    leaving.times = 1;
+    QVERIFY(m_service.script("GET", "/issues", tickets({101}, 11)));
+    QVERIFY(m_service.script("GET", "/issues", leaving));
     clickCompany("Company 1");
-    QTRY_VERIFY(!m_appInit->isBusy() && !m_form->m_projectsApi->isBusy());
+    QTRY_VERIFY(!m_appInit->isBusy() && !m_form->m_projectsApi->isBusy() &&
+                !m_form->m_ticketsApi->isBusy());
     QCOMPARE(m_form->currentProjectId(), 11);
+    QCOMPARE(idsOf(Globals::instance()->tickets()), QList<int>({101}));
 
     // From now on every reply takes 3 s: what shows at once comes from the cache.
     Reply slowInit = Reply::withJson(200, appInit({company(1, true), company(2, false)}));

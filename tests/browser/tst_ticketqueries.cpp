@@ -8,6 +8,7 @@
 #include "api/neweventapi.h"
 #include "api/ticketsapi.h"
 #include "api/ticketspagefinderapi.h"
+#include "app/cachestorage.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "browser/mainform.h"
@@ -462,26 +463,53 @@ void MainFormTest::taskBarLookUp()
     QCOMPARE(m_form->ui->ticketFilter->currentIndex(), 1);
 }
 
-// The first reply arrives after the user has chosen twice more: it keeps the key of
-// its own query, and only the newest choice was still sent.
+// The first reply arrives after the user has chosen twice more: it is stored under
+// the key of its own query, the list shows what is known of the selection chosen
+// now, and only the newest choice was still sent.
 void MainFormTest::lateReplyKeepsTheKeyOfItsQuery()
 {
     Reply slow = issuesPage(range(100, 2), 1, 1, 20);
     slow.delayMs = 800;
     QVERIFY(m_service.script("GET", "/issues", slow));
+    QVERIFY(m_service.script("GET", "/issues", issuesPage(range(200, 3), 1, 1, 20, -1)));
+    // Nothing known yet of the selections chosen later (earlier cases share the cache).
+    for (const char *key : {"1|4|0|0", "1|4|2|0"})
+        CacheStorage::instance()->save(6, Globals::instance()->tickets()->toVariant(), key);
     QStringList keys;
-    connect(m_form, &MainForm::ticketsLoaded, this,
-            [&keys] { keys << Globals::instance()->tickets()->cacheKey(); });
+    QList<QList<int>> shown;
+    connect(m_form, &MainForm::ticketsLoaded, this, [&keys, &shown] {
+        const EntityCollection *tickets = Globals::instance()->tickets();
+        keys << tickets->cacheKey();
+        QList<int> ids;
+        for (int i = 0; i < tickets->count(); ++i)
+            ids << tickets->idAt(i);
+        shown << ids;
+    });
     choose(m_form->ui->ticketFilter, 1);
     QVERIFY(waitForIssues(1));
     choose(m_form->ui->ticketFilter, 2);
     choose(m_form->ui->ticketFilter, 0);
     QTRY_COMPARE_WITH_TIMEOUT(keys.size(), 2, 10000);
     QTest::qWait(200);
-    QCOMPARE(keys, (QStringList{"1|4|1|0", "1|4|0|0"}));
+    QCOMPARE(keys, (QStringList{"1|4|0|0", "1|4|0|0"}));
+    QCOMPARE(shown, (QList<QList<int>>{{}, range(200, 3)}));
     const QList<Received> asked = issues();
     QCOMPARE(asked.size(), 2);
+    QCOMPARE(filtersOf(asked.at(0)).value("filters[is_open]"), QString("1"));
     QCOMPARE(filtersOf(asked.at(1)).value("filters[is_open]"), QString());
+
+    auto cachedIds = [](const QString &key) {
+        const QVariantMap stored = CacheStorage::instance()->getData(6, key).toMap();
+        QList<int> ids;
+        for (const QVariant &t : stored.value("list").toList())
+            ids << t.toMap().value("id").toInt();
+        return ids;
+    };
+    QCOMPARE(cachedIds("1|4|1|0"), range(100, 2));
+    QCOMPARE(CacheStorage::instance()->getData(6, "1|4|1|0").toMap().value("cacheKey").toString(),
+             QString("1|4|1|0"));
+    QCOMPARE(cachedIds("1|4|2|0"), QList<int>());
+    QCOMPARE(cachedIds("1|4|0|0"), range(200, 3));
 }
 
 void MainFormTest::onlyAChangedEventCountRequeries()
