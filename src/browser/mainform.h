@@ -30,6 +30,7 @@ class ProjectsAPI;
 class ProjectsModel;
 class ProjectsModelProxy;
 class QLabel;
+class QPixmap;
 class QTimer;
 class Ticket;
 class TicketInfoAPI;
@@ -225,6 +226,10 @@ private:
     void stopTimerAt(const QDateTime &time);
     void startTimerForCurrentTask();
     void positionNotificationBar();
+    void onInstantScreenRequest();
+    void onScreenshotClicked();
+    void onScreenshotGrabbed(const QPixmap &screenshot);
+    bool hasScreenshotAgreement() const;
 
     // ---- Comments page and header (mainform_comments.cpp, mainform_header.cpp) ----
     void setUpCommentsPage();
@@ -321,4 +326,10 @@ private:
     // The tickets cache key of the list the ticket collection holds now (empty for a
     // keyword search).
     QString m_ticketsListKey;
+
+    // ---- members: timer routing ----
+    // The idle question's countdown step; tests shorten it.
+    int m_idleDialogTickMs = 1000;
+    // A sign-out waits for the outbox to send the stop.
+    bool m_logoutPending = false;
 };

@@ -24,6 +24,7 @@ class QHideEvent;
 class QLabel;
 class QMenu;
 class QStackedWidget;
+class ScreenshotAgreementForm;
 
 // The program's one top-level window: it owns the long-lived objects of a run,
 // registers itself and its socket client, shows one page at a time and keeps its
@@ -73,6 +74,9 @@ public slots:
     void onAuthorized();
     void onLogout();
     void setNotificationCount(int notificationCount);
+
+    // ---- Screenshot consent (mainwindow_agreement.cpp) ----
+    void showScreenshotAgreement();
 
 signals:
     void requestTrayIconBlink();
@@ -218,4 +222,7 @@ private:
     QRect m_desktopGeometry;
     QString m_restartProgram;
     QString m_changelogPath;
+
+    // ---- members: screenshot consent ----
+    ScreenshotAgreementForm *m_agreementForm = nullptr;
 };

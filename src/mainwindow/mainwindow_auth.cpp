@@ -170,6 +170,8 @@ void MainWindow::createMainForm()
     connect(m_mainForm, &MainForm::logout, this, &MainWindow::onLogout);
     connect(m_mainForm, &MainForm::raiseMainWindow, this, &MainWindow::onRaiseMainWindow);
     connect(m_mainForm, &MainForm::timerStarted, this, &MainWindow::showFloatingWindowOnTimerStart);
+    connect(m_mainForm, &MainForm::needScreenshotAgreement, this,
+            &MainWindow::showScreenshotAgreement);
     connect(this, &MainWindow::updateCategory, m_mainForm, [this] {
         if (m_mainForm)
             m_mainForm->onUpdateCategory(0);
