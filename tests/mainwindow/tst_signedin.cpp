@@ -155,14 +155,16 @@ void TestSignedIn::signInShowsTheMainPageAndConnects()
              QString("Tavo 0.1.446. User: User 1. Worked today: 00:00:00. Month: 00:00:00"));
     qInfo("main page title after %lld ms", qint64(t.elapsed()));
 
-    const QString hints =
-        QString::fromUtf8(runProcess("xprop", {"-id", main, "WM_NORMAL_HINTS"},
-                                     QProcessEnvironment::systemEnvironment(), 5000)
-                              .out);
     const QString minimum = QString("program specified minimum size: %1 by %2")
                                 .arg(ProgramDriver::metric(home, 1032))
                                 .arg(ProgramDriver::metric(home, 820));
-    QVERIFY2(hints.contains(minimum), qPrintable(hints));
+    // The title comes with the page; the size follows in the same sign-in step.
+    auto hints = [&main] {
+        return QString::fromUtf8(runProcess("xprop", {"-id", main, "WM_NORMAL_HINTS"},
+                                            QProcessEnvironment::systemEnvironment(), 5000)
+                                     .out);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(hints().contains(minimum), qPrintable(hints()), 2000);
 
     QTRY_COMPARE_WITH_TIMEOUT(connections("tok-main-1").size(), 1, 5000);
     const QJsonObject c = connections("tok-main-1").first().toObject();
