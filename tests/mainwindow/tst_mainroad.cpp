@@ -82,10 +82,16 @@ class TestMainRoad : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
     void trackTheFirstTicketForFiveSeconds();
+    void aMinuteBringsAScreenshotAndActivity();
 
 private:
+    // Signs in as the demo account, opens the first card and starts its timer through
+    // the consent page; answers the main window, the ticket and the timer.
+    void startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString *main, int *ticketId,
+                               int *timerId);
     // The service's answer to a GET asked with the headers of a request the program made.
     QJsonObject askLike(const StandInService::Received &like, const QString &apiPath,
                         const QUrlQuery &query);
@@ -100,6 +106,11 @@ void TestMainRoad::initTestCase()
         QSKIP("needs an X display (scripts/test.sh)");
     m_service.setDemo(true);
     QVERIFY(m_service.start());
+}
+
+void TestMainRoad::init()
+{
+    QVERIFY(m_service.reset());
 }
 
 void TestMainRoad::cleanup()
@@ -127,10 +138,9 @@ QJsonObject TestMainRoad::askLike(const StandInService::Received &like, const QS
     return json;
 }
 
-void TestMainRoad::trackTheFirstTicketForFiveSeconds()
+void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString *mainWindow,
+                                         int *ticketId, int *timerId)
 {
-    ProgramHome home;
-    QProcess *p = m_driver.start(home, m_service);
     QVERIFY(!m_driver.windowOf(p).isEmpty());
     QTest::qWait(300);
     ProgramDriver::type("demo@tavo.test");
@@ -138,7 +148,7 @@ void TestMainRoad::trackTheFirstTicketForFiveSeconds()
     ProgramDriver::type("demo");
     ProgramDriver::key("Return");
     QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), 10000);
-    const QString main = m_driver.windowNamed(p, "Worked today");
+    const QString main = *mainWindow = m_driver.windowNamed(p, "Worked today");
     QVERIFY(!main.isEmpty());
 
     // The first card of the list, and the ticket the service listed first for it.
@@ -148,9 +158,9 @@ void TestMainRoad::trackTheFirstTicketForFiveSeconds()
     const StandInService::Received listed = m_service.received("GET", "/issues").last();
     const QJsonObject first =
         askLike(listed, "/issues", listed.query).value("issues").toArray().first().toObject();
-    const int ticketId = first.value("id").toInt();
+    *ticketId = first.value("id").toInt();
     const int number = first.value("number").toInt();
-    QVERIFY(ticketId > 0 && number > 0);
+    QVERIFY(*ticketId > 0 && number > 0);
 
     ProgramDriver::clickAt(main, card.center().x(), card.center().y());
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/comments/index").size(), 1, 5000);
@@ -165,10 +175,8 @@ void TestMainRoad::trackTheFirstTicketForFiveSeconds()
     QVERIFY(m_service.received("POST", "/timers").isEmpty());
     ProgramDriver::clickAt(main, agree.center().x(), agree.center().y());
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers").size(), 1, 5000);
-    QElapsedTimer tracked;
-    tracked.start();
     QCOMPARE(m_service.received("POST", "/timers").first().json().value("id_issue").toInt(),
-             ticketId);
+             *ticketId);
 
     const StandInService::Received aggregate =
         m_service.received("GET", "/timers/aggregate").last();
@@ -176,13 +184,26 @@ void TestMainRoad::trackTheFirstTicketForFiveSeconds()
     today.addQueryItem("filters[dta_from]", aggregate.query.queryItemValue("filters[dta_from]"));
     const QJsonObject timer =
         askLike(aggregate, "/timers", today).value("timers").toArray().first().toObject();
-    QCOMPARE(timer.value("id_issue").toInt(), ticketId);
+    QCOMPARE(timer.value("id_issue").toInt(), *ticketId);
+    *timerId = timer.value("id").toInt();
+}
 
-    QTest::qWait(int(5000 - tracked.elapsed()));
+void TestMainRoad::trackTheFirstTicketForFiveSeconds()
+{
+    ProgramHome home;
+    QProcess *p = m_driver.start(home, m_service);
+    QString main;
+    int ticketId = 0;
+    int timerId = 0;
+    startOnTheFirstTicket(home, p, &main, &ticketId, &timerId);
+    if (QTest::currentTestFailed())
+        return;
+    // The tracked time itself.
+    QTest::qWait(5000);
     ProgramDriver::key("ctrl+alt+w");
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/timers/change-dta-end").size(), 1, 5000);
     QCOMPARE(m_service.received("PUT", "/timers/change-dta-end").first().query.queryItemValue("id"),
-             QString::number(timer.value("id").toInt()));
+             QString::number(timerId));
     QVERIFY(ProgramDriver::quit(home, p));
 
     // Signed in with the stored token: the day's total comes from the service.
@@ -197,6 +218,55 @@ void TestMainRoad::trackTheFirstTicketForFiveSeconds()
     }
     QVERIFY2(!titled.isEmpty(), qPrintable(home.log()));
     qInfo().noquote() << ProgramDriver::windowName(titled);
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+void TestMainRoad::aMinuteBringsAScreenshotAndActivity()
+{
+    ProgramHome home;
+    QProcess *p = m_driver.start(home, m_service);
+    QString main;
+    int ticketId = 0;
+    int timerId = 0;
+    startOnTheFirstTicket(home, p, &main, &ticketId, &timerId);
+    if (QTest::currentTestFailed())
+        return;
+    const QString timer = QString::number(timerId);
+    // The demo company takes a screenshot a minute at "hd".
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers-screens/create").size(), 1,
+                              65000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers-activity-input/create").size(), 1,
+                              5000);
+    ProgramDriver::key("ctrl+alt+w");
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/timers/change-dta-end").size(), 1, 5000);
+
+    const StandInService::Received activity =
+        m_service.received("POST", "/timers-activity-input/create").first();
+    QCOMPARE(activity.query.queryItemValue("id_timer"), timer);
+    const StandInService::Received shot =
+        m_service.received("POST", "/timers-screens/create").first();
+    QCOMPARE(shot.query.queryItemValue("id_timer"), timer);
+    QByteArray jpeg;
+    for (const StandInService::Part &part : shot.parts)
+        if (part.name == "file")
+            jpeg = part.data;
+    const QImage image = QImage::fromData(jpeg, "JPEG");
+    QCOMPARE(image.height(), 720);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("shot.jpg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+    QProcess exiftool;
+    exiftool.start("exiftool", {"-s3", "-DateTimeOriginal", "-Software", file.fileName()});
+    QVERIFY(exiftool.waitForFinished(30000));
+    const QStringList tags =
+        QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed().split('\n');
+    QCOMPARE(tags.size(), 2);
+    QVERIFY2(QDateTime::fromString(tags.at(0), "yyyy:MM:dd HH:mm:ss").isValid(),
+             qPrintable(tags.at(0)));
+    QVERIFY2(tags.at(1).startsWith("Tavo 0.1.446"), qPrintable(tags.at(1)));
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
