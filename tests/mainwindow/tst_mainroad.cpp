@@ -34,6 +34,8 @@ QRgb background(const QImage &img)
     return best;
 }
 
+// The first box of a card's height below the window's top bar; the hint above the
+// filters is a box too, but a lower one.
 QRect firstCard(const QImage &img, int minHeight)
 {
     const QRgb bg = background(img);

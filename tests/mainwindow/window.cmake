@@ -15,7 +15,8 @@ tavo_test(tst_mainwindowauth SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowaut
           LIBS tavo_all LABELS display TIMEOUT 120)
 
 # The main road with the real program in the demo world: sign in, open a ticket, track
-# it through the consent page, the day's total after a restart.
+# it through the consent page, the day's total after a restart; a tracked minute brings a
+# screenshot and an activity upload (about 70 s).
 tavo_test(tst_mainroad SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainroad.cpp
           LIBS tavo_app LABELS display TIMEOUT 300)
 add_dependencies(tst_mainroad tavo)
