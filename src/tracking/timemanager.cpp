@@ -186,6 +186,15 @@ void TimeManager::stopTimer(QDateTime stopTime)
 {
     if (!m_running)
         return;
+    // The tick can come late (or early, by the coarse timer's slack): the stop counts the
+    // whole seconds up to now, unless the time since the last tick is a suspend, which
+    // ends the run at that tick.
+    if (!stopTime.isValid()) {
+        const qint64 mono = TrackingClock::bootMs() - m_tickBoot;
+        const qint64 wall = m_lastTickTime.msecsTo(TrackingClock::nowUtc());
+        if (!(mono > suspendMonoMs && wall > suspendWallMs))
+            updateElapsed();
+    }
     // Whatever was tracked is reported: a pending start is saved first, and a stop time
     // computed before that moves with the start.
     const qint64 shift = saveStartNow();

@@ -13,3 +13,11 @@ set_tests_properties(tst_signedin PROPERTIES RUN_SERIAL TRUE)
 # The main window in the test process: 401s, a second app-init, the avatar badge.
 tavo_test(tst_mainwindowauth SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowauth.cpp
           LIBS tavo_all LABELS display TIMEOUT 120)
+
+# The main road with the real program in the demo world: sign in, open a ticket, track
+# it through the consent page, the day's total after a restart; a tracked minute brings a
+# screenshot and an activity upload (about 70 s).
+tavo_test(tst_mainroad SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainroad.cpp
+          LIBS tavo_app LABELS display TIMEOUT 300)
+add_dependencies(tst_mainroad tavo)
+set_tests_properties(tst_mainroad PROPERTIES RUN_SERIAL TRUE)

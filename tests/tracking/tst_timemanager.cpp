@@ -418,6 +418,40 @@ private slots:
         QCOMPARE(sent.at(2).type, int(ACTION_STOP));
         QCOMPARE(dateOf(sent.at(2), "dtaEnd"), t0.addSecs(100));
     }
+
+    // A stop between ticks, `bootMs`/`wallMs` after the 100th: the whole seconds up to
+    // the stop count, but not a suspend the tick has not seen yet.
+    void stopBetweenTicks_data()
+    {
+        QTest::addColumn<qint64>("bootMs");
+        QTest::addColumn<qint64>("wallMs");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("0.9 s") << 900LL << 900LL << 100;
+        QTest::newRow("a late tick, 1.9 s") << 1900LL << 1900LL << 101;
+        QTest::newRow("a busy 4 s") << 4000LL << 4000LL << 104;
+        QTest::newRow("an hour of suspend") << 3600000LL << 3600000LL << 100;
+    }
+    void stopBetweenTicks()
+    {
+        QFETCH(qint64, bootMs);
+        QFETCH(qint64, wallMs);
+        QFETCH(int, seconds);
+        TestHome home;
+        openUserDatabase(alice);
+        FakeClock clock;
+        QList<Sent> sent;
+        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
+        const QDateTime t0 = clock.wall;
+        QVERIFY(tm.startTimer(0, t0));
+        tick(&tm, &clock, 100);
+        clock.boot += bootMs;
+        clock.wall = clock.wall.addMSecs(wallMs);
+        tm.stopTimer();
+        QCOMPARE(tm.lastStopTime(), t0.addSecs(seconds));
+        QTRY_COMPARE(sent.size(), 3);
+        QCOMPARE(sent.at(2).type, int(ACTION_STOP));
+        QCOMPARE(dateOf(sent.at(2), "dtaEnd"), t0.addSecs(seconds));
+    }
 };
 
 QTEST_MAIN(TestTimeManager)

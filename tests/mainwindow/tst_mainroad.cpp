@@ -1,0 +1,276 @@
+#include "programdriver.h"
+#include "programhome.h"
+#include "standinservice.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QtTest>
+
+namespace {
+// A row inside a white box (a card, the hint): next to none of its middle half shows
+// the list's background, the colour most of the middle column has.
+bool boxedRow(const QImage &img, int y, QRgb background)
+{
+    int bare = 0;
+    const int from = img.width() / 4, to = img.width() * 3 / 4;
+    for (int x = from; x < to; ++x)
+        bare += img.pixel(x, y) == background;
+    return bare * 20 < to - from;
+}
+
+QRgb background(const QImage &img)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        ++counts[img.pixel(img.width() / 2, y)];
+    QRgb best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(best))
+            best = it.key();
+    return best;
+}
+
+// The first box of a card's height below the window's top bar; the hint above the
+// filters is a box too, but a lower one.
+QRect firstCard(const QImage &img, int minHeight)
+{
+    const QRgb bg = background(img);
+    int start = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const bool white = boxedRow(img, y, bg);
+        if (white && start < 0)
+            start = y;
+        if (!white && start >= 0) {
+            if (start > 0 && y - start >= minHeight)
+                return QRect(img.width() / 4, start, img.width() / 2, y - start);
+            start = -1;
+        }
+    }
+    return QRect();
+}
+
+// The agree button: the first box right of the red "I don't agree" one on its middle row.
+QRect agreeButton(const QImage &img)
+{
+    QRect red;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == qRgb(255, 0, 0))
+                red |= QRect(x, y, 1, 1);
+    if (red.isNull())
+        return QRect();
+    const int y = red.center().y();
+    const QRgb page = img.pixel(red.right() + 2, y);
+    int from = -1;
+    for (int x = red.right() + 2; x < img.width(); ++x) {
+        const bool inside = img.pixel(x, y) != page;
+        if (inside && from < 0)
+            from = x;
+        if (!inside && from >= 0)
+            return QRect(from, red.top(), x - from, red.height());
+    }
+    return QRect();
+}
+} // namespace
+
+// The real program in the demo world, driven like a user: the card, the hotkey, the
+// consent page, and the day's total the service counts from the tracked time.
+class TestMainRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void trackTheFirstTicketForFiveSeconds();
+    void aMinuteBringsAScreenshotAndActivity();
+
+private:
+    // Signs in as the demo account, opens the first card and starts its timer through
+    // the consent page; answers the main window, the ticket and the timer.
+    void startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString *main, int *ticketId,
+                               int *timerId);
+    // The service's answer to a GET asked with the headers of a request the program made.
+    QJsonObject askLike(const StandInService::Received &like, const QString &apiPath,
+                        const QUrlQuery &query);
+
+    StandInService m_service;
+    ProgramDriver m_driver;
+};
+
+void TestMainRoad::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X display (scripts/test.sh)");
+    m_service.setDemo(true);
+    QVERIFY(m_service.start());
+}
+
+void TestMainRoad::init()
+{
+    QVERIFY(m_service.reset());
+}
+
+void TestMainRoad::cleanup()
+{
+    m_driver.killAll();
+}
+
+QJsonObject TestMainRoad::askLike(const StandInService::Received &like, const QString &apiPath,
+                                  const QUrlQuery &query)
+{
+    QUrl url(m_service.apiBaseUrl() + apiPath);
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    for (const auto &h : like.rawHeaders) {
+        const QByteArray name = h.first.toLower();
+        if (name == "authorization" || name == "client-company")
+            request.setRawHeader(h.first, h.second);
+    }
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(request);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+        reply->abort();
+    const QJsonObject json = QJsonDocument::fromJson(reply->readAll()).object();
+    delete reply;
+    return json;
+}
+
+void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString *mainWindow,
+                                         int *ticketId, int *timerId)
+{
+    QVERIFY(!m_driver.windowOf(p).isEmpty());
+    QTest::qWait(300);
+    ProgramDriver::type("demo@tavo.test");
+    ProgramDriver::key("Tab");
+    ProgramDriver::type("demo");
+    ProgramDriver::key("Return");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), 10000);
+    const QString main = *mainWindow = m_driver.windowNamed(p, "Worked today");
+    QVERIFY(!main.isEmpty());
+
+    // The first card of the list, and the ticket the service listed first for it.
+    const int cardHeight = ProgramDriver::metric(home, 70);
+    QRect card;
+    QTRY_VERIFY_WITH_TIMEOUT(!(card = firstCard(m_driver.grab(main), cardHeight)).isNull(), 10000);
+    const StandInService::Received listed = m_service.received("GET", "/issues").last();
+    const QJsonObject first =
+        askLike(listed, "/issues", listed.query).value("issues").toArray().first().toObject();
+    *ticketId = first.value("id").toInt();
+    const int number = first.value("number").toInt();
+    QVERIFY(*ticketId > 0 && number > 0);
+
+    ProgramDriver::clickAt(main, card.center().x(), card.center().y());
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/comments/index").size(), 1, 5000);
+    QCOMPARE(m_service.received("GET", "/comments/index").first().query.queryItemValue("number"),
+             QString::number(number));
+    // The page replaces the list: no card left.
+    QTRY_VERIFY_WITH_TIMEOUT(firstCard(m_driver.grab(main), cardHeight).isNull(), 5000);
+
+    ProgramDriver::key("ctrl+alt+w");
+    QRect agree;
+    QTRY_VERIFY_WITH_TIMEOUT(!(agree = agreeButton(m_driver.grab(main))).isNull(), 5000);
+    QVERIFY(m_service.received("POST", "/timers").isEmpty());
+    ProgramDriver::clickAt(main, agree.center().x(), agree.center().y());
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers").size(), 1, 5000);
+    QCOMPARE(m_service.received("POST", "/timers").first().json().value("id_issue").toInt(),
+             *ticketId);
+
+    const StandInService::Received aggregate =
+        m_service.received("GET", "/timers/aggregate").last();
+    QUrlQuery today;
+    today.addQueryItem("filters[dta_from]", aggregate.query.queryItemValue("filters[dta_from]"));
+    const QJsonObject timer =
+        askLike(aggregate, "/timers", today).value("timers").toArray().first().toObject();
+    QCOMPARE(timer.value("id_issue").toInt(), *ticketId);
+    *timerId = timer.value("id").toInt();
+}
+
+void TestMainRoad::trackTheFirstTicketForFiveSeconds()
+{
+    ProgramHome home;
+    QProcess *p = m_driver.start(home, m_service);
+    QString main;
+    int ticketId = 0;
+    int timerId = 0;
+    startOnTheFirstTicket(home, p, &main, &ticketId, &timerId);
+    if (QTest::currentTestFailed())
+        return;
+    // The tracked time itself.
+    QTest::qWait(5000);
+    ProgramDriver::key("ctrl+alt+w");
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/timers/change-dta-end").size(), 1, 5000);
+    QCOMPARE(m_service.received("PUT", "/timers/change-dta-end").first().query.queryItemValue("id"),
+             QString::number(timerId));
+    QVERIFY(ProgramDriver::quit(home, p));
+
+    // Signed in with the stored token: the day's total comes from the service.
+    p = m_driver.start(home, m_service);
+    QString titled;
+    QElapsedTimer waited;
+    waited.start();
+    while (titled.isEmpty() && waited.elapsed() < 15000) {
+        for (int s = 4; s <= 6 && titled.isEmpty(); ++s)
+            titled = m_driver.windowNamed(
+                p, QString("Worked today: 00:00:%1").arg(s, 2, 10, QChar('0')), 0);
+    }
+    QVERIFY2(!titled.isEmpty(), qPrintable(home.log()));
+    qInfo().noquote() << ProgramDriver::windowName(titled);
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+void TestMainRoad::aMinuteBringsAScreenshotAndActivity()
+{
+    ProgramHome home;
+    QProcess *p = m_driver.start(home, m_service);
+    QString main;
+    int ticketId = 0;
+    int timerId = 0;
+    startOnTheFirstTicket(home, p, &main, &ticketId, &timerId);
+    if (QTest::currentTestFailed())
+        return;
+    const QString timer = QString::number(timerId);
+    // The demo company takes a screenshot a minute at "hd".
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers-screens/create").size(), 1,
+                              65000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers-activity-input/create").size(), 1,
+                              5000);
+    ProgramDriver::key("ctrl+alt+w");
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/timers/change-dta-end").size(), 1, 5000);
+
+    const StandInService::Received activity =
+        m_service.received("POST", "/timers-activity-input/create").first();
+    QCOMPARE(activity.query.queryItemValue("id_timer"), timer);
+    const StandInService::Received shot =
+        m_service.received("POST", "/timers-screens/create").first();
+    QCOMPARE(shot.query.queryItemValue("id_timer"), timer);
+    QByteArray jpeg;
+    for (const StandInService::Part &part : shot.parts)
+        if (part.name == "file")
+            jpeg = part.data;
+    const QImage image = QImage::fromData(jpeg, "JPEG");
+    QCOMPARE(image.height(), 720);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("shot.jpg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+    QProcess exiftool;
+    exiftool.start("exiftool", {"-s3", "-DateTimeOriginal", "-Software", file.fileName()});
+    QVERIFY(exiftool.waitForFinished(30000));
+    const QStringList tags =
+        QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed().split('\n');
+    QCOMPARE(tags.size(), 2);
+    QVERIFY2(QDateTime::fromString(tags.at(0), "yyyy:MM:dd HH:mm:ss").isValid(),
+             qPrintable(tags.at(0)));
+    QVERIFY2(tags.at(1).startsWith("Tavo 0.1.446"), qPrintable(tags.at(1)));
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+QTEST_GUILESS_MAIN(TestMainRoad)
+#include "tst_mainroad.moc"
