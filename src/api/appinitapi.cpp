@@ -1,5 +1,6 @@
 #include "api/appinitapi.h"
 
+#include "app/constants.h"
 #include "app/globals.h"
 #include "model/authitems.h"
 #include "model/company.h"
@@ -112,11 +113,11 @@ void AppInitAPI::rememberNewCompanies(const QString &email, const QList<int> &co
         return;
     QSettings settings;
     settings.beginGroup(email);
-    QVariantMap map = settings.value(QStringLiteral("CompanyProjects")).toMap();
+    QVariantMap map = settings.value(companyProjectsKey).toMap();
     for (int id : companyIds) {
         const QString key = QString::number(id);
         map.insert(key, map.value(key).toList());
     }
-    settings.setValue(QStringLiteral("CompanyProjects"), map);
+    settings.setValue(companyProjectsKey, map);
     settings.endGroup();
 }

@@ -7,6 +7,7 @@ const QString jpegSuffix = QStringLiteral("jpg");
 const QString startTrackingText = QStringLiteral("Start tracking");
 const QString stopTrackingText = QStringLiteral("Stop tracking");
 const QString agreeToScreenshotKey = QStringLiteral("agreeToScreenshot");
+const QString companyProjectsKey = QStringLiteral("CompanyProjects");
 const QString screenshotStatsUrlTemplate = QStringLiteral("https://%1.") +
                                            ApiConstants::serviceDomain() +
                                            QStringLiteral("/stats/screenshots");

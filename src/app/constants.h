@@ -12,6 +12,8 @@ extern const QString jpegSuffix;
 extern const QString startTrackingText;
 extern const QString stopTrackingText;
 extern const QString agreeToScreenshotKey;
+// In the signed-in user's settings group: company id -> project ids with a pending notice.
+extern const QString companyProjectsKey;
 // %1: the company's subdomain.
 extern const QString screenshotStatsUrlTemplate;
 extern const QString selectAreaHintText;

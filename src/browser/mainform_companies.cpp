@@ -5,6 +5,7 @@
 #include "api/neweventapi.h"
 #include "api/projectsapi.h"
 #include "api/socketio.h"
+#include "app/constants.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "browser/mainformui.h"
@@ -32,8 +33,6 @@
 // Company and project selection.
 
 namespace {
-
-const QString noticesKey = QStringLiteral("CompanyProjects");
 
 User *signedInUser()
 {
@@ -78,19 +77,19 @@ public:
     StoredNotices() { m_settings.beginGroup(signedInUser()->email()); }
     ~StoredNotices() { m_settings.endGroup(); }
 
-    bool exists() const { return m_settings.contains(noticesKey); }
-    QVariantMap map() const { return m_settings.value(noticesKey).toMap(); }
+    bool exists() const { return m_settings.contains(companyProjectsKey); }
+    QVariantMap map() const { return m_settings.value(companyProjectsKey).toMap(); }
     // Writes the map, or drops the key when the map is empty; true when it was dropped.
     bool write(const QVariantMap &map)
     {
         if (map.isEmpty()) {
-            m_settings.remove(noticesKey);
+            m_settings.remove(companyProjectsKey);
             return true;
         }
-        m_settings.setValue(noticesKey, map);
+        m_settings.setValue(companyProjectsKey, map);
         return false;
     }
-    void remove() { m_settings.remove(noticesKey); }
+    void remove() { m_settings.remove(companyProjectsKey); }
 
 private:
     QSettings m_settings;

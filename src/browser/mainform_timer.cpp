@@ -3,6 +3,7 @@
 #include "api/apiconstants.h"
 #include "api/appinitapi.h"
 #include "api/socketio.h"
+#include "app/constants.h"
 #include "app/globals.h"
 #include "app/trayactions.h"
 #include "browser/mainformui.h"
@@ -135,7 +136,7 @@ bool MainForm::hasScreenshotAgreement() const
 {
     QSettings settings;
     settings.beginGroup(Globals::instance()->options()->user()->email());
-    return settings.value(QStringLiteral("agreeToScreenshot"), false).toBool();
+    return settings.value(agreeToScreenshotKey, false).toBool();
 }
 
 void MainForm::startTimerForCurrentTask()
@@ -183,7 +184,7 @@ void MainForm::stopTimerAt(const QDateTime &time)
 void MainForm::updateStartStopActionName()
 {
     Globals *globals = Globals::instance();
-    const QString state = isTimerRunning() ? tr("Stop tracking") : tr("Start tracking");
+    const QString state = isTimerRunning() ? stopTrackingText : startTrackingText;
     const QString key =
         globals->settings()->startStopKeySequence().toString(QKeySequence::NativeText).toUpper();
     globals->trayActions()->startStop()->setText(QStringLiteral("%1 %2").arg(state, key));

@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 
+#include "app/constants.h"
 #include "app/globals.h"
 #include "browser/mainform.h"
 #include "model/user.h"
@@ -19,7 +20,7 @@ void MainWindow::showScreenshotAgreement()
         connect(m_agreementForm, &ScreenshotAgreementForm::agree, this, [this] {
             QSettings settings;
             settings.beginGroup(Globals::instance()->options()->user()->email());
-            settings.setValue(QStringLiteral("agreeToScreenshot"), true);
+            settings.setValue(agreeToScreenshotKey, true);
             settings.endGroup();
             if (!m_mainForm)
                 return;
