@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -167,7 +168,8 @@ void TestMainProcess::restartTakesOverWhileOldOneRuns()
     QByteArray early;
     QTRY_VERIFY_WITH_TIMEOUT(
         (early += next->readAllStandardError()).contains("restart detected..."), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(home.log().count("MainWindow::readSettings adjusted geometry:"), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(home.log().count("MainWindow::readSettings adjusted geometry:"), 2,
+                              10000);
     QCOMPARE(next->state(), QProcess::Running);
     Globals::instance()->initRuntimeDb();
     QVERIFY(!Globals::instance()->isRestart()); // taken and cleared
@@ -284,6 +286,17 @@ void TestMainProcess::startHiddenShowsNoWindow()
         // has to show.
         QSettings s(home.home().settingsFile(), QSettings::IniFormat);
         s.setValue("Authentication/access_token", AccessToken::encode("stored-token"));
+    }
+    // The stored token's app-init goes to a loopback port that takes the connection and
+    // never answers: nothing leaves the machine, and no answer changes the page.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    {
+        QDir().mkpath(home.home().appDataDir());
+        QSettings ini(home.home().appDataDir() + "/config.ini", QSettings::IniFormat);
+        const QString origin = QString("http://127.0.0.1:%1").arg(silent.serverPort());
+        ini.setValue("api_url", origin + "/v2");
+        ini.setValue("socket_url", origin);
     }
     QProcess *p = startPrimary(home, {"--start-hidden"});
     QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:"));

@@ -49,19 +49,13 @@
 
 using OutboxTestKit::LogCapture;
 using TimeManagerTestKit::FakeClock;
+using TimeManagerTestKit::serviceTime;
 
 namespace {
 
 const QString alice = QStringLiteral("alice@example.com");
 constexpr int ticketId = 12;
 constexpr int projectId = 3;
-
-QDateTime serviceTime(const QJsonValue &v)
-{
-    QDateTime t = QDateTime::fromString(v.toString(), ApiConstants::serviceDateTimeFormat);
-    t.setTimeSpec(Qt::UTC);
-    return t;
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "api/userapi.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
+#include "appinitjson.h"
 #include "browser/mainform.h"
 #include "browser/mainformui.h"
 #include "mainwindow/loginform.h"
@@ -33,29 +34,12 @@ namespace {
 
 QJsonObject company(int id, const QString &uid)
 {
-    return QJsonObject{{"id", id},
-                       {"id_user", 1},
-                       {"uid", uid},
-                       {"name", QString("Company %1").arg(id)},
-                       {"timezone", "UTC"},
-                       {"timezone_offset", 0},
-                       {"screens_interval", 600},
-                       {"screens_quality", "hd"},
-                       {"is_my", 1}};
+    return AppInitJson::company(id, uid, QString("Company %1").arg(id));
 }
 
 QJsonObject appInit(const QJsonArray &companies = {company(1, "company-uid-1")})
 {
-    const QJsonObject user{{"id", 1},          {"id_company", 1},
-                           {"role", "owner"},  {"name", "User 1"},
-                           {"avatar_url", ""}, {"email", "user1@example.test"},
-                           {"is_online", 1},   {"timezone_offset", 0}};
-    return QJsonObject{{"user", user},
-                       {"user_settings", QJsonObject()},
-                       {"auth_items", QJsonObject{{"owner", true}, {"coder", true}}},
-                       {"user_settings_global", QJsonObject{{"client_settings", QJsonArray()}}},
-                       {"companies", companies},
-                       {"hidden_projects", QJsonArray()}};
+    return AppInitJson::reply(companies, "owner");
 }
 
 int countPixels(const QImage &image, QRgb colour)

@@ -17,6 +17,7 @@
 #include "widgets/clickablelabel.h"
 #include "widgets/screenshotagreementform.h"
 
+#include "appinitjson.h"
 #include "standinservice.h"
 #include "testhome.h"
 #include "timemanagertestkit.h"
@@ -32,6 +33,7 @@
 #include <memory>
 
 using TimeManagerTestKit::FakeClock;
+using TimeManagerTestKit::serviceTime;
 
 namespace {
 
@@ -39,31 +41,7 @@ const QString user1 = QStringLiteral("user1@example.test");
 
 QJsonObject appInit()
 {
-    const QJsonObject user{{"id", 1},          {"id_company", 1},     {"role", "owner"},
-                           {"name", "User 1"}, {"avatar_url", ""},    {"email", user1},
-                           {"is_online", 1},   {"timezone_offset", 0}};
-    const QJsonObject company{{"id", 1},
-                              {"id_user", 1},
-                              {"uid", "acme-1"},
-                              {"name", "Acme"},
-                              {"timezone", "UTC"},
-                              {"timezone_offset", 0},
-                              {"screens_interval", 0},
-                              {"screens_quality", "hd"},
-                              {"is_my", 1}};
-    return QJsonObject{{"user", user},
-                       {"user_settings", QJsonObject()},
-                       {"auth_items", QJsonObject{{"owner", true}, {"coder", true}}},
-                       {"user_settings_global", QJsonObject{{"client_settings", QJsonArray()}}},
-                       {"companies", QJsonArray{company}},
-                       {"hidden_projects", QJsonArray()}};
-}
-
-QDateTime serviceTime(const QJsonValue &v)
-{
-    QDateTime t = QDateTime::fromString(v.toString(), ApiConstants::serviceDateTimeFormat);
-    t.setTimeSpec(Qt::UTC);
-    return t;
+    return AppInitJson::reply({AppInitJson::company(1, "acme-1", "Acme", 0)}, "owner", user1);
 }
 
 } // namespace

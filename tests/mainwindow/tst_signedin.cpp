@@ -1,3 +1,4 @@
+#include "appinitjson.h"
 #include "processrunner.h"
 #include "programdriver.h"
 #include "programhome.h"
@@ -18,25 +19,7 @@ namespace {
 // The stand-in's own app-init data: user 1 of company 1.
 QJsonObject appInit()
 {
-    const QJsonObject user{{"id", 1},          {"id_company", 1},
-                           {"role", "user"},   {"name", "User 1"},
-                           {"avatar_url", ""}, {"email", "user1@example.test"},
-                           {"is_online", 1},   {"timezone_offset", 0}};
-    const QJsonObject company{{"id", 1},
-                              {"id_user", 1},
-                              {"uid", "company-uid-1"},
-                              {"name", "Company 1"},
-                              {"timezone", "UTC"},
-                              {"timezone_offset", 0},
-                              {"screens_interval", 600},
-                              {"screens_quality", "hd"},
-                              {"is_my", 1}};
-    return QJsonObject{{"user", user},
-                       {"user_settings", QJsonObject()},
-                       {"auth_items", QJsonObject{{"owner", false}, {"coder", true}}},
-                       {"user_settings_global", QJsonObject{{"client_settings", QJsonArray()}}},
-                       {"companies", QJsonArray{company}},
-                       {"hidden_projects", QJsonArray()}};
+    return AppInitJson::reply({AppInitJson::company(1, "company-uid-1", "Company 1")});
 }
 
 // The token the program keeps in the session's keyring (the test session's own).

@@ -2,6 +2,7 @@
 
 // What the time-manager tests share: a clock they move by hand, the tick that
 // follows it, and readings of the outbox.
+#include "api/apiconstants.h"
 #include "app/cachestorage.h"
 #include "tracking/timemanager.h"
 #include "tracking/trackingclock.h"
@@ -9,6 +10,7 @@
 #include "outboxtestkit.h"
 
 #include <QDateTime>
+#include <QJsonValue>
 #include <QSqlQuery>
 
 namespace TimeManagerTestKit {
@@ -40,6 +42,14 @@ struct FakeClock
 };
 
 // Moves the clock a second and runs the tick, `seconds` times.
+// A date-time the service was sent ("yyyy-MM-dd HH:mm:ss", UTC).
+inline QDateTime serviceTime(const QJsonValue &v)
+{
+    QDateTime t = QDateTime::fromString(v.toString(), ApiConstants::serviceDateTimeFormat);
+    t.setTimeSpec(Qt::UTC);
+    return t;
+}
+
 inline void tick(TimeManager *tm, FakeClock *clock, int seconds = 1)
 {
     for (int i = 0; i < seconds; ++i) {
