@@ -17,13 +17,18 @@ function(tavo_area area)
   set_property(GLOBAL APPEND PROPERTY TAVO_AREAS tavo_${area})
 endfunction()
 
+# Every test runs in a fresh home of its own (see tests/support/in-private-home.sh).
+set(TAVO_PRIVATE_HOME_RUNNER ${CMAKE_CURRENT_LIST_DIR}/../tests/support/in-private-home.sh)
+
 # A QtTest executable registered with ctest.
 # Usage: tavo_test(<name> SOURCES <files> [LIBS <libs>] [LABELS <labels>] [TIMEOUT <s>] [ENV <k=v>...])
 function(tavo_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavo_testsupport Qt5::Test ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name}
+           COMMAND ${TAVO_PRIVATE_HOME_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/${name}.home
+                   $<TARGET_FILE:${name}>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
