@@ -336,6 +336,31 @@ private slots:
         startHook();
     }
 
+    // A failure queued by a run that was stopped and replaced before it arrived leaves
+    // the new run alone.
+    void staleStartFailure()
+    {
+        KeyMouseEventsTracker *t = KeyMouseEventsTracker::instance();
+        QSignalSpy failed(t, &KeyMouseEventsTracker::startFailed);
+        QSignalSpy released(t, &KeyMouseEventsTracker::keyReleased);
+        const QByteArray display = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":9876");
+        t->startUiohookWorker();
+        // No event loop here: the failure waits in the queue.
+        QTest::qSleep(500);
+        qputenv("DISPLAY", display);
+        t->stopUiohookWorker();
+        startHook();
+        QTest::qWait(200);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(capturedMessages()
+                     .filter("KeyMouseEventsTracker: start failure of an earlier run ignored")
+                     .size(),
+                 1);
+        xdotool({"key", "x"});
+        QTRY_COMPARE(released.count(), 1);
+    }
+
     void startAndStopTwice()
     {
         startHook();
