@@ -21,6 +21,12 @@ constexpr qint64 suspendMonoMs = 3000;
 constexpr qint64 suspendWallMs = 15000;
 constexpr int maxEarlierStartSeconds = 10;
 
+// A gap between ticks that both clocks saw as long is a suspend, not a late tick.
+bool isSuspendGap(qint64 monoMs, qint64 wallMs)
+{
+    return monoMs > suspendMonoMs && wallMs > suspendWallMs;
+}
+
 QDateTime utcAt(const QDate &date, const QTime &time)
 {
     return QDateTime(date, time, Qt::UTC);
@@ -192,7 +198,7 @@ void TimeManager::stopTimer(QDateTime stopTime)
     if (!stopTime.isValid()) {
         const qint64 mono = TrackingClock::bootMs() - m_tickBoot;
         const qint64 wall = m_lastTickTime.msecsTo(TrackingClock::nowUtc());
-        if (!(mono > suspendMonoMs && wall > suspendWallMs))
+        if (!isSuspendGap(mono, wall))
             updateElapsed();
     }
     // Whatever was tracked is reported: a pending start is saved first, and a stop time
@@ -241,7 +247,7 @@ bool TimeManager::detectSuspend(const QDateTime &lastTick)
     const qint64 boot = TrackingClock::bootMs();
     const qint64 mono = boot - m_tickBoot;
     m_tickBoot = boot;
-    if (mono > suspendMonoMs && wall > suspendWallMs) {
+    if (isSuspendGap(mono, wall)) {
         qInfo() << "TimeManager: suspend or hibernate detected" << mono << wall;
         emit suspendDetected(lastTick);
         return true;
