@@ -140,11 +140,14 @@ private:
     NewEventAPI *m_newEventApi = nullptr;
     MinimalBarWindow m_floatingPanel;
     QTimer m_activityTimer;
+    // One retry of a failed events count at a time, and only while signed in.
+    QTimer m_newEventRetry;
     int m_notificationCount = 0;
     bool m_blinkOn = false;
     ActivationRefresh m_activationRefresh;
 
-    // ---- Tray, updates, restart, instance messages (mainwindow_tray.cpp, mainwindow_updates.cpp) ----
+    // ---- Tray, updates, restart, instance messages (mainwindow_tray.cpp, mainwindow_updates.cpp)
+    // ----
 public:
     // Intervals of the window's timers; tests shorten them.
     struct TrayTimings
@@ -154,6 +157,7 @@ public:
         int trayWatchdogMs = 1000;
         int updateCheckMs = 600000;
         int hookRetryMs = 1000;
+        int newEventRetryMs = 5000;
     };
     // Applies to the running timers and to those started later.
     void setTrayTimings(const TrayTimings &timings);

@@ -23,7 +23,6 @@
 
 namespace {
 constexpr int activityIntervalMs = 60000;
-constexpr int newEventRetryMs = 5000;
 } // namespace
 
 void MainWindow::setUpSignInFlows()
@@ -42,6 +41,13 @@ void MainWindow::setUpSignInFlows()
     m_newEventApi = new NewEventAPI(this);
     connect(m_newEventApi, &BaseAPI::error, this, &MainWindow::onNewEventError);
     connect(m_newEventApi, &NewEventAPI::countChanged, this, &MainWindow::onNewEventCount);
+    m_newEventRetry.setSingleShot(true);
+    m_newEventRetry.setTimerType(Qt::CoarseTimer);
+    m_newEventRetry.setInterval(m_trayTimings.newEventRetryMs);
+    connect(&m_newEventRetry, &QTimer::timeout, this, [this] {
+        if (m_authorized)
+            enqueueApiRequest(m_newEventApi);
+    });
     connect(&m_socket, &SocketIO::dashboardEvent, m_newEventApi, &BaseAPI::enqueue,
             Qt::QueuedConnection);
     connect(&m_socket, &SocketIO::dashboardEventRead, m_newEventApi, &BaseAPI::enqueue,
@@ -228,6 +234,7 @@ void MainWindow::onLogout()
     options->token().remove();
     m_socket.disconnect();
     m_activityTimer.stop();
+    m_newEventRetry.stop();
     showLoginPage(true);
 }
 
@@ -291,8 +298,9 @@ void MainWindow::onNewEventCount(int count)
 
 void MainWindow::onNewEventError()
 {
-    NewEventAPI *api = m_newEventApi;
-    QTimer::singleShot(newEventRetryMs, Qt::CoarseTimer, api, [api] { enqueueApiRequest(api); });
+    // Failures of several requests share the one pending retry.
+    if (m_authorized && !m_newEventRetry.isActive())
+        m_newEventRetry.start();
 }
 
 void MainWindow::refreshOnActivation()

@@ -53,6 +53,7 @@ void MainWindow::setTrayTimings(const TrayTimings &timings)
     m_trayTimings = timings;
     m_blinkTimer.setInterval(timings.blinkMs);
     m_blinkStopTimer.setInterval(timings.blinkStopMs);
+    m_newEventRetry.setInterval(timings.newEventRetryMs);
     for (QTimer *watchdog : qAsConst(m_trayWatchdogs))
         watchdog->setInterval(timings.trayWatchdogMs);
     if (m_updateCheckTimer)

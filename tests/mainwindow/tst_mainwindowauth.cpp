@@ -1,6 +1,7 @@
 #include "api/apiconstants.h"
 #include "api/appinitapi.h"
 #include "api/baseapi.h"
+#include "api/enqueueapirequest.h"
 #include "api/neweventapi.h"
 #include "api/socketio.h"
 #include "api/userapi.h"
@@ -68,6 +69,7 @@ private slots:
     void failedHotkeysBadgeTheAvatar();
     void onlineEventsRequestEachNewUserOnce();
     void failedCountIsAskedAgainAfterFiveSeconds();
+    void failedCountsShareOneRetryThatEndsAtSignOut();
     void oddAppInitDataSignsIn_data();
     void oddAppInitDataSignsIn();
     void socketAddressKeepsHostAndPortOnly_data();
@@ -247,6 +249,34 @@ void TestMainWindowAuth::failedCountIsAskedAgainAfterFiveSeconds()
     QTest::qWait(3000);
     QCOMPARE(m_service.received("GET", path).size(), failed);
     QTRY_VERIFY_WITH_TIMEOUT(m_service.received("GET", path).size() > failed, 3000);
+}
+
+void TestMainWindowAuth::failedCountsShareOneRetryThatEndsAtSignOut()
+{
+    const QString path = "/events/counts-by-project-unread";
+    MainWindow::TrayTimings timings = m_window->trayTimings();
+    timings.newEventRetryMs = 300;
+    m_window->setTrayTimings(timings);
+    QVERIFY(m_service.script("GET", path, Reply::withJson(500, QJsonObject())));
+    signIn();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", path).isEmpty(), 5000);
+    // Five more asks fail while the first retry is pending.
+    for (int i = 0; i < 5; ++i) {
+        const int before = m_service.received("GET", path).size();
+        enqueueApiRequest(m_window->newEventApi());
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.received("GET", path).size() > before, 3000);
+    }
+    const int start = m_service.received("GET", path).size();
+    QTest::qWait(1500);
+    // One chain of retries at 300 ms, not six.
+    QVERIFY2(m_service.received("GET", path).size() - start <= 6,
+             qPrintable(QString::number(m_service.received("GET", path).size() - start)));
+
+    m_window->onLogout();
+    QTest::qWait(500); // a request in flight may still land
+    const int signedOut = m_service.received("GET", path).size();
+    QTest::qWait(1500);
+    QCOMPARE(m_service.received("GET", path).size(), signedOut);
 }
 
 void TestMainWindowAuth::oddAppInitDataSignsIn_data()
