@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QMap>
-#include <QString>
 #include "tracking/taskmanager.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QModelIndex>
 #include <QPointer>
+#include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
