@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -95,7 +96,8 @@ void MainForm::onEnterTicketComments(const Ticket *ticket)
 {
     if (!ticket)
         return;
-    // The pointer may not outlive the calls below.
+    // The pointer may not outlive the calls below: a project switch replaces the list.
+    QPointer<const Ticket> guard(ticket);
     const int id = ticket->id();
     const int number = ticket->number();
     const int projectId = ticket->idProject();
@@ -115,8 +117,12 @@ void MainForm::onEnterTicketComments(const Ticket *ticket)
     if (m_currentProjectId < 0)
         onUpdateCategory(0);
 
-    if (const Ticket *held = Globals::instance()->ticketById(id))
-        ticket = held;
+    const Ticket *held = Globals::instance()->ticketById(id);
+    ticket = held ? held : guard.data();
+    if (!ticket) {
+        ui->commentsView->setUpdatesEnabled(true);
+        return;
+    }
     fillHeader(ticket);
 
     SocketIO *socket = Globals::instance()->socket();
