@@ -1,5 +1,6 @@
 // The comments page of a real main page under the test X server: the stand-in
 // service over TLS (test CA trusted in this process only) and its socket.io server.
+#include "mainformtestsupport.h"
 #include "standinservice.h"
 #include "testca.h"
 #include "testhome.h"
@@ -146,7 +147,7 @@ private:
     MainFormUi *ui() const { return m_form->ui; }
     bool enter(int ticketId);
     bool connectSocket();
-    QStringList openedLinks() const;
+    QStringList openedLinks() const { return MainFormTestSupport::openedLinks(m_openLog); }
     int requestCount(const QByteArray &method, const QString &path);
 
     std::unique_ptr<TestHome> m_home;
@@ -172,26 +173,15 @@ void MainFormTest::initTestCase()
     g_previousHandler = qInstallMessageHandler(captureMessages);
 
     // The desktop opener is a fake that writes down what it was given.
-    const QString bin = m_dir.path() + "/bin";
-    QDir().mkpath(bin);
-    QVERIFY(QFile::copy(TAVO_TEST_SUPPORT_DIR "/fakes/xdg-open", bin + "/xdg-open"));
-    QFile(bin + "/xdg-open").setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
-    qputenv("PATH", (bin + ":").toLocal8Bit() + qgetenv("PATH"));
-    m_openLog = m_dir.path() + "/opened.txt";
-    qputenv("FAKE_XDG_OPEN_LOG", m_openLog.toLocal8Bit());
+    m_openLog = MainFormTestSupport::installFakeOpener(m_dir.path());
+    QVERIFY(!m_openLog.isEmpty());
 
-    baseFontPixelSize = 15;
-    initUiMetrics(100);
+    MainFormTestSupport::useProgramMetrics();
     QVERIFY(QFontDatabase::addApplicationFont(":/assets/fonts/tavo-font.ttf") != -1);
     qApp->setStyleSheet(applicationStyleSheet);
 
     QString error;
-    QVERIFY2(m_ca.create(&error), qPrintable(error));
-    m_ca.trustInProcess();
-    QVERIFY2(m_service.start(StandInService::Transport::Tls, m_ca.serverCertFile(),
-                             m_ca.serverKeyFile(), &error),
-             qPrintable(error));
-    QVERIFY(ApiConstants::setApiUrl(m_service.apiBaseUrl()));
+    QVERIFY2(MainFormTestSupport::startTlsService(m_ca, m_service, &error), qPrintable(error));
 
     Globals *g = Globals::instance();
     g->options()->user()->fromJson(userJson("owner"));
@@ -277,14 +267,6 @@ bool MainFormTest::enter(int ticketId)
 int MainFormTest::requestCount(const QByteArray &method, const QString &path)
 {
     return m_service.received(method, path).size();
-}
-
-QStringList MainFormTest::openedLinks() const
-{
-    QFile file(m_openLog);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 void MainFormTest::enteringAsksCommentsAndFillsHeader_data()

@@ -38,14 +38,9 @@ private:
 
 void TestWindowHook::initTestCase()
 {
-    Q_INIT_RESOURCE(tavo_assets);
-    // As in the program: closing a dialog never ends the run.
-    QApplication::setQuitOnLastWindowClosed(false);
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs the private X server of with-xvfb.sh");
-    QVERIFY(ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9/v2")));
-    baseFontPixelSize = 15;
-    initUiMetrics(100);
+    QVERIFY(setUpWindowTest());
 }
 
 void TestWindowHook::init()
@@ -57,9 +52,7 @@ void TestWindowHook::init()
 
 void TestWindowHook::cleanupTestCase()
 {
-    // The hook's thread and the services end while the application object lives.
-    KeyMouseEventsTracker::instance()->stopUiohookWorker();
-    Globals::instance()->shutdown();
+    shutDownWindowTest();
 }
 
 void TestWindowHook::cleanup()

@@ -55,12 +55,7 @@ private:
 
 void TestWindowUpdates::initTestCase()
 {
-    Q_INIT_RESOURCE(tavo_assets);
-    // As in the program: closing a dialog never ends the run.
-    QApplication::setQuitOnLastWindowClosed(false);
-    QVERIFY(ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9/v2")));
-    baseFontPixelSize = 15;
-    initUiMetrics(100);
+    QVERIFY(setUpWindowTest());
 }
 
 void TestWindowUpdates::init()
@@ -77,9 +72,7 @@ void TestWindowUpdates::init()
 
 void TestWindowUpdates::cleanupTestCase()
 {
-    // The hook's thread and the services end while the application object lives.
-    KeyMouseEventsTracker::instance()->stopUiohookWorker();
-    Globals::instance()->shutdown();
+    shutDownWindowTest();
 }
 
 void TestWindowUpdates::cleanup()
