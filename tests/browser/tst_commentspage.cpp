@@ -1,11 +1,11 @@
 // The comments page of a real main page under the test X server: the stand-in
 // service over TLS (test CA trusted in this process only) and its socket.io server.
 #include "mainformtestsupport.h"
+#include "messagecapture.h"
 #include "standinservice.h"
 #include "testca.h"
 #include "testhome.h"
 
-#include "api/apiconstants.h"
 #include "api/appinitapi.h"
 #include "api/neweventapi.h"
 #include "api/socketio.h"
@@ -42,23 +42,9 @@ using Reply = StandInService::Reply;
 
 namespace {
 
-QStringList g_messages;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    g_messages << text;
-    if (g_previousHandler && type != QtDebugMsg && type != QtInfoMsg)
-        g_previousHandler(type, context, text);
-}
-
 bool logged(const QString &needle)
 {
-    for (const QString &m : qAsConst(g_messages)) {
-        if (m.contains(needle))
-            return true;
-    }
-    return false;
+    return MessageCapture::count(needle) > 0;
 }
 
 QJsonObject ticketJson(int id, int number, const QString &name, int weight, bool starred = false,
@@ -170,7 +156,7 @@ void MainFormTest::initTestCase()
     Q_INIT_RESOURCE(tavo_assets);
     m_home = std::make_unique<TestHome>();
     QVERIFY(m_home->isValid());
-    g_previousHandler = qInstallMessageHandler(captureMessages);
+    MessageCapture::install();
 
     // The desktop opener is a fake that writes down what it was given.
     m_openLog = MainFormTestSupport::installFakeOpener(m_dir.path());
@@ -222,7 +208,7 @@ void MainFormTest::init()
     // Leaving the page queries the list again: the service lists the same tickets.
     QVERIFY(m_service.script("GET", "/issues", listReply(listed)));
     QVERIFY(connectSocket());
-    g_messages.clear();
+    MessageCapture::clear();
 }
 
 void MainFormTest::cleanup()
@@ -252,7 +238,7 @@ void MainFormTest::cleanupTestCase()
     }
     m_service.stop();
     Globals::instance()->shutdown();
-    qInstallMessageHandler(g_previousHandler);
+    MessageCapture::uninstall();
     m_home.reset();
 }
 

@@ -6,7 +6,6 @@
 #include "testca.h"
 #include "testhome.h"
 
-#include "api/apiconstants.h"
 #include "api/appinitapi.h"
 #include "api/enqueueapirequest.h"
 #include "api/neweventapi.h"
@@ -16,7 +15,6 @@
 #include "app/appconfig.h"
 #include "app/cachestorage.h"
 #include "app/globals.h"
-#include "app/uimetrics.h"
 #include "browser/mainform.h"
 #include "browser/mainformui.h"
 #include "browser/projectsmodel.h"

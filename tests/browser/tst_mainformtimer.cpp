@@ -8,7 +8,6 @@
 #include "app/globals.h"
 #include "app/texthelpers.h"
 #include "app/trayactions.h"
-#include "app/uimetrics.h"
 #include "browser/mainform.h"
 #include "browser/mainformui.h"
 #include "model/entitycollection.h"

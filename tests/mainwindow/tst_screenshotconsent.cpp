@@ -1,10 +1,8 @@
 // The consent page and the timer through the real main window, signed in against the
 // stand-in on loopback; the tracking engine's clock is moved by hand.
-#include "api/apiconstants.h"
 #include "api/baseapi.h"
 #include "app/globals.h"
 #include "app/trayactions.h"
-#include "app/uimetrics.h"
 #include "browser/mainform.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/mainwindow.h"

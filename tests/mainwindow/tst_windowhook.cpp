@@ -1,9 +1,6 @@
-#include "api/apiconstants.h"
 #include "app/globals.h"
-#include "app/uimetrics.h"
 #include "mainwindow/mainwindow.h"
 #include "testhome.h"
-#include "tracking/keymouseeventstracker.h"
 #include "windowtestsupport.h"
 
 #include <QAbstractButton>
@@ -125,10 +122,8 @@ void TestWindowHook::failingHookIsRetriedThenRestarts()
     QCOMPARE(title, QString("KeyMouseEvents Error"));
     QCOMPARE(text, QString("Error %1 occured. Please call to support").arg(m.captured(1)));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir->path() + "/restarted.sh.args"), 5000);
-    QFile f(m_dir->path() + "/restarted.sh.args");
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QStringList args = QString::fromUtf8(f.readAll()).split('\n');
-    args.removeLast();
+    QStringList args;
+    QVERIFY(readRestartArgs(m_dir->path() + "/restarted.sh.args", &args));
     QCOMPARE(args, QCoreApplication::arguments().mid(1));
     QVERIFY(Globals::instance()->isRestart());
 }

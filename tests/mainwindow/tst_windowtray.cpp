@@ -1,13 +1,10 @@
-#include "api/apiconstants.h"
 #include "app/globals.h"
 #include "app/screengeometry.h"
 #include "app/trayactions.h"
-#include "app/uimetrics.h"
 #include "mainwindow/mainwindow.h"
 #include "processrunner.h"
 #include "settings/settings.h"
 #include "testhome.h"
-#include "tracking/keymouseeventstracker.h"
 #include "windowtestsupport.h"
 
 #include <QAction>

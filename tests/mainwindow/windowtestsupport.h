@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
@@ -68,6 +69,17 @@ inline int runUntilQuit(const std::function<void()> &start, int timeoutMs)
     QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(-99); });
     guard.start(timeoutMs);
     return QCoreApplication::exec();
+}
+
+// The arguments the fake restart program wrote, one a line; false when it wrote none.
+inline bool readRestartArgs(const QString &file, QStringList *args)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    *args = QString::fromUtf8(f.readAll()).split('\n');
+    args->removeLast();
+    return true;
 }
 
 // What the window tests set up before the first window: the program's resources and
