@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "settings/options.h"
 
+#include "messagecapture.h"
 #include "standinservice.h"
 #include "testca.h"
 #include "testhome.h"
@@ -24,24 +25,6 @@
 #include <memory>
 
 namespace {
-
-QStringList g_messages;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    g_messages << text;
-    if (g_previousHandler && type != QtDebugMsg && type != QtInfoMsg)
-        g_previousHandler(type, context, text);
-}
-
-int countMessages(const QString &needle)
-{
-    int n = 0;
-    for (const QString &m : qAsConst(g_messages))
-        n += m.contains(needle) ? 1 : 0;
-    return n;
-}
 
 const QString kToken = QStringLiteral("tok &+=%/?#\u00e9-secret");
 
@@ -98,7 +81,7 @@ void TestSocketIO::initTestCase()
     QCoreApplication::setOrganizationName("Morvatex");
     QCoreApplication::setApplicationName("Tavo");
     m_home = std::make_unique<TestHome>();
-    g_previousHandler = qInstallMessageHandler(captureMessages);
+    MessageCapture::install();
     QString error;
     QVERIFY2(m_ca.create(&error), qPrintable(error));
     m_ca.trustInProcess();
@@ -138,10 +121,10 @@ void TestSocketIO::cleanupTestCase()
 {
     m_service.stop();
     Globals::instance()->shutdown();
-    qInstallMessageHandler(g_previousHandler);
+    MessageCapture::uninstall();
     // The token never reaches a log line, in any spelling.
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(kToken));
-    for (const QString &m : qAsConst(g_messages)) {
+    for (const QString &m : MessageCapture::messages()) {
         QVERIFY2(!m.contains(kToken) && !m.contains(encoded) && !m.contains("-secret"),
                  qPrintable(m));
     }
@@ -260,10 +243,11 @@ void TestSocketIO::addressFromConfigIni()
         QSettings settings(ini, QSettings::IniFormat);
         settings.setValue("socket_url", QString("https://127.0.0.1:%1/").arg(m_service.port()));
     }
-    const int logged = countMessages("readLocalConfig: using another SOCKET url: ");
+    const int logged = MessageCapture::count("readLocalConfig: using another SOCKET url: ");
     QVERIFY(ApiConstants::readLocalConfig());
-    QCOMPARE(countMessages("readLocalConfig: using another SOCKET url: "), logged + 1);
-    QCOMPARE(countMessages(QString("SOCKET url:  \"https://127.0.0.1:%1\"").arg(m_service.port())),
+    QCOMPARE(MessageCapture::count("readLocalConfig: using another SOCKET url: "), logged + 1);
+    QCOMPARE(MessageCapture::count(
+                 QString("SOCKET url:  \"https://127.0.0.1:%1\"").arg(m_service.port())),
              1);
     SocketIO client;
     client.setCredentialsSource([this] { return SocketIO::Credentials{m_token, m_uid}; });
@@ -286,8 +270,8 @@ void TestSocketIO::addressFromConfigIni()
         settings.setValue("socket_url", "https://ann:pw-secret@sock2.tavo.example");
     }
     QVERIFY(ApiConstants::readLocalConfig());
-    QCOMPARE(countMessages("SOCKET url:  \"https://sock2.tavo.example\""), 1);
-    QCOMPARE(countMessages("pw-secret"), 0);
+    QCOMPARE(MessageCapture::count("SOCKET url:  \"https://sock2.tavo.example\""), 1);
+    QCOMPARE(MessageCapture::count("pw-secret"), 0);
     QFile::remove(ini);
     QVERIFY(ApiConstants::setSocketUrl(ApiConstants::builtInSocketUrl()));
 }
@@ -341,7 +325,7 @@ void TestSocketIO::connectsWithTokenAndUid()
     QCOMPARE(c.value("transport").toString(), QStringLiteral("websocket"));
     QVERIFY(c.value("eio").isNull()); // Engine.IO 3: no EIO item
     QCOMPARE(c.value("query").toObject().keys(), (QStringList{"token", "transport", "uid"}));
-    QVERIFY(countMessages("web socket connected\n\n") >= 1);
+    QVERIFY(MessageCapture::count("web socket connected\n\n") >= 1);
 }
 
 void TestSocketIO::connectAgainReplacesConnection()
@@ -681,18 +665,18 @@ void TestSocketIO::disconnectStopsRetries()
 
     auto client = makeClient(QString("https://127.0.0.1:%1").arg(closedPort));
     QSignalSpy connected(client.get(), &SocketIO::socketConnected);
-    const int before = countMessages("web socket error");
+    const int before = MessageCapture::count("web socket error");
     client->connect();
-    QTRY_VERIFY(countMessages("web socket error") >= before + 2);
+    QTRY_VERIFY(MessageCapture::count("web socket error") >= before + 2);
     client->disconnect();
-    const int after = countMessages("web socket error");
+    const int after = MessageCapture::count("web socket error");
     const QList<QTimer *> timers =
         client->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(timers.size(), 3);
     for (QTimer *t : timers)
         QVERIFY2(!t->isActive(), qPrintable(t->objectName()));
     QTest::qWait(500);
-    QCOMPARE(countMessages("web socket error"), after);
+    QCOMPARE(MessageCapture::count("web socket error"), after);
     QCOMPARE(connected.count(), 0);
 }
 
@@ -737,30 +721,31 @@ void TestSocketIO::errorLogRules()
 
     // Before any connection: host-not-found and network errors stay quiet,
     // others are always logged.
-    int base = countMessages(line);
+    int base = MessageCapture::count(line);
     fail(QAbstractSocket::HostNotFoundError);
     fail(QAbstractSocket::NetworkError);
     fail(QAbstractSocket::HostNotFoundError);
-    QCOMPARE(countMessages(line), base);
+    QCOMPARE(MessageCapture::count(line), base);
     fail(QAbstractSocket::ConnectionRefusedError);
     fail(QAbstractSocket::ConnectionRefusedError);
-    QCOMPARE(countMessages(line), base + 2);
-    QCOMPARE(countMessages(line + " " + QString::number(QAbstractSocket::ConnectionRefusedError)),
+    QCOMPARE(MessageCapture::count(line), base + 2);
+    QCOMPARE(MessageCapture::count(line + " " +
+                                   QString::number(QAbstractSocket::ConnectionRefusedError)),
              2);
 
     // After a connection: the first such error is logged once.
     QVERIFY(connectClient(*client));
-    base = countMessages(line);
+    base = MessageCapture::count(line);
     QSignalSpy connected(client.get(), &SocketIO::socketConnected);
     fail(QAbstractSocket::NetworkError);
     fail(QAbstractSocket::HostNotFoundError);
     fail(QAbstractSocket::NetworkError);
-    QCOMPARE(countMessages(line), base + 1);
+    QCOMPARE(MessageCapture::count(line), base + 1);
 
     // Each error schedules a reopening; after it the rule starts over.
     QTRY_VERIFY_WITH_TIMEOUT(connected.count() >= 1 && client->isConnected(), 3000);
     fail(QAbstractSocket::HostNotFoundError);
-    QCOMPARE(countMessages(line), base + 2);
+    QCOMPARE(MessageCapture::count(line), base + 2);
     client->disconnect();
 }
 
@@ -773,13 +758,13 @@ void TestSocketIO::untrustedCertificateRefused()
              qPrintable(error));
     auto client = makeClient(rogue.origin());
     QSignalSpy connected(client.get(), &SocketIO::socketConnected);
-    const int refusedBefore = countMessages("SocketIO: certificate refused:");
-    const int errorsBefore = countMessages("web socket error");
+    const int refusedBefore = MessageCapture::count("SocketIO: certificate refused:");
+    const int errorsBefore = MessageCapture::count("web socket error");
     client->connect();
     // Refused, reported, and tried again later; never connected.
-    QTRY_VERIFY_WITH_TIMEOUT(countMessages("SocketIO: certificate refused:") >= refusedBefore + 2,
-                             5000);
-    QVERIFY(countMessages("web socket error") >= errorsBefore + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        MessageCapture::count("SocketIO: certificate refused:") >= refusedBefore + 2, 5000);
+    QVERIFY(MessageCapture::count("web socket error") >= errorsBefore + 2);
     QCOMPARE(connected.count(), 0);
     QVERIFY(!client->isConnected());
     QVERIFY(rogue.socketLog().value("connections").toArray().isEmpty());
@@ -797,8 +782,8 @@ void TestSocketIO::reconnectsAfterServerRestart()
     m_service.stop();
     QTRY_COMPARE(closed.count(), 1);
     // Openings fail while the service is down.
-    const int errors = countMessages("web socket error");
-    QTRY_VERIFY(countMessages("web socket error") >= errors + 2);
+    const int errors = MessageCapture::count("web socket error");
+    QTRY_VERIFY(MessageCapture::count("web socket error") >= errors + 2);
     QCOMPARE(connected.count(), 0);
 
     m_service.setFixedPort(port);

@@ -1,10 +1,11 @@
 // The comments page of a real main page under the test X server: the stand-in
 // service over TLS (test CA trusted in this process only) and its socket.io server.
+#include "mainformtestsupport.h"
+#include "messagecapture.h"
 #include "standinservice.h"
 #include "testca.h"
 #include "testhome.h"
 
-#include "api/apiconstants.h"
 #include "api/appinitapi.h"
 #include "api/neweventapi.h"
 #include "api/socketio.h"
@@ -41,23 +42,9 @@ using Reply = StandInService::Reply;
 
 namespace {
 
-QStringList g_messages;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    g_messages << text;
-    if (g_previousHandler && type != QtDebugMsg && type != QtInfoMsg)
-        g_previousHandler(type, context, text);
-}
-
 bool logged(const QString &needle)
 {
-    for (const QString &m : qAsConst(g_messages)) {
-        if (m.contains(needle))
-            return true;
-    }
-    return false;
+    return MessageCapture::count(needle) > 0;
 }
 
 QJsonObject ticketJson(int id, int number, const QString &name, int weight, bool starred = false,
@@ -146,7 +133,7 @@ private:
     MainFormUi *ui() const { return m_form->ui; }
     bool enter(int ticketId);
     bool connectSocket();
-    QStringList openedLinks() const;
+    QStringList openedLinks() const { return MainFormTestSupport::openedLinks(m_openLog); }
     int requestCount(const QByteArray &method, const QString &path);
 
     std::unique_ptr<TestHome> m_home;
@@ -169,29 +156,18 @@ void MainFormTest::initTestCase()
     Q_INIT_RESOURCE(tavo_assets);
     m_home = std::make_unique<TestHome>();
     QVERIFY(m_home->isValid());
-    g_previousHandler = qInstallMessageHandler(captureMessages);
+    MessageCapture::install();
 
     // The desktop opener is a fake that writes down what it was given.
-    const QString bin = m_dir.path() + "/bin";
-    QDir().mkpath(bin);
-    QVERIFY(QFile::copy(TAVO_TEST_SUPPORT_DIR "/fakes/xdg-open", bin + "/xdg-open"));
-    QFile(bin + "/xdg-open").setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
-    qputenv("PATH", (bin + ":").toLocal8Bit() + qgetenv("PATH"));
-    m_openLog = m_dir.path() + "/opened.txt";
-    qputenv("FAKE_XDG_OPEN_LOG", m_openLog.toLocal8Bit());
+    m_openLog = MainFormTestSupport::installFakeOpener(m_dir.path());
+    QVERIFY(!m_openLog.isEmpty());
 
-    baseFontPixelSize = 15;
-    initUiMetrics(100);
+    MainFormTestSupport::useProgramMetrics();
     QVERIFY(QFontDatabase::addApplicationFont(":/assets/fonts/tavo-font.ttf") != -1);
     qApp->setStyleSheet(applicationStyleSheet);
 
     QString error;
-    QVERIFY2(m_ca.create(&error), qPrintable(error));
-    m_ca.trustInProcess();
-    QVERIFY2(m_service.start(StandInService::Transport::Tls, m_ca.serverCertFile(),
-                             m_ca.serverKeyFile(), &error),
-             qPrintable(error));
-    QVERIFY(ApiConstants::setApiUrl(m_service.apiBaseUrl()));
+    QVERIFY2(MainFormTestSupport::startTlsService(m_ca, m_service, &error), qPrintable(error));
 
     Globals *g = Globals::instance();
     g->options()->user()->fromJson(userJson("owner"));
@@ -232,7 +208,7 @@ void MainFormTest::init()
     // Leaving the page queries the list again: the service lists the same tickets.
     QVERIFY(m_service.script("GET", "/issues", listReply(listed)));
     QVERIFY(connectSocket());
-    g_messages.clear();
+    MessageCapture::clear();
 }
 
 void MainFormTest::cleanup()
@@ -262,7 +238,7 @@ void MainFormTest::cleanupTestCase()
     }
     m_service.stop();
     Globals::instance()->shutdown();
-    qInstallMessageHandler(g_previousHandler);
+    MessageCapture::uninstall();
     m_home.reset();
 }
 
@@ -277,14 +253,6 @@ bool MainFormTest::enter(int ticketId)
 int MainFormTest::requestCount(const QByteArray &method, const QString &path)
 {
     return m_service.received(method, path).size();
-}
-
-QStringList MainFormTest::openedLinks() const
-{
-    QFile file(m_openLog);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 void MainFormTest::enteringAsksCommentsAndFillsHeader_data()

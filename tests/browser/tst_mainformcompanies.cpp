@@ -1,11 +1,11 @@
 // Company and project selection and the main page's cache: a real MainForm on the
 // test run's X server against the stand-in service over TLS, with the user's real
 // cache database in a private home.
+#include "mainformtestsupport.h"
 #include "standinservice.h"
 #include "testca.h"
 #include "testhome.h"
 
-#include "api/apiconstants.h"
 #include "api/appinitapi.h"
 #include "api/enqueueapirequest.h"
 #include "api/neweventapi.h"
@@ -15,7 +15,6 @@
 #include "app/appconfig.h"
 #include "app/cachestorage.h"
 #include "app/globals.h"
-#include "app/uimetrics.h"
 #include "browser/mainform.h"
 #include "browser/mainformui.h"
 #include "browser/projectsmodel.h"
@@ -190,17 +189,10 @@ void MainFormTest::initTestCase()
         QSKIP("needs an X display (scripts/test.sh)");
     QCoreApplication::setOrganizationName("Morvatex");
     QCoreApplication::setApplicationName("Tavo");
-    // The page's sizes follow the font size, as in the program.
-    baseFontPixelSize = 15;
-    initUiMetrics(100);
+    MainFormTestSupport::useProgramMetrics();
     m_home = std::make_unique<TestHome>();
     QString error;
-    QVERIFY2(m_ca.create(&error), qPrintable(error));
-    m_ca.trustInProcess();
-    QVERIFY2(m_service.start(StandInService::Transport::Tls, m_ca.serverCertFile(),
-                             m_ca.serverKeyFile(), &error),
-             qPrintable(error));
-    QVERIFY(ApiConstants::setApiUrl(m_service.apiBaseUrl()));
+    QVERIFY2(MainFormTestSupport::startTlsService(m_ca, m_service, &error), qPrintable(error));
 }
 
 void MainFormTest::init()

@@ -8,7 +8,6 @@
 #include "app/globals.h"
 #include "app/texthelpers.h"
 #include "app/trayactions.h"
-#include "app/uimetrics.h"
 #include "browser/mainform.h"
 #include "browser/mainformui.h"
 #include "model/entitycollection.h"
@@ -26,6 +25,7 @@
 #include "widgets/infodialog.h"
 #include "widgets/verticallabel.h"
 
+#include "mainformtestsupport.h"
 #include "outboxtestkit.h"
 #include "standinservice.h"
 #include "testhome.h"
@@ -93,10 +93,8 @@ private:
     void giveConsent();
     void tick(int seconds = 1);
     void pressStart();
-    QJsonArray ledger();
-    QStringList kinds(const QJsonArray &entries);
     bool waitDelivered(int ms = 10000);
-    QStringList opened();
+    QStringList opened() { return MainFormTestSupport::openedLinks(m_openLog); }
     QList<InfoDialog *> infoDialogs();
 
     StandInService m_service;
@@ -114,15 +112,9 @@ void MainFormTest::initTestCase()
     Q_INIT_RESOURCE(tavo_assets);
     QCoreApplication::setOrganizationName(QStringLiteral("Morvatex"));
     QCoreApplication::setApplicationName(QStringLiteral("Tavo"));
-    baseFontPixelSize = 15;
-    initUiMetrics(100);
-    // The desktop's opener is looked up once: the fake one must come first from the start.
-    const QString bin = m_dir.path() + "/bin";
-    QDir().mkpath(bin);
-    QVERIFY(QFile::copy(TAVO_TEST_SUPPORT_DIR "/fakes/xdg-open", bin + "/xdg-open"));
-    m_openLog = m_dir.path() + "/opened.txt";
-    qputenv("PATH", (bin + ":").toLocal8Bit() + qgetenv("PATH"));
-    qputenv("FAKE_XDG_OPEN_LOG", m_openLog.toLocal8Bit());
+    MainFormTestSupport::useProgramMetrics();
+    m_openLog = MainFormTestSupport::installFakeOpener(m_dir.path());
+    QVERIFY(!m_openLog.isEmpty());
     QString error;
     QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
     QVERIFY(ApiConstants::setApiUrl(m_service.apiBaseUrl()));
@@ -131,24 +123,9 @@ void MainFormTest::initTestCase()
 void MainFormTest::init()
 {
     QVERIFY(m_service.reset());
-    QCOMPARE(m_service.control("POST", "/__control/tracking/config", QJsonObject{}), 200);
-    // The service's clock is not asked in these tests: the difference stays as it is.
-    QVERIFY(m_service.script(
-        "GET", "/users/profile",
-        StandInService::Reply::withJson(200, QJsonObject{{"user", QJsonObject{{"id", 1}}}})));
+    QVERIFY(m_service.trackingConfig());
     // Project 3 and its ticket 12 are what the service lists.
-    const QJsonObject ticket{{"id", ticketId},   {"id_project", projectId}, {"number", 7},
-                             {"name", "Twelve"}, {"priority_weight", 24},   {"is_open", true},
-                             {"status", "open"}};
-    QVERIFY(m_service.script(
-        "GET", "/projects",
-        StandInService::Reply::withJson(
-            200, QJsonObject{{"projects",
-                              QJsonArray{QJsonObject{
-                                  {"id", projectId}, {"name", "Gamma"}, {"is_active", true}}}}})));
-    QVERIFY(m_service.script(
-        "GET", "/issues",
-        StandInService::Reply::withJson(200, QJsonObject{{"issues", QJsonArray{ticket}}})));
+    QVERIFY(MainFormTestSupport::scriptOneTicket(m_service, projectId, ticketId, 7));
     QFile::remove(m_openLog);
     m_home = std::make_unique<TestHome>();
     m_clock = std::make_unique<FakeClock>(5000000);
@@ -223,29 +200,9 @@ void MainFormTest::tick(int seconds)
 // A click on the current-task bar's start/stop button.
 void MainFormTest::pressStart()
 {
-    QPushButton *button = nullptr;
-    for (QPushButton *b : m_form->currentTaskBar()->findChildren<QPushButton *>()) {
-        if (b->text() == QLatin1String("Start working") ||
-            b->text() == QLatin1String("Stop working"))
-            button = b;
-    }
+    QPushButton *button = MainFormTestSupport::startStopButton(m_form->currentTaskBar());
     QVERIFY(button);
     button->click();
-}
-
-QJsonArray MainFormTest::ledger()
-{
-    QJsonValue reply;
-    m_service.control("GET", "/__control/tracking/ledger", QJsonValue(), &reply);
-    return reply.toObject().value("ledger").toArray();
-}
-
-QStringList MainFormTest::kinds(const QJsonArray &entries)
-{
-    QStringList out;
-    for (const QJsonValue &e : entries)
-        out << e.toObject().value("kind").toString();
-    return out;
 }
 
 // Until the start is saved and the outbox has nothing left to send.
@@ -260,14 +217,6 @@ bool MainFormTest::waitDelivered(int ms)
         QTest::qWait(20);
     }
     return false;
-}
-
-QStringList MainFormTest::opened()
-{
-    QFile file(m_openLog);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
 QList<InfoDialog *> MainFormTest::infoDialogs()
@@ -329,8 +278,8 @@ void MainFormTest::startWaitsForConsentThenStartsAndStops()
     QCOMPARE(m_form->timeSpent()->monthSpentSeconds(), 5);
 
     QVERIFY(waitDelivered());
-    const QJsonArray entries = ledger();
-    QCOMPARE(kinds(entries), (QStringList{"start", "stop"}));
+    const QJsonArray entries = m_service.trackingLedger();
+    QCOMPARE(StandInService::kindsOf(entries), (QStringList{"start", "stop"}));
     const QJsonObject stop = entries.at(1).toObject();
     QCOMPARE(stop["idTimer"].toInt(), entries.at(0)["created"].toInt());
     const QList<StandInService::Received> puts =
@@ -429,10 +378,10 @@ void MainFormTest::idleQuestion()
     }
     QTRY_VERIFY(dialog.isNull());
     QVERIFY(waitDelivered());
-    const QJsonArray entries = ledger();
-    QCOMPARE(kinds(entries).first(), QStringLiteral("start"));
-    QCOMPARE(kinds(entries).last(), QStringLiteral("stop"));
-    QCOMPARE(kinds(entries).count("stop"), 1);
+    const QJsonArray entries = m_service.trackingLedger();
+    QCOMPARE(StandInService::kindsOf(entries).first(), QStringLiteral("start"));
+    QCOMPARE(StandInService::kindsOf(entries).last(), QStringLiteral("stop"));
+    QCOMPARE(StandInService::kindsOf(entries).count("stop"), 1);
     const QDateTime start = serviceTime(entries.first()["body"]["dta_start"]);
     const QDateTime end = serviceTime(entries.last()["body"]["dta_end"]);
     QCOMPARE(start.secsTo(end), countdownRunsOut ? 100 : 401);
@@ -604,9 +553,9 @@ void MainFormTest::signOutWhileTracking()
     tick(4);
     QCOMPARE(bar.timeLabel()->text(), formatDuration(4));
     QVERIFY(waitDelivered());
-    const int created = ledger().at(0)["created"].toInt();
+    const int created = m_service.trackingLedger().at(0)["created"].toInt();
     QVERIFY(created > 0);
-    const QDateTime start = serviceTime(ledger().at(0)["body"]["dta_start"]);
+    const QDateTime start = serviceTime(m_service.trackingLedger().at(0)["body"]["dta_start"]);
 
     const int port = m_service.port();
     const auto restart = qScopeGuard([this, port] {
@@ -641,7 +590,7 @@ void MainFormTest::signOutWhileTracking()
         QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error),
                  qPrintable(error));
         QVERIFY(ApiConstants::setApiUrl(m_service.apiBaseUrl()));
-        QCOMPARE(m_service.control("POST", "/__control/tracking/config", QJsonObject{}), 200);
+        QVERIFY(m_service.trackingConfig());
         QVERIFY(m_service.received("PUT", "/timers/change-dta-end").isEmpty());
         // The next sign-in of the same user opens the same outbox.
         createForm();
@@ -653,8 +602,8 @@ void MainFormTest::signOutWhileTracking()
         m_service.received("PUT", "/timers/change-dta-end");
     QCOMPARE(puts.size(), 1);
     QCOMPARE(puts.at(0).query.queryItemValue("id").toInt(), created);
-    const QJsonArray entries = ledger();
-    QCOMPARE(kinds(entries).last(), QStringLiteral("stop"));
+    const QJsonArray entries = m_service.trackingLedger();
+    QCOMPARE(StandInService::kindsOf(entries).last(), QStringLiteral("stop"));
     QCOMPARE(serviceTime(entries.last()["body"]["dta_end"]), start.addSecs(4));
 }
 
@@ -723,12 +672,12 @@ void MainFormTest::rapidPresses()
     if (running)
         pressStart();
     QVERIFY(waitDelivered());
-    const QJsonArray entries = ledger();
+    const QJsonArray entries = m_service.trackingLedger();
     QStringList expected;
     for (int i = 0; i < (presses + 1) / 2; ++i)
         expected << "start"
                  << "stop";
-    QCOMPARE(kinds(entries), expected);
+    QCOMPARE(StandInService::kindsOf(entries), expected);
     QDateTime previousEnd;
     for (int i = 0; i < entries.size(); i += 2) {
         QCOMPARE(entries.at(i + 1)["idTimer"].toInt(), entries.at(i)["created"].toInt());
@@ -790,7 +739,8 @@ void MainFormTest::instantScreenshotRequests()
     QVERIFY(waitDelivered());
     QTest::qWait(200);
     QCOMPARE(m_service.received("POST", "/timers-screens/create").size(), 1);
-    QCOMPARE(kinds(ledger()), (QStringList{"start", "screenshot"}));
+    QCOMPARE(StandInService::kindsOf(m_service.trackingLedger()),
+             (QStringList{"start", "screenshot"}));
     QTRY_VERIFY(!m_service.socketLog().value("events").toArray().isEmpty());
     const QJsonObject done = m_service.socketLog().value("events").toArray().at(0).toObject();
     QCOMPARE(done["event"].toString(), QStringLiteral("instant_screen_done"));

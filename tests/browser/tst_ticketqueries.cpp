@@ -1,16 +1,15 @@
 #include "apitestutil.h"
+#include "mainformtestsupport.h"
 #include "standinservice.h"
 #include "testca.h"
 #include "testhome.h"
 
-#include "api/apiconstants.h"
 #include "api/appinitapi.h"
 #include "api/neweventapi.h"
 #include "api/ticketsapi.h"
 #include "api/ticketspagefinderapi.h"
 #include "app/cachestorage.h"
 #include "app/globals.h"
-#include "app/uimetrics.h"
 #include "browser/mainform.h"
 #include "browser/mainformui.h"
 #include "browser/ticketsmodel.h"
@@ -143,18 +142,12 @@ private:
 void MainFormTest::initTestCase()
 {
     loadResources();
-    baseFontPixelSize = 15;
-    initUiMetrics(100);
+    MainFormTestSupport::useProgramMetrics();
     QFont font = QApplication::font();
     font.setPixelSize(15);
     QApplication::setFont(font);
     QString error;
-    QVERIFY2(m_ca.create(&error), qPrintable(error));
-    m_ca.trustInProcess();
-    QVERIFY2(m_service.start(StandInService::Transport::Tls, m_ca.serverCertFile(),
-                             m_ca.serverKeyFile(), &error),
-             qPrintable(error));
-    QVERIFY(ApiConstants::setApiUrl(m_service.apiBaseUrl()));
+    QVERIFY2(MainFormTestSupport::startTlsService(m_ca, m_service, &error), qPrintable(error));
     Globals::instance()->options()->user()->fromJson(
         QJsonObject{{"id", userId}, {"email", "queries@example.test"}, {"name", "Q"}});
 }

@@ -1,10 +1,8 @@
 // The consent page and the timer through the real main window, signed in against the
 // stand-in on loopback; the tracking engine's clock is moved by hand.
-#include "api/apiconstants.h"
 #include "api/baseapi.h"
 #include "app/globals.h"
 #include "app/trayactions.h"
-#include "app/uimetrics.h"
 #include "browser/mainform.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/mainwindow.h"
@@ -18,6 +16,7 @@
 #include "widgets/screenshotagreementform.h"
 
 #include "appinitjson.h"
+#include "mainformtestsupport.h"
 #include "standinservice.h"
 #include "testhome.h"
 #include "timemanagertestkit.h"
@@ -62,7 +61,6 @@ private:
     void signIn();
     void pressStart();
     void tick(int seconds);
-    QJsonArray ledger();
     ScreenshotAgreementForm *consentPage();
 
     StandInService m_service;
@@ -78,8 +76,7 @@ void TestScreenshotConsent::initTestCase()
     Q_INIT_RESOURCE(tavo_assets);
     QCoreApplication::setOrganizationName(QStringLiteral("Morvatex"));
     QCoreApplication::setApplicationName(QStringLiteral("Tavo"));
-    baseFontPixelSize = 15;
-    initUiMetrics(100);
+    MainFormTestSupport::useProgramMetrics();
     QString error;
     QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
     BaseAPI::setDefaultTimeoutInterval(3000);
@@ -88,23 +85,9 @@ void TestScreenshotConsent::initTestCase()
 void TestScreenshotConsent::init()
 {
     QVERIFY(m_service.reset());
-    QCOMPARE(m_service.control("POST", "/__control/tracking/config", QJsonObject{}), 200);
-    QVERIFY(m_service.script(
-        "GET", "/users/profile",
-        StandInService::Reply::withJson(200, QJsonObject{{"user", QJsonObject{{"id", 1}}}})));
+    QVERIFY(m_service.trackingConfig());
     // Project 3 and its ticket 12 are what the service lists.
-    const QJsonObject ticket{{"id", 12},         {"id_project", 3},       {"number", 4},
-                             {"name", "Twelve"}, {"priority_weight", 24}, {"is_open", true},
-                             {"status", "open"}};
-    QVERIFY(m_service.script(
-        "GET", "/projects",
-        StandInService::Reply::withJson(
-            200,
-            QJsonObject{{"projects", QJsonArray{QJsonObject{
-                                         {"id", 3}, {"name", "Gamma"}, {"is_active", true}}}}})));
-    QVERIFY(m_service.script(
-        "GET", "/issues",
-        StandInService::Reply::withJson(200, QJsonObject{{"issues", QJsonArray{ticket}}})));
+    QVERIFY(MainFormTestSupport::scriptOneTicket(m_service, 3, 12, 4));
     m_home = std::make_unique<TestHome>();
     QDir().mkpath(m_home->appDataDir());
     {
@@ -152,12 +135,8 @@ void TestScreenshotConsent::signIn()
 
 void TestScreenshotConsent::pressStart()
 {
-    QPushButton *button = nullptr;
-    for (QPushButton *b : m_window->mainForm()->currentTaskBar()->findChildren<QPushButton *>()) {
-        if (b->text() == QLatin1String("Start working") ||
-            b->text() == QLatin1String("Stop working"))
-            button = b;
-    }
+    QPushButton *button =
+        MainFormTestSupport::startStopButton(m_window->mainForm()->currentTaskBar());
     QVERIFY(button);
     button->click();
 }
@@ -165,13 +144,6 @@ void TestScreenshotConsent::pressStart()
 void TestScreenshotConsent::tick(int seconds)
 {
     TimeManagerTestKit::tick(m_window->mainForm()->timeManager(), m_clock.get(), seconds);
-}
-
-QJsonArray TestScreenshotConsent::ledger()
-{
-    QJsonValue reply;
-    m_service.control("GET", "/__control/tracking/ledger", QJsonValue(), &reply);
-    return reply.toObject().value("ledger").toArray();
 }
 
 ScreenshotAgreementForm *TestScreenshotConsent::consentPage()
@@ -219,7 +191,7 @@ void TestScreenshotConsent::consentStartsTheTimerThenTheTrayStopsIt()
              qPrintable(m_window->windowTitle()));
 
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/timers/change-dta-end").size(), 1, 5000);
-    const QJsonArray entries = ledger();
+    const QJsonArray entries = m_service.trackingLedger();
     QCOMPARE(entries.size(), 2);
     const int created = entries.at(0)["created"].toInt();
     QCOMPARE(m_service.received("PUT", "/timers/change-dta-end").at(0).query.queryItemValue("id"),
@@ -273,7 +245,7 @@ void TestScreenshotConsent::signOutWhileTrackingStopsTheMiniBar()
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->mainForm(), 5000);
     QCOMPARE(m_service.received("PUT", "/timers/change-dta-end").size(), 1);
     QVERIFY(looksStopped());
-    const QJsonArray entries = ledger();
+    const QJsonArray entries = m_service.trackingLedger();
     QCOMPARE(entries.size(), 2);
     QCOMPARE(entries.at(1)["idTimer"].toInt(), entries.at(0)["created"].toInt());
     QCOMPARE(serviceTime(entries.at(0)["body"]["dta_start"])

@@ -1,9 +1,6 @@
-#include "api/apiconstants.h"
 #include "app/globals.h"
-#include "app/uimetrics.h"
 #include "mainwindow/mainwindow.h"
 #include "testhome.h"
-#include "tracking/keymouseeventstracker.h"
 #include "windowtestsupport.h"
 
 #include <QAbstractButton>
@@ -38,14 +35,9 @@ private:
 
 void TestWindowHook::initTestCase()
 {
-    Q_INIT_RESOURCE(tavo_assets);
-    // As in the program: closing a dialog never ends the run.
-    QApplication::setQuitOnLastWindowClosed(false);
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs the private X server of with-xvfb.sh");
-    QVERIFY(ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9/v2")));
-    baseFontPixelSize = 15;
-    initUiMetrics(100);
+    QVERIFY(setUpWindowTest());
 }
 
 void TestWindowHook::init()
@@ -57,9 +49,7 @@ void TestWindowHook::init()
 
 void TestWindowHook::cleanupTestCase()
 {
-    // The hook's thread and the services end while the application object lives.
-    KeyMouseEventsTracker::instance()->stopUiohookWorker();
-    Globals::instance()->shutdown();
+    shutDownWindowTest();
 }
 
 void TestWindowHook::cleanup()
@@ -132,10 +122,8 @@ void TestWindowHook::failingHookIsRetriedThenRestarts()
     QCOMPARE(title, QString("KeyMouseEvents Error"));
     QCOMPARE(text, QString("Error %1 occured. Please call to support").arg(m.captured(1)));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir->path() + "/restarted.sh.args"), 5000);
-    QFile f(m_dir->path() + "/restarted.sh.args");
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QStringList args = QString::fromUtf8(f.readAll()).split('\n');
-    args.removeLast();
+    QStringList args;
+    QVERIFY(readRestartArgs(m_dir->path() + "/restarted.sh.args", &args));
     QCOMPARE(args, QCoreApplication::arguments().mid(1));
     QVERIFY(Globals::instance()->isRestart());
 }

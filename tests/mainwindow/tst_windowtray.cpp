@@ -1,13 +1,10 @@
-#include "api/apiconstants.h"
 #include "app/globals.h"
 #include "app/screengeometry.h"
 #include "app/trayactions.h"
-#include "app/uimetrics.h"
 #include "mainwindow/mainwindow.h"
 #include "processrunner.h"
 #include "settings/settings.h"
 #include "testhome.h"
-#include "tracking/keymouseeventstracker.h"
 #include "windowtestsupport.h"
 
 #include <QAction>
@@ -117,14 +114,9 @@ bool TestWindowTray::embedded() const
 
 void TestWindowTray::initTestCase()
 {
-    Q_INIT_RESOURCE(tavo_assets);
-    // As in the program: closing a dialog never ends the run.
-    QApplication::setQuitOnLastWindowClosed(false);
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs the private X server of with-xvfb.sh");
-    QVERIFY(ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9/v2")));
-    baseFontPixelSize = 15;
-    initUiMetrics(100);
+    QVERIFY(setUpWindowTest());
     QVERIFY(startTray());
     QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
 }
@@ -148,9 +140,7 @@ void TestWindowTray::cleanup()
 void TestWindowTray::cleanupTestCase()
 {
     stopTray();
-    // The hook's thread and the services end while the application object lives.
-    KeyMouseEventsTracker::instance()->stopUiohookWorker();
-    Globals::instance()->shutdown();
+    shutDownWindowTest();
 }
 
 void TestWindowTray::iconShowsAtSignInOnly()

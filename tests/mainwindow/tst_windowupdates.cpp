@@ -6,7 +6,6 @@
 #include "mainwindow/mainwindow.h"
 #include "processrunner.h"
 #include "testhome.h"
-#include "tracking/keymouseeventstracker.h"
 #include "widgets/clickablelabel.h"
 #include "windowtestsupport.h"
 
@@ -44,6 +43,10 @@ private slots:
 
 private:
     void installFakes();
+    // The fake maintenance tool offers version 0.1.447 from now on.
+    static void offerUpdate();
+    // A check with that update on offer; true once the controller found it.
+    bool checkFindsUpdate();
     QString helperLog() const { return m_appDir->path() + "/helper.log"; }
     QProcessEnvironment childEnvironment() const;
     QList<QWidget *> changelogWidgets() const;
@@ -55,12 +58,7 @@ private:
 
 void TestWindowUpdates::initTestCase()
 {
-    Q_INIT_RESOURCE(tavo_assets);
-    // As in the program: closing a dialog never ends the run.
-    QApplication::setQuitOnLastWindowClosed(false);
-    QVERIFY(ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9/v2")));
-    baseFontPixelSize = 15;
-    initUiMetrics(100);
+    QVERIFY(setUpWindowTest());
 }
 
 void TestWindowUpdates::init()
@@ -77,9 +75,7 @@ void TestWindowUpdates::init()
 
 void TestWindowUpdates::cleanupTestCase()
 {
-    // The hook's thread and the services end while the application object lives.
-    KeyMouseEventsTracker::instance()->stopUiohookWorker();
-    Globals::instance()->shutdown();
+    shutDownWindowTest();
 }
 
 void TestWindowUpdates::cleanup()
@@ -110,10 +106,23 @@ QProcessEnvironment TestWindowUpdates::childEnvironment() const
     return env;
 }
 
+void TestWindowUpdates::offerUpdate()
+{
+    qputenv("FAKE_TOOL_OUTPUT", "<update name=\"Tavo\" version=\"0.1.447\"/>\n");
+}
+
+bool TestWindowUpdates::checkFindsUpdate()
+{
+    QSignalSpy found(Globals::instance()->updateController(), &UpdateController::updateFound);
+    offerUpdate();
+    m_window->checkUpdate();
+    return found.wait(10000);
+}
+
 void TestWindowUpdates::updateFoundHiddenAndIdleInstallsAtOnce()
 {
     WindowLog log;
-    qputenv("FAKE_TOOL_OUTPUT", "<update name=\"Tavo\" version=\"0.1.447\"/>\n");
+    offerUpdate();
     QVERIFY(!m_window->isVisible());
     const int rc = runUntilQuit([this] { m_window->checkUpdate(); }, 10000);
     QCOMPARE(rc, 0);
@@ -159,10 +168,7 @@ void TestWindowUpdates::updateWaits()
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.data()));
     }
-    QSignalSpy found(Globals::instance()->updateController(), &UpdateController::updateFound);
-    qputenv("FAKE_TOOL_OUTPUT", "<update name=\"Tavo\" version=\"0.1.447\"/>\n");
-    m_window->checkUpdate();
-    QVERIFY(found.wait(10000));
+    QVERIFY(checkFindsUpdate());
     QTest::qWait(300);
     QVERIFY2(log.count(line) == 1, qPrintable(log.text()));
     QVERIFY(!QFile::exists(helperLog()));
@@ -184,10 +190,7 @@ void TestWindowUpdates::updateWaitingWhileVisibleInstallsOnHide()
 {
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.data()));
-    QSignalSpy found(Globals::instance()->updateController(), &UpdateController::updateFound);
-    qputenv("FAKE_TOOL_OUTPUT", "<update name=\"Tavo\" version=\"0.1.447\"/>\n");
-    m_window->checkUpdate();
-    QVERIFY(found.wait(10000));
+    QVERIFY(checkFindsUpdate());
     QTest::qWait(200);
     QVERIFY(!QFile::exists(helperLog()));
     const int rc = runUntilQuit([this] { m_window->hide(); }, 10000);
@@ -199,7 +202,7 @@ void TestWindowUpdates::updateWaitingWhileVisibleInstallsOnHide()
 void TestWindowUpdates::helperThatCannotStartLeavesAnOrdinaryStart()
 {
     QVERIFY(QFile::remove(m_appDir->path() + "/update_helper"));
-    qputenv("FAKE_TOOL_OUTPUT", "<update name=\"Tavo\" version=\"0.1.447\"/>\n");
+    offerUpdate();
     const int rc = runUntilQuit([this] { m_window->checkUpdate(); }, 3000);
     QCOMPARE(rc, -99);
     QVERIFY(!QSettings().contains("forceHiddenStart"));
@@ -296,10 +299,8 @@ void TestWindowUpdates::restartStartsTheSameArguments()
     const int rc = runUntilQuit([this] { m_window->restartApp(); }, 5000);
     QCOMPARE(rc, 0);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(argsLog), 5000);
-    QFile f(argsLog);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QStringList args = QString::fromUtf8(f.readAll()).split('\n');
-    args.removeLast();
+    QStringList args;
+    QVERIFY(readRestartArgs(argsLog, &args));
     QCOMPARE(args, QCoreApplication::arguments().mid(1));
     // The new process is to find the mark; this fake leaves it.
     QVERIFY(Globals::instance()->isRestart());

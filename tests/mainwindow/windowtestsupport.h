@@ -1,6 +1,13 @@
 #pragma once
 
+#include "api/apiconstants.h"
+#include "app/globals.h"
+#include "app/uimetrics.h"
+#include "tracking/keymouseeventstracker.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
@@ -62,4 +69,34 @@ inline int runUntilQuit(const std::function<void()> &start, int timeoutMs)
     QObject::connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(-99); });
     guard.start(timeoutMs);
     return QCoreApplication::exec();
+}
+
+// The arguments the fake restart program wrote, one a line; false when it wrote none.
+inline bool readRestartArgs(const QString &file, QStringList *args)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    *args = QString::fromUtf8(f.readAll()).split('\n');
+    args->removeLast();
+    return true;
+}
+
+// What the window tests set up before the first window: the program's resources and
+// sizes, a run that closing a dialog never ends (as in the program), and an API on a
+// closed loopback port. False when the API address was refused.
+inline bool setUpWindowTest()
+{
+    Q_INIT_RESOURCE(tavo_assets);
+    QApplication::setQuitOnLastWindowClosed(false);
+    baseFontPixelSize = 15;
+    initUiMetrics(100);
+    return ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9/v2"));
+}
+
+// The hook's thread and the services end while the application object lives.
+inline void shutDownWindowTest()
+{
+    KeyMouseEventsTracker::instance()->stopUiohookWorker();
+    Globals::instance()->shutdown();
 }

@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -33,9 +35,9 @@ public:
         qint64 trickleBytes = -1;                // headers at once, then N bytes...
         int trickleMs = 0;                       // ...spread over this time
         int trickleChunks = 0;
-        qint64 stallAfterBytes = -1;             // headers and N bytes, then silence
-        int times = -1;                          // -1: every request
-        QString preset;                          // a ready reply of server.js (PRESETS)
+        qint64 stallAfterBytes = -1; // headers and N bytes, then silence
+        int times = -1;              // -1: every request
+        QString preset;              // a ready reply of server.js (PRESETS)
 
         static Reply withJson(int status, const QJsonValue &json, const Headers &headers = {});
         static Reply withBody(int status, const QByteArray &body, const Headers &headers = {});
@@ -58,17 +60,21 @@ public:
         QString apiPath; // without the API prefix, "/auth/login"
         QUrlQuery query;
         QList<QPair<QString, QString>> queryItems; // as the service decodes them, in order
-        int inFlight = 0; // open API requests when it arrived, itself included
+        int inFlight = 0;   // open API requests when it arrived, itself included
         Headers rawHeaders; // names as sent
         QByteArray body;
         QList<Part> parts;
 
         bool hasHeader(const QByteArray &name) const;
         QByteArray header(const QByteArray &name) const; // case-insensitive
-        QJsonObject json() const;                         // the body as a JSON object
+        QJsonObject json() const;                        // the body as a JSON object
     };
 
-    enum class Transport { Plain, Tls };
+    enum class Transport
+    {
+        Plain,
+        Tls
+    };
 
     StandInService() = default;
     ~StandInService();
@@ -95,8 +101,8 @@ public:
 
     // Generic control call for modules of the stand-in (for example
     // "/__control/socket/emit"). Returns the HTTP status (-1 on failure).
-    int control(const QByteArray &method, const QString &path, const QJsonValue &body = QJsonValue(),
-                QJsonValue *reply = nullptr);
+    int control(const QByteArray &method, const QString &path,
+                const QJsonValue &body = QJsonValue(), QJsonValue *reply = nullptr);
 
     // The API port of the next starts (0: any free port), so a test can stop
     // the service and start it again where its clients look for it.
@@ -113,8 +119,18 @@ public:
     bool socketSilence(bool on);
     QJsonObject socketLog(); // {"connections": [...], "events": [...]}
 
+    // Tracking half (tests/support/service/tracking.js). The config switches the
+    // ledger on and empties it.
+    bool trackingConfig(const QJsonObject &config = QJsonObject());
+    // The accepted actions in order of arrival; `counts` gets the whole answer
+    // (refused, lost and requests beside the ledger).
+    QJsonArray trackingLedger(QJsonObject *counts = nullptr);
+    // The kind of each ledger entry ("start", "activity", "stop"...).
+    static QStringList kindsOf(const QJsonArray &entries);
+
 private:
-    int request(const QByteArray &method, const QString &path, const QByteArray &body, QByteArray *replyBody);
+    int request(const QByteArray &method, const QString &path, const QByteArray &body,
+                QByteArray *replyBody);
 
     QProcess m_process;
     QTemporaryDir m_dataDir{QDir::tempPath() + "/tavo-standin-XXXXXX"};

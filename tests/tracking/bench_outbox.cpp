@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         return 1;
     }
     ApiConstants::setApiUrl(service.apiBaseUrl());
-    service.control("POST", "/__control/tracking/config", QJsonObject{});
+    service.trackingConfig();
     OutboxTestKit::openUserDatabase(QStringLiteral("bench2@example.com"));
     {
         ActionQueue queue;

@@ -6,9 +6,12 @@
 #include "model/user.h"
 #include "settings/options.h"
 #include "testhome.h"
+#include "tracking/actionqueue.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace OutboxTestKit {
@@ -37,6 +40,17 @@ QString sqlite(const QString &file, const QString &sql)
         return QStringLiteral("<sqlite3 failed: %1>")
             .arg(QString::fromUtf8(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+bool waitQueueEmpty(ActionQueue *queue, int ms)
+{
+    QSignalSpy spy(queue, &ActionQueue::queueEmpty);
+    queue->checkNextActionInQueue();
+    QElapsedTimer waited;
+    waited.start();
+    while (spy.isEmpty() && waited.elapsed() < ms)
+        spy.wait(qMax(1, int(ms - waited.elapsed())));
+    return !spy.isEmpty();
 }
 
 ScriptedSender::~ScriptedSender()

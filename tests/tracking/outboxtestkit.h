@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class ActionQueue;
 class TestHome;
 
 namespace OutboxTestKit {
@@ -20,6 +21,9 @@ void closeUserDatabase();
 QString databaseFile(const TestHome &home, const QString &email);
 // The sqlite3 program's answer, as a test looks at the file from outside.
 QString sqlite(const QString &file, const QString &sql);
+
+// Asks the queue to send and waits until it reports itself empty, at most `ms`.
+bool waitQueueEmpty(ActionQueue *queue, int ms);
 
 // One action handed to the sender.
 struct Sent

@@ -8,6 +8,7 @@
 #include "tracking/trackingclock.h"
 
 #include "outboxtestkit.h"
+#include "testhome.h"
 
 #include <QDateTime>
 #include <QJsonValue>
@@ -63,6 +64,25 @@ inline ActionReply acceptAll(const Sent &s, int index)
 {
     return OutboxTestKit::accepted(s.type == ACTION_START ? 100 + index : -1);
 }
+
+// A private home with the user's outbox open, the clock moved by hand and a time
+// manager whose every action is recorded and accepted.
+struct AcceptingRun
+{
+    struct UserHome : TestHome
+    {
+        explicit UserHome(const QString &email) { OutboxTestKit::openUserDatabase(email); }
+    };
+
+    explicit AcceptingRun(const QString &email) : home(email) {}
+    AcceptingRun(const AcceptingRun &) = delete;
+    AcceptingRun &operator=(const AcceptingRun &) = delete;
+
+    UserHome home;
+    FakeClock clock;
+    QList<Sent> sent;
+    TimeManager tm{std::make_unique<OutboxTestKit::ScriptedSender>(&sent, acceptAll)};
+};
 
 inline QList<int> typesOf(const QList<Sent> &sent)
 {

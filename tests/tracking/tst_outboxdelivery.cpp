@@ -77,10 +77,7 @@ private slots:
     void lostRepliesRepeatOnlyTheirAction();
 
 private:
-    bool configure(const QJsonObject &config);
-    QJsonArray ledger(QJsonObject *counts = nullptr);
     std::unique_ptr<ActionQueue> makeQueue();
-    bool waitEmpty(ActionQueue *queue, int ms);
     // Writes `runs` runs of `perRun` activity minutes between a start and a stop,
     // numbered from `first`, letting the queue work between runs. Returns the keys.
     QStringList writeRuns(ActionQueue *queue, int runs, int perRun);
@@ -125,37 +122,12 @@ void TestOutboxDelivery::cleanupTestCase()
     Globals::instance()->shutdown();
 }
 
-bool TestOutboxDelivery::configure(const QJsonObject &config)
-{
-    return m_service.control("POST", "/__control/tracking/config", config) == 200;
-}
-
-QJsonArray TestOutboxDelivery::ledger(QJsonObject *counts)
-{
-    QJsonValue reply;
-    m_service.control("GET", "/__control/tracking/ledger", QJsonValue(), &reply);
-    if (counts)
-        *counts = reply.toObject();
-    return reply.toObject().value("ledger").toArray();
-}
-
 std::unique_ptr<ActionQueue> TestOutboxDelivery::makeQueue()
 {
     auto queue = std::make_unique<ActionQueue>();
     queue->setRetryDelays(2, 16);
     queue->setRetryObserver([this](int ms) { m_delays << ms; });
     return queue;
-}
-
-bool TestOutboxDelivery::waitEmpty(ActionQueue *queue, int ms)
-{
-    QSignalSpy spy(queue, &ActionQueue::queueEmpty);
-    queue->checkNextActionInQueue();
-    QElapsedTimer clock;
-    clock.start();
-    while (spy.isEmpty() && clock.elapsed() < ms)
-        spy.wait(qMax(1, int(ms - clock.elapsed())));
-    return !spy.isEmpty();
 }
 
 QStringList TestOutboxDelivery::writeRuns(ActionQueue *queue, int runs, int perRun)
@@ -189,7 +161,7 @@ QStringList TestOutboxDelivery::writeRuns(ActionQueue *queue, int runs, int perR
 // the created timer and the screenshot carries its id.
 void TestOutboxDelivery::offlineRunGoesOutWithTheCreatedTimer()
 {
-    QVERIFY(configure({}));
+    QVERIFY(m_service.trackingConfig());
     m_service.stop();
     auto queue = makeQueue();
     Timer timer;
@@ -215,10 +187,10 @@ void TestOutboxDelivery::offlineRunGoesOutWithTheCreatedTimer()
     }
 
     QVERIFY(m_service.start());
-    QVERIFY(configure({}));
+    QVERIFY(m_service.trackingConfig());
     QSignalSpy instant(queue.get(), &ActionQueue::instantScreenshotDone);
-    QVERIFY(waitEmpty(queue.get(), 10000));
-    const QJsonArray entries = ledger();
+    QVERIFY(waitQueueEmpty(queue.get(), 10000));
+    const QJsonArray entries = m_service.trackingLedger();
     QCOMPARE(entries.size(), 5);
     const int t = entries.at(0).toObject().value("created").toInt();
     QVERIFY(t > 0);
@@ -288,7 +260,7 @@ void TestOutboxDelivery::refusals()
     // A silent service counts as gone after this long.
     BaseAPI::setDefaultTimeoutInterval(400);
 
-    QVERIFY(configure({}));
+    QVERIFY(m_service.trackingConfig());
     reply.insert("method", "POST");
     reply.insert("path", StandInService::apiPrefix() + path);
     QCOMPARE(m_service.control("POST", "/__control/script", reply), 200);
@@ -301,7 +273,7 @@ void TestOutboxDelivery::refusals()
     QVERIFY(queue->addActivityAction(QDateTime::currentDateTimeUtc(), 1, 2, 3, 4, 5, 6, 7, 8));
     QVERIFY(queue->addScreenshotAction(screenshotOf(2, false)));
     if (drained) {
-        QVERIFY(waitEmpty(queue.get(), 10000));
+        QVERIFY(waitQueueEmpty(queue.get(), 10000));
         QCOMPARE(storedRows(), 0);
     } else {
         QTRY_COMPARE(m_service.received("POST", path).size(), 1);
@@ -316,7 +288,7 @@ void TestOutboxDelivery::refusals()
     if (!drained) {
         // The next outbox of the user sends the row.
         queue = makeQueue();
-        QVERIFY(waitEmpty(queue.get(), 10000));
+        QVERIFY(waitQueueEmpty(queue.get(), 10000));
         QCOMPARE(m_service.received("POST", "/timers-activity-input/create").size(), 2);
         QCOMPARE(storedRows(), 0);
     }
@@ -326,7 +298,7 @@ void TestOutboxDelivery::refusals()
 // and the next outbox sends it.
 void TestOutboxDelivery::abandonedRequestGoesWithTheNextOutbox()
 {
-    QVERIFY(configure({}));
+    QVERIFY(m_service.trackingConfig());
     QCOMPARE(m_service.control("POST", "/__control/script",
                                QJsonObject{{"method", "POST"},
                                            {"path", StandInService::apiPrefix() +
@@ -345,7 +317,7 @@ void TestOutboxDelivery::abandonedRequestGoesWithTheNextOutbox()
     QTest::qWait(500); // the delayed answer comes and finds nobody
     QCOMPARE(storedRows(), 1);
     queue = makeQueue();
-    QVERIFY(waitEmpty(queue.get(), 10000));
+    QVERIFY(waitQueueEmpty(queue.get(), 10000));
     QCOMPARE(m_service.received("POST", "/timers-activity-input/create").size(), 2);
     QCOMPARE(storedRows(), 0);
 }
@@ -379,7 +351,7 @@ void TestOutboxDelivery::oddReplyBodies()
     QFETCH(int, startSends);
     QFETCH(int, screenId);
 
-    QVERIFY(configure({}));
+    QVERIFY(m_service.trackingConfig());
     reply.insert("method", "POST");
     reply.insert("path", StandInService::apiPrefix() + path);
     QCOMPARE(m_service.control("POST", "/__control/script", reply), 200);
@@ -389,7 +361,7 @@ void TestOutboxDelivery::oddReplyBodies()
     timer.setDtaStart(QDateTime::currentDateTimeUtc());
     QVERIFY(queue->addStartAction(&timer));
     QVERIFY(queue->addScreenshotAction(screenshotOf(3, true)));
-    QVERIFY(waitEmpty(queue.get(), 10000));
+    QVERIFY(waitQueueEmpty(queue.get(), 10000));
     QCOMPARE(m_service.received("POST", "/timers").size(), startSends);
     QCOMPARE(instant.count(), 1);
     QCOMPARE(instant.first().at(0).toInt(), screenId);
@@ -403,19 +375,20 @@ void TestOutboxDelivery::thousandsOfActionsThroughRefusals()
     const int runs = qEnvironmentVariableIntValue("TAVO_OUTBOX_RUNS") > 0
                          ? qEnvironmentVariableIntValue("TAVO_OUTBOX_RUNS")
                          : 6; // 200 for the full 10,000 (minutes on loopback)
-    QVERIFY(configure({{"seed", 15},
-                       {"refuseRate", 0.3},
-                       {"refusals", QJsonArray{500, 502, 503, 408, 429, 302, "destroy"}}}));
+    QVERIFY(m_service.trackingConfig(
+        {{"seed", 15},
+         {"refuseRate", 0.3},
+         {"refusals", QJsonArray{500, 502, 503, 408, 429, 302, "destroy"}}}));
     auto queue = makeQueue();
     QElapsedTimer clock;
     clock.start();
     const QStringList keys = writeRuns(queue.get(), runs, 48);
     QCOMPARE(keys.size(), runs * 50);
-    QVERIFY(waitEmpty(queue.get(), 60000 + runs * 6000));
+    QVERIFY(waitQueueEmpty(queue.get(), 60000 + runs * 6000));
     std::fprintf(stderr, "figure: %d actions delivered in %lld ms\n", int(keys.size()),
                  static_cast<long long>(clock.elapsed()));
     QJsonObject counts;
-    const QJsonArray entries = ledger(&counts);
+    const QJsonArray entries = m_service.trackingLedger(&counts);
     QVERIFY(counts.value("refused").toInt() > keys.size() / 5);
     QStringList got;
     int runTimer = -1;
@@ -439,12 +412,12 @@ void TestOutboxDelivery::thousandsOfActionsThroughRefusals()
 
 void TestOutboxDelivery::lostRepliesRepeatOnlyTheirAction()
 {
-    QVERIFY(configure({{"seed", 7}, {"lostRate", 0.05}}));
+    QVERIFY(m_service.trackingConfig({{"seed", 7}, {"lostRate", 0.05}}));
     auto queue = makeQueue();
     const QStringList keys = writeRuns(queue.get(), 6, 48);
-    QVERIFY(waitEmpty(queue.get(), 300000));
+    QVERIFY(waitQueueEmpty(queue.get(), 300000));
     QJsonObject counts;
-    const QJsonArray entries = ledger(&counts);
+    const QJsonArray entries = m_service.trackingLedger(&counts);
     QVERIFY(counts.value("lost").toInt() > 0);
     // Without the immediate resends the ledger is the written order.
     QStringList got;

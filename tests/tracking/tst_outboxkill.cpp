@@ -27,7 +27,7 @@ private slots:
         QString error;
         QVERIFY2(service.start(StandInService::Transport::Plain, {}, {}, &error),
                  qPrintable(error));
-        QCOMPARE(service.control("POST", "/__control/tracking/config", QJsonObject{}), 200);
+        QVERIFY(service.trackingConfig());
         const QString email = QStringLiteral("killed@example.com");
         const int kills = 20;
         QRandomGenerator random(1515);
@@ -82,12 +82,10 @@ private slots:
             next = reported.last() + 1000;
         }
 
-        QJsonValue reply;
-        service.control("GET", "/__control/tracking/ledger", QJsonValue(), &reply);
         QList<int> got;
         int repeats = 0;
         int runTimer = -1;
-        for (const QJsonValue &v : reply.toObject().value("ledger").toArray()) {
+        for (const QJsonValue &v : service.trackingLedger()) {
             const QJsonObject e = v.toObject();
             if (e.value("kind") == QLatin1String("start")) {
                 runTimer = e.value("created").toInt();

@@ -74,32 +74,28 @@ private slots:
     {
         QFETCH(int, before);
         QFETCH(bool, accepted);
-        TestHome home;
-        openUserDatabase(alice);
-        FakeClock clock;
-        QList<Sent> sent;
-        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
-        const QDateTime t0 = clock.wall;
-        QVERIFY(tm.startTimer(0, t0));
-        tick(&tm, &clock, 30);
-        tm.stopTimer();
-        const QDateTime stop = tm.lastStopTime();
+        AcceptingRun run(alice);
+        const QDateTime t0 = run.clock.wall;
+        QVERIFY(run.tm.startTimer(0, t0));
+        tick(&run.tm, &run.clock, 30);
+        run.tm.stopTimer();
+        const QDateTime stop = run.tm.lastStopTime();
         QCOMPARE(stop, t0.addSecs(30));
-        QTRY_COMPARE(sent.size(), 2);
+        QTRY_COMPARE(run.sent.size(), 2);
         QTRY_COMPARE(storedActions(), 0);
-        QSignalSpy refused(&tm, &TimeManager::incorrectStartTime);
-        QCOMPARE(tm.startTimer(0, stop.addSecs(-before)), accepted);
-        QCOMPARE(tm.isRunning(), accepted);
+        QSignalSpy refused(&run.tm, &TimeManager::incorrectStartTime);
+        QCOMPARE(run.tm.startTimer(0, stop.addSecs(-before)), accepted);
+        QCOMPARE(run.tm.isRunning(), accepted);
         if (accepted) {
-            QCOMPARE(tm.startTime(), stop.addSecs(1));
-            QTRY_COMPARE(sent.size(), 3);
-            QCOMPARE(sent.at(2).type, int(ACTION_START));
-            QCOMPARE(dateOf(sent.at(2), "dtaStart"), stop.addSecs(1));
+            QCOMPARE(run.tm.startTime(), stop.addSecs(1));
+            QTRY_COMPARE(run.sent.size(), 3);
+            QCOMPARE(run.sent.at(2).type, int(ACTION_START));
+            QCOMPARE(dateOf(run.sent.at(2), "dtaStart"), stop.addSecs(1));
         } else {
             QCOMPARE(refused.count(), 1);
             QCOMPARE(storedActions(), 0);
             QTest::qWait(20);
-            QCOMPARE(sent.size(), 2);
+            QCOMPARE(run.sent.size(), 2);
         }
     }
 
@@ -236,33 +232,29 @@ private slots:
 
     void activityIdleOverworkAndSuspend()
     {
-        TestHome home;
-        openUserDatabase(alice);
-        FakeClock clock;
-        QList<Sent> sent;
-        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
-        QSignalSpy idle(&tm, &TimeManager::idleTimeout);
-        QSignalSpy suspend(&tm, &TimeManager::suspendDetected);
-        const QDateTime t0 = clock.wall;
-        QVERIFY(tm.startTimer(0, t0));
+        AcceptingRun run(alice);
+        QSignalSpy idle(&run.tm, &TimeManager::idleTimeout);
+        QSignalSpy suspend(&run.tm, &TimeManager::suspendDetected);
+        const QDateTime t0 = run.clock.wall;
+        QVERIFY(run.tm.startTimer(0, t0));
         for (int i = 0; i < 60; ++i) {
             if (i % 2 == 0)
                 KeyMouseEventsTracker::instance()->countKeyEvent();
-            tick(&tm, &clock);
+            tick(&run.tm, &run.clock);
         }
-        QTRY_VERIFY(sent.size() >= 2);
-        QCOMPARE(sent.at(1).type, int(ACTION_ACTIVITY));
-        QCOMPARE(sent.at(1).value.toMap().value("keyActivity").toInt(), 50);
-        QCOMPARE(dateOf(sent.at(1), "dta"), t0.addSecs(60));
-        tick(&tm, &clock, 300);
+        QTRY_VERIFY(run.sent.size() >= 2);
+        QCOMPARE(run.sent.at(1).type, int(ACTION_ACTIVITY));
+        QCOMPARE(run.sent.at(1).value.toMap().value("keyActivity").toInt(), 50);
+        QCOMPARE(dateOf(run.sent.at(1), "dta"), t0.addSecs(60));
+        tick(&run.tm, &run.clock, 300);
         QCOMPARE(idle.count(), 1);
         // A wall jump alone changes nothing; boot and wall together are a suspend.
-        clock.wall = clock.wall.addSecs(3600);
-        tick(&tm, &clock);
+        run.clock.wall = run.clock.wall.addSecs(3600);
+        tick(&run.tm, &run.clock);
         QCOMPARE(suspend.count(), 0);
-        const QDateTime before = tm.currentTime();
-        clock.advance(3600000);
-        tick(&tm, &clock);
+        const QDateTime before = run.tm.currentTime();
+        run.clock.advance(3600000);
+        tick(&run.tm, &run.clock);
         QCOMPARE(suspend.count(), 1);
         QCOMPARE(suspend.at(0).at(0).toDateTime(), before);
     }
@@ -334,34 +326,30 @@ private slots:
 
     void changeBugStopsAndStartsOneSecondLater()
     {
-        TestHome home;
-        openUserDatabase(alice);
-        FakeClock clock;
-        QList<Sent> sent;
-        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
+        AcceptingRun run(alice);
         Task task(5, -1, QStringLiteral("review"), nullptr);
-        tm.setCurrentTask(&task);
-        QVERIFY(tm.startTimer(0, clock.wall));
-        tick(&tm, &clock, 20);
-        const QDateTime t = tm.currentTime();
-        tm.changeBug();
-        QCOMPARE(tm.lastStopTime(), t);
-        QCOMPARE(tm.startTime(), t.addSecs(1));
+        run.tm.setCurrentTask(&task);
+        QVERIFY(run.tm.startTimer(0, run.clock.wall));
+        tick(&run.tm, &run.clock, 20);
+        const QDateTime t = run.tm.currentTime();
+        run.tm.changeBug();
+        QCOMPARE(run.tm.lastStopTime(), t);
+        QCOMPARE(run.tm.startTime(), t.addSecs(1));
         QVERIFY(task.isBug());
-        QTRY_COMPARE(sent.size(), 3);
-        QCOMPARE(sent.at(0).type, int(ACTION_START));
-        QCOMPARE(sent.at(0).value.toMap().value("isBug").toBool(), false);
-        QCOMPARE(sent.at(1).type, int(ACTION_STOP));
-        QCOMPARE(dateOf(sent.at(1), "dtaEnd"), t);
-        QCOMPARE(sent.at(2).type, int(ACTION_START));
-        QCOMPARE(dateOf(sent.at(2), "dtaStart"), t.addSecs(1));
-        QCOMPARE(sent.at(2).value.toMap().value("isBug").toBool(), true);
+        QTRY_COMPARE(run.sent.size(), 3);
+        QCOMPARE(run.sent.at(0).type, int(ACTION_START));
+        QCOMPARE(run.sent.at(0).value.toMap().value("isBug").toBool(), false);
+        QCOMPARE(run.sent.at(1).type, int(ACTION_STOP));
+        QCOMPARE(dateOf(run.sent.at(1), "dtaEnd"), t);
+        QCOMPARE(run.sent.at(2).type, int(ACTION_START));
+        QCOMPARE(dateOf(run.sent.at(2), "dtaStart"), t.addSecs(1));
+        QCOMPARE(run.sent.at(2).value.toMap().value("isBug").toBool(), true);
         // A second change flips the mark back.
-        tick(&tm, &clock, 5);
-        tm.changeBug();
+        tick(&run.tm, &run.clock, 5);
+        run.tm.changeBug();
         QVERIFY(!task.isBug());
-        QTRY_COMPARE(sent.size(), 5);
-        QCOMPARE(sent.at(4).value.toMap().value("isBug").toBool(), false);
+        QTRY_COMPARE(run.sent.size(), 5);
+        QCOMPARE(run.sent.at(4).value.toMap().value("isBug").toBool(), false);
     }
 
     // One tick after a gap of `bootMs` on the boot clock and `wallMs` on the wall
@@ -384,23 +372,19 @@ private slots:
         QFETCH(qint64, bootMs);
         QFETCH(qint64, wallMs);
         QFETCH(bool, detected);
-        TestHome home;
-        openUserDatabase(alice);
-        FakeClock clock;
-        QList<Sent> sent;
-        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
-        const QDateTime t0 = clock.wall;
-        QVERIFY(tm.startTimer(0, t0));
-        tick(&tm, &clock, 100);
-        QTRY_COMPARE(sent.size(), 2); // the start and the first minute's activity
+        AcceptingRun run(alice);
+        const QDateTime t0 = run.clock.wall;
+        QVERIFY(run.tm.startTimer(0, t0));
+        tick(&run.tm, &run.clock, 100);
+        QTRY_COMPARE(run.sent.size(), 2); // the start and the first minute's activity
         QTRY_COMPARE(storedActions(), 0);
-        QSignalSpy suspend(&tm, &TimeManager::suspendDetected);
-        QSignalSpy updated(&tm, &TimeManager::timerUpdated);
-        QSignalSpy idle(&tm, &TimeManager::idleTimeout);
-        QSignalSpy overwork(&tm, &TimeManager::overworkTimeout);
-        clock.boot += bootMs;
-        clock.wall = clock.wall.addMSecs(wallMs);
-        QMetaObject::invokeMethod(&tm, "onEverySecond", Qt::DirectConnection);
+        QSignalSpy suspend(&run.tm, &TimeManager::suspendDetected);
+        QSignalSpy updated(&run.tm, &TimeManager::timerUpdated);
+        QSignalSpy idle(&run.tm, &TimeManager::idleTimeout);
+        QSignalSpy overwork(&run.tm, &TimeManager::overworkTimeout);
+        run.clock.boot += bootMs;
+        run.clock.wall = run.clock.wall.addMSecs(wallMs);
+        QMetaObject::invokeMethod(&run.tm, "onEverySecond", Qt::DirectConnection);
         QCOMPARE(suspend.count(), detected ? 1 : 0);
         if (!detected) {
             QCOMPARE(updated.count(), 1);
@@ -412,11 +396,11 @@ private slots:
         QCOMPARE(idle.count(), 0);
         QCOMPARE(overwork.count(), 0);
         QCOMPARE(storedActions(), 0);
-        tm.stopTimer(suspend.at(0).at(0).toDateTime());
-        QCOMPARE(tm.lastStopTime(), t0.addSecs(100));
-        QTRY_COMPARE(sent.size(), 3);
-        QCOMPARE(sent.at(2).type, int(ACTION_STOP));
-        QCOMPARE(dateOf(sent.at(2), "dtaEnd"), t0.addSecs(100));
+        run.tm.stopTimer(suspend.at(0).at(0).toDateTime());
+        QCOMPARE(run.tm.lastStopTime(), t0.addSecs(100));
+        QTRY_COMPARE(run.sent.size(), 3);
+        QCOMPARE(run.sent.at(2).type, int(ACTION_STOP));
+        QCOMPARE(dateOf(run.sent.at(2), "dtaEnd"), t0.addSecs(100));
     }
 
     // A stop between ticks, `bootMs`/`wallMs` after the 100th: the whole seconds up to
@@ -436,21 +420,17 @@ private slots:
         QFETCH(qint64, bootMs);
         QFETCH(qint64, wallMs);
         QFETCH(int, seconds);
-        TestHome home;
-        openUserDatabase(alice);
-        FakeClock clock;
-        QList<Sent> sent;
-        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
-        const QDateTime t0 = clock.wall;
-        QVERIFY(tm.startTimer(0, t0));
-        tick(&tm, &clock, 100);
-        clock.boot += bootMs;
-        clock.wall = clock.wall.addMSecs(wallMs);
-        tm.stopTimer();
-        QCOMPARE(tm.lastStopTime(), t0.addSecs(seconds));
-        QTRY_COMPARE(sent.size(), 3);
-        QCOMPARE(sent.at(2).type, int(ACTION_STOP));
-        QCOMPARE(dateOf(sent.at(2), "dtaEnd"), t0.addSecs(seconds));
+        AcceptingRun run(alice);
+        const QDateTime t0 = run.clock.wall;
+        QVERIFY(run.tm.startTimer(0, t0));
+        tick(&run.tm, &run.clock, 100);
+        run.clock.boot += bootMs;
+        run.clock.wall = run.clock.wall.addMSecs(wallMs);
+        run.tm.stopTimer();
+        QCOMPARE(run.tm.lastStopTime(), t0.addSecs(seconds));
+        QTRY_COMPARE(run.sent.size(), 3);
+        QCOMPARE(run.sent.at(2).type, int(ACTION_STOP));
+        QCOMPARE(dateOf(run.sent.at(2), "dtaEnd"), t0.addSecs(seconds));
     }
 };
 

@@ -56,9 +56,6 @@ private slots:
 
 private:
     void tick(TimeManager *tm, int seconds = 1);
-    QJsonArray ledger();
-    QStringList kinds(const QJsonArray &entries);
-    bool waitSent(TimeManager *tm, int ms);
     void scriptProfileAhead(int seconds);
 
     StandInService m_service;
@@ -77,7 +74,7 @@ void TestTimeManagerService::initTestCase()
 void TestTimeManagerService::init()
 {
     QVERIFY(m_service.reset());
-    QCOMPARE(m_service.control("POST", "/__control/tracking/config", QJsonObject{}), 200);
+    QVERIFY(m_service.trackingConfig());
     QVERIFY(ApiConstants::setApiUrl(m_service.apiBaseUrl()));
     m_home = std::make_unique<TestHome>();
     openUserDatabase(alice);
@@ -106,32 +103,6 @@ void TestTimeManagerService::tick(TimeManager *tm, int seconds)
         m_clock->boot += 1000;
         QMetaObject::invokeMethod(tm, "onEverySecond", Qt::DirectConnection);
     }
-}
-
-QJsonArray TestTimeManagerService::ledger()
-{
-    QJsonValue reply;
-    m_service.control("GET", "/__control/tracking/ledger", QJsonValue(), &reply);
-    return reply.toObject().value("ledger").toArray();
-}
-
-QStringList TestTimeManagerService::kinds(const QJsonArray &entries)
-{
-    QStringList out;
-    for (const QJsonValue &e : entries)
-        out << e.toObject().value("kind").toString();
-    return out;
-}
-
-bool TestTimeManagerService::waitSent(TimeManager *tm, int ms)
-{
-    QSignalSpy spy(tm->actionQueue(), &ActionQueue::queueEmpty);
-    tm->actionQueue()->checkNextActionInQueue();
-    QElapsedTimer waited;
-    waited.start();
-    while (spy.isEmpty() && waited.elapsed() < ms)
-        spy.wait(qMax(1, int(ms - waited.elapsed())));
-    return !spy.isEmpty();
 }
 
 // The profile answers at once with the service's clock `seconds` ahead.
@@ -180,9 +151,9 @@ void TestTimeManagerService::startSavedByTheDeadline()
         tick(&tm, stopAt);
         tm.stopTimer();
         QVERIFY(!tm.isStartPending());
-        QVERIFY(waitSent(&tm, 10000));
-        const QJsonArray entries = ledger();
-        QCOMPARE(kinds(entries), (QStringList{"start", "stop"}));
+        QVERIFY(waitQueueEmpty(tm.actionQueue(), 10000));
+        const QJsonArray entries = m_service.trackingLedger();
+        QCOMPARE(StandInService::kindsOf(entries), (QStringList{"start", "stop"}));
         QCOMPARE(entries.at(0)["body"]["dta_start"].toString(), serviceTime(t0.addSecs(30)));
         QCOMPARE(entries.at(1)["body"]["dta_end"].toString(), serviceTime(t0.addSecs(30 + stopAt)));
         return;
@@ -190,13 +161,13 @@ void TestTimeManagerService::startSavedByTheDeadline()
     tick(&tm, 9);
     QVERIFY(tm.isStartPending());
     QCoreApplication::processEvents();
-    QVERIFY(ledger().isEmpty());
+    QVERIFY(m_service.trackingLedger().isEmpty());
     tick(&tm);
     QVERIFY(!tm.isStartPending());
     QCOMPARE(tm.startTime(), t0.addSecs(30));
-    QVERIFY(waitSent(&tm, 10000));
-    const QJsonArray entries = ledger();
-    QCOMPARE(kinds(entries), QStringList{"start"});
+    QVERIFY(waitQueueEmpty(tm.actionQueue(), 10000));
+    const QJsonArray entries = m_service.trackingLedger();
+    QCOMPARE(StandInService::kindsOf(entries), QStringList{"start"});
     QCOMPARE(entries.at(0)["body"]["dta_start"].toString(), serviceTime(t0.addSecs(30)));
 }
 
@@ -212,8 +183,9 @@ void TestTimeManagerService::startMovesByTheServiceDifference()
         const int diff = Globals::instance()->options()->serverTimeDifference();
         QVERIFY2(diff >= 28 && diff <= 30, qPrintable(QString::number(diff)));
         QCOMPARE(tm.startTime(), t0.addSecs(diff));
-        QVERIFY(waitSent(&tm, 10000));
-        QCOMPARE(ledger().at(0)["body"]["dta_start"].toString(), serviceTime(tm.startTime()));
+        QVERIFY(waitQueueEmpty(tm.actionQueue(), 10000));
+        QCOMPARE(m_service.trackingLedger().at(0)["body"]["dta_start"].toString(),
+                 serviceTime(tm.startTime()));
     }
     // The difference is kept for the next start that gets no answer.
     QCOMPARE(QSettings().value(QStringLiteral("TimeManager/timeDiff")).toInt(),
@@ -234,9 +206,9 @@ void TestTimeManagerService::midnightActivityReachesTheLedger()
     }
     tick(&tm, 60);
     tm.stopTimer();
-    QVERIFY(waitSent(&tm, 20000));
-    const QJsonArray entries = ledger();
-    QCOMPARE(kinds(entries),
+    QVERIFY(waitQueueEmpty(tm.actionQueue(), 20000));
+    const QJsonArray entries = m_service.trackingLedger();
+    QCOMPARE(StandInService::kindsOf(entries),
              (QStringList{"start", "activity", "stop", "start", "activity", "stop"}));
     QCOMPARE(entries.at(0)["body"]["dta_start"].toString(), QStringLiteral("2026-04-01 23:59:00"));
     QCOMPARE(entries.at(1)["body"]["dta"].toString(), QStringLiteral("2026-04-01 23:59:59"));
@@ -294,7 +266,7 @@ void TestTimeManagerService::workingDayAgainstTheLedger()
             QCoreApplication::processEvents();
     }
     tm.stopTimer();
-    QVERIFY(waitSent(&tm, 120000));
+    QVERIFY(waitQueueEmpty(tm.actionQueue(), 120000));
 
     // The last input came at 59 s: idle after 300 s more, and again 300 s later.
     QVERIFY(idleAt.size() >= 2);
@@ -307,7 +279,7 @@ void TestTimeManagerService::workingDayAgainstTheLedger()
     QCOMPARE(*std::max_element(updatedSeconds.cbegin(), updatedSeconds.cend()), 28800);
     QVERIFY(overwork.count() >= runSeconds - 28800);
 
-    const QJsonArray entries = ledger();
+    const QJsonArray entries = m_service.trackingLedger();
     QList<int> shotSeconds;
     QList<int> activitySeconds;
     int keyboardFirst = -1;
@@ -332,8 +304,8 @@ void TestTimeManagerService::workingDayAgainstTheLedger()
         if (kind == QLatin1String("stop"))
             QCOMPARE(secondsOf("dta_end"), runSeconds);
     }
-    QCOMPARE(kinds(entries).first(), QStringLiteral("start"));
-    QCOMPARE(kinds(entries).last(), QStringLiteral("stop"));
+    QCOMPARE(StandInService::kindsOf(entries).first(), QStringLiteral("start"));
+    QCOMPARE(StandInService::kindsOf(entries).last(), QStringLiteral("stop"));
     QCOMPARE(entries.first()["body"]["dta_start"].toString(), serviceTime(start));
 
     QList<int> expectedShots{60, 120};
@@ -373,13 +345,13 @@ void TestTimeManagerService::instantScreenshots()
     tm.setInstantDelayMs(0);
     QVERIFY(tm.startTimer(0, m_clock->wall));
     tick(&tm, 5);
-    QVERIFY(waitSent(&tm, 10000));
+    QVERIFY(waitQueueEmpty(tm.actionQueue(), 10000));
 
     tm.takeInstantScreenshot(7);
     QVERIFY(tm.isInstantPending());
     QTRY_COMPARE(m_service.received("POST", "/timers-screens/create").size(), 1);
     QTRY_VERIFY(!tm.isInstantPending());
-    QCOMPARE(kinds(ledger()), QStringList{"start"});
+    QCOMPARE(StandInService::kindsOf(m_service.trackingLedger()), QStringList{"start"});
 
     tm.takeInstantScreenshot(7);
     QVERIFY(tm.isInstantPending());
@@ -387,9 +359,9 @@ void TestTimeManagerService::instantScreenshots()
     m_clock->boot += 500;
     tm.takeInstantScreenshot(8);
     QTRY_VERIFY(!tm.isInstantPending());
-    QVERIFY(waitSent(&tm, 10000));
-    const QJsonArray entries = ledger();
-    QCOMPARE(kinds(entries), (QStringList{"start", "screenshot"}));
+    QVERIFY(waitQueueEmpty(tm.actionQueue(), 10000));
+    const QJsonArray entries = m_service.trackingLedger();
+    QCOMPARE(StandInService::kindsOf(entries), (QStringList{"start", "screenshot"}));
     QCOMPARE(entries.at(1)["body"]["is_instant"].toString(), QStringLiteral("1"));
     // The stand-in numbers screens from 5000 by their place in the ledger.
     const qint64 screenId = 5000 + entries.at(1)["seq"].toInt() - 1;

@@ -82,21 +82,17 @@ private slots:
     // Each screenshot moment warns and queues nothing; the run's other rows go on.
     void withoutPluginNoScreenshotIsQueued()
     {
-        TestHome home;
-        openUserDatabase(alice);
-        FakeClock clock;
-        QList<Sent> sent;
-        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
-        const QDateTime t0 = clock.wall;
-        QVERIFY(tm.startTimer(0, t0));
+        AcceptingRun run(alice);
+        const QDateTime t0 = run.clock.wall;
+        QVERIFY(run.tm.startTimer(0, t0));
         QTest::ignoreMessage(QtWarningMsg, "Screenshot::takeScreenShotWayland ERROR");
         QTest::ignoreMessage(QtWarningMsg, "Screenshot::takeScreenShotWayland ERROR");
-        tick(&tm, &clock, 130);
-        tm.stopTimer();
+        tick(&run.tm, &run.clock, 130);
+        run.tm.stopTimer();
         QTRY_COMPARE(storedActions(), 0);
-        QCOMPARE(typesOf(sent),
+        QCOMPARE(typesOf(run.sent),
                  (QList<int>{ACTION_START, ACTION_ACTIVITY, ACTION_ACTIVITY, ACTION_STOP}));
-        QCOMPARE(sent.last().value.toMap().value("dtaEnd").toDateTime(), t0.addSecs(130));
+        QCOMPARE(run.sent.last().value.toMap().value("dtaEnd").toDateTime(), t0.addSecs(130));
     }
 
     void screenshotIsQueuedAfterTheWorker()
@@ -107,21 +103,17 @@ private slots:
         QVERIFY(plugin);
         plugin->setProperty("grabHook", QVariant::fromValue(quintptr(&onGrab)));
 
-        TestHome home;
-        openUserDatabase(alice);
-        FakeClock clock;
-        QList<Sent> sent;
-        TimeManager tm(std::make_unique<ScriptedSender>(&sent, acceptAll));
-        QSignalSpy grabbed(&tm, &TimeManager::screenshotGrabbed);
+        AcceptingRun run(alice);
+        QSignalSpy grabbed(&run.tm, &TimeManager::screenshotGrabbed);
         connect(
-            tm.actionQueue(), &ActionQueue::dataToSend, this,
+            run.tm.actionQueue(), &ActionQueue::dataToSend, this,
             [] { probe.storedSteps << qMakePair(int(++probe.step), newestStoredType()); },
             Qt::DirectConnection);
-        const QDateTime t0 = clock.wall;
-        QVERIFY(tm.startTimer(0, t0));
-        tick(&tm, &clock, 59);
+        const QDateTime t0 = run.clock.wall;
+        QVERIFY(run.tm.startTimer(0, t0));
+        tick(&run.tm, &run.clock, 59);
         QCOMPARE(probe.grabs, 0);
-        tick(&tm, &clock);
+        tick(&run.tm, &run.clock);
         QCOMPARE(probe.grabs, 1);
         QVERIFY(probe.thread);
         QVERIFY(probe.thread != QThread::currentThread());
@@ -140,15 +132,15 @@ private slots:
             qPrintable(
                 QStringLiteral("row at %1, grab at %2").arg(screenshotStep).arg(probe.grabStep)));
         QCOMPARE(grabbed.count(), 1);
-        tm.stopTimer();
+        run.tm.stopTimer();
         QTRY_COMPARE(storedActions(), 0);
         plugin->setProperty("grabHook", QVariant());
 
-        const QList<int> types = typesOf(sent);
+        const QList<int> types = typesOf(run.sent);
         QCOMPARE(types.count(ACTION_SCREENSHOT), 1);
         QCOMPARE(types.first(), int(ACTION_START));
         QCOMPARE(types.last(), int(ACTION_STOP));
-        const QVariantMap row = sent.at(types.indexOf(ACTION_SCREENSHOT)).value.toMap();
+        const QVariantMap row = run.sent.at(types.indexOf(ACTION_SCREENSHOT)).value.toMap();
         QCOMPARE(row.value("dateTime").toDateTime(), t0.addSecs(60));
         // The plug-in's picture: a red first band over a white lower half.
         const QImage jpeg = QImage::fromData(row.value("screenshot").toByteArray(), "JPEG");
