@@ -90,7 +90,13 @@ function(_tavo_pch_target target)
     return()
   endif()
   # Targets built with their own code-generation options keep them, without a shared header.
+  # Options every target inherits from the top directory (a sanitizer build) are the
+  # carriers' own as well and do not count.
   get_target_property(_opts ${target} COMPILE_OPTIONS)
+  get_directory_property(_common DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
+  if(_opts AND _common)
+    list(REMOVE_ITEM _opts ${_common})
+  endif()
   if(_opts AND "${_opts}" MATCHES "-fsanitize|-O[0-9gs]|-g[0-9]")
     return()
   endif()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures (once) and builds into build/.
+# Configures (once) and builds into build/ (TAVO_BUILD_DIR: another folder).
+# TAVO_JOBS: parallel jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TAVO_BUILD_DIR:-$root/build}"
@@ -11,4 +12,4 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 targets=()
 for t in ${TAVO_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$build" "${targets[@]}" -- -j"$(nproc)"
+cmake --build "$build" "${targets[@]}" -- -j"${TAVO_JOBS:-$(nproc)}"

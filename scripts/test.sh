@@ -52,7 +52,7 @@ session() {
   # Tests may give programs a private runtime folder; the sound server stays reachable.
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
   cd "${TAVO_BUILD_DIR:-$root/build}"
-  ctest --output-on-failure -j"${TAVO_TEST_JOBS:-$(nproc)}" "$@"
+  ctest --output-on-failure -j"${TAVO_TEST_JOBS:-${TAVO_JOBS:-$(nproc)}}" "$@"
 }
 export -f session
 export root run_dir

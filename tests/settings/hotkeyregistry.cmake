@@ -1,3 +1,8 @@
+# ThreadSanitizer cannot be combined with AddressSanitizer: an address build leaves these out.
+if(TAVO_SANITIZE_ADDRESS)
+  return()
+endif()
+
 # The registry and its stress test built with ThreadSanitizer: a data race fails the test.
 tavo_test(tst_hotkeyregistry_tsan
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_hotkeyregistry.cpp

@@ -17,6 +17,7 @@
 
 #include <QPainter>
 #include <QRasterWindow>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the program and its tests with AddressSanitizer (leak checking on) and
+# UndefinedBehaviorSanitizer into build-sanitize/, then runs the whole suite through
+# scripts/test.sh's private desktop. The first report stops the process that hit it.
+# Run by hand: the build is heavy and the tests run several times slower.
+# Arguments go to ctest (e.g. -R '^tst_mainform'). TAVO_JOBS: build and test jobs
+# (default 4); TAVO_SANITIZE_BUILD_DIR: another build folder.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TAVO_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+supp="$root/tests/support/sanitizers"
+export TAVO_JOBS="${TAVO_JOBS:-4}"
+
+TAVO_SETUP_TESTS=1 "$root/scripts/setup.sh"
+if [ ! -f "$build/build.ninja" ]; then
+  # Small debug information (line tables) keeps the tree small enough for a shared disk.
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DTAVO_SANITIZE_ADDRESS=ON -DTAVO_SANITIZE_UNDEFINED=ON >/dev/null
+fi
+
+# faketime preloads its library ahead of the sanitizer's runtime; that order is fine.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:verify_asan_link_order=0:${ASAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp:${UBSAN_OPTIONS:-}"
+export TAVO_BUILD_DIR="$build"
+exec "$root/scripts/test.sh" "$@"
