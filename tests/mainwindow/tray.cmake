@@ -8,7 +8,8 @@ add_executable(tst_windowtray ${CMAKE_CURRENT_LIST_DIR}/tst_windowtray.cpp
                               ${CMAKE_CURRENT_LIST_DIR}/windowtestsupport.h)
 target_link_libraries(tst_windowtray PRIVATE tavo_testsupport Qt5::Test tavo_all)
 add_test(NAME tst_windowtray
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x800
+         COMMAND ${TAVO_PRIVATE_HOME_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/tst_windowtray.home
+                 ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x800
                  $<TARGET_FILE:tst_windowtray>)
 set_tests_properties(tst_windowtray PROPERTIES TIMEOUT 120 LABELS "mainwindow;display"
                      ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
@@ -20,7 +21,8 @@ add_executable(tst_windowupdates ${CMAKE_CURRENT_LIST_DIR}/tst_windowupdates.cpp
 target_link_libraries(tst_windowupdates PRIVATE tavo_testsupport Qt5::Test tavo_all)
 add_dependencies(tst_windowupdates tavo)
 add_test(NAME tst_windowupdates
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x800
+         COMMAND ${TAVO_PRIVATE_HOME_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/tst_windowupdates.home
+                 ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x800
                  $<TARGET_FILE:tst_windowupdates>)
 set_tests_properties(tst_windowupdates PROPERTIES TIMEOUT 120 LABELS "mainwindow;display"
                      ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
@@ -30,7 +32,8 @@ add_executable(tst_windowhook ${CMAKE_CURRENT_LIST_DIR}/tst_windowhook.cpp
                               ${CMAKE_CURRENT_LIST_DIR}/windowtestsupport.h)
 target_link_libraries(tst_windowhook PRIVATE tavo_testsupport Qt5::Test tavo_all)
 add_test(NAME tst_windowhook
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x800
+         COMMAND ${TAVO_PRIVATE_HOME_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/tst_windowhook.home
+                 ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x800
                  $<TARGET_FILE:tst_windowhook>)
 set_tests_properties(tst_windowhook PROPERTIES TIMEOUT 120 LABELS "mainwindow;display"
                      ENVIRONMENT "TAVO_XVFB_ARGS=-extension RECORD;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")

@@ -9,7 +9,8 @@ target_link_libraries(fakepipewire PRIVATE Qt5::Gui)
 add_executable(tst_screenshotcapture ${CMAKE_CURRENT_LIST_DIR}/tst_screenshotcapture.cpp)
 target_link_libraries(tst_screenshotcapture PRIVATE tavo_testsupport Qt5::Test tavo_all)
 add_test(NAME tst_screenshotcapture
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh 3840x1080
+         COMMAND ${TAVO_PRIVATE_HOME_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/tst_screenshotcapture.home
+                 ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh 3840x1080
                  $<TARGET_FILE:tst_screenshotcapture>)
 set_tests_properties(tst_screenshotcapture PROPERTIES TIMEOUT 120 LABELS "tracking;x11")
 

@@ -13,7 +13,8 @@ tavo_test(tst_datepicker
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
 # The same tests on a leap day: the clock of the process is set by faketime.
 add_test(NAME tst_datepicker_leapday
-  COMMAND faketime -f "@2024-02-29 10:00:00" $<TARGET_FILE:tst_datepicker>)
+  COMMAND ${TAVO_PRIVATE_HOME_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/tst_datepicker_leapday.home
+          faketime -f "@2024-02-29 10:00:00" $<TARGET_FILE:tst_datepicker>)
 set_tests_properties(tst_datepicker_leapday PROPERTIES TIMEOUT 60 LABELS widgets
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FAKETIME_DONT_FAKE_MONOTONIC=1;TAVO_EXPECT_TODAY=2024-02-29")
 tavo_test(tst_lineedits
