@@ -29,6 +29,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 QJsonObject ticketJson(int id, int projectId, int number, const QString &name, int spent = 0)
@@ -99,7 +101,7 @@ private:
     void startTracking();
     void stopTracking();
 
-    TestHome *m_home = nullptr;
+    std::unique_ptr<TestHome> m_home;
     TaskManager *m_keeper = nullptr;
     TimeSpent *m_spent = nullptr;
     CurrentTaskBar *m_bar = nullptr;
@@ -109,7 +111,7 @@ private:
 void CurrentTaskBarTest::initTestCase()
 {
     Q_INIT_RESOURCE(tavo_assets);
-    m_home = new TestHome;
+    m_home = std::make_unique<TestHome>();
     QVERIFY(m_home->isValid());
     // Nothing here may reach a real host: task pulls go to a closed loopback port.
     QVERIFY(ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9/v2")));

@@ -72,6 +72,23 @@ QStringList texts(const QSignalSpy &spy)
     return out;
 }
 
+// The hook's starts as the test thread sees them: the hook announces a start from its
+// own thread, so the count is kept here, through the event loop.
+class HookStarts : public QObject
+{
+public:
+    HookStarts()
+    {
+        connect(
+            UiohookWorker::instance(), &UiohookWorker::started, this, [this] { ++m_count; },
+            Qt::QueuedConnection);
+    }
+    int count() const { return m_count; }
+
+private:
+    int m_count = 0;
+};
+
 int countOf(const QString &line)
 {
     return capturedMessages().count(line);
@@ -450,7 +467,7 @@ private slots:
     {
         setxkbmap({"-layout", "us,de"});
         startHook();
-        QSignalSpy started(UiohookWorker::instance(), &UiohookWorker::started);
+        HookStarts started;
         tapKey(50); // Shift: a state notification records the group
         QTest::qWait(200);
         lockGroup(1);
@@ -472,7 +489,7 @@ private slots:
         setxkbmap({"-layout", "us,de"});
         lockGroup(0);
         startHook();
-        QSignalSpy started(UiohookWorker::instance(), &UiohookWorker::started);
+        HookStarts started;
         tapKey(50);
         QTest::qWait(200);
         lockGroup(1);
@@ -510,7 +527,7 @@ private:
 
     void startHook()
     {
-        QSignalSpy started(UiohookWorker::instance(), &UiohookWorker::started);
+        HookStarts started;
         KeyMouseEventsTracker::instance()->startUiohookWorker();
         QTRY_COMPARE(started.count(), 1);
     }

@@ -64,7 +64,7 @@ void TestSpareViews::initTestCase()
 void TestSpareViews::rowsAboveKeepView()
 {
     QScrollArea area;
-    auto *list = new ReversedListWidget(&area);
+    auto *list = new ReversedListWidget(&area, &area);
     QStandardItemModel model;
     list->setModel(&model);
     QScrollBar *bar = area.verticalScrollBar();
@@ -82,7 +82,7 @@ void TestSpareViews::rowsAboveKeepView()
 void TestSpareViews::rowsAtBottomFollow()
 {
     QScrollArea area;
-    auto *list = new ReversedListWidget(&area);
+    auto *list = new ReversedListWidget(&area, &area);
     QStandardItemModel model;
     model.appendRow(row("a"));
     list->setModel(&model);
@@ -97,7 +97,7 @@ void TestSpareViews::rowsAtBottomFollow()
 void TestSpareViews::insertedRowsFlagged()
 {
     QScrollArea area;
-    auto *list = new ReversedListWidget(&area);
+    auto *list = new ReversedListWidget(&area, &area);
     QStandardItemModel model;
     model.appendRow(row("before"));
     list->setModel(&model);
@@ -155,7 +155,7 @@ void TestSpareViews::resizeAtMaximumStays()
 void TestSpareViews::secondModelDisconnectsFirst()
 {
     QScrollArea area;
-    auto *list = new ReversedListWidget(&area);
+    auto *list = new ReversedListWidget(&area, &area);
     QStandardItemModel first;
     QStandardItemModel second;
     list->setModel(&first);
@@ -174,7 +174,7 @@ void TestSpareViews::secondModelDisconnectsFirst()
 void TestSpareViews::deletedModel()
 {
     QScrollArea area;
-    auto *list = new ReversedListWidget(&area);
+    auto *list = new ReversedListWidget(&area, &area);
     auto *model = new QStandardItemModel;
     list->setModel(model);
     delete model;
