@@ -148,6 +148,12 @@ MainForm::MainForm(AppInitAPI *appInit, NewEventAPI *newEvents, QWidget *parent)
 
 MainForm::~MainForm()
 {
+    // QWidget's destructor hides and deletes the children after this one has returned:
+    // nothing they send may reach the form any more.
+    qDeleteAll(m_scrollBarFilters);
+    m_scrollBarFilters.clear();
+    disconnect(m_pageChangedConnection);
+    disconnect(ui->ticketsListView, nullptr, this, nullptr);
     // A running timer stops now; the outbox keeps the stop until it can be sent.
     stopTimerAt(QDateTime());
     saveAllCaches();
@@ -259,8 +265,6 @@ int MainForm::toolBarSideOffset() const
 
 void MainForm::updateControlBarMargins(bool scrollBarOn, int width)
 {
-    if (!ui)
-        return;
     const int d = toolBarSideOffset();
     QMargins margins = ui->controlBarWidget->contentsMargins();
     margins.setLeft(d);
@@ -276,7 +280,7 @@ void MainForm::setUpLayoutConnections()
 
 void MainForm::alignTaskBar()
 {
-    if (!m_currentTaskBar || !ui)
+    if (!m_currentTaskBar)
         return;
     QWidget *page = ui->ticketsStackedWidget->currentWidget();
     if (page == ui->ticketCommentsPage)
@@ -295,35 +299,34 @@ void MainForm::createTaskBar()
 
     auto watchScrollBar = [this](QScrollBar *bar, QWidget *page) {
         for (QEvent::Type type : {QEvent::Show, QEvent::Hide}) {
-            bar->installEventFilter(new EventFilter(bar, type, [this, page](QEvent *) {
-                // The page's children still hide while it is being destroyed.
-                if (ui && ui->ticketsStackedWidget->currentWidget() == page)
+            auto *filter = new EventFilter(bar, type, [this, page](QEvent *) {
+                if (ui->ticketsStackedWidget->currentWidget() == page)
                     alignTaskBar();
                 return false;
-            }));
+            });
+            bar->installEventFilter(filter);
+            m_scrollBarFilters.append(filter);
         }
     };
     watchScrollBar(ui->ticketsListView->verticalScrollBar(), ui->ticketsListPage);
     watchScrollBar(ui->commentsView->verticalScrollBar(), ui->ticketCommentsPage);
     ui->taskbarLayout->addWidget(m_currentTaskBar);
 
-    connect(ui->ticketsStackedWidget, &QStackedWidget::currentChanged, m_currentTaskBar,
-            [this](int) {
-                if (!ui)
-                    return;
-                QWidget *page = ui->ticketsStackedWidget->currentWidget();
-                const bool withBar = page == ui->ticketsListPage || page == ui->ticketCommentsPage;
-                if (withBar && ui->taskbarContainerWidget->isHidden()) {
-                    ui->horizontalLine->show();
-                    ui->taskbarContainerWidget->show();
-                }
-                if (withBar) {
-                    alignTaskBar();
-                } else {
-                    ui->horizontalLine->hide();
-                    ui->taskbarContainerWidget->hide();
-                }
-            });
+    m_pageChangedConnection = connect(
+        ui->ticketsStackedWidget, &QStackedWidget::currentChanged, m_currentTaskBar, [this](int) {
+            QWidget *page = ui->ticketsStackedWidget->currentWidget();
+            const bool withBar = page == ui->ticketsListPage || page == ui->ticketCommentsPage;
+            if (withBar && ui->taskbarContainerWidget->isHidden()) {
+                ui->horizontalLine->show();
+                ui->taskbarContainerWidget->show();
+            }
+            if (withBar) {
+                alignTaskBar();
+            } else {
+                ui->horizontalLine->hide();
+                ui->taskbarContainerWidget->hide();
+            }
+        });
 
     setUpTrackingConnections();
     Globals::instance()->setStartStopActionEnabled(false);

@@ -268,6 +268,9 @@ private:
     AppInitAPI *m_appInitApi;
     TaskManager m_taskManager;
     CurrentTaskBar *m_currentTaskBar = nullptr;
+    // What keeps the task bar beside the scroll bars; undone before the form's parts go.
+    QList<QPointer<QObject>> m_scrollBarFilters;
+    QMetaObject::Connection m_pageChangedConnection;
     int m_currentCompanyId = -1;
     int m_currentProjectId = -2;
     int m_ticketToOpen = -1;
