@@ -154,7 +154,8 @@ bool TimeManager::startTimer(int secondsElapsedOnStart, QDateTime startTime)
 
 void TimeManager::updateServerTimeDifference()
 {
-    auto *api = new UsersProfileAPI();
+    // Owned by the manager: a manager that goes first takes the request with it.
+    auto *api = new UsersProfileAPI(this);
     connect(api, &BaseAPI::finished, this, [this, api] {
         m_timeDiff = Globals::instance()->options()->serverTimeDifference();
         saveStarted(m_timeDiff);
