@@ -17,11 +17,13 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DTAVO_SANITIZE_ADDRESS=ON -DTAVO_SANITIZE_UNDEFINED=ON >/dev/null
+    -DTAVO_SANITIZE_ADDRESS=ON -DTAVO_SANITIZE_UNDEFINED=ON -DTAVO_TEST_TIMEOUT_SCALE=3 >/dev/null
 fi
 
 # faketime preloads its library ahead of the sanitizer's runtime; that order is fine.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:verify_asan_link_order=0:${ASAN_OPTIONS:-}"
+# Qt is built without frame pointers: only the slow unwinder reaches the plug-in's frames
+# that the leak suppressions name.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:verify_asan_link_order=0:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp:${UBSAN_OPTIONS:-}"
 export TAVO_BUILD_DIR="$build"

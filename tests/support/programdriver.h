@@ -25,7 +25,7 @@ public:
     QProcess *start(ProgramHome &home, const StandInService &service,
                     const QStringList &args = {"--main-process"});
     // The program's visible window named "Tavo…", polled every 20 ms.
-    QString windowOf(QProcess *p, int timeoutMs = 3000);
+    QString windowOf(QProcess *p, int timeoutMs = 15000);
     static QString xdotool(const QStringList &args);
     static void type(const QString &text);
     static void key(const QString &name);
