@@ -10,6 +10,8 @@
 # removed; the user's own settings, keyring and running Tavo are never touched.
 #
 # TAVO_RUN_NO_BUILD=1 skips set-up and build (the client must be built already).
+# TAVO_RUN_DEMO_START_ONLY=1 ends the demo once the stand-in answers and the client's
+# configuration is written, before the session starts (for checks of the start).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TAVO_BUILD_DIR:-$root/build}"
@@ -69,6 +71,9 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
+# The wait below reads the stand-in's output at once, maybe before the background
+# shell has opened it: the file is there first.
+: >"$work/standin.out"
 node "$root/tests/support/service/server.js" --demo --detached --data-dir "$work/tmp" \
   >"$work/standin.out" 2>"$work/standin.log" </dev/null &
 standin_pid=$!
@@ -97,6 +102,9 @@ Tavo demo
   home:      $work/home (removed at the end)
   log of the service: $work/standin.log
 EOF
+if [ "${TAVO_RUN_DEMO_START_ONLY:-0}" = 1 ]; then
+  exit 0
+fi
 
 # The session: a private bus, a keyring unlocked with the demo password, the client.
 session() {
