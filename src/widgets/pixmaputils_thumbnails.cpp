@@ -30,7 +30,7 @@ QImage canvasAtRatio(const QSize &pixels, double ratio)
 QPixmap finish(QPainter &painter, QImage &canvas, double ratio)
 {
     painter.end();
-    QPixmap result = QPixmap::fromImage(canvas);
+    QPixmap result = pixmapOfCanvas(canvas);
     result.setDevicePixelRatio(ratio);
     return result;
 }
