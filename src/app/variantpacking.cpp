@@ -1,5 +1,7 @@
 #include "app/variantpacking.h"
 
+#include "app/picturelimits.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QDateTime>
@@ -15,7 +17,6 @@ Q_LOGGING_CATEGORY(lcPacking, "tavo.packing")
 
 namespace {
 
-constexpr quint64 maxImagePixels = quint64(1) << 26;
 // Deflate gives back at most 1032 bytes per stored byte; a pixel takes at least one
 // bit before it is widened to 32.
 constexpr quint64 pixelsPerPngByte = 1032 * 8;
@@ -41,7 +42,7 @@ quint64 pngExtent(const uchar *p, quint64 left)
                 return 0;
             w = qFromBigEndian<quint32>(p + at + 8);
             h = qFromBigEndian<quint32>(p + at + 12);
-            if (w == 0 || h == 0 || w > 32767 || h > 32767 || w * h > maxImagePixels)
+            if (w == 0 || h == 0 || w > 32767 || h > 32767 || w * h > PictureLimits::maxPixels)
                 return 0;
             first = false;
         }
