@@ -3,6 +3,7 @@
 // and its error parser. Built with REQUESTS_FUZZ_CORPUS_MAIN, the same entry runs
 // over every file of the folders given on the command line, and over cut-off
 // copies of each.
+#include "api/accesstoken.h"
 #include "api/activatelinkapi.h"
 #include "api/activityinputapi.h"
 #include "api/appinitapi.h"
@@ -55,7 +56,6 @@
 #include "api/userforeignapi.h"
 #include "api/usersbyprojectapi.h"
 #include "api/usersprofileapi.h"
-#include "api/accesstoken.h"
 #include "app/globals.h"
 #include "model/comment.h"
 #include "model/entitycollection.h"
@@ -117,61 +117,89 @@ void parseBoth(BaseAPI &api, const QByteArray &body)
 
 using Parser = std::function<void(const QByteArray &)>;
 
+template <typename Api> Parser plain()
+{
+    return [](const QByteArray &b) {
+        Api api;
+        parseBoth(api, b);
+    };
+}
+
+// A request class that fills a collection (made at set-up).
+template <typename Api> Parser over(EntityCollection **collection)
+{
+    return [collection](const QByteArray &b) {
+        Api api(*collection);
+        parseBoth(api, b);
+    };
+}
+
+// One per request class, in the order of their file names; the corpus files
+// start with the index.
 const std::vector<Parser> &parsers()
 {
     static const std::vector<Parser> all{
-        [](const QByteArray &b) { ActivateLinkAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { ActivityInputAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { AppInitAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { CategoriesDeletePutAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { CategoriesLivenUpPutAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { CategoriesPutAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { CommentCreateAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { CommentCreateAttachmentAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { CommentGetAPI api(comments); parseBoth(api, b); },
-        [](const QByteArray &b) { CommentReadAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { CommentReplyAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { CommentsAPI api(comments); parseBoth(api, b); },
-        [](const QByteArray &b) { DeleteImageAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { ForgotPasswordAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { GetDrawImageAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { GetSettingsAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { IssuesStatsAPI api(timers); parseBoth(api, b); },
-        [](const QByteArray &b) { LoginAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { LogSendAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { NewEventAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { PostTicketsAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { ProjectsAPI api(projects); parseBoth(api, b); },
-        [](const QByteArray &b) { PutSettingsAPI api(Globals::instance()->settings()); parseBoth(api, b); },
-        [](const QByteArray &b) { ScreenshotCreateAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { ShareImageAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { ShareVideoAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketAssignAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketCategoryAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketCategoryPostAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketChangeBlockAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketChangeBugAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketChangeCategoryAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketChangeNameAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketChangePriorityAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketChangeStaredAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketChangeStaredCommentAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketDueOnAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketInfoAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketsAPI api(tickets); parseBoth(api, b); },
-        [](const QByteArray &b) { TicketsPageFinderAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketStatusAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TicketWatchersAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TimerChangeAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TimerChangeEndAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TimerCreateAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TimersAggregateAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { TimersListAPI api(timers); parseBoth(api, b); },
-        [](const QByteArray &b) { UnreadTicketCommentsAPI api(tickets); parseBoth(api, b); },
-        [](const QByteArray &b) { UserAPI api(7); parseBoth(api, b); },
-        [](const QByteArray &b) { UserForeignAPI api(7); parseBoth(api, b); },
-        [](const QByteArray &b) { UsersByProjectAPI api; parseBoth(api, b); },
-        [](const QByteArray &b) { UsersProfileAPI api; parseBoth(api, b); },
+        plain<ActivateLinkAPI>(),
+        plain<ActivityInputAPI>(),
+        plain<AppInitAPI>(),
+        plain<CategoriesDeletePutAPI>(),
+        plain<CategoriesLivenUpPutAPI>(),
+        plain<CategoriesPutAPI>(),
+        plain<CommentCreateAPI>(),
+        plain<CommentCreateAttachmentAPI>(),
+        over<CommentGetAPI>(&comments),
+        plain<CommentReadAPI>(),
+        plain<CommentReplyAPI>(),
+        over<CommentsAPI>(&comments),
+        plain<DeleteImageAPI>(),
+        plain<ForgotPasswordAPI>(),
+        plain<GetDrawImageAPI>(),
+        plain<GetSettingsAPI>(),
+        over<IssuesStatsAPI>(&timers),
+        plain<LoginAPI>(),
+        plain<LogSendAPI>(),
+        plain<NewEventAPI>(),
+        plain<PostTicketsAPI>(),
+        over<ProjectsAPI>(&projects),
+        [](const QByteArray &b) {
+            PutSettingsAPI api(Globals::instance()->settings());
+            parseBoth(api, b);
+        },
+        plain<ScreenshotCreateAPI>(),
+        plain<ShareImageAPI>(),
+        plain<ShareVideoAPI>(),
+        plain<TicketAssignAPI>(),
+        plain<TicketCategoryAPI>(),
+        plain<TicketCategoryPostAPI>(),
+        plain<TicketChangeBlockAPI>(),
+        plain<TicketChangeBugAPI>(),
+        plain<TicketChangeCategoryAPI>(),
+        plain<TicketChangeNameAPI>(),
+        plain<TicketChangePriorityAPI>(),
+        plain<TicketChangeStaredAPI>(),
+        plain<TicketChangeStaredCommentAPI>(),
+        plain<TicketDueOnAPI>(),
+        plain<TicketInfoAPI>(),
+        over<TicketsAPI>(&tickets),
+        plain<TicketsPageFinderAPI>(),
+        plain<TicketStatusAPI>(),
+        plain<TicketWatchersAPI>(),
+        plain<TimerChangeAPI>(),
+        plain<TimerChangeEndAPI>(),
+        plain<TimerCreateAPI>(),
+        plain<TimersAggregateAPI>(),
+        over<TimersListAPI>(&timers),
+        over<UnreadTicketCommentsAPI>(&tickets),
+        [](const QByteArray &b) {
+            UserAPI api(7);
+            parseBoth(api, b);
+        },
+        [](const QByteArray &b) {
+            UserForeignAPI api(7);
+            parseBoth(api, b);
+        },
+        plain<UsersByProjectAPI>(),
+        plain<UsersProfileAPI>(),
     };
     return all;
 }

@@ -249,7 +249,8 @@ QList<StandInService::Received> StandInService::received()
         r.body = QByteArray::fromBase64(o.value("bodyBase64").toString().toLatin1());
         for (const QJsonValue &pv : o.value("parts").toArray()) {
             const QJsonObject p = pv.toObject();
-            Part part{p.value("name").toString(), p.value("filename").toString(),
+            Part part{p.value("name").toString(),
+                      p.value("filename").toString(),
                       p.value("contentType").toString(),
                       QByteArray::fromBase64(p.value("base64").toString().toLatin1()),
                       {},

@@ -69,8 +69,9 @@ int main(int argc, char **argv)
     std::printf("peak memory (VmHWM):    %lld KB at start, %lld KB at end\n", startPeak,
                 statusKb("VmHWM"));
     const qint64 heldKb = filledResident - startResident;
-    std::printf("resident held (VmRSS):  %lld KB for %lld KB counted, bound %lld KB (%.2f x bound)\n",
-                heldKb, cache.totalBytes() / 1024, cache.budgetBytes() / 1024,
-                double(heldKb) / double(cache.budgetBytes() / 1024));
+    std::printf(
+        "resident held (VmRSS):  %lld KB for %lld KB counted, bound %lld KB (%.2f x bound)\n",
+        heldKb, cache.totalBytes() / 1024, cache.budgetBytes() / 1024,
+        double(heldKb) / double(cache.budgetBytes() / 1024));
     return keys == calls ? 0 : 1;
 }

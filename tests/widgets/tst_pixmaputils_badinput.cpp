@@ -249,8 +249,8 @@ void TestPixmapUtilsBadInput::thinSourcesAreCutFirst_data()
     QTest::addColumn<QSize>("source");
     QTest::addColumn<bool>("video");
     for (const QSize &size : {QSize(4000, 1), QSize(20000, 1), QSize(1, 100000)}) {
-        const QByteArray name = QByteArray::number(size.width()) + "x" +
-                                QByteArray::number(size.height());
+        const QByteArray name =
+            QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
         QTest::newRow(name + " cropped") << size << false;
         QTest::newRow(name + " video") << size << true;
     }
