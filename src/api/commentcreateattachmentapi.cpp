@@ -26,12 +26,12 @@ QHttpMultiPart *CommentCreateAttachmentAPI::multiPart()
 {
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
-    const QString disposition = QStringLiteral("form-data; name=\"files[]\"; filename=\"%1\"");
+    const QString field = QStringLiteral("files[]");
     if (m_bytes.isNull()) {
         part.setHeader(QNetworkRequest::ContentTypeHeader,
                        QMimeDatabase().mimeTypeForFile(m_path).name());
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       disposition.arg(QFileInfo(m_path).fileName()));
+                       fileDisposition(field, QFileInfo(m_path).fileName()));
         auto *file = new QFile(m_path, multi);
         if (file->open(QIODevice::ReadOnly))
             part.setBodyDevice(file);
@@ -40,7 +40,7 @@ QHttpMultiPart *CommentCreateAttachmentAPI::multiPart()
     } else {
         part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/png"));
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       disposition.arg(QStringLiteral("screenshot.png")));
+                       fileDisposition(field, QStringLiteral("screenshot.png")));
         part.setBody(m_bytes);
     }
     multi->append(part);

@@ -29,9 +29,9 @@ void Downloader::download(const QUrl &url, QByteArray *target)
     }
     m_reply = m_manager.get(QNetworkRequest(url));
     connect(m_reply, &QNetworkReply::errorOccurred, this, &Downloader::onError);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::updateProgress);
     connect(m_reply, &QNetworkReply::downloadProgress, this,
             [this] { m_silence.start(m_silenceMs, Qt::PreciseTimer, this); });
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::onProgress);
     connect(m_reply, &QNetworkReply::finished, this, &Downloader::onFinished);
     m_silence.start(m_silenceMs, Qt::PreciseTimer, this);
 }
@@ -47,9 +47,28 @@ void Downloader::timerEvent(QTimerEvent *event)
         m_reply->abort(); // fails with OperationCanceledError, then finishes
 }
 
+void Downloader::onProgress(qint64 received, qint64 total)
+{
+    if (m_maxBytes >= 0 && !m_tooLarge && (received > m_maxBytes || total > m_maxBytes)) {
+        m_tooLarge = true;
+        m_errorCode = QNetworkReply::UnknownContentError;
+        const QString text = QStringLiteral("%1 is larger than %2 bytes")
+                                 .arg(BaseAPI::loggableUrl(m_reply->url()))
+                                 .arg(m_maxBytes);
+        qWarning() << "Downloader: download refused:" << text;
+        emit error(QNetworkReply::UnknownContentError, text);
+        m_reply->abort(); // finishes the reply
+        return;
+    }
+    if (!m_tooLarge)
+        emit updateProgress(received, total);
+}
+
 // The reply's text names the URL, whose query may carry the access token.
 void Downloader::onError(QNetworkReply::NetworkError code)
 {
+    if (m_tooLarge)
+        return; // told when it was cut off
     m_errorCode = code;
     const QUrl url = m_reply->url();
     QString text = m_reply->errorString();
@@ -65,7 +84,7 @@ void Downloader::onFinished()
 {
     m_silence.stop();
     if (m_target)
-        *m_target = m_reply->readAll();
+        *m_target = m_tooLarge ? QByteArray() : m_reply->readAll();
     emit finished();
     m_reply->deleteLater();
 }

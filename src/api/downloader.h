@@ -9,7 +9,9 @@
 
 // A plain GET of one URL into the caller's byte array, with progress. It fails
 // with OperationCanceledError after a stretch of silence (8000 ms unless set).
-// `finished` follows every download, also a failed one; errorCode() tells.
+// `finished` follows every download, also a failed one; errorCode() tells. A
+// download that announces or passes the byte limit (when set) is cut off and fails
+// with UnknownContentError, its bytes dropped.
 class Downloader : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ public:
     void download(const QUrl &url, QByteArray *target);
     int errorCode() const { return m_errorCode; }
     void setSilenceTimeout(int ms) { m_silenceMs = ms; }
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
 
 signals:
     void error(QNetworkReply::NetworkError code, const QString &errorString);
@@ -34,6 +37,7 @@ protected:
 private slots:
     void onError(QNetworkReply::NetworkError code);
     void onFinished();
+    void onProgress(qint64 received, qint64 total);
 
 private:
     QNetworkAccessManager m_manager;
@@ -41,5 +45,7 @@ private:
     QByteArray *m_target = nullptr;
     int m_errorCode = 0;
     int m_silenceMs = defaultSilenceMs;
+    qint64 m_maxBytes = -1;
+    bool m_tooLarge = false;
     QBasicTimer m_silence;
 };

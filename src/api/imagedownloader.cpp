@@ -1,15 +1,44 @@
 #include "api/imagedownloader.h"
 
+#include "api/baseapi.h"
 #include "api/downloader.h"
 #include "api/pixmapcache.h"
+#include "app/picturelimits.h"
 #include "model/imagesource.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDebug>
+#include <QImageReader>
 
 namespace {
 void releasePixmaps()
 {
     ImageDownloader::pixmapCache().clear();
+}
+
+// The picture in `bytes`, decoded only when its header gives a size within the
+// limit; null otherwise.
+QPixmap decodePicture(const QByteArray &bytes, const QString &url)
+{
+    if (bytes.isEmpty())
+        return QPixmap();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!PictureLimits::fits(size)) {
+        qWarning().noquote() << QStringLiteral("ImageDownloader: picture of %1x%2 refused: %3")
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(BaseAPI::loggableUrl(QUrl(url)));
+        return QPixmap();
+    }
+    const QImage image = reader.read();
+    if (image.isNull() || !PictureLimits::fits(image.size()))
+        return QPixmap();
+    return QPixmap::fromImage(image);
 }
 
 QHash<QString, JpgExif> &exifCache()
@@ -149,6 +178,7 @@ void ImageDownloader::startNext()
     auto *downloader = new Downloader;
     auto *bytes = new QByteArray;
     downloader->setSilenceTimeout(m_silenceMs);
+    downloader->setMaxBytes(PictureLimits::maxDownloadBytes);
     connect(downloader, &Downloader::finished, this,
             [=] { onDownloadFinished(url, downloader, bytes); });
     connect(downloader, &Downloader::error, this,
@@ -181,7 +211,7 @@ void ImageDownloader::onDownloadFinished(const QString &url, Downloader *downloa
 {
     QPixmap pixmap;
     if (downloader->errorCode() == 0)
-        pixmap.loadFromData(*bytes);
+        pixmap = decodePicture(*bytes, url);
     cachePixmap(url, pixmap);
     // Taken out first: a callback may ask for pictures again.
     const QList<ImageRequest> requests = m_pending.values(url);

@@ -26,8 +26,7 @@ QHttpMultiPart *LogSendAPI::multiPart()
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/zip"));
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"base_name\"; filename=\"%1\"")
-                       .arg(archiveName(m_baseName)));
+                   fileDisposition(QStringLiteral("base_name"), archiveName(m_baseName)));
     part.setBody(m_zip);
     multi->append(part);
     return multi;

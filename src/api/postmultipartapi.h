@@ -2,6 +2,8 @@
 
 #include "api/baseapi.h"
 
+#include <QString>
+
 class QHttpMultiPart;
 
 // Base of the multipart/form-data uploads.
@@ -14,4 +16,8 @@ public:
     QNetworkReply *sendNetworkRequest() override;
     // A new form-data multipart; the reply takes it over.
     virtual QHttpMultiPart *multiPart() = 0;
+
+    // `form-data; name="<field>"; filename="<fileName>"` with the file name kept
+    // inside its quotes: `\` escaped, `"`, CR and LF as %22, %0D, %0A, as browsers send them.
+    static QString fileDisposition(const QString &field, const QString &fileName);
 };

@@ -45,8 +45,7 @@ QHttpMultiPart *ScreenshotCreateAPI::multiPart()
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     multi->append(formPart(QStringLiteral("form-data; name=\"dta\""),
                            m_dateTime.toString(ApiConstants::serviceDateTimeFormat).toLatin1()));
-    QHttpPart file = formPart(
-        QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName()), m_bytes);
+    QHttpPart file = formPart(fileDisposition(QStringLiteral("file"), fileName()), m_bytes);
     file.setHeader(QNetworkRequest::ContentTypeHeader, m_mimetype);
     multi->append(file);
     if (m_instant)

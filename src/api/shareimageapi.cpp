@@ -35,7 +35,7 @@ QHttpMultiPart *ShareImageAPI::multiPart()
     QHttpPart img;
     img.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
     img.setHeader(QNetworkRequest::ContentDispositionHeader,
-                  QStringLiteral("form-data; name=\"img\"; filename=\"%1\"").arg(m_fileName));
+                  fileDisposition(QStringLiteral("img"), m_fileName));
     img.setBody(jpegBytes(m_picture));
     multi->append(img);
     multi->append(m_upload.sharedPart());

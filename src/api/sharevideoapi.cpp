@@ -27,8 +27,7 @@ QHttpMultiPart *ShareVideoAPI::multiPart()
     img.setHeader(QNetworkRequest::ContentTypeHeader,
                   QMimeDatabase().mimeTypeForFile(m_path).name());
     img.setHeader(QNetworkRequest::ContentDispositionHeader,
-                  QStringLiteral("form-data; name=\"img\"; filename=\"%1\"")
-                      .arg(QFileInfo(m_path).fileName()));
+                  fileDisposition(QStringLiteral("img"), QFileInfo(m_path).fileName()));
     auto *file = new QFile(m_path, multi);
     if (file->open(QIODevice::ReadOnly))
         img.setBodyDevice(file);

@@ -1,5 +1,7 @@
 #include "app/variantpacking.h"
 
+#include "app/picturelimits.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QDateTime>
@@ -7,15 +9,16 @@
 #include <QMetaType>
 #include <QRandomGenerator>
 #include <QTimeZone>
+#include <QVector>
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcPacking, "tavo.packing")
 
 namespace {
 
-constexpr quint64 maxImagePixels = quint64(1) << 26;
 // Deflate gives back at most 1032 bytes per stored byte; a pixel takes at least one
 // bit before it is widened to 32.
 constexpr quint64 pixelsPerPngByte = 1032 * 8;
@@ -41,7 +44,7 @@ quint64 pngExtent(const uchar *p, quint64 left)
                 return 0;
             w = qFromBigEndian<quint32>(p + at + 8);
             h = qFromBigEndian<quint32>(p + at + 12);
-            if (w == 0 || h == 0 || w > 32767 || h > 32767 || w * h > maxImagePixels)
+            if (w == 0 || h == 0 || w > 32767 || h > 32767 || w * h > PictureLimits::maxPixels)
                 return 0;
             first = false;
         }
@@ -53,21 +56,33 @@ quint64 pngExtent(const uchar *p, quint64 left)
     }
 }
 
+// A point on the real stack just below the caller, also where locals live elsewhere
+// (a sanitizer's fake stack).
+__attribute__((noinline)) const char *stackHere()
+{
+    return static_cast<const char *>(__builtin_frame_address(0));
+}
+
 // Qt's readers trust the element counts they read: a list count reserves room for
 // that many elements before the first is read. This device hands Qt's readers the
 // stored bytes and keeps every count within the bytes that follow it. A 32-bit word
 // read on its own that is larger than the bytes after it, yet small enough to be
 // taken as a count (below 2^31), is a suspect: it cannot be the count of a value
-// that fits. Suspects from the `trusted`-th on are handed over with the top bit
-// set, which every reader takes as a count it cannot reserve (a negative size) and
-// cannot fill. If the read still succeeds, the first such word was no count, and
-// the caller reads again trusting one more.
+// that fits. A suspect is handed over with the top bit set, which every reader
+// takes as a count it cannot reserve (a negative size) and cannot fill, unless it
+// is trusted: it sits where a suspect of an earlier, successful read sat, and every
+// suspect before it was trusted too (the reader took the same path up to it, and
+// there the marked word did not fail the read, so it was no count).
+//
+// Qt's variant reader recurses into nested variants without limit; the reads of a
+// value fail once they come from further down the stack than `stackLimit` bytes.
 class BoundedDevice : public QIODevice
 {
 public:
-    BoundedDevice(const QByteArray &bytes, qint64 start, int trusted)
+    BoundedDevice(const QByteArray &bytes, qint64 start, const QVector<qint64> &trusted,
+                  const char *stackTop, qint64 stackLimit)
         : m_p(reinterpret_cast<const uchar *>(bytes.constData())), m_size(bytes.size()),
-          m_trusted(trusted)
+          m_trusted(trusted), m_stackTop(stackTop), m_stackLimit(stackLimit)
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         seek(start);
@@ -75,17 +90,35 @@ public:
 
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_size; }
-    int suspects() const { return m_suspects; }
+    // Where the suspects of this read sat, in order.
+    const QVector<qint64> &suspects() const { return m_suspects; }
+    bool marked() const { return m_marked; }
+    bool tooDeep() const { return m_tooDeep; }
+    // The deepest stack the reads came from, in bytes below `stackTop`.
+    qint64 deepest() const { return m_deepest; }
 
 protected:
     qint64 readData(char *data, qint64 maxlen) override
     {
+        const qint64 depth = m_stackTop - stackHere();
+        m_deepest = qMax(m_deepest, depth);
+        if (depth > m_stackLimit) {
+            m_tooDeep = true;
+            return -1;
+        }
         const qint64 at = pos();
         const qint64 n = copy(data, at, maxlen);
         if (n == 4) {
             const quint32 v = qFromBigEndian<quint32>(m_p + at);
-            if (v < 0x80000000u && qint64(v) > m_size - at - 4 && m_suspects++ >= m_trusted)
-                qToBigEndian<quint32>(v | 0x80000000u, data);
+            if (v < 0x80000000u && qint64(v) > m_size - at - 4) {
+                const int k = m_suspects.size();
+                m_suspects.append(at);
+                m_onTrustedPath = m_onTrustedPath && k < m_trusted.size() && m_trusted[k] == at;
+                if (!m_onTrustedPath) {
+                    m_marked = true;
+                    qToBigEndian<quint32>(v | 0x80000000u, data);
+                }
+            }
         }
         return n;
     }
@@ -101,9 +134,41 @@ private:
 
     const uchar *m_p;
     const qint64 m_size;
-    const int m_trusted;
-    int m_suspects = 0;
+    const QVector<qint64> m_trusted;
+    const char *m_stackTop;
+    const qint64 m_stackLimit;
+    QVector<qint64> m_suspects;
+    bool m_onTrustedPath = true;
+    bool m_marked = false;
+    bool m_tooDeep = false;
+    qint64 m_deepest = 0;
 };
+
+constexpr int maxDepth = 64;
+
+// The stack one level of variant nesting takes inside Qt's reader, measured once
+// on this build: the deepest read of a list in a list, less that of a list.
+qint64 stackPerNesting()
+{
+    static const qint64 perLevel = [] {
+        auto deepest = [](const QVariant &value) {
+            QByteArray bytes;
+            {
+                QDataStream out(&bytes, QIODevice::WriteOnly);
+                out << value;
+            }
+            BoundedDevice device(bytes, 0, {}, stackHere(), std::numeric_limits<qint64>::max());
+            QDataStream in(&device);
+            QVariant v;
+            in >> v;
+            return device.deepest();
+        };
+        const QVariant one = QVariantList{1};
+        const qint64 step = deepest(QVariantList{one}) - deepest(one);
+        return qBound<qint64>(64, step, 4096);
+    }();
+    return perLevel;
+}
 
 // QDataStream's own variant reader also recurses without limit into nested lists
 // and maps. So the variant layer (type, null flag, type name) and the lists and
@@ -139,8 +204,8 @@ public:
     }
 
 private:
-    static constexpr int maxDepth = 64;
-    static constexpr qint64 maxWork = qint64(16) << 20;
+    // Re-reads of a value cost at most this many times its size.
+    static constexpr qint64 maxWorkPerByte = 8;
 
     qint64 left() const { return m_bytes.size() - m_at; }
     bool skip(qint64 n)
@@ -248,24 +313,35 @@ bool StreamCheck::value(int type, int depth)
     }
 }
 
-// Reads one value of `type` with Qt's reader and moves past it.
+// Reads one value of `type` with Qt's reader and moves past it. Nested variants
+// inside it may go as deep as the walk allows for lists and maps.
 bool StreamCheck::leaf(int type, QVariant *out)
 {
+    const char *top = stackHere();
+    const qint64 stackLimit = stackPerNesting() * (maxDepth + 2);
+    QVector<qint64> trusted;
     qint64 work = 0;
-    for (int trusted = 0;; ++trusted) {
-        BoundedDevice device(m_bytes, m_at, trusted);
+    qint64 budget = -1;
+    for (;;) {
+        BoundedDevice device(m_bytes, m_at, trusted, top, stackLimit);
         QDataStream in(&device);
         // Within a transaction a failed stream reads nothing more: a count read after
         // a failure is 0.
         in.startTransaction();
         QVariant v(type, nullptr);
-        if (!QMetaType::load(in, type, v.data()) || in.status() != QDataStream::Ok)
+        if (!QMetaType::load(in, type, v.data()) || in.status() != QDataStream::Ok ||
+            device.tooDeep())
             return false;
-        // Each pass clears one suspect; the bytes read in all passes are bounded.
-        work += device.pos() - m_at;
-        if (device.suspects() > trusted) {
-            if (work > maxWork)
+        // Each pass trusts at least one suspect more; all passes together read at
+        // most a few times the value's bytes.
+        const qint64 read = device.pos() - m_at;
+        if (budget < 0)
+            budget = maxWorkPerByte * qMax<qint64>(read, 64);
+        work += read;
+        if (device.marked()) {
+            if (work > budget)
                 return false;
+            trusted = device.suspects();
             continue;
         }
         // A date-time in a zone this system does not know cannot be written again.

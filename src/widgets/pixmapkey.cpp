@@ -66,6 +66,11 @@ QRect centred(const QSize &size, const QRect &area)
     return QRect(QPoint(left, top), size);
 }
 
+QPixmap pixmapOfCanvas(const QImage &canvas)
+{
+    return QPixmap::fromImage(canvas.copy());
+}
+
 QImage transparentCanvas(const QSize &pixels)
 {
     if (pixels.width() <= 0 || pixels.height() <= 0)

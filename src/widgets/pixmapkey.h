@@ -52,6 +52,9 @@ template <typename Draw> QPixmap cached(const QString &key, int dontCache, Draw 
 QRect centred(const QSize &size, const QRect &area);
 // A transparent ARGB32 premultiplied canvas; null for an empty size.
 QImage transparentCanvas(const QSize &pixels);
+// The pixmap of a canvas that was painted on, without the canvas's paint engine (a
+// few KB that a pixmap sharing the canvas would keep alive in the cache).
+QPixmap pixmapOfCanvas(const QImage &canvas);
 // A ratio that can scale a size: positive and finite.
 bool usableRatio(double ratio);
 // Pixels / ratio, each side rounded half up.

@@ -23,7 +23,7 @@ const double sqrt2 = 1.4142135623730951;
 QPixmap finish(QPainter &painter, QImage &canvas, double ratio)
 {
     painter.end();
-    QPixmap result = QPixmap::fromImage(canvas);
+    QPixmap result = pixmapOfCanvas(canvas);
     result.setDevicePixelRatio(ratio);
     return result;
 }
@@ -157,7 +157,7 @@ QPixmap trimHandleIcon(const QSize &size, bool leftHandle, const QColor &colour,
         painter.setBrush(grip);
         painter.drawRoundedRect(QRect(hw - g, (size.height() - hh) / 2, 2 * g, hh), g, g);
         painter.end();
-        return QPixmap::fromImage(canvas);
+        return pixmapOfCanvas(canvas);
     });
 }
 
@@ -292,7 +292,7 @@ QPixmap svgLogo(const QString &path, const QSize &size, int dontCache, double ra
             renderer.render(&painter, QRectF(centred(picture, circle)));
         painter.end();
 
-        QPixmap doubled = QPixmap::fromImage(canvas);
+        QPixmap doubled = pixmapOfCanvas(canvas);
         doubled.setDevicePixelRatio(ratio);
         QPixmap result = doubled.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         result.setDevicePixelRatio(ratio);
@@ -324,7 +324,7 @@ QPixmap audioWavePixmap(const QVector<int> &values, const QSize &size, const QCo
                              QPointF(column, middle + halfLength));
     }
     painter.end();
-    return QPixmap::fromImage(canvas);
+    return pixmapOfCanvas(canvas);
 }
 
 } // namespace PixmapUtils

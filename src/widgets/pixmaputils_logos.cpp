@@ -29,7 +29,7 @@ QString characterAt(const QString &text, int pos)
 QPixmap toPixmap(QPainter &painter, QImage &canvas)
 {
     painter.end();
-    return QPixmap::fromImage(canvas);
+    return pixmapOfCanvas(canvas);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ QImage canvasAtRatio(const QSize &pixels, double ratio)
 QPixmap finish(QPainter &painter, QImage &canvas, double ratio)
 {
     painter.end();
-    QPixmap result = QPixmap::fromImage(canvas);
+    QPixmap result = pixmapOfCanvas(canvas);
     result.setDevicePixelRatio(ratio);
     return result;
 }
@@ -46,6 +46,28 @@ enum class Overlay
     PlayIcon,
     VideoFrame
 };
+
+// The cropped fit: the source scaled so its shorter side fills the box plus the
+// zoom, of which only the middle `pixels` show. Only that middle is cut from the
+// source and scaled, so no picture larger than the box is made.
+QPixmap croppedToBox(const QPixmap &source, const QSize &size, double ratio, const QSize &zoom,
+                     const QSize &pixels)
+{
+    const double w = source.width();
+    const double h = source.height();
+    const double scale = source.width() < source.height()
+                             ? int(size.width() * ratio + zoom.width()) / w
+                             : int(size.height() * ratio + zoom.height()) / h;
+    const QSize shown(qMax(1, qMin(pixels.width(), int(std::lround(w * scale)))),
+                      qMax(1, qMin(pixels.height(), int(std::lround(h * scale)))));
+    if (scale <= 0)
+        return QPixmap();
+    const double cutW = qMin(w, shown.width() / scale);
+    const double cutH = qMin(h, shown.height() / scale);
+    const QRectF cut((w - cutW) / 2, (h - cutH) / 2, cutW, cutH);
+    const QRect cutPixels = cut.toAlignedRect() & source.rect();
+    return source.copy(cutPixels).scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 // The three gallery thumbnails: the picture fitted (or cropped) into a rounded shape on
 // the background, an optional video overlay, and the blue outline when selected.
@@ -64,15 +86,10 @@ QPixmap drawThumbnail(const QPixmap &source, const QSize &size, int radius, bool
 
     QPixmap picture;
     if (!source.isNull()) {
-        if (fit == Fit::Whole) {
+        if (fit == Fit::Whole)
             picture = source.scaled(pixels + zoom, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        } else if (source.width() < source.height()) {
-            picture = source.scaledToWidth(int(size.width() * ratio + zoom.width()),
-                                           Qt::SmoothTransformation);
-        } else {
-            picture = source.scaledToHeight(int(size.height() * ratio + zoom.height()),
-                                            Qt::SmoothTransformation);
-        }
+        else
+            picture = croppedToBox(source, size, ratio, zoom, pixels);
         picture.setDevicePixelRatio(ratio);
     }
 

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryFile>
+#include <QtEndian>
 #include <QtTest>
 
 using Reply = StandInService::Reply;
@@ -25,6 +26,60 @@ QByteArray pictureBytes(const char *format, QColor colour = Qt::red)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    const QByteArray body = QByteArray(type) + data;
+    return be32(quint32(data.size())) + body + be32(crc32(body));
+}
+
+// A black 1-bit PNG declaring w x h; `rows` of its rows are stored (all of them
+// when negative), so a declared size need not be backed by its data.
+QByteArray blackPng(quint32 w, quint32 h, qint64 rows = -1)
+{
+    const qint64 stored = rows < 0 ? qint64(h) : rows;
+    const QByteArray raw(int(stored * (1 + (qint64(w) + 7) / 8)), '\0');
+    const QByteArray header = be32(w) + be32(h) + QByteArray("\x01\x00\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", qCompress(raw).mid(4)) + pngChunk("IEND", QByteArray());
+}
+
+// The peak resident size since the last reset, in KiB.
+qint64 peakKiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 } // namespace
 
@@ -48,6 +103,9 @@ private slots:
     void exifSummary();
     void entitiesLoadThroughIt();
     void accessTokenNeverLogged();
+    void pictureSizeLimits_data();
+    void pictureSizeLimits();
+    void oversizedDownloadIsCutOff();
     void onlyNetworkAddressesAreFetched_data();
     void onlyNetworkAddressesAreFetched();
 
@@ -363,6 +421,79 @@ void TestImageDownloader::accessTokenNeverLogged()
     QVERIFY(text.contains("size=big"));
     QVERIFY(m_service.received().first().query.queryItemValue("access_token") == "SeCrEt-123");
     QVERIFY(!m_log->lines().isEmpty());
+    QVERIFY(!m_log->contains("SeCrEt"));
+}
+
+// Pictures are decoded only when their header gives a size within the limit; a
+// refused one costs a log line (with the address redacted), not its pixels.
+void TestImageDownloader::pictureSizeLimits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("decoded"); // invalid: refused
+    QTest::newRow("16000x16000") << blackPng(16000, 16000) << QSize();
+    QTest::newRow("65535x65535") << blackPng(65535, 65535, 4) << QSize();
+    QTest::newRow("0x0") << blackPng(0, 0) << QSize();
+    QTest::newRow("8193x8192") << blackPng(8193, 8192, 4) << QSize();
+    QTest::newRow("1x100000") << blackPng(1, 100000) << QSize(1, 100000);
+    QTest::newRow("16x12") << pictureBytes("PNG") << QSize(16, 12);
+}
+
+void TestImageDownloader::pictureSizeLimits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, decoded);
+    ImageDownloader images;
+    const QString path = QString("/pictures/%1.png").arg(m_serial);
+    QVERIFY(m_service.script("GET", path, Reply::withBody(200, bytes)));
+    QSignalSpy finished(&images, &ImageDownloader::urlFinished);
+    QPixmap got;
+    int ready = 0;
+    m_log->clear();
+    resetPeak();
+    const qint64 before = peakKiB();
+    images.getPixmap(url(path) + "?access_token=SeCrEt-9", this, [&](const QPixmap &p) {
+        got = p;
+        ++ready;
+    });
+    QVERIFY(finished.wait(10000));
+    const qint64 grown = peakKiB() - before;
+    qInfo("peak resident growth: %lld KiB", grown);
+    QVERIFY2(grown < 50 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY(!m_log->contains("SeCrEt"));
+    const QStringList named = m_log->lines().filter(path);
+    if (!decoded.isValid()) {
+        QCOMPARE(ready, 0);
+        QCOMPARE(named.size(), 1);
+        QVERIFY(named.first().contains("refused"));
+        QVERIFY(!ImageDownloader::cachedPixmap(url(path), nullptr));
+    } else {
+        QCOMPARE(ready, 1);
+        QCOMPARE(got.size(), decoded);
+        QVERIFY(named.isEmpty());
+    }
+}
+
+// A download past the byte limit is cut off and fails, named in one log line.
+void TestImageDownloader::oversizedDownloadIsCutOff()
+{
+    ImageDownloader images;
+    const QString path = QString("/pictures/%1-big.png").arg(m_serial);
+    Reply big;
+    big.fillBytes = (qint64(64) << 20) + 1;
+    QVERIFY(m_service.script("GET", path, big));
+    m_log->clear();
+    int ready = 0;
+    QNetworkReply::NetworkError code = QNetworkReply::NoError;
+    images.getPixmap(
+        url(path) + "?access_token=SeCrEt-8", this, [&](const QPixmap &) { ++ready; }, {},
+        [&](QNetworkReply::NetworkError c, const QString &) { code = c; });
+    QTRY_VERIFY_WITH_TIMEOUT(code != QNetworkReply::NoError, 10000);
+    QCOMPARE(code, QNetworkReply::UnknownContentError);
+    QCOMPARE(ready, 0);
+    QTRY_COMPARE(images.activeDownloads(), 0);
+    const QStringList named = m_log->lines().filter(path);
+    QCOMPARE(named.size(), 1);
+    QVERIFY(named.first().contains("larger than"));
     QVERIFY(!m_log->contains("SeCrEt"));
 }
 

@@ -118,6 +118,59 @@ QDataStream &operator>>(QDataStream &s, Recent &r)
     return s >> r.name >> r.ids;
 }
 
+// A record of many times, and one holding any value.
+struct Stamps
+{
+    QList<QDateTime> times;
+};
+Q_DECLARE_METATYPE(Stamps)
+QDataStream &operator<<(QDataStream &s, const Stamps &r)
+{
+    return s << r.times;
+}
+QDataStream &operator>>(QDataStream &s, Stamps &r)
+{
+    return s >> r.times;
+}
+
+struct Holder
+{
+    QVariant value;
+};
+Q_DECLARE_METATYPE(Holder)
+QDataStream &operator<<(QDataStream &s, const Holder &r)
+{
+    return s << r.value;
+}
+QDataStream &operator>>(QDataStream &s, Holder &r)
+{
+    return s >> r.value;
+}
+
+namespace {
+// A value inside `depth` lists of one element.
+QVariant nestedLists(int depth)
+{
+    QVariant v(7);
+    for (int i = 0; i < depth; ++i)
+        v = QVariantList{v};
+    return v;
+}
+
+// The plain stream of a holder of `depth` nested lists, written without
+// recursion so any depth can be forged.
+QByteArray deepHolder(int depth)
+{
+    const QByteArray name("Holder");
+    QByteArray plain = head(QVariant::UserType) + be32(quint32(name.size() + 1)) + name + '\0';
+    QByteArray level = head(QMetaType::QVariantList) + be32(1);
+    plain.reserve(plain.size() + depth * level.size() + 16);
+    for (int i = 0; i < depth; ++i)
+        plain += level;
+    return plain + plainOf(QVariant(7));
+}
+} // namespace
+
 class TestPacking : public QObject
 {
     Q_OBJECT
@@ -138,6 +191,10 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("Tavo"));
         qRegisterMetaType<Recent>("Recent");
         qRegisterMetaTypeStreamOperators<Recent>("Recent");
+        qRegisterMetaType<Stamps>("Stamps");
+        qRegisterMetaTypeStreamOperators<Stamps>("Stamps");
+        qRegisterMetaType<Holder>("Holder");
+        qRegisterMetaTypeStreamOperators<Holder>("Holder");
         QLoggingCategory::setFilterRules(QStringLiteral("tavo.packing.warning=false"));
     }
 
@@ -401,6 +458,58 @@ private slots:
         const QVariant back = unpackVariant(QVariant(xorScramble(plain, seedA)), seedA);
         QVERIFY(!back.isValid());
         QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // Values whose readers meet many words that look like counts read back whole,
+    // in time proportional to their size.
+    void largeUserValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QList<int> big;
+        for (int i = 0; i < 5000; ++i)
+            big << 1718000000 + i * 7919;
+        QTest::newRow("5000 large ints") << QVariant::fromValue(Recent{QStringLiteral("r"), big});
+        Stamps stamps;
+        for (int i = 0; i < 3000; ++i)
+            stamps.times << QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i * 3607);
+        QTest::newRow("3000 timestamps") << QVariant::fromValue(stamps);
+        QList<int> array;
+        array.reserve(4 * 1024 * 1024);
+        for (int i = 0; i < 4 * 1024 * 1024 - 1; ++i)
+            array << 0;
+        array << 1000;
+        QTest::newRow("16 MiB ending in a count-like word")
+            << QVariant::fromValue(Recent{QStringLiteral("a"), array});
+        QTest::newRow("lists 60 deep in a user type")
+            << QVariant::fromValue(Holder{nestedLists(60)});
+    }
+    void largeUserValues()
+    {
+        QFETCH(QVariant, value);
+        const QByteArray plain = plainOf(value);
+        QElapsedTimer t;
+        t.start();
+        const QVariant back = unpackVariant(packVariant(value, seedA), seedA);
+        qInfo("%lld bytes in %lld ms", qint64(plain.size()), t.elapsed());
+        QCOMPARE(back.userType(), value.userType());
+        QCOMPARE(plainOf(back), plain);
+    }
+
+    // Variants nested deeper than lists and maps may be, inside a user type, read as
+    // invalid without exhausting the stack.
+    void deepNestingInUserType_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("100") << 100;
+        QTest::newRow("200000") << 200000;
+    }
+    void deepNestingInUserType()
+    {
+        QFETCH(int, depth);
+        const QByteArray plain = deepHolder(depth);
+        if (depth <= 100)
+            QCOMPARE(plain, plainOf(QVariant::fromValue(Holder{nestedLists(depth)})));
+        QVERIFY(!unpackVariant(QVariant(xorScramble(plain, seedA)), seedA).isValid());
     }
 
     // Types whose readers cannot be bounded read as invalid, even when sound: an

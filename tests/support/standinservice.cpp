@@ -249,9 +249,17 @@ QList<StandInService::Received> StandInService::received()
         r.body = QByteArray::fromBase64(o.value("bodyBase64").toString().toLatin1());
         for (const QJsonValue &pv : o.value("parts").toArray()) {
             const QJsonObject p = pv.toObject();
-            r.parts.append({p.value("name").toString(), p.value("filename").toString(),
-                            p.value("contentType").toString(),
-                            QByteArray::fromBase64(p.value("base64").toString().toLatin1())});
+            Part part{p.value("name").toString(),
+                      p.value("filename").toString(),
+                      p.value("contentType").toString(),
+                      QByteArray::fromBase64(p.value("base64").toString().toLatin1()),
+                      {},
+                      {}};
+            for (const QJsonValue &h : p.value("headerNames").toArray())
+                part.headerNames.append(h.toString());
+            for (const QJsonValue &n : p.value("params").toArray())
+                part.params.append(n.toString());
+            r.parts.append(part);
         }
         list.append(r);
     }

@@ -50,6 +50,8 @@ public:
         QString filename;
         QString contentType;
         QByteArray data;
+        QStringList headerNames; // lower case, in order; a line without ':' as it came
+        QStringList params;      // Content-Disposition parameter names, in order
     };
 
     // One request the service received.

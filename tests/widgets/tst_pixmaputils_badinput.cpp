@@ -6,6 +6,8 @@
 #include "widgets/pixmaputils.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +24,8 @@ private slots:
     void cleanup() { QCOMPARE(takeWarnings(true), QStringList()); }
     void badInput_data();
     void badInput();
+    void thinSourcesAreCutFirst_data();
+    void thinSourcesAreCutFirst();
 
 private:
     QTemporaryDir m_dir;
@@ -223,6 +227,57 @@ void TestPixmapUtilsBadInput::badInput()
     }
     if (which == 32) // the background of the minimum box, clamped to the maximum
         QCOMPARE(pm.size(), QSize(48, 30));
+}
+
+namespace {
+qint64 peakKiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+} // namespace
+
+// A very thin source in a square box: the cropped thumbnails cut the middle first,
+// so no intermediate picture is larger than the box; the middle shows the source.
+void TestPixmapUtilsBadInput::thinSourcesAreCutFirst_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<bool>("video");
+    for (const QSize &size : {QSize(4000, 1), QSize(20000, 1), QSize(1, 100000)}) {
+        const QByteArray name =
+            QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+        QTest::newRow(name + " cropped") << size << false;
+        QTest::newRow(name + " video") << size << true;
+    }
+}
+
+void TestPixmapUtilsBadInput::thinSourcesAreCutFirst()
+{
+    QFETCH(QSize, source);
+    QFETCH(bool, video);
+    const QPixmap thin = solid(source.width(), source.height(), QColor(0, 200, 0));
+    const QSize box(200, 200);
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+    refs.close();
+    const qint64 before = peakKiB();
+    QElapsedTimer timer;
+    timer.start();
+    for (const bool selected : {false, true}) {
+        const QPixmap pm = video ? roundedVideoThumbnail(thin, box, 4, selected, true, 1, Qt::black)
+                                 : roundedCroppedThumbnail(thin, box, 4, selected, Qt::black, 1);
+        QCOMPARE(pm.size(), box);
+        QCOMPARE(colourAt(pm, 100, 20), QColor(0, 200, 0));
+    }
+    const qint64 grown = peakKiB() - before;
+    qInfo("%lld ms, peak resident growth %lld KiB", timer.elapsed(), grown);
+    QVERIFY2(grown < 50 * 1024, qPrintable(QString::number(grown)));
 }
 
 int main(int argc, char **argv)

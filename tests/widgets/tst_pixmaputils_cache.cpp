@@ -6,6 +6,7 @@
 #include "widgets/pixmaputils.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,7 @@ private slots:
     void keyForms();
     void pillAndCircleNeverShare();
     void manyLogosStayWithinBudget();
+    void residentMemoryFollowsTheBudget();
 
 private:
     QTemporaryDir m_dir;
@@ -401,6 +403,47 @@ void TestPixmapUtilsCache::manyLogosStayWithinBudget()
     QVERIFY(!cache.contains(keyTemplate.arg(0)));
     QCOMPARE(logo(logos - 1).cacheKey(), newest.cacheKey());
     QVERIFY(logo(0).cacheKey() != first.cacheKey());
+}
+
+namespace {
+// Resident memory the kept entries may hold, in multiples of the budget: the pixels
+// plus the pixmap, key and bookkeeping of each entry.
+const qint64 residentPerBudget = 2;
+
+qint64 residentKiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+} // namespace
+
+// Small painted pictures fill the budget with many entries: what they hold in
+// memory stays near the pixel bytes counted, not several times more.
+void TestPixmapUtilsCache::residentMemoryFollowsTheBudget()
+{
+    using namespace PixmapUtils;
+    PixmapCache &cache = ImageDownloader::pixmapCache();
+    auto logo = [](int i) {
+        return textLogo(QString::number(i), Qt::white, QColor(0xed874f), QSize(16, 16), false, 0, 0,
+                        "Sans Serif");
+    };
+    logo(-1);
+    cache.clear();
+    const qint64 before = residentKiB();
+    const int logos = int(cache.budgetBytes() / (16 * 16 * 4)) + 1000;
+    for (int i = 0; i < logos; ++i)
+        logo(i);
+    QVERIFY(cache.totalBytes() <= cache.budgetBytes());
+    const qint64 held = residentKiB() - before;
+    const qint64 budgetKiB = cache.budgetBytes() / 1024;
+    qInfo("%d entries, %lld KiB resident for a budget of %lld KiB", cache.count(), held, budgetKiB);
+    QVERIFY2(held < budgetKiB * residentPerBudget, qPrintable(QString::number(held)));
+    cache.clear();
 }
 
 int main(int argc, char **argv)

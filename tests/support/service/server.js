@@ -85,6 +85,37 @@ function log(line) {
 
 // ---- request parsing ----
 
+// The parameters of a Content-Disposition value as [name, value] pairs, in
+// order; quoted values lose their quotes and backslash escapes (RFC 7578 names
+// arrive with `"`, CR and LF percent-encoded, which the caller decodes).
+function dispositionParams(disp) {
+  const params = [];
+  let i = disp.indexOf(';');
+  while (i >= 0 && i < disp.length) {
+    i++;
+    while (disp[i] === ' ' || disp[i] === '\t') i++;
+    const eq = disp.indexOf('=', i);
+    if (eq < 0) break;
+    const key = disp.slice(i, eq).trim().toLowerCase();
+    i = eq + 1;
+    let value = '';
+    if (disp[i] === '"') {
+      i++;
+      while (i < disp.length && disp[i] !== '"') {
+        if (disp[i] === '\\' && i + 1 < disp.length) i++;
+        value += disp[i++];
+      }
+      i = disp.indexOf(';', i);
+    } else {
+      const end = disp.indexOf(';', i);
+      value = disp.slice(i, end < 0 ? disp.length : end).trim();
+      i = end;
+    }
+    params.push([key, value]);
+  }
+  return params;
+}
+
 function parseMultipart(contentType, body) {
   const m = /boundary=(?:"([^"]+)"|([^;]+))/i.exec(contentType || '');
   if (!m) return [];
@@ -103,16 +134,26 @@ function parseMultipart(contentType, body) {
     const headText = sep >= 0 ? chunk.slice(0, sep).toString('utf8') : '';
     const data = sep >= 0 ? chunk.slice(sep + 4) : Buffer.alloc(0);
     const headers = {};
+    const headerNames = [];
     for (const line of headText.split('\r\n')) {
       const c = line.indexOf(':');
-      if (c > 0) headers[line.slice(0, c).trim().toLowerCase()] = line.slice(c + 1).trim();
+      if (c > 0) {
+        headers[line.slice(0, c).trim().toLowerCase()] = line.slice(c + 1).trim();
+        headerNames.push(line.slice(0, c).trim().toLowerCase());
+      } else {
+        headerNames.push(line);
+      }
     }
-    const disp = headers['content-disposition'] || '';
-    const name = /\bname="([^"]*)"/.exec(disp);
-    const filename = /\bfilename="([^"]*)"/.exec(disp);
+    const params = dispositionParams(headers['content-disposition'] || '');
+    const param = (key) => {
+      const p = params.find((x) => x[0] === key);
+      return p ? p[1] : '';
+    };
     parts.push({
-      name: name ? name[1] : '',
-      filename: filename ? filename[1] : '',
+      name: param('name'),
+      filename: param('filename').replace(/%(22|0D|0A)/gi, (m, hex) => String.fromCharCode(parseInt(hex, 16))),
+      params: params.map((x) => x[0]),
+      headerNames,
       contentType: headers['content-type'] || '',
       headers,
       size: data.length,
