@@ -57,6 +57,9 @@ public:
     QStackedWidget *stackedWidget() const { return m_stackedWidget; }
     QRect savedGeometry() const { return m_geometry; }
     bool showMinimizedNotification() const { return m_showMinimizedNotification; }
+    // For the end of a run, once the event loop has ended: the windows go, a running
+    // timer stops, and its stop gets the outbox's delivery time to reach the service.
+    void finishTrackingBeforeExit();
 
 public slots:
     void onRaiseMainWindow();
@@ -128,6 +131,8 @@ private:
     bool m_authorized = false;
     bool m_showMinimizedNotification = true;
     bool m_destroying = false;
+    // The run is ending: hiding the window starts no update.
+    bool m_exiting = false;
     int m_windowState = Qt::WindowNoState;
     SocketIO m_socket;
     bool m_shownOnce = false;
