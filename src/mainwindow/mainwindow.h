@@ -115,6 +115,9 @@ private:
     void onNewEventCount(int count);
     void onNewEventError();
     void refreshOnActivation();
+    // The title's day total follows the company's midnight, tracked or not.
+    void scheduleCompanyDayCheck();
+    void onCompanyDayCheck();
 
     // Widget tree
     QWidget *m_centralWidget = nullptr;
@@ -150,6 +153,7 @@ private:
     int m_notificationCount = 0;
     bool m_blinkOn = false;
     ActivationRefresh m_activationRefresh;
+    QTimer m_companyDayTimer;
 
     // ---- Tray, updates, restart, instance messages (mainwindow_tray.cpp, mainwindow_updates.cpp)
     // ----
@@ -210,6 +214,8 @@ private:
     void onBlinkStep();
     void onBlinkEnd();
     void onTrayWatchdog();
+    // Signed out: the plain logo in the tray and as the window icon.
+    void showSignedOutIcons();
     void onRecordingStarted();
     void onRecordingStopped();
     void onDesktopGeometryChanged();
