@@ -4,7 +4,6 @@
 #include "standinservice.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
 
@@ -13,35 +12,6 @@ using Reply = StandInService::Reply;
 namespace {
 
 const QString stopPath = "/timers/change-dta-end";
-
-// The windows of a process, mapped or not.
-QStringList windowsOf(QProcess *p, bool visibleOnly)
-{
-    QStringList args{"search"};
-    if (visibleOnly)
-        args << "--onlyvisible";
-    args << "--pid" << QString::number(p->processId()) << "--name"
-         << "";
-    return ProgramDriver::xdotool(args).split('\n', Qt::SkipEmptyParts);
-}
-
-// The program's tray icon: its window sits inside the tray, not on the root window.
-QString trayIconOf(QProcess *p)
-{
-    for (const QString &id : windowsOf(p, false)) {
-        const QString info =
-            QString::fromUtf8(runProcess("xwininfo", {"-children", "-id", id},
-                                         QProcessEnvironment::systemEnvironment(), 5000)
-                                  .out);
-        const QString root =
-            QRegularExpression("Root window id: (0x[0-9a-f]+)").match(info).captured(1);
-        const QString parent =
-            QRegularExpression("Parent window id: (0x[0-9a-f]+)").match(info).captured(1);
-        if (!root.isEmpty() && !parent.isEmpty() && parent != root)
-            return id;
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -61,8 +31,6 @@ private slots:
 private:
     // Signs in through the form and starts the timer with the hotkey.
     void signInAndTrack(ProgramHome &home, QProcess *p);
-    // Right-click on the tray icon, then the menu's last entry.
-    void quitFromTray(QProcess *p);
 
     StandInService m_service;
     ProgramDriver m_driver;
@@ -118,29 +86,15 @@ void TestQuitTracking::signInAndTrack(ProgramHome &home, QProcess *p)
     QVERIFY(m_service.received("PUT", stopPath).isEmpty());
 }
 
-void TestQuitTracking::quitFromTray(QProcess *p)
-{
-    QString icon;
-    QTRY_VERIFY_WITH_TIMEOUT(!(icon = trayIconOf(p)).isEmpty(), 5000);
-    ProgramDriver::xdotool({"mousemove", "--window", icon, "4", "4", "click", "3"});
-    // The menu takes the keyboard once it shows; a key meant for it that reaches the
-    // window instead ends nothing, and the test fails waiting for the end.
-    QTest::qWait(700);
-    ProgramDriver::key("Up");
-    ProgramDriver::key("Return");
-}
-
 void TestQuitTracking::quitWhileTracking_data()
 {
-    QTest::addColumn<bool>("fromTray");
     QTest::addColumn<bool>("serviceUp");
-    QTest::newRow("--quit, service up") << false << true;
-    QTest::newRow("--quit, service down") << false << false;
+    QTest::newRow("service up") << true;
+    QTest::newRow("service down") << false;
 }
 
 void TestQuitTracking::quitWhileTracking()
 {
-    QFETCH(bool, fromTray);
     QFETCH(bool, serviceUp);
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
@@ -152,14 +106,8 @@ void TestQuitTracking::quitWhileTracking()
 
     QElapsedTimer t;
     t.start();
-    if (fromTray) {
-        quitFromTray(p);
-        if (QTest::currentTestFailed())
-            return;
-        t.restart();
-    } else {
-        QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
-    }
+    // A later start with --quit: the message ends the event loop like the tray's entry.
+    QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
     QVERIFY(p->waitForFinished(10000));
     const qint64 ended = t.elapsed();
     qInfo("the program ended %lld ms after the quit", ended);

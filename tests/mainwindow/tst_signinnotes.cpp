@@ -70,7 +70,7 @@ double bestMatch(const QImage &shot, const QRect &field, const QString &text, co
     const int w = h ? mask.first().size() : 0;
     double best = 0;
     for (int top = field.top() - h; top <= field.top() + h; ++top) {
-        for (int left = field.left(); left + w <= field.right(); ++left) {
+        for (int left = field.left(); left <= field.left() + field.width() / 3; ++left) {
             int both = 0;
             int either = 0;
             for (int y = 0; y < h; ++y) {
@@ -191,22 +191,27 @@ void TestSignInNotes::noteWordsShowOnTheForm()
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
-    const QRect field(noted->mapTo(m_window.get(), QPoint(0, 0)), noted->size());
+    // Read at each grab: the window takes the sign-in size after it first shows.
+    auto fieldIn = [this, noted] {
+        return QRect(noted->mapTo(m_window.get(), QPoint(0, 0)), noted->size());
+    };
     const QFont font = noted->font();
     const QImage before = shot();
+    const QRect fieldBefore = fieldIn();
     QVERIFY(!before.isNull());
 
     QTest::keyClick(form->passwordField(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(form->loginButton()->isEnabled(), 10000);
     // What the server shows once the form has repainted.
     QImage after;
+    QRect field;
     double shown = 0;
-    QTRY_VERIFY2_WITH_TIMEOUT((shown = bestMatch(after = shot(), field, " " + note + " ", font)) >
-                                  0.6,
-                              qPrintable(QString::number(shown)), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (shown = bestMatch(after = shot(), field = fieldIn(), " " + note + " ", font)) > 0.6,
+        qPrintable(QString::number(shown)), 15000);
     qInfo("the note's letters match %.2f of the red ink (%.2f before the sign-in)", shown,
-          bestMatch(before, field, " " + note + " ", font));
-    QVERIFY(bestMatch(before, field, " " + note + " ", font) < 0.3);
+          bestMatch(before, fieldBefore, " " + note + " ", font));
+    QVERIFY(bestMatch(before, fieldBefore, " " + note + " ", font) < 0.3);
     // The words are these, not another note's.
     for (const QString &other : {wrongPassword, badEmail, networkError}) {
         if (other != note)

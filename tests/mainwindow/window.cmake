@@ -22,9 +22,8 @@ tavo_test(tst_mainroad SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainroad.cpp
 add_dependencies(tst_mainroad tavo)
 set_tests_properties(tst_mainroad PROPERTIES RUN_SERIAL TRUE)
 
-# Quitting the real program while it tracks: from the tray and with --quit, the service
-# up and gone. Without a session bus the token stays in each run's own settings, and the
-# tray icon is an XEmbed one.
+# Quitting the real program while it tracks, the service up and gone. Without a session
+# bus the token stays in each run's own settings.
 tavo_test(tst_quittracking SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_quittracking.cpp
           LIBS tavo_app LABELS display TIMEOUT 180
           ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
