@@ -11,6 +11,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
 using Filters = QMap<QString, QString>;
 using Sortings = QStringList;
 
@@ -62,6 +64,11 @@ public:
     void insertSettingsWidget(QWidget *widget);
     void hideContent(bool hide);
     bool isTimerRunning() const;
+    // Stops a running timer and gives the outbox up to outboxDeliveryMs to deliver the
+    // stop; `done` runs once afterwards, told whether the outbox emptied in time. With
+    // nothing to deliver it runs at once.
+    static constexpr int outboxDeliveryMs = 3000;
+    void stopTimerAndDeliver(const std::function<void(bool delivered)> &done);
     TimeSpent *timeSpent() const { return m_timeSpent; }
     TimeManager *timeManager() const { return m_timeManager; }
     TaskManager *taskManager() { return &m_taskManager; }

@@ -36,14 +36,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 // Timer routing and the tracking dialogs: every start and stop of tracked time
 // passes through here, whatever asked for it.
 
 namespace {
 
 constexpr int lastScreenshotHeight = 240;
-// How long a sign-out waits for the outbox to deliver the stop.
-constexpr int logoutFlushMs = 3000;
 
 // The company's screenshot page: its uid is the first label of the web site's host.
 // A uid that is not a plain host label opens nothing.
@@ -336,33 +336,44 @@ void MainForm::onLogout()
 {
     if (m_logoutPending)
         return;
+    // The page goes with the sign-out, and its outbox with it: the stop gets its chance
+    // to reach the service first. Whatever is left is sent at this user's next sign-in.
+    m_logoutPending = true;
+    stopTimerAndDeliver([this](bool delivered) {
+        m_logoutPending = false;
+        qInfo() << "MainForm: signing out, the outbox"
+                << (delivered ? "is empty" : "keeps the rest");
+        emit logout();
+    });
+}
+
+void MainForm::stopTimerAndDeliver(const std::function<void(bool)> &done)
+{
     const bool wasRunning = isTimerRunning();
     // Through stopTimerAt, so the bars (the mini bar outlives this page) hear of the stop.
     stopTimerAt(QDateTime());
     ActionQueue *outbox = m_timeManager ? m_timeManager->actionQueue() : nullptr;
     if (!wasRunning || !outbox) {
-        emit logout();
+        done(true);
         return;
     }
-    // The page goes with the sign-out, and its outbox with it: give the stop a moment to
-    // reach the service now. Whatever is left is sent at this user's next sign-in.
-    m_logoutPending = true;
     auto *deadline = new QTimer(this);
     deadline->setSingleShot(true);
-    auto finish = [this, deadline] {
-        if (!m_logoutPending)
+    auto waiting = std::make_shared<bool>(true);
+    auto finish = [this, deadline, done, waiting] {
+        if (!*waiting)
             return;
-        m_logoutPending = false;
-        const bool sent = deadline->isActive();
+        *waiting = false;
+        const bool delivered = deadline->isActive();
         deadline->stop();
         deadline->deleteLater();
-        qInfo() << "MainForm: signing out, the outbox" << (sent ? "is empty" : "keeps the rest");
-        // Not from inside the outbox's own signal: the sign-out deletes it.
-        QMetaObject::invokeMethod(this, &MainForm::logout, Qt::QueuedConnection);
+        // Not from inside the outbox's own signal: the caller may delete it.
+        QMetaObject::invokeMethod(
+            this, [done, delivered] { done(delivered); }, Qt::QueuedConnection);
     };
     connect(outbox, &ActionQueue::queueEmpty, deadline, finish);
     connect(deadline, &QTimer::timeout, this, finish);
-    deadline->start(logoutFlushMs);
+    deadline->start(outboxDeliveryMs);
 }
 
 void MainForm::onUpdateFound()

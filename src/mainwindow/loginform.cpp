@@ -5,6 +5,7 @@
 #include "api/loginapi.h"
 #include "app/uimetrics.h"
 #include "widgets/buttonlabel.h"
+#include "widgets/lineeditnote.h"
 #include "widgets/linklabel.h"
 
 #include <QDebug>
@@ -23,9 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const char notePropertyName[] = "note";
-const char borderPropertyName[] = "borderColor";
 
 QFont pixelFont(const QFont &base, int designSize)
 {
@@ -123,11 +121,9 @@ void LoginForm::buildForm()
     form->addSpacerItem(
         new QSpacerItem(1, uiMetric(15), QSizePolicy::Minimum, QSizePolicy::Minimum));
 
-    // Plain line edits until the toolkit's note field lands; the note is kept as a
-    // property and the border set through the style sheet.
-    m_email = new QLineEdit(frame);
+    m_email = new LineEditNote(frame);
     m_email->setObjectName(QStringLiteral("emailLineEdit"));
-    m_password = new QLineEdit(frame);
+    m_password = new LineEditNote(frame);
     m_password->setObjectName(QStringLiteral("passwordLineEdit"));
     form->addWidget(m_email);
     form->addWidget(m_password);
@@ -173,11 +169,8 @@ void LoginForm::setLook()
     m_password->setFont(pixelFont(m_email->font(), 15));
     m_password->setFixedHeight(uiMetric(51));
     m_password->setMaximumWidth(uiMetric(305));
-    for (QLineEdit *field : {m_email, m_password}) {
-        field->setAlignment(Qt::AlignCenter);
-        field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    for (LineEditNote *field : {m_email, m_password})
         setFieldLook(field, QString(), normalBorderColor);
-    }
 
     m_loginButton->setText(QStringLiteral("Login"));
     m_loginButton->setFont(pixelFont(m_loginButton->font(), 15));
@@ -209,27 +202,21 @@ QUrl LoginForm::signupUrl()
 
 QString LoginForm::note(const QLineEdit *field)
 {
-    return field->property(notePropertyName).toString();
+    const auto *noted = qobject_cast<const LineEditNote *>(field);
+    return noted ? noted->note() : QString();
 }
 
 QColor LoginForm::borderColor(const QLineEdit *field)
 {
-    return field->property(borderPropertyName).value<QColor>();
+    const auto *noted = qobject_cast<const LineEditNote *>(field);
+    return noted ? noted->borderColor() : QColor();
 }
 
-void LoginForm::setFieldLook(QLineEdit *field, const QString &note, const QColor &border)
+void LoginForm::setFieldLook(LineEditNote *field, const QString &note, const QColor &border)
 {
-    field->setProperty(notePropertyName, note);
-    field->setProperty(borderPropertyName, border);
-    field->setToolTip(note);
-    field->setStyleSheet(
-        QStringLiteral("border: 1px solid %1; color: %2; background-color: %3; "
-                       "border-radius: %4px; padding: %5px;")
-            .arg(border.name(QColor::HexArgb),
-                 field->text().isEmpty() ? QStringLiteral("#8ab9ff") : QStringLiteral("#FFFFFF"),
-                 QStringLiteral("#174588"))
-            .arg(uiMetric(3))
-            .arg(uiMetric(15)));
+    field->setNote(note);
+    // Restyles the field, which also repaints the note.
+    field->setBorderColor(border);
 }
 
 void LoginForm::paintEvent(QPaintEvent *)
@@ -300,7 +287,7 @@ bool LoginForm::validatePassword()
     return false;
 }
 
-void LoginForm::showFieldError(QLineEdit *field, const QString &text)
+void LoginForm::showFieldError(LineEditNote *field, const QString &text)
 {
     setFieldLook(field, text, errorBorderColor);
 }

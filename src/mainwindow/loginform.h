@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/lineeditnote.h"
+
 #include <QColor>
 #include <QJsonObject>
 #include <QString>
@@ -64,13 +66,13 @@ private:
     void submitLogin();
     bool validateEmail();
     bool validatePassword();
-    void showFieldError(QLineEdit *field, const QString &text);
-    void setFieldLook(QLineEdit *field, const QString &note, const QColor &border);
+    void showFieldError(LineEditNote *field, const QString &text);
+    static void setFieldLook(LineEditNote *field, const QString &note, const QColor &border);
     void saveLastEmail(const QString &email);
     static QString simplifiedEmail(const QString &text);
 
-    QLineEdit *m_email = nullptr;
-    QLineEdit *m_password = nullptr;
+    LineEditNote *m_email = nullptr;
+    LineEditNote *m_password = nullptr;
     ButtonLabel *m_loginButton = nullptr;
     LinkLabel *m_signup = nullptr;
     QLabel *m_logo = nullptr;

@@ -57,6 +57,9 @@ public:
     QStackedWidget *stackedWidget() const { return m_stackedWidget; }
     QRect savedGeometry() const { return m_geometry; }
     bool showMinimizedNotification() const { return m_showMinimizedNotification; }
+    // For the end of a run, once the event loop has ended: the windows go, a running
+    // timer stops, and its stop gets the outbox's delivery time to reach the service.
+    void finishTrackingBeforeExit();
 
 public slots:
     void onRaiseMainWindow();
@@ -112,6 +115,9 @@ private:
     void onNewEventCount(int count);
     void onNewEventError();
     void refreshOnActivation();
+    // The title's day total follows the company's midnight, tracked or not.
+    void scheduleCompanyDayCheck();
+    void onCompanyDayCheck();
 
     // Widget tree
     QWidget *m_centralWidget = nullptr;
@@ -128,6 +134,8 @@ private:
     bool m_authorized = false;
     bool m_showMinimizedNotification = true;
     bool m_destroying = false;
+    // The run is ending: hiding the window starts no update.
+    bool m_exiting = false;
     int m_windowState = Qt::WindowNoState;
     SocketIO m_socket;
     bool m_shownOnce = false;
@@ -145,6 +153,7 @@ private:
     int m_notificationCount = 0;
     bool m_blinkOn = false;
     ActivationRefresh m_activationRefresh;
+    QTimer m_companyDayTimer;
 
     // ---- Tray, updates, restart, instance messages (mainwindow_tray.cpp, mainwindow_updates.cpp)
     // ----
@@ -205,6 +214,8 @@ private:
     void onBlinkStep();
     void onBlinkEnd();
     void onTrayWatchdog();
+    // Signed out: the plain logo in the tray and as the window icon.
+    void showSignedOutIcons();
     void onRecordingStarted();
     void onRecordingStopped();
     void onDesktopGeometryChanged();

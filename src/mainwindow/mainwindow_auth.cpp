@@ -16,6 +16,7 @@
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "tracking/keymouseeventstracker.h"
+#include "tracking/timespent.h"
 
 #include <QAction>
 #include <QDebug>
@@ -23,6 +24,9 @@
 
 namespace {
 constexpr int activityIntervalMs = 60000;
+// The company's day is checked at its midnight and at least this often, so a clock
+// step or a new company offset is followed too.
+constexpr qint64 companyDayCheckMaxMs = 60000;
 } // namespace
 
 void MainWindow::setUpSignInFlows()
@@ -37,6 +41,10 @@ void MainWindow::setUpSignInFlows()
     connect(m_appInitApi, &AppInitAPI::beforeReturningFinished, this, &MainWindow::createMainForm);
     connect(m_appInitApi, &BaseAPI::finished, this, &MainWindow::onAppInitFinished);
     connect(m_appInitApi, &BaseAPI::error, this, &MainWindow::onAppInitError);
+
+    m_companyDayTimer.setSingleShot(true);
+    m_companyDayTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_companyDayTimer, &QTimer::timeout, this, &MainWindow::onCompanyDayCheck);
 
     m_newEventApi = new NewEventAPI(this);
     connect(m_newEventApi, &BaseAPI::error, this, &MainWindow::onNewEventError);
@@ -206,6 +214,28 @@ void MainWindow::createMainForm()
     connect(m_mainForm, &MainForm::timerStopped, this, &MainWindow::updateTrayIcon);
     connectRecordingHandlers();
     updateTitle();
+    scheduleCompanyDayCheck();
+}
+
+void MainWindow::scheduleCompanyDayCheck()
+{
+    if (!m_mainForm) {
+        m_companyDayTimer.stop();
+        return;
+    }
+    const QDateTime now = TimeSpent::currentUtc();
+    const QDateTime midnight =
+        TimeSpent::startOfCompanyDay(now, TimeSpent::companyUtcOffset()).addDays(1);
+    m_companyDayTimer.start(int(qBound<qint64>(1, now.msecsTo(midnight), companyDayCheckMaxMs)));
+}
+
+void MainWindow::onCompanyDayCheck()
+{
+    if (!m_mainForm)
+        return;
+    // The page's total reaches the title and the mini bar alike.
+    m_mainForm->updateTotalTimeLabel();
+    scheduleCompanyDayCheck();
 }
 
 void MainWindow::destroyMainForm()
@@ -214,6 +244,7 @@ void MainWindow::destroyMainForm()
         return;
     MainForm *form = m_mainForm;
     m_mainForm = nullptr;
+    m_companyDayTimer.stop();
     m_stackedWidget->removeWidget(form);
     delete form;
 }
@@ -231,6 +262,8 @@ void MainWindow::onLogout()
     m_authorized = false;
     globals->trayActions()->startStop()->setEnabled(false);
     destroyMainForm();
+    // The page's stop came after it was gone from the window: nothing tracks now.
+    showSignedOutIcons();
     options->token().remove();
     m_socket.disconnect();
     m_activityTimer.stop();

@@ -137,6 +137,15 @@ void MainWindow::updateTrayIcon()
     m_trayIcon->setIcon(picture.tray);
 }
 
+void MainWindow::showSignedOutIcons()
+{
+    m_blinkTimer.stop();
+    m_blinkStopTimer.stop();
+    m_blinkOn = true;
+    QApplication::setWindowIcon(m_icon);
+    m_trayIcon->setIcon(QIcon(TrayBadge::plainPixmap(m_icon)));
+}
+
 void MainWindow::hideToTray()
 {
     m_windowState = int(windowState());

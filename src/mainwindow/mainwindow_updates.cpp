@@ -30,6 +30,8 @@ constexpr int hookRetries = 4;
 // How much of a message from another instance reaches the log.
 constexpr int loggedMessageBytes = 256;
 const char forceHiddenStartKey[] = "forceHiddenStart";
+// How long past the outbox's own deadline the end of a run waits at most.
+constexpr int exitGuardMarginMs = 500;
 } // namespace
 
 void MainWindow::setUpUpdates()
@@ -122,7 +124,7 @@ void MainWindow::startUpdate()
 void MainWindow::hideEvent(QHideEvent *event)
 {
     QMainWindow::hideEvent(event);
-    if (m_updateAvailable && canAutoUpdate())
+    if (m_updateAvailable && !m_exiting && canAutoUpdate())
         performUpdate();
 }
 
@@ -254,6 +256,31 @@ void MainWindow::onInstanceMessage(quint32, QByteArray message)
     } else if (message == "raise") {
         onRaiseMainWindow();
     }
+}
+
+void MainWindow::finishTrackingBeforeExit()
+{
+    if (!m_mainForm || !m_mainForm->isTimerRunning())
+        return;
+    m_exiting = true;
+    hide();
+    m_floatingPanel.hide();
+    m_trayIcon->hide();
+    bool finished = false;
+    // The page may go before it answers (a 401 signs out meanwhile): the guard ends the
+    // wait then. Quit requests no longer end anything here, so events are processed by
+    // hand rather than in an event loop.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &guard, [&finished] { finished = true; });
+    guard.start(MainForm::outboxDeliveryMs + exitGuardMarginMs);
+    m_mainForm->stopTimerAndDeliver([&finished](bool delivered) {
+        qInfo() << "MainWindow: quitting, the outbox"
+                << (delivered ? "is empty" : "keeps the rest");
+        finished = true;
+    });
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void MainWindow::onKeyMouseTrackerFailed(int status)

@@ -11,48 +11,6 @@
 #include <QtTest>
 
 namespace {
-// A row inside a white box (a card, the hint): next to none of its middle half shows
-// the list's background, the colour most of the middle column has.
-bool boxedRow(const QImage &img, int y, QRgb background)
-{
-    int bare = 0;
-    const int from = img.width() / 4, to = img.width() * 3 / 4;
-    for (int x = from; x < to; ++x)
-        bare += img.pixel(x, y) == background;
-    return bare * 20 < to - from;
-}
-
-QRgb background(const QImage &img)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < img.height(); ++y)
-        ++counts[img.pixel(img.width() / 2, y)];
-    QRgb best = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(best))
-            best = it.key();
-    return best;
-}
-
-// The first box of a card's height below the window's top bar; the hint above the
-// filters is a box too, but a lower one.
-QRect firstCard(const QImage &img, int minHeight)
-{
-    const QRgb bg = background(img);
-    int start = -1;
-    for (int y = 0; y < img.height(); ++y) {
-        const bool white = boxedRow(img, y, bg);
-        if (white && start < 0)
-            start = y;
-        if (!white && start >= 0) {
-            if (start > 0 && y - start >= minHeight)
-                return QRect(img.width() / 4, start, img.width() / 2, y - start);
-            start = -1;
-        }
-    }
-    return QRect();
-}
-
 // The agree button: the first box right of the red "I don't agree" one on its middle row.
 QRect agreeButton(const QImage &img)
 {
@@ -156,7 +114,8 @@ void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString
     // The first card of the list, and the ticket the service listed first for it.
     const int cardHeight = ProgramDriver::metric(home, 70);
     QRect card;
-    QTRY_VERIFY_WITH_TIMEOUT(!(card = firstCard(m_driver.grab(main), cardHeight)).isNull(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(card = ProgramDriver::firstCard(m_driver.grab(main), cardHeight)).isNull(), 10000);
     const StandInService::Received listed = m_service.received("GET", "/issues").last();
     const QJsonObject first =
         askLike(listed, "/issues", listed.query).value("issues").toArray().first().toObject();
@@ -169,7 +128,8 @@ void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString
     QCOMPARE(m_service.received("GET", "/comments/index").first().query.queryItemValue("number"),
              QString::number(number));
     // The page replaces the list: no card left.
-    QTRY_VERIFY_WITH_TIMEOUT(firstCard(m_driver.grab(main), cardHeight).isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ProgramDriver::firstCard(m_driver.grab(main), cardHeight).isNull(),
+                             5000);
 
     ProgramDriver::key("ctrl+alt+w");
     QRect agree;

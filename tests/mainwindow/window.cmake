@@ -21,3 +21,11 @@ tavo_test(tst_mainroad SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainroad.cpp
           LIBS tavo_app LABELS display TIMEOUT 300)
 add_dependencies(tst_mainroad tavo)
 set_tests_properties(tst_mainroad PROPERTIES RUN_SERIAL TRUE)
+
+# Quitting the real program while it tracks, the service up and gone. Without a session
+# bus the token stays in each run's own settings.
+tavo_test(tst_quittracking SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_quittracking.cpp
+          LIBS tavo_app LABELS display TIMEOUT 180
+          ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
+add_dependencies(tst_quittracking tavo)
+set_tests_properties(tst_quittracking PROPERTIES RUN_SERIAL TRUE)

@@ -120,6 +120,49 @@ int ProgramDriver::metric(ProgramHome &home, int n)
     return int(std::floor(n * px / 15.0 + 0.5));
 }
 
+namespace {
+// A row inside a white box (a card, the hint): next to none of its middle half shows
+// the list's background, the colour most of the middle column has.
+bool boxedRow(const QImage &img, int y, QRgb background)
+{
+    int bare = 0;
+    const int from = img.width() / 4, to = img.width() * 3 / 4;
+    for (int x = from; x < to; ++x)
+        bare += img.pixel(x, y) == background;
+    return bare * 20 < to - from;
+}
+
+QRgb listBackground(const QImage &img)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        ++counts[img.pixel(img.width() / 2, y)];
+    QRgb best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(best))
+            best = it.key();
+    return best;
+}
+} // namespace
+
+// The hint above the filters is a box too, but a lower one.
+QRect ProgramDriver::firstCard(const QImage &img, int minHeight)
+{
+    const QRgb bg = listBackground(img);
+    int start = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const bool white = boxedRow(img, y, bg);
+        if (white && start < 0)
+            start = y;
+        if (!white && start >= 0) {
+            if (start > 0 && y - start >= minHeight)
+                return QRect(img.width() / 4, start, img.width() / 2, y - start);
+            start = -1;
+        }
+    }
+    return QRect();
+}
+
 bool ProgramDriver::quit(ProgramHome &home, QProcess *p)
 {
     if (runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode != 0)

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QObject>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,6 +38,9 @@ public:
     QImage grab(const QString &window);
     // The interface metric of base n from the font size the program logged.
     static int metric(ProgramHome &home, int n);
+    // The first ticket card (a white box at least minHeight tall) below the main page's
+    // top bar in a grab of its window; null when none shows.
+    static QRect firstCard(const QImage &img, int minHeight);
     // Ends the program through a second start with --quit; false when it did not end.
     static bool quit(ProgramHome &home, QProcess *p);
     // Kills every program this driver started that still runs (after a failed test).
