@@ -62,6 +62,9 @@ public:
 public slots:
     void connect();
     void disconnect();
+    // The credentials changed (another company): frames of the open connection are
+    // ignored from now on, and on the next turn of the event loop it is closed and
+    // one is opened with the current credentials. Nothing while no connection is wanted.
     void reconnect();
 
 signals:
@@ -91,6 +94,7 @@ private slots:
     void onTextMessage(const QString &text);
     void onPingTimer();
     void onPingTimeout();
+    void reopen();
 
 private:
     Credentials credentials() const;
@@ -106,6 +110,7 @@ private:
     QTimer m_pingTimer;
     QTimer m_pingTimeoutTimer;
     QTimer m_retryTimer;
+    QTimer m_reopenTimer;
     bool m_disconnectLogged = true;
     bool m_errorLogged = true;
     bool m_wanted = false;

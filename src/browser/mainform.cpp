@@ -31,6 +31,7 @@
 #include "widgets/clickablelabel.h"
 #include "widgets/combobox.h"
 #include "widgets/eventfilters.h"
+#include "widgets/focuskeyfilter.h"
 #include "widgets/hintwidget.h"
 #include "widgets/hoveringlistview.h"
 #include "widgets/innershadowwidget.h"
@@ -373,18 +374,25 @@ void MainForm::setUpSocketConnections()
         [this] { m_unreadTicketCommentsApi->enqueue(); }, Qt::QueuedConnection);
 }
 
+// Disarms the first Escape and takes its hint away, if it shows.
+void MainForm::hideDoubleEscHint()
+{
+    if (!m_commentsEscArmed)
+        return;
+    m_commentsEscArmed = false;
+    m_commentsEscTimer->stop();
+    if (m_statusLabel)
+        m_statusLabel->clear();
+    if (m_statusFrame)
+        m_statusFrame->hide();
+}
+
 void MainForm::setUpDoubleEsc()
 {
     m_commentsEscTimer = new QTimer(this);
     m_commentsEscTimer->setSingleShot(true);
     m_commentsEscTimer->setInterval(doubleEscMs);
-    connect(m_commentsEscTimer, &QTimer::timeout, this, [this] {
-        m_commentsEscArmed = false;
-        if (m_statusLabel)
-            m_statusLabel->clear();
-        if (m_statusFrame)
-            m_statusFrame->hide();
-    });
+    connect(m_commentsEscTimer, &QTimer::timeout, this, &MainForm::hideDoubleEscHint);
     m_categoriesEscTimer = new QTimer(this);
     m_categoriesEscTimer->setSingleShot(true);
     m_categoriesEscTimer->setInterval(doubleEscMs);
@@ -394,29 +402,29 @@ void MainForm::setUpDoubleEsc()
         auto *key = static_cast<QKeyEvent *>(event);
         return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
     };
-    ui->ticketCommentsPage->installEventFilter(
-        new EventFilter(ui->ticketCommentsPage, QEvent::KeyPress, [this, isPlainEsc](QEvent *e) {
-            if (!isPlainEsc(e) || !ui->priorityLabel->isVisible())
-                return false;
-            if (m_commentsEscArmed) {
-                m_commentsEscArmed = false;
-                m_commentsEscTimer->stop();
-                qDebug() << "Double Esc on ticketsComment";
-                onLeaveTicketComments();
-                return false;
-            }
-            if (m_statusFrame && m_statusFrame->isVisible())
-                return false;
-            m_commentsEscArmed = true;
-            if (m_statusLabel && m_statusFrame) {
-                m_statusLabel->setText(tr("Double-ESC to exit"));
-                updateCommentEditorStatusGeometry();
-                m_statusFrame->show();
-                m_statusFrame->raise();
-            }
-            m_commentsEscTimer->start();
+    // The page's keys reach it whichever of its widgets has the focus.
+    new FocusKeyFilter(ui->ticketCommentsPage, [this, isPlainEsc](QKeyEvent *key) {
+        if (onPriorityKey(key))
+            return true;
+        if (!isPlainEsc(key) || !ui->priorityLabel->isVisible())
             return false;
-        }));
+        if (m_commentsEscArmed) {
+            qDebug() << "Double Esc on ticketsComment";
+            onLeaveTicketComments();
+            return false;
+        }
+        if (m_statusFrame && m_statusFrame->isVisible())
+            return false;
+        m_commentsEscArmed = true;
+        if (m_statusLabel && m_statusFrame) {
+            m_statusLabel->setText(tr("Double-ESC to exit"));
+            updateCommentEditorStatusGeometry();
+            m_statusFrame->show();
+            m_statusFrame->raise();
+        }
+        m_commentsEscTimer->start();
+        return false;
+    });
     ui->manageCategoriesPage->installEventFilter(
         new EventFilter(ui->manageCategoriesPage, QEvent::KeyPress, [this, isPlainEsc](QEvent *e) {
             if (!isPlainEsc(e))

@@ -160,6 +160,7 @@ private:
     void setUpShellConnections();
     void setUpSocketConnections();
     void setUpDoubleEsc();
+    void hideDoubleEscHint();
     void createTaskBar();
     void alignTaskBar();
     int toolBarSideOffset() const;

@@ -165,6 +165,7 @@ void MainForm::onCommentsLoaded()
 void MainForm::onLeaveTicketComments()
 {
     qDebug() << "MainForm::onLeaveTicketComments";
+    hideDoubleEscHint();
     m_openedTicketId = -1;
     m_openedTicketProjectId = -1;
     m_openedTicketNumber = -1;

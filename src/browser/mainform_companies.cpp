@@ -211,6 +211,9 @@ void MainForm::setCurrentCompanyInGui(int id)
     Globals::instance()->usersCache()->reloadUsers(id);
     options->setScreensInterval(company->screensInterval());
     options->setScreenshotHeight(company->screensQuality());
+    // The socket carries the company's uid: the old company's events stop here.
+    if (SocketIO *socket = Globals::instance()->socket())
+        socket->reconnect();
     qInfo() << "MainForm::setCurrentCompanyInGui, companyUid = " << company->uid();
     qInfo() << "MainForm::setCurrentCompanyInGui, id = " << id;
 

@@ -17,7 +17,6 @@
 #include "taskbar/currenttaskbar.h"
 #include "tracking/task.h"
 #include "widgets/clickablelabel.h"
-#include "widgets/eventfilters.h"
 #include "widgets/fontello.h"
 #include "widgets/pixmaputils.h"
 
@@ -97,8 +96,6 @@ void MainForm::setUpHeader()
     connect(ui->star, &ClickableLabel::clicked, this, &MainForm::onStarClicked);
     connect(ui->bug, &ClickableLabel::clicked, this, &MainForm::onBugClicked);
     connect(ui->editTags, &ClickableLabel::clicked, this, &MainForm::onManageCategories);
-    ui->ticketCommentsPage->installEventFilter(new EventFilter(
-        ui->ticketCommentsPage, QEvent::KeyPress, [this](QEvent *e) { return onPriorityKey(e); }));
 }
 
 void MainForm::fillHeader(const Ticket *ticket)
@@ -232,6 +229,8 @@ bool MainForm::onPriorityKey(QEvent *event)
     const int weight = lowestWeight - 1 + digit;
     auto *api = new TicketChangePriorityAPI(this);
     connect(api, &BaseAPI::error, api, &QObject::deleteLater);
+    // The header follows the answer; the list and the page stay as they are (re-entering
+    // the page would drop what the composer holds).
     connect(api, &BaseAPI::finished, this, [this, api, id, weight] {
         api->deleteLater();
         if (!isShownTicket(id))
@@ -239,17 +238,6 @@ bool MainForm::onPriorityKey(QEvent *event)
         // The service's answer wins over the weight sent.
         const int index = api->priority();
         showPriority(index >= 1 && index <= priorityCount ? index : weight - lowestWeight + 1);
-        if (ui->ticketsStackedWidget->currentWidget() != ui->ticketCommentsPage)
-            return;
-        qDebug() << "TicketChangePriorityAPI::updateTicket";
-        if (m_replacedTicketFilter == -1) {
-            setTicketToOpen(m_openedTicketId);
-            updateTickets();
-        } else if (api->ticket()) {
-            auto *copy = new Ticket(this);
-            copy->fromVariantMap(api->ticket()->toVariantMap());
-            findPagesByTicket(copy);
-        }
     });
     enqueueApiRequest(api, id, weight);
     return true;

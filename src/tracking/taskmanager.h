@@ -74,6 +74,10 @@ private:
     {
         IssuesStatsAPI *api = nullptr;
         EntityCollection *timers = nullptr;
+        Task *task = nullptr;
+        bool bugPass = false;
+        quint64 number = 0;
+        QString key; // the company and the filters asked for
     };
 
     QString currentScope() const;
@@ -90,6 +94,7 @@ private:
     void requestTaskStats(Task *task, const QMap<QString, QString> &filters, bool bugPass);
     void onStatsReceived(Task *task, EntityCollection *timers, bool bugPass);
     bool isNewestRequest(Task *task, bool bugPass, quint64 number) const;
+    bool newestRequestAsks(Task *task, bool bugPass, const QString &key) const;
     void release(IssuesStatsAPI *api);
 
     QHash<QString, QHash<QString, Task *>> m_tasks;

@@ -60,11 +60,17 @@ void TaskManager::requestNonTicketTaskStats(Task *task, bool bugPass)
 
 void TaskManager::requestTaskStats(Task *task, const QMap<QString, QString> &filters, bool bugPass)
 {
+    QString key = Globals::instance()->options()->companyUid();
+    for (auto it = filters.cbegin(); it != filters.cend(); ++it)
+        key += QLatin1Char('\n') + it.key() + QLatin1Char('=') + it.value();
+    // The same question is still out for this task: its answer serves this call too.
+    if (newestRequestAsks(task, bugPass, key))
+        return;
     auto *timers = new EntityCollection([](QObject *parent) { return new Timer(parent); });
     auto *api = new IssuesStatsAPI(timers);
     const quint64 number = ++m_requestCount;
     m_newestRequest.insert(qMakePair(task, bugPass), number);
-    m_requests.insert(api, StatsRequest{api, timers});
+    m_requests.insert(api, StatsRequest{api, timers, task, bugPass, number, key});
     for (QObject *object : {static_cast<QObject *>(api), static_cast<QObject *>(timers)}) {
         m_liveObjects.insert(object);
         connect(object, &QObject::destroyed, this,
@@ -94,6 +100,18 @@ void TaskManager::requestTaskStats(Task *task, const QMap<QString, QString> &fil
 bool TaskManager::isNewestRequest(Task *task, bool bugPass, quint64 number) const
 {
     return m_newestRequest.value(qMakePair(task, bugPass)) == number;
+}
+
+bool TaskManager::newestRequestAsks(Task *task, bool bugPass, const QString &key) const
+{
+    const auto newest = m_newestRequest.constFind(qMakePair(task, bugPass));
+    if (newest == m_newestRequest.constEnd())
+        return false;
+    for (const StatsRequest &request : m_requests) {
+        if (request.task == task && request.bugPass == bugPass && request.number == *newest)
+            return request.key == key;
+    }
+    return false;
 }
 
 void TaskManager::onStatsReceived(Task *task, EntityCollection *timers, bool bugPass)

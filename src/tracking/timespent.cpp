@@ -35,6 +35,15 @@ QString signedInUserId()
 {
     return QString::number(Globals::instance()->options()->user()->id());
 }
+
+// The company a request goes out for and its filters: equal keys ask the same thing.
+QString queryKey(const QMap<QString, QString> &filters)
+{
+    QString key = Globals::instance()->options()->companyUid();
+    for (auto it = filters.cbegin(); it != filters.cend(); ++it)
+        key += QLatin1Char('\n') + it.key() + QLatin1Char('=') + it.value();
+    return key;
+}
 } // namespace
 
 TimeSpent::TimeSpent(QObject *parent)
@@ -221,6 +230,27 @@ void TimeSpent::loadSpentTime()
     filters.insert(QStringLiteral("dta_from"), from);
     qInfo().noquote() << "TimeSpent::loadSpentTime() dtaFrom" << from;
     m_aggregate->setPerPage(100);
+    // Asked again before an equal question was answered (a sign-in or a company switch
+    // asks several times): one reply serves them all. The reply in flight serves only
+    // while it covers every delivery; one made before it is answered sends the question
+    // once more.
+    const QString key = queryKey(filters);
+    if (m_aggregate->isBusy() && m_aggregateQueuedKeys.contains(key))
+        return;
+    if (m_aggregate->isBusy() && m_aggregateSentKey == key && m_aggregateCovers == m_deliveries) {
+        m_joinedAggregate = filters;
+        return;
+    }
+    sendAggregate(filters);
+}
+
+void TimeSpent::sendAggregate(const QMap<QString, QString> &filters)
+{
+    const QString key = queryKey(filters);
+    if (m_aggregate->isBusy())
+        m_aggregateQueuedKeys.append(key);
+    else
+        m_aggregateNextKey = key;
     enqueueApiRequest(m_aggregate, filters);
 }
 
@@ -229,6 +259,12 @@ void TimeSpent::loadSpentTime()
 void TimeSpent::onAggregateStarted()
 {
     m_aggregateCovers = m_deliveries;
+    m_joinedAggregate.clear();
+    // A call taken from the queue left it just now.
+    if (m_aggregateQueuedKeys.size() > m_aggregate->queuedCalls())
+        m_aggregateSentKey = m_aggregateQueuedKeys.takeFirst();
+    else
+        m_aggregateSentKey = m_aggregateNextKey;
 }
 
 void TimeSpent::onAggregateFinished()
@@ -263,6 +299,12 @@ void TimeSpent::cleanupLocalTimer()
 void TimeSpent::onActionsDelivered()
 {
     ++m_deliveries;
+    // A question that joined the reply in flight was asked before this delivery: the
+    // reply may not cover it, so it is asked again after that reply.
+    if (!m_joinedAggregate.isEmpty() && m_aggregate->isBusy() &&
+        !m_aggregateQueuedKeys.contains(queryKey(m_joinedAggregate)))
+        sendAggregate(m_joinedAggregate);
+    m_joinedAggregate.clear();
     for (LocalInterval &interval : m_intervals) {
         if (interval.delivery == 0 && !interval.ofRun)
             interval.delivery = m_deliveries;

@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QString>
+#include <QStringList>
 #include <QVector>
 
 class EntityBase;
@@ -92,6 +95,7 @@ private:
         bool ofRun = false;
     };
 
+    void sendAggregate(const QMap<QString, QString> &filters);
     void addLocalInterval(const QDateTime &start, const QDateTime &end, bool ofRun = false);
     void resetTotalTimeOnCompanyMidnightPass(int seconds);
     // Seconds of the run in progress on or after `since`.
@@ -116,4 +120,11 @@ private:
     // many of them the aggregate request in flight covers.
     quint64 m_deliveries = 1;
     quint64 m_aggregateCovers = 0;
+    // What the aggregate request in flight asks (company and filters), what the calls
+    // waiting in its queue ask, in order, and what the next direct send asks.
+    QString m_aggregateSentKey;
+    QStringList m_aggregateQueuedKeys;
+    QString m_aggregateNextKey;
+    // The filters of a question answered by the reply in flight; empty when none joined.
+    QMap<QString, QString> m_joinedAggregate;
 };

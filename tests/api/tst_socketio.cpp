@@ -58,6 +58,10 @@ private slots:
     void reconnectsAfterServerDrop();
     void disconnectReallyCloses();
     void disconnectStopsRetries();
+    void companySwitchReopensWithTheNewUid();
+    void switchBackAndForthEndsWithOneConnection_data();
+    void switchBackAndForthEndsWithOneConnection();
+    void reconnectWithoutChangeOrWishDoesNothing();
     void retryDelayDoubles();
     void errorLogRules();
     void untrustedCertificateRefused();
@@ -638,7 +642,7 @@ void TestSocketIO::disconnectReallyCloses()
     QVERIFY(!client->isConnected());
     const QList<QTimer *> timers =
         client->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(timers.size(), 3);
+    QCOMPARE(timers.size(), 4);
     for (QTimer *t : timers)
         QVERIFY2(!t->isActive(), qPrintable(t->objectName()));
     QTRY_VERIFY(!connectionsOf(m_uid).at(0).toObject().value("disconnectedAt").isNull());
@@ -672,12 +676,115 @@ void TestSocketIO::disconnectStopsRetries()
     const int after = MessageCapture::count("web socket error");
     const QList<QTimer *> timers =
         client->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(timers.size(), 3);
+    QCOMPARE(timers.size(), 4);
     for (QTimer *t : timers)
         QVERIFY2(!t->isActive(), qPrintable(t->objectName()));
     QTest::qWait(500);
     QCOMPARE(MessageCapture::count("web socket error"), after);
     QCOMPARE(connected.count(), 0);
+}
+
+void TestSocketIO::companySwitchReopensWithTheNewUid()
+{
+    const QString oldUid = m_uid;
+    auto client = makeClient();
+    QVERIFY(connectClient(*client));
+    QSignalSpy dashboard(client.get(), &SocketIO::dashboardEvent);
+    QSignalSpy closed(client.get(), &SocketIO::socketClosed);
+    QSignalSpy connected(client.get(), &SocketIO::socketConnected);
+
+    m_uid = QStringLiteral("company-b");
+    client->reconnect();
+    // The caller's own steps still see the connection; the old company's events
+    // arriving from now on are not delivered.
+    QVERIFY(client->isConnected());
+    QVERIFY(m_service.socketEmit("dashboard_event", QJsonObject{}, oldUid));
+    QTRY_COMPARE(connected.count(), 1);
+    QCOMPARE(closed.count(), 1);
+    QTRY_VERIFY(!connectionsOf(oldUid).at(0).toObject().value("disconnectedAt").isNull());
+    QCOMPARE(connectionsOf(m_uid).size(), 1);
+    QVERIFY(m_service.socketEmit("dashboard_event", QJsonObject{}, oldUid));
+    QVERIFY(m_service.socketEmit("dashboard_event", QJsonObject{}, m_uid));
+    QTRY_COMPARE(dashboard.count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(dashboard.count(), 1);
+}
+
+void TestSocketIO::switchBackAndForthEndsWithOneConnection_data()
+{
+    QTest::addColumn<int>("switches");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<bool>("waitEachOpen");
+
+    QTest::newRow("A, B, A, each opened") << 2 << 0 << true;
+    QTest::newRow("A, B, A in one turn") << 2 << 0 << false;
+    QTest::newRow("20 a second") << 20 << 50 << false;
+}
+
+void TestSocketIO::switchBackAndForthEndsWithOneConnection()
+{
+    QFETCH(int, switches);
+    QFETCH(int, gapMs);
+    QFETCH(bool, waitEachOpen);
+    const QString a = QStringLiteral("company-a");
+    const QString b = QStringLiteral("company-b");
+    m_uid = a;
+    auto client = makeClient();
+    QVERIFY(connectClient(*client));
+    QSignalSpy activated(client.get(), &SocketIO::userActivated);
+
+    for (int i = 1; i <= switches; ++i) {
+        m_uid = i % 2 ? b : a;
+        QSignalSpy connected(client.get(), &SocketIO::socketConnected);
+        client->reconnect();
+        if (waitEachOpen)
+            QTRY_COMPARE(connected.count(), 1);
+        else if (gapMs > 0)
+            QTest::qWait(gapMs);
+    }
+    QCOMPARE(m_uid, a);
+    // One live connection, opened with the company shown last.
+    auto live = [this] {
+        QStringList uids;
+        for (const QJsonValue &c : m_service.socketLog().value("connections").toArray()) {
+            if (c.toObject().value("disconnectedAt").isNull())
+                uids << c.toObject().value("uid").toString();
+        }
+        return uids;
+    };
+    QTRY_COMPARE(live(), QStringList{a});
+    QTRY_VERIFY(client->isConnected());
+    QTest::qWait(300);
+    QCOMPARE(live(), QStringList{a});
+    if (waitEachOpen) {
+        QCOMPARE(connectionsOf(b).size(), 1);
+        QCOMPARE(connectionsOf(a).size(), 2);
+    }
+    QVERIFY(m_service.socketEmit("user_activated", QJsonObject{}, a));
+    QTRY_COMPARE(activated.count(), 1);
+}
+
+void TestSocketIO::reconnectWithoutChangeOrWishDoesNothing()
+{
+    auto client = makeClient();
+    // Not connected yet: a company chosen before sign-in opens nothing.
+    client->reconnect();
+    QTest::qWait(200);
+    QVERIFY(connectionsOf(m_uid).isEmpty());
+
+    QVERIFY(connectClient(*client));
+    QSignalSpy closed(client.get(), &SocketIO::socketClosed);
+    client->reconnect(); // the same company again
+    QTest::qWait(200);
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(connectionsOf(m_uid).size(), 1);
+
+    client->disconnect();
+    m_uid = QStringLiteral("company-b");
+    client->reconnect(); // signed out
+    QTest::qWait(200);
+    QVERIFY(connectionsOf(m_uid).isEmpty());
+    QVERIFY(!client->isConnected());
 }
 
 void TestSocketIO::retryDelayDoubles()

@@ -115,6 +115,9 @@ private slots:
     void enteringAsksCommentsAndFillsHeader();
     void unknownTicketOrOfflineOpensNothing();
     void singleEscShowsHintAndDoubleEscLeaves();
+    void doubleEscWorksAtEveryVisit();
+    void pageKeysWhateverHasTheFocus_data();
+    void pageKeysWhateverHasTheFocus();
     void leavingRestoresReplacedFilter();
     void socketComment_data();
     void socketComment();
@@ -359,6 +362,79 @@ void MainFormTest::singleEscShowsHintAndDoubleEscLeaves()
     QVERIFY(logged("Double Esc on ticketsComment"));
 }
 
+void MainFormTest::doubleEscWorksAtEveryVisit()
+{
+    QLabel *frame = m_form->findChild<QLabel *>("commentEditorStatusFrame");
+    QVERIFY(frame);
+    for (int visit = 1; visit <= 3; ++visit) {
+        QVERIFY(enter(11));
+        QVERIFY2(!frame->isVisible(), qPrintable(QString("visit %1").arg(visit)));
+        QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+        QVERIFY(frame->isVisible());
+        QCOMPARE(m_form->m_statusLabel->text(), QStringLiteral("Double-ESC to exit"));
+        QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
+        QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+        QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketsListPage);
+        QVERIFY(!frame->isVisible());
+        QCOMPARE(m_form->m_statusLabel->text(), QString());
+        QTRY_VERIFY(!m_form->m_ticketsApi->isBusy());
+    }
+
+    // Left another way while armed: the next visit starts unarmed, without the hint.
+    QVERIFY(enter(11));
+    QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+    QVERIFY(frame->isVisible());
+    m_form->onLeaveTicketComments();
+    QVERIFY(!frame->isVisible());
+    QTRY_VERIFY(!m_form->m_ticketsApi->isBusy());
+    QVERIFY(enter(11));
+    QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
+    QVERIFY(frame->isVisible());
+}
+
+void MainFormTest::pageKeysWhateverHasTheFocus_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("page") << "page";
+    QTest::newRow("comment list, clicked") << "list";
+    QTest::newRow("ticket name field") << "name";
+}
+
+void MainFormTest::pageKeysWhateverHasTheFocus()
+{
+    QFETCH(QString, focus);
+    QVERIFY(enter(11));
+    QWidget *target = ui()->ticketCommentsPage;
+    if (focus == "list") {
+        QWidget *viewport = ui()->commentsView->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, viewport->rect().center());
+        target = ui()->commentsView;
+    } else if (focus == "name") {
+        ui()->ticketNameLabel->setFocus();
+        target = ui()->ticketNameLabel;
+    }
+    QTRY_COMPARE(m_form->focusWidget(), target);
+    QLabel *frame = m_form->findChild<QLabel *>("commentEditorStatusFrame");
+
+    // The keys go where a real press goes: to the widget with the focus.
+    QTest::keyClick(target, Qt::Key_5, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(requestCount("PUT", "/issues/priority"), 1, 5000);
+    QCOMPARE(m_service.received("PUT", "/issues/priority")
+                 .first()
+                 .json()
+                 .value("priority_weight")
+                 .toInt(),
+             26);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(frame->isVisible());
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketsListPage);
+    QVERIFY(!frame->isVisible());
+    QCOMPARE(MessageCapture::count("Double Esc on ticketsComment"), 1);
+}
+
 void MainFormTest::leavingRestoresReplacedFilter()
 {
     // A look-up by number switched "Open" to "Closed" to find the ticket.
@@ -494,13 +570,7 @@ void MainFormTest::priorityKeys()
     QFETCH(int, index);
     Globals::instance()->options()->user()->fromJson(userJson(role));
     QVERIFY(enter(11));
-    // After the change the list is read again and the page opened from it: the
-    // service lists the ticket with its new weight.
-    if (weight)
-        QVERIFY(
-            m_service.script("GET", "/issues",
-                             listReply({ticketJson(11, 101, "Fix the login", weight, false, "ui"),
-                                        ticketJson(12, 102, "Write docs", 27, true)})));
+    const int listed = requestCount("GET", "/issues");
     KeySpy spy;
     ui()->ticketsStackedWidget->installEventFilter(&spy);
 
@@ -515,8 +585,12 @@ void MainFormTest::priorityKeys()
         QTRY_COMPARE_WITH_TIMEOUT(m_form->m_priorityRow, 8 - index, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(ui()->priorityLabel->normalPixmap().toImage(),
                                   priorityIcon(index, m_form->devicePixelRatioF()), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/issues") == 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_form->m_ticketToOpen, -1, 5000);
+        // The page stays: no list query, no second entry.
+        QTest::qWait(300);
+        QCOMPARE(requestCount("GET", "/issues"), listed);
+        QCOMPARE(requestCount("GET", "/comments/index"), 1);
+        QCOMPARE(m_form->m_ticketToOpen, -1);
+        QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
         QCOMPARE(m_form->openedTicketId(), 11);
         QCOMPARE(m_form->m_priorityRow, 8 - index);
     } else {

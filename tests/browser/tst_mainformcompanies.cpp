@@ -152,6 +152,7 @@ private slots:
     void firstStartPicksFirstSortedProject();
     void restartOfflineShowsTheCachedState();
     void companySwitchShowsCacheBeforeReplies();
+    void companySwitchMovesTheSocket();
     void newProjectShowsAccessNoticeUntilAcknowledged();
     void twoCompaniesWithoutProjectsMoveOnce();
     void ticketReplyIsCachedUnderItsQuery();
@@ -277,6 +278,9 @@ void MainFormTest::runAppInit(const QJsonArray &companies, const QJsonArray &hid
     QSignalSpy loaded(m_form, &MainForm::projectLoaded);
     m_appInit->enqueue();
     QVERIFY(loaded.wait(5000));
+    // The first company's uid reopens the socket the form started with.
+    if (m_socket)
+        QTRY_VERIFY(m_socket->isConnected() && !m_form->m_projectsApi->isBusy());
     QTest::qWait(50);
 }
 
@@ -320,6 +324,10 @@ void MainFormTest::clickCompany(const QString &name)
             QTRY_VERIFY(entry->rect().contains(entry->mapFromGlobal(QCursor::pos())));
             QTest::mouseClick(entry, Qt::LeftButton);
             QVERIFY(!menu->isVisible());
+            // Another company reopens the socket on the next turn of the event loop.
+            QTest::qWait(10);
+            if (m_socket)
+                QTRY_VERIFY(m_socket->isConnected());
             return;
         }
     }
@@ -539,6 +547,48 @@ void MainFormTest::companySwitchShowsCacheBeforeReplies()
     };
     QCOMPARE(cachedIds("1"), QList<int>({11, 12}));
     QCOMPARE(cachedIds("2"), QList<int>({21}));
+}
+
+void MainFormTest::companySwitchMovesTheSocket()
+{
+    QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
+    createForm(true);
+    runAppInit({company(1, true), company(2, false)});
+    QVERIFY(settle());
+    const QString a = QStringLiteral("company-uid-1");
+    const QString b = QStringLiteral("company-uid-2");
+    // This form's connections: the newest one on, earlier tests left theirs before it.
+    const int first = m_service.socketLog().value("connections").toArray().size() - 1;
+    auto connections = [this, first] {
+        QStringList out; // "uid" while open, "uid closed" after
+        const QJsonArray all = m_service.socketLog().value("connections").toArray();
+        for (int i = std::max(0, first); i < all.size(); ++i) {
+            const QJsonObject c = all.at(i).toObject();
+            out << c.value("uid").toString() +
+                       (c.value("disconnectedAt").isNull() ? QString() : QString(" closed"));
+        }
+        return out;
+    };
+    QCOMPARE(connections(), QStringList{a});
+
+    clickCompany("Company 2");
+    QTRY_COMPARE(connections(), (QStringList{a + " closed", b}));
+    QTRY_VERIFY(m_socket->isConnected());
+    QVERIFY(settle());
+    // The shown company's events arrive, the old one's do not.
+    const int asked = requestsTo("/projects");
+    QVERIFY(m_service.socketEmit("project_changed", QJsonObject{}, a));
+    QTest::qWait(300);
+    QCOMPARE(requestsTo("/projects"), asked);
+    QVERIFY(m_service.socketEmit("project_changed", QJsonObject{}, b));
+    QTRY_COMPARE(requestsTo("/projects"), asked + 1);
+    QVERIFY(settle());
+
+    clickCompany("Company 1");
+    QTRY_COMPARE(connections(), (QStringList{a + " closed", b + " closed", a}));
+    QTRY_VERIFY(m_socket->isConnected());
+    QCOMPARE(m_socket->connectionUrl().query(QUrl::FullyDecoded).contains("uid=" + a), true);
+    QVERIFY(settle());
 }
 
 void MainFormTest::newProjectShowsAccessNoticeUntilAcknowledged()

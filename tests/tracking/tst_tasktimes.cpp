@@ -86,6 +86,7 @@ private slots:
     void timerWithoutProjectOrTicket();
     void lateReplyUnderOldHashChangesNothing();
     void failedPullsLeaveNothingAlive();
+    void equalPullsShareTheReplyInFlight();
     void keeperEndReleasesRequests();
     void userNoteChangePullsNewTask();
 
@@ -371,6 +372,36 @@ void TestTaskTimes::lateReplyUnderOldHashChangesNothing()
     QCOMPARE(updated.count(), 2);
     QCOMPARE(task->spentTime(), 3600);
     QCOMPARE(task->bugTime(), 3600);
+}
+
+// A sign-in or a company switch pulls the same task several times at once: a pull equal
+// to one still on its way sends nothing and that reply answers it; once answered, or for
+// another company, the next pull asks again.
+void TestTaskTimes::equalPullsShareTheReplyInFlight()
+{
+    QVERIFY(m_service.script("GET", statsPath, statsAnswer({1800}, 400)));
+    KeeperFixture f;
+    Task *task = f.keeper.taskForProject(12);
+    QSignalSpy updated(&f.keeper, &TaskManager::taskUpdated);
+    for (int i = 0; i < 6; ++i)
+        f.keeper.pullTaskTimes(task);
+    QVERIFY(settle(f.keeper));
+    QCOMPARE(statsRequests().size(), 2); // one per pass
+    QCOMPARE(updated.count(), 2);
+    QCOMPARE(task->spentTime(), 1800);
+    QCOMPARE(task->bugTime(), 1800);
+
+    f.keeper.pullTaskTimes(task);
+    QVERIFY(settle(f.keeper));
+    QCOMPARE(statsRequests().size(), 4);
+
+    // The same filters for another company are another question.
+    f.keeper.pullTaskTimes(task);
+    Globals::instance()->options()->setCompanyUid(QStringLiteral("company-b"));
+    f.keeper.pullTaskTimes(task);
+    Globals::instance()->options()->setCompanyUid(companyA);
+    QVERIFY(settle(f.keeper));
+    QCOMPARE(statsRequests().size(), 8);
 }
 
 void TestTaskTimes::failedPullsLeaveNothingAlive()

@@ -57,6 +57,8 @@ private slots:
     void replyBeforeDeliveryKeepsInterval();
     void queuedReplyCoversLaterDelivery();
     void failedReplyChangesNothing();
+    void equalQuestionsShareOneReply_data();
+    void equalQuestionsShareOneReply();
     void deliveredMarkOutlivesRestart();
 
 private:
@@ -214,6 +216,54 @@ void TestTimeSpentService::queuedReplyCoversLaterDelivery()
     QCOMPARE(m_service.received("GET", "/timers/aggregate").size(), 2);
     QVERIFY(spent.localIntervals().isEmpty());
     QCOMPARE(spent.todaySpentSeconds(), 1800);
+}
+
+void TestTimeSpentService::equalQuestionsShareOneReply_data()
+{
+    QTest::addColumn<QString>("between"); // what happens after the first three asks
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("today");     // the day's total at the end
+    QTest::addColumn<int>("intervals"); // local intervals left
+
+    QTest::newRow("six asks") << "nothing" << 1 << 1800 << 1;
+    QTest::newRow("a delivery") << "delivery" << 2 << 1800 << 0;
+    QTest::newRow("another company") << "company" << 2 << 3600 << 1;
+}
+
+// A sign-in asks for the totals several times at once: equal questions share one reply,
+// in its place; a delivery or another company makes the question a new one.
+void TestTimeSpentService::equalQuestionsShareOneReply()
+{
+    QFETCH(QString, between);
+    QFETCH(int, requests);
+    QFETCH(int, today);
+    QFETCH(int, intervals);
+    Options *options = Globals::instance()->options();
+    options->setCompanyUid("company-a");
+    TimeSpent spent;
+    QSignalSpy updated(&spent, &TimeSpent::updated);
+    trackHalfHour(spent);
+    updated.clear();
+    QVERIFY(scriptAggregate(0, 300, 1));
+    QVERIFY(scriptAggregate(1800));
+    for (int i = 0; i < 3; ++i)
+        spent.loadSpentTime();
+    if (between == "delivery")
+        spent.onActionsDelivered();
+    if (between == "company")
+        options->setCompanyUid("company-b");
+    for (int i = 0; i < 3; ++i)
+        spent.loadSpentTime();
+    QTRY_COMPARE(updated.count(), requests);
+    QTest::qWait(500);
+    QCOMPARE(m_service.received("GET", "/timers/aggregate").size(), requests);
+    QCOMPARE(updated.count(), requests);
+    QCOMPARE(spent.localIntervals().size(), intervals);
+    // The last reply counts, plus what the service did not have yet.
+    QCOMPARE(spent.serverSpentSecondsSince(TimeSpent::startOfCompanyDay()),
+             requests == 1 ? 0 : 1800);
+    QCOMPARE(spent.todaySpentSeconds(), today);
+    options->setCompanyUid(QString());
 }
 
 void TestTimeSpentService::failedReplyChangesNothing()

@@ -1,0 +1,222 @@
+// The real program in the demo world, driven like a user: the requests a sign-in sends
+// and its socket, and the ticket page's Double-Esc at every visit and with the focus in
+// the comment list.
+#include "programdriver.h"
+#include "programhome.h"
+#include "standinservice.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+const QString kStudio = QStringLiteral("demo-studio");
+
+QRgb mostCommon(const QImage &img, int x, int fromY, int toY)
+{
+    QHash<QRgb, int> counts;
+    for (int y = fromY; y < toY; ++y)
+        ++counts[img.pixel(x, y)];
+    QRgb best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(best))
+            best = it.key();
+    return best;
+}
+
+// A row inside a white box (a ticket card): next to none of its middle half shows the
+// list's background.
+QRect firstCard(const QImage &img, int minHeight)
+{
+    const QRgb bg = mostCommon(img, img.width() / 2, 0, img.height());
+    int start = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        int bare = 0;
+        const int from = img.width() / 4, to = img.width() * 3 / 4;
+        for (int x = from; x < to; ++x)
+            bare += img.pixel(x, y) == bg;
+        const bool white = bare * 20 < to - from;
+        if (white && start < 0)
+            start = y;
+        if (!white && start >= 0) {
+            if (start > 0 && y - start >= minHeight)
+                return QRect(img.width() / 4, start, img.width() / 2, y - start);
+            start = -1;
+        }
+    }
+    return QRect();
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+} // namespace
+
+class TestMainPageCompany : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void signInRequestsAndSocket();
+    void doubleEscAtEveryVisitAndFromTheCommentList();
+
+private:
+    QString signIn(ProgramHome &home, QProcess *p);
+    // Waits until no request has arrived for `quietMs`; the number received by then.
+    int settle(int quietMs = 1500, int timeoutMs = 20000);
+    int count(const QString &apiPath) { return m_service.received("GET", apiPath).size(); }
+    // "uid" for an open socket connection, "uid closed" for a closed one, in order.
+    QStringList connections();
+
+    StandInService m_service;
+    ProgramDriver m_driver;
+};
+
+void TestMainPageCompany::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X display (scripts/test.sh)");
+    m_service.setDemo(true);
+    QVERIFY(m_service.start());
+}
+
+void TestMainPageCompany::init()
+{
+    QVERIFY(m_service.reset());
+    m_service.control("POST", "/__control/socket/reset", QJsonObject{});
+}
+
+void TestMainPageCompany::cleanup()
+{
+    m_driver.killAll();
+}
+
+QString TestMainPageCompany::signIn(ProgramHome &home, QProcess *p)
+{
+    Q_UNUSED(home)
+    if (m_driver.windowOf(p).isEmpty())
+        return QString();
+    QTest::qWait(300);
+    ProgramDriver::type("demo@tavo.test");
+    ProgramDriver::key("Tab");
+    ProgramDriver::type("demo");
+    ProgramDriver::key("Return");
+    return m_driver.windowNamed(p, "Worked today", 15000);
+}
+
+int TestMainPageCompany::settle(int quietMs, int timeoutMs)
+{
+    QElapsedTimer total, quiet;
+    total.start();
+    quiet.start();
+    int seen = m_service.received().size();
+    while (total.elapsed() < timeoutMs) {
+        QTest::qWait(100);
+        const int now = m_service.received().size();
+        if (now != seen) {
+            seen = now;
+            quiet.restart();
+        } else if (quiet.elapsed() >= quietMs) {
+            break;
+        }
+    }
+    return seen;
+}
+
+QStringList TestMainPageCompany::connections()
+{
+    QStringList out;
+    for (const QJsonValue &v : m_service.socketLog().value("connections").toArray()) {
+        const QJsonObject c = v.toObject();
+        out << c.value("uid").toString() +
+                   (c.value("disconnectedAt").isNull() ? QString() : QString(" closed"));
+    }
+    return out;
+}
+
+void TestMainPageCompany::signInRequestsAndSocket()
+{
+    ProgramHome home;
+    QProcess *p = m_driver.start(home, m_service);
+    const QString main = signIn(home, p);
+    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    const int signInAll = settle();
+    const int signInAggregates = count("/timers/aggregate");
+    const int signInStats = count("/timers/issues-stats");
+    qInfo().noquote() << QString("sign-in: %1 requests, %2 aggregates, %3 issues-stats")
+                             .arg(signInAll)
+                             .arg(signInAggregates)
+                             .arg(signInStats);
+    QVERIFY2(signInAggregates <= 2, qPrintable(QString::number(signInAggregates)));
+    // Signed in: one connection, for the company shown.
+    QTRY_COMPARE_WITH_TIMEOUT(connections().filter(" closed").size() + 1, connections().size(),
+                              5000);
+    QCOMPARE(connections().last(), kStudio);
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+void TestMainPageCompany::doubleEscAtEveryVisitAndFromTheCommentList()
+{
+    ProgramHome home;
+    QProcess *p = m_driver.start(home, m_service);
+    const QString main = signIn(home, p);
+    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    const int cardHeight = ProgramDriver::metric(home, 70);
+    QRect card;
+    QTRY_VERIFY_WITH_TIMEOUT(!(card = firstCard(m_driver.grab(main), cardHeight)).isNull(), 10000);
+    settle(800);
+
+    auto enter = [&] {
+        const int asked = count("/comments/index");
+        ProgramDriver::clickAt(main, card.center().x(), card.center().y());
+        QTRY_COMPARE_WITH_TIMEOUT(count("/comments/index"), asked + 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstCard(m_driver.grab(main), cardHeight).isNull(), 5000);
+        QTest::qWait(300);
+    };
+    auto listShows = [&] { return !firstCard(m_driver.grab(main), cardHeight).isNull(); };
+
+    for (int visit = 1; visit <= 2; ++visit) {
+        enter();
+        if (QTest::currentTestFailed())
+            return;
+        // One Escape: the hint shows and goes again; the page stays.
+        const QImage before = m_driver.grab(main);
+        ProgramDriver::key("Escape");
+        QTest::qWait(150);
+        const QImage hinted = m_driver.grab(main);
+        QVERIFY2(differingPixels(before, hinted) > 200, qPrintable(QString("visit %1").arg(visit)));
+        QTest::qWait(1200);
+        QVERIFY(!listShows());
+        QVERIFY2(differingPixels(before, m_driver.grab(main)) < 200,
+                 qPrintable(QString("visit %1: the hint stays").arg(visit)));
+        // Two: back to the list.
+        ProgramDriver::xdotool({"key", "--delay", "100", "Escape", "Escape"});
+        QTRY_VERIFY_WITH_TIMEOUT(listShows(), 5000);
+        settle(800);
+    }
+
+    // With the focus in the comment list (a click into it), the same keys work.
+    enter();
+    const QImage page = m_driver.grab(main);
+    ProgramDriver::clickAt(main, page.width() / 2, page.height() / 2);
+    QTest::qWait(300);
+    ProgramDriver::xdotool({"key", "--delay", "100", "Escape", "Escape"});
+    QTRY_VERIFY_WITH_TIMEOUT(listShows(), 5000);
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+QTEST_GUILESS_MAIN(TestMainPageCompany)
+#include "tst_mainpagecompany.moc"
