@@ -3,8 +3,8 @@
 #include "app/appconfig.h"
 #include "app/globals.h"
 #include "app/privatefiles.h"
-#include "app/userdatabasenotice.h"
 #include "app/seeds.h"
+#include "app/userdatabasenotice.h"
 #include "app/variantpacking.h"
 #include "model/user.h"
 #include "settings/options.h"
@@ -90,9 +90,8 @@ void moveAside(const QString &path, const char *why)
             qWarning().noquote() << QStringLiteral("CacheStorage: %1; moved %2 aside to %3")
                                         .arg(QLatin1String(why), from, to);
         else
-            qWarning().noquote()
-                << QStringLiteral("CacheStorage: %1; %2 could not be moved aside")
-                       .arg(QLatin1String(why), from);
+            qWarning().noquote() << QStringLiteral("CacheStorage: %1; %2 could not be moved aside")
+                                        .arg(QLatin1String(why), from);
     }
 }
 } // namespace
@@ -232,14 +231,15 @@ CacheStorage::Opening CacheStorage::prepareSchema()
 {
     QSqlQuery query(m_db);
     QSqlError error;
-    auto failed = [&] {
-        if (isLocked(error))
-            qWarning().noquote()
-                << QStringLiteral("CacheStorage: %1 is locked by another process; not waiting "
-                                  "for it")
-                       .arg(m_db.databaseName());
-        return isDamage(error) ? Opening::Damaged : Opening::Failed;
-    };
+    auto failed =
+        [&] {
+            if (isLocked(error))
+                qWarning().noquote()
+                    << QStringLiteral("CacheStorage: %1 is locked by another process; not waiting "
+                                      "for it")
+                           .arg(m_db.databaseName());
+            return isDamage(error) ? Opening::Damaged : Opening::Failed;
+        };
     // A file that is not a database opens lazily and fails here.
     if (!run(query,
              QStringLiteral("CREATE TABLE IF NOT EXISTS cache (id INTEGER PRIMARY KEY, "

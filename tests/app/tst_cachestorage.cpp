@@ -395,8 +395,8 @@ private slots:
         QVERIFY(!cache->saveSynchronously);
         QVERIFY2(log.count(QStringLiteral("file is not a database (SQLite error 26)")) >= 1,
                  qPrintable(log.text()));
-        const QStringList aside = QDir(home.appDataDir())
-                                      .entryList({alice + QStringLiteral(".db.damaged-*")});
+        const QStringList aside =
+            QDir(home.appDataDir()).entryList({alice + QStringLiteral(".db.damaged-*")});
         QCOMPARE(aside.size(), 1);
         QVERIFY(log.count(aside.first()) >= 1);
         QFile kept(home.appDataDir() + QLatin1Char('/') + aside.first());

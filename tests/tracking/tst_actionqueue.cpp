@@ -468,10 +468,10 @@ private slots:
         QSqlQuery q(CacheStorage::instance()->database());
         QVERIFY(q.exec(QStringLiteral("CREATE TEMP TABLE refuse (type INTEGER)")));
         QVERIFY(q.exec(QStringLiteral("INSERT INTO refuse VALUES (%1)").arg(failing)));
-        QVERIFY(q.exec(QStringLiteral(
-            "CREATE TEMP TRIGGER refuse_delete BEFORE DELETE ON main.actions "
-            "WHEN old.type IN (SELECT type FROM refuse) "
-            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+        QVERIFY(
+            q.exec(QStringLiteral("CREATE TEMP TRIGGER refuse_delete BEFORE DELETE ON main.actions "
+                                  "WHEN old.type IN (SELECT type FROM refuse) "
+                                  "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
         QSignalSpy created(rig.queue.get(), &ActionQueue::timerCreated);
         std::unique_ptr<Timer> t(newTimer());
         QVERIFY(rig.queue->addStartAction(t.get()));
@@ -486,7 +486,8 @@ private slots:
 
         QVERIFY(q.exec(QStringLiteral("DELETE FROM refuse")));
         QVERIFY(rig.waitEmpty());
-        QCOMPARE(rig.types(), (QList<int>{ACTION_START, ACTION_ACTIVITY, ACTION_NOTE, ACTION_STOP}));
+        QCOMPARE(rig.types(),
+                 (QList<int>{ACTION_START, ACTION_ACTIVITY, ACTION_NOTE, ACTION_STOP}));
         for (int i = 1; i < rig.sent.size(); ++i)
             QCOMPARE(rig.sent.at(i).idTimer, 100);
         QCOMPARE(created.count(), 2); // the start and the note change, once each

@@ -15,8 +15,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -56,7 +56,8 @@ public:
     bool isMounted() const { return m_mounted; }
     bool makeReadOnly()
     {
-        return runs(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_dir});
+        return runs(QStringLiteral("mount"),
+                    {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_dir});
     }
     // Writes a file until not one more byte fits.
     bool fill()
@@ -209,15 +210,16 @@ void TestOutboxDiskFaults::fullDiskSendsEachActionOnce()
         timer.setDtaStart(QDateTime::currentDateTimeUtc());
         QVERIFY(queue->addStartAction(&timer));
         for (int n = 1; n <= 3; ++n)
-            QVERIFY(queue->addActivityAction(timer.dtaStart().addSecs(60 * n), 1, 1, n, 1, 1, 1, 1,
-                                             1));
+            QVERIFY(
+                queue->addActivityAction(timer.dtaStart().addSecs(60 * n), 1, 1, n, 1, 1, 1, 1, 1));
         timer.setDtaEnd(timer.dtaStart().addSecs(300));
         QVERIFY(queue->addStopAction(&timer));
         QVERIFY(disk.fill());
 
         QTRY_VERIFY(m_delays.size() >= 5);
         QCOMPARE(keysOf(m_service.trackingLedger()), QStringList{"start"});
-        QVERIFY2(log.count(QStringLiteral("database or disk is full")) >= 1, qPrintable(log.text()));
+        QVERIFY2(log.count(QStringLiteral("database or disk is full")) >= 1,
+                 qPrintable(log.text()));
 
         disk.unfill();
         QVERIFY(waitQueueEmpty(queue.get(), 10000));
