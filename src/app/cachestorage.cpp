@@ -4,12 +4,16 @@
 #include "app/globals.h"
 #include "app/privatefiles.h"
 #include "app/seeds.h"
+#include "app/userdatabasenotice.h"
 #include "app/variantpacking.h"
 #include "model/user.h"
 #include "settings/options.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QSqlError>
@@ -32,6 +36,63 @@ bool isDeferredType(int type)
 QString boundKey(const QString &key)
 {
     return key.isNull() ? QStringLiteral("") : key;
+}
+
+// SQLite's own words and number, never an empty error.
+QString describe(const QSqlError &error)
+{
+    return QStringLiteral("%1 (SQLite error %2)")
+        .arg(error.databaseText().isEmpty() ? error.text() : error.databaseText(),
+             error.nativeErrorCode().isEmpty() ? QStringLiteral("?") : error.nativeErrorCode());
+}
+
+int primaryCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+// SQLITE_CORRUPT and SQLITE_NOTADB: the file is no usable database.
+bool isDamage(const QSqlError &error)
+{
+    const int code = primaryCode(error);
+    return code == 11 || code == 26;
+}
+
+bool isLocked(const QSqlError &error)
+{
+    const int code = primaryCode(error);
+    return code == 5 || code == 6;
+}
+
+bool run(QSqlQuery &query, const QString &sql, QSqlError *error)
+{
+    if (query.exec(sql))
+        return true;
+    *error = query.lastError();
+    qWarning().noquote() << QStringLiteral("CacheStorage: \"%1\" failed:").arg(sql)
+                         << describe(*error);
+    return false;
+}
+
+// Keeps a damaged file (and its journal files) under a timestamped name beside it.
+void moveAside(const QString &path, const char *why)
+{
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        const QString from = path + QLatin1String(suffix);
+        if (!QFileInfo::exists(from))
+            continue;
+        const QString to = QStringLiteral("%1.damaged-%2").arg(from, stamp);
+        if (QFile::rename(from, to))
+            qWarning().noquote() << QStringLiteral("CacheStorage: %1; moved %2 aside to %3")
+                                        .arg(QLatin1String(why), from, to);
+        else
+            qWarning().noquote() << QStringLiteral("CacheStorage: %1; %2 could not be moved aside")
+                                        .arg(QLatin1String(why), from);
+    }
 }
 } // namespace
 
@@ -111,47 +172,119 @@ void CacheStorage::init()
     const QString dir = AppConfig::dataDir();
     PrivateFiles::ensureDir(dir);
     const QString path = QStringLiteral("%1/%2.db").arg(dir, PrivateFiles::fileNamePart(email));
-    PrivateFiles::restrictFile(path);
-    m_db.setDatabaseName(path);
-    if (!m_db.open() || !prepareSchema()) {
-        qInfo() << false << path;
-        qInfo() << m_db.lastError();
-        m_db.close();
-        return;
+    // A journal without its database belongs to no file we know.
+    if (!QFileInfo::exists(path) && QFileInfo::exists(path + QStringLiteral("-wal")))
+        moveAside(path, "a journal without its database");
+    Opening opening = openFile(path);
+    if (opening == Opening::Damaged) {
+        moveAside(path, "the database is damaged");
+        opening = openFile(path);
     }
+    if (opening != Opening::Opened && !openInMemory())
+        return;
     ++m_session;
     saveSynchronously = false;
+    if (m_inMemory)
+        emit UserDatabaseNotice::instance()->notOnDisk();
 }
 
-bool CacheStorage::prepareSchema()
+CacheStorage::Opening CacheStorage::openFile(const QString &path)
+{
+    m_inMemory = false;
+    if (!QFileInfo(path).isDir())
+        PrivateFiles::restrictFile(path);
+    // The GUI thread never waits long for a lock that another process holds.
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    m_db.setDatabaseName(path);
+    if (!m_db.open()) {
+        qInfo() << false << path;
+        qWarning().noquote() << QStringLiteral("CacheStorage: %1 cannot be opened:").arg(path)
+                             << describe(m_db.lastError());
+        return isDamage(m_db.lastError()) ? Opening::Damaged : Opening::Failed;
+    }
+    const Opening opening = prepareSchema();
+    if (opening != Opening::Opened) {
+        qInfo() << false << path;
+        m_db.close();
+    }
+    return opening;
+}
+
+// The last resort: tracking goes on, nothing reaches the disk.
+bool CacheStorage::openInMemory()
+{
+    m_db.setConnectOptions(QString());
+    m_db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!m_db.open() || prepareSchema() != Opening::Opened) {
+        qWarning().noquote() << "CacheStorage: not even a database in memory opens:"
+                             << describe(m_db.lastError());
+        m_db.close();
+        return false;
+    }
+    m_inMemory = true;
+    qWarning() << "CacheStorage: no database file could be opened; this session keeps its data "
+                  "and tracked time in memory only";
+    return true;
+}
+
+CacheStorage::Opening CacheStorage::prepareSchema()
 {
     QSqlQuery query(m_db);
+    QSqlError error;
+    auto failed =
+        [&] {
+            if (isLocked(error))
+                qWarning().noquote()
+                    << QStringLiteral("CacheStorage: %1 is locked by another process; not waiting "
+                                      "for it")
+                           .arg(m_db.databaseName());
+            return isDamage(error) ? Opening::Damaged : Opening::Failed;
+        };
     // A file that is not a database opens lazily and fails here.
-    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cache (id INTEGER PRIMARY KEY, "
-                                   "type INTEGER NOT NULL, data BLOB, "
-                                   "mykey TEXT NOT NULL DEFAULT '')")))
-        return false;
+    if (!run(query,
+             QStringLiteral("CREATE TABLE IF NOT EXISTS cache (id INTEGER PRIMARY KEY, "
+                            "type INTEGER NOT NULL, data BLOB, mykey TEXT NOT NULL DEFAULT '')"),
+             &error))
+        return failed();
     query.finish();
-    query.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
-    query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     // FULL: the outbox of tracked time lives in this file, and a save that returned
     // must survive a crash or power loss.
-    query.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    for (const char *pragma : {"PRAGMA temp_store = MEMORY", "PRAGMA journal_mode = WAL",
+                               "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA synchronous = FULL"}) {
+        if (!run(query, QLatin1String(pragma), &error))
+            return failed();
+        query.finish();
+    }
+    // Damage beyond the first page shows only when every page is read.
+    if (!run(query, QStringLiteral("PRAGMA quick_check"), &error))
+        return failed();
+    if (!query.next() || query.value(0).toString() != QLatin1String("ok")) {
+        qWarning().noquote() << "CacheStorage: the database is corrupt:"
+                             << query.value(0).toString().left(200);
+        return Opening::Damaged;
+    }
     query.finish();
 
-    if (query.exec(QStringLiteral("PRAGMA user_version;")) && query.next() &&
-        query.value(0).toInt() > 0)
-        return true;
+    int version = 0;
+    if (!run(query, QStringLiteral("PRAGMA user_version;"), &error))
+        return failed();
+    if (query.next())
+        version = query.value(0).toInt();
     query.finish();
-    // Fails on a table created above with the column already; that is expected.
-    query.exec(QStringLiteral("ALTER TABLE cache ADD COLUMN mykey TEXT NOT NULL DEFAULT ''"));
+    if (version <= 0) {
+        // Fails on a table created above with the column already; that is expected.
+        query.exec(QStringLiteral("ALTER TABLE cache ADD COLUMN mykey TEXT NOT NULL DEFAULT ''"));
+        query.finish();
+    }
+    // Always written: a read-only file or a lock held elsewhere shows now, not at the
+    // first save, and the exclusive lock is ours from here on.
+    if (!run(query, QStringLiteral("PRAGMA user_version = %1").arg(qMax(version, schemaVersion)),
+             &error))
+        return failed();
     query.finish();
-    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion)))
-        return false;
-    query.finish();
-    qInfo() << QStringLiteral("CacheStorage: cache table altered to version") << schemaVersion;
-    return true;
+    if (version <= 0)
+        qInfo() << QStringLiteral("CacheStorage: cache table altered to version") << schemaVersion;
+    return Opening::Opened;
 }
 
 void CacheStorage::save(int type, const QVariant &data, const QString &key)
@@ -253,9 +386,9 @@ bool CacheStorage::write(int type, const QVariant &packed, const QString &key)
                 << QStringLiteral("finished");
         return true;
     }
-    qWarning() << QStringLiteral("CacheStorage::saveData type") << type << QStringLiteral("failed:")
-               << (query.lastError().isValid() ? query.lastError().text()
-                                               : m_db.lastError().text());
+    qWarning().noquote() << QStringLiteral("CacheStorage::saveData type %1 failed:").arg(type)
+                         << describe(query.lastError().isValid() ? query.lastError()
+                                                                 : m_db.lastError());
     m_db.rollback();
     return false;
 }
@@ -277,7 +410,11 @@ QVariant CacheStorage::getData(int type, const QString &key)
                 << QStringLiteral("finished");
         return value;
     }
-    qInfo() << QStringLiteral("CacheStorage::getData type") << type << QStringLiteral("failed");
+    if (query.lastError().isValid())
+        qWarning().noquote() << QStringLiteral("CacheStorage::getData type %1 failed:").arg(type)
+                             << describe(query.lastError());
+    else
+        qInfo() << QStringLiteral("CacheStorage::getData type") << type << QStringLiteral("failed");
     return {};
 }
 
@@ -291,7 +428,11 @@ void CacheStorage::removeData(int type, const QString &key)
     query.prepare(QStringLiteral("DELETE FROM cache WHERE type = :type AND mykey = :mykey"));
     query.bindValue(QStringLiteral(":type"), type);
     query.bindValue(QStringLiteral(":mykey"), boundKey(key));
-    query.exec();
+    if (!query.exec()) {
+        qWarning().noquote() << QStringLiteral("CacheStorage::removeData type %1 failed:").arg(type)
+                             << describe(query.lastError());
+        return;
+    }
     query.finish();
     qInfo() << QStringLiteral("CacheStorage::removeData type") << type << QStringLiteral(" key ")
             << key << QStringLiteral("finished");
@@ -304,5 +445,6 @@ void CacheStorage::close()
     drainPending();
     if (m_db.isOpen())
         m_db.close();
+    m_inMemory = false;
     ++m_session;
 }

@@ -32,6 +32,11 @@ public:
     void close();
     QSqlDatabase database() const { return m_db; }
     bool isOpen() const { return m_db.isOpen(); }
+    // No file could be opened: this session's values and outbox live in memory only.
+    bool isInMemory() const { return m_inMemory; }
+
+    // How long a statement on the GUI thread waits for a lock held elsewhere.
+    static constexpr int busyTimeoutMs = 100;
 
     // Set by the sign-out; while true every save packs and writes at once.
     bool saveSynchronously = false;
@@ -52,8 +57,17 @@ private:
     ~CacheStorage();
     Q_DISABLE_COPY(CacheStorage)
 
+    enum class Opening
+    {
+        Opened,
+        Damaged, // "not a database" or corrupt: moved aside, then a new file
+        Failed,
+    };
+
     void shutdown();
-    bool prepareSchema();
+    Opening openFile(const QString &path);
+    bool openInMemory();
+    Opening prepareSchema();
     bool write(int type, const QVariant &packed, const QString &key);
     void packPending(Pending *job);
     void writeReady();
@@ -69,4 +83,5 @@ private:
     QMutex m_mutex; // guards m_pending
     QList<Pending *> m_pending;
     bool m_shutDown = false;
+    bool m_inMemory = false;
 };

@@ -11,6 +11,7 @@
 #include "app/globals.h"
 #include "app/trayactions.h"
 #include "app/uimetrics.h"
+#include "app/userdatabasenotice.h"
 #include "browser/iconitemdelegate.h"
 #include "browser/mainformui.h"
 #include "browser/projectsmodel.h"
@@ -123,6 +124,8 @@ MainForm::MainForm(AppInitAPI *appInit, NewEventAPI *newEvents, QWidget *parent)
     setUpDoubleEsc();
 
     Globals::instance()->setCommentsControlBar(ui->commentsControlBarWidget);
+    connect(UserDatabaseNotice::instance(), &UserDatabaseNotice::notOnDisk, this,
+            &MainForm::showNotSavedToDiskDialog);
     CacheStorage::instance()->init();
     loadCaches();
 

@@ -127,6 +127,7 @@ public slots:
     void showIdleDialog(QDateTime idleShowTime);
     void showOverworkDialog();
     void showTimeIsIncorrectDialog();
+    void showNotSavedToDiskDialog();
     void onSuspendDetected(QDateTime suspendTime);
     void selectTicketByCurrentTask();
     void onFiltersChanged();

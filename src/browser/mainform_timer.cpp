@@ -236,6 +236,17 @@ void MainForm::showTimeIsIncorrectDialog()
     dialog->show();
 }
 
+void MainForm::showNotSavedToDiskDialog()
+{
+    static QPointer<InfoDialog> dialog;
+    if (dialog)
+        return;
+    dialog = new InfoDialog(this);
+    dialog->setText(tr("Tracked time is not being saved to disk: the local database could not be "
+                       "opened.\nIt is still sent to the server while you are online."));
+    dialog->show();
+}
+
 void MainForm::onSuspendDetected(QDateTime suspendTime)
 {
     stopTimerAt(suspendTime);

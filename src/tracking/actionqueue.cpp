@@ -176,6 +176,10 @@ void ActionQueue::sendToApi()
     if (m_sending == 1 || m_signedOut)
         return;
     m_sending = 1;
+    if (!removeUnremovedAction()) {
+        retryLater();
+        return;
+    }
     for (;;) {
         m_sendingIdStartAction = -1;
         int idTimer = -1;
@@ -278,10 +282,11 @@ void ActionQueue::onAccepted(const ActionReply &reply)
     } else if (m_sendingType == ACTION_SCREENSHOT && reply.instant) {
         emit instantScreenshotDone(reply.screenId, reply.idOwner);
     }
-    if (!removeCurrentAction(m_sendingIdTimer))
-        return;
-    m_retryMs = m_firstRetryMs;
-    next();
+    if (removeCurrentAction(m_sendingIdTimer)) {
+        m_retryMs = m_firstRetryMs;
+        next();
+    }
+    // Taken by the service, whether or not its row is gone yet.
     if ((m_sendingType == ACTION_NOTE || m_sendingType == ACTION_BUG) && reply.timer.isValid())
         emit timerCreated(&timer);
 }
@@ -324,10 +329,30 @@ bool ActionQueue::removeCurrentAction(int idTimer)
     const int fill = m_sendingType == ACTION_STOP ? -1 : idTimer;
     if (m_db.removeAction(m_sendingId, fill, m_sendingIdStartAction))
         return true;
-    // The row stays and goes again: at least once beats never.
-    qWarning() << "ActionQueue: the sent row" << m_sendingId << "could not be removed";
+    // The answer is kept here; until the removal commits nothing else is read, so the
+    // row is not sent again by this process.
+    m_unremoved = {m_sendingId, fill, m_sendingIdStartAction, m_sendingType};
+    qWarning() << "ActionQueue: the" << actionName(m_sendingType) << "action" << m_sendingId
+               << "is answered but its row could not be removed; only the removal is tried again";
     retryLater();
     return false;
+}
+
+bool ActionQueue::removeUnremovedAction()
+{
+    if (m_unremoved.id == -1)
+        return true;
+    const Unremoved &u = m_unremoved;
+    if (!m_db.removeAction(u.id, u.fillTimerId, u.idStartAction)) {
+        qWarning() << "ActionQueue: the row of the answered" << actionName(u.type) << "action"
+                   << u.id << "still could not be removed";
+        return false;
+    }
+    qInfo() << "ActionQueue: the row of the answered" << actionName(u.type) << "action" << u.id
+            << "is removed";
+    m_unremoved = Unremoved();
+    m_retryMs = m_firstRetryMs;
+    return true;
 }
 
 void ActionQueue::retryLater()

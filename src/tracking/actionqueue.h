@@ -66,6 +66,7 @@ private:
     void onAccepted(const ActionReply &reply);
     void onFailed(const ActionReply &reply);
     bool removeCurrentAction(int idTimer);
+    bool removeUnremovedAction();
     void dropCurrentAction(const char *why);
 
     ActionQueueStorage m_db;
@@ -85,4 +86,15 @@ private:
     int m_maxRetryMs = maxRetryDelayMs;
     int m_retryMs = firstRetryDelayMs;
     std::function<void(int)> m_retryObserver;
+
+    // A row the service took (or refused for good) whose removal did not commit:
+    // only the removal is tried again, the row is never sent twice.
+    struct Unremoved
+    {
+        qint64 id = -1;
+        int fillTimerId = -1;
+        qint64 idStartAction = -1;
+        int type = 0;
+    };
+    Unremoved m_unremoved;
 };

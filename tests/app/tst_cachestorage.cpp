@@ -2,6 +2,7 @@
 #include "app/globals.h"
 #include "app/privatefiles.h"
 #include "app/seeds.h"
+#include "app/userdatabasenotice.h"
 #include "app/variantpacking.h"
 #include "model/user.h"
 #include "settings/options.h"
@@ -15,6 +16,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -372,7 +374,9 @@ private slots:
                  QStringList{fileName + QStringLiteral(".db")});
     }
 
-    void fileThatIsNoDatabaseStaysUntouched()
+    // The file is kept aside, byte for byte, under a timestamped name, and a new
+    // database takes its place.
+    void fileThatIsNoDatabaseIsMovedAside()
     {
         TestHome home;
         QVERIFY(QDir().mkpath(home.appDataDir()));
@@ -384,12 +388,49 @@ private slots:
         signIn(alice);
         CacheStorage *cache = CacheStorage::instance();
         cache->saveSynchronously = true;
+        LogCapture log;
         cache->init();
-        QVERIFY(!cache->isOpen());
-        QVERIFY(cache->saveSynchronously);
+        QVERIFY(cache->isOpen());
+        QVERIFY(!cache->isInMemory());
+        QVERIFY(!cache->saveSynchronously);
+        QVERIFY2(log.count(QStringLiteral("file is not a database (SQLite error 26)")) >= 1,
+                 qPrintable(log.text()));
+        const QStringList aside =
+            QDir(home.appDataDir()).entryList({alice + QStringLiteral(".db.damaged-*")});
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(log.count(aside.first()) >= 1);
+        QFile kept(home.appDataDir() + QLatin1Char('/') + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), junk);
         cache->save(4, 1, QString());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), junk);
+        QCOMPARE(cache->getData(4, QString()).toInt(), 1);
+        cache->close();
+        QCOMPARE(sqlite(dbPath(home, alice), QStringLiteral("select count(*) from cache")),
+                 QStringLiteral("1"));
+    }
+
+    // No file can be opened: values live in memory for the session, and the pages
+    // are told once per opening.
+    void unopenableFileKeepsValuesInMemory()
+    {
+        TestHome home;
+        QVERIFY(QDir().mkpath(dbPath(home, alice) + QStringLiteral("/inside")));
+        signIn(alice);
+        CacheStorage *cache = CacheStorage::instance();
+        QSignalSpy notOnDisk(UserDatabaseNotice::instance(), &UserDatabaseNotice::notOnDisk);
+        LogCapture log;
+        cache->init();
+        QVERIFY(cache->isOpen());
+        QVERIFY(cache->isInMemory());
+        QCOMPARE(notOnDisk.count(), 1);
+        QVERIFY2(log.count(QStringLiteral("SQLite error 14")) >= 1, qPrintable(log.text()));
+        cache->save(4, QStringLiteral("kept"), QString());
+        cache->save(9, picture(Qt::red), QStringLiteral("1"));
+        QCOMPARE(cache->getData(4, QString()).toString(), QStringLiteral("kept"));
+        QTRY_VERIFY(cache->getData(9, QStringLiteral("1")).isValid());
+        cache->close();
+        QVERIFY(!cache->isInMemory());
+        QVERIFY(QFileInfo(dbPath(home, alice)).isDir());
     }
 
     // A save that returned survives the process being killed right after it.

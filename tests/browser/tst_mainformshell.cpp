@@ -1,5 +1,6 @@
 #include "api/appinitapi.h"
 #include "api/neweventapi.h"
+#include "app/cachestorage.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "browser/mainform.h"
@@ -9,8 +10,10 @@
 #include "testhome.h"
 #include "widgets/hintwidget.h"
 #include "widgets/hoveringlistview.h"
+#include "widgets/infodialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonObject>
 #include <QListView>
 #include <QStackedWidget>
@@ -28,6 +31,7 @@ private slots:
     void startsOnTheTicketListWithItsSizes();
     void taskBarShowsOnlyWithTheListOrTheComments();
     void destructionTakesBackTheRegistry();
+    void databaseOutOfReachIsToldOnce();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -96,6 +100,43 @@ void TestMainFormShell::destructionTakesBackTheRegistry()
     QCOMPARE(globals->controlBar(), nullptr);
     QCOMPARE(globals->hintWidget(), nullptr);
     QCOMPARE(globals->commentsControlBar(), nullptr);
+}
+
+// A folder where the user's database belongs: the page opens on a database in memory
+// and says once that tracked time is not saved to disk.
+void TestMainFormShell::databaseOutOfReachIsToldOnce()
+{
+    User *user = Globals::instance()->options()->user();
+    const QString email = user->email();
+    user->fromJson(QJsonObject{{"id", 2}, {"name", "User 2"}, {"email", "nodisk@example.test"}});
+    const QString dir = m_home->appDataDir();
+    QVERIFY(QDir().mkpath(dir + "/nodisk@example.test.db/inside"));
+    auto dialogs = [] {
+        QList<InfoDialog *> out;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<InfoDialog *>(w))
+                out << d;
+        }
+        return out;
+    };
+    {
+        MainForm form(&m_appInit, &m_newEvents);
+        QVERIFY(CacheStorage::instance()->isInMemory());
+        QCOMPARE(dialogs().size(), 1);
+        QVERIFY(dialogs().first()->isVisible());
+        QVERIFY(dialogs().first()->text().contains("not being saved to disk"));
+        // Another failed opening while the notice is up adds none.
+        CacheStorage::instance()->init();
+        QCOMPARE(dialogs().size(), 1);
+    }
+    qDeleteAll(dialogs());
+    QVERIFY(QDir(dir + "/nodisk@example.test.db").removeRecursively());
+    user->fromJson(QJsonObject{{"id", 1}, {"name", "User 1"}, {"email", email}});
+    {
+        MainForm form(&m_appInit, &m_newEvents);
+        QVERIFY(!CacheStorage::instance()->isInMemory());
+        QVERIFY(dialogs().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestMainFormShell)

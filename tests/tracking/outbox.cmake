@@ -20,3 +20,7 @@ tavo_test(tst_outboxkill SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outboxkill.cpp
           LIBS tavo_outboxtestkit LABELS tracking TIMEOUT 300 ENV QT_QPA_PLATFORM=offscreen)
 target_compile_definitions(tst_outboxkill PRIVATE OUTBOX_WRITER="$<TARGET_FILE:tst_outbox_writer>")
 add_dependencies(tst_outboxkill tst_outbox_writer)
+# The outbox on a full, read-only, damaged or locked disk (mounts a small tmpfs when
+# it may), sending to the stand-in's tracking ledger.
+tavo_test(tst_outboxdiskfaults SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outboxdiskfaults.cpp
+          LIBS tavo_outboxtestkit LABELS tracking TIMEOUT 120 ENV QT_QPA_PLATFORM=offscreen)

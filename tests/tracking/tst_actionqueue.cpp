@@ -446,6 +446,55 @@ private slots:
         QCOMPARE(rig.delays, (QList<int>{5, 10, 20, 5, 10}));
     }
 
+    // The service took the row but its removal fails (as on a full disk): only the
+    // removal is tried again, and the row is never sent a second time.
+    void acceptedRowWhoseRemovalFailsIsNotResent_data()
+    {
+        QTest::addColumn<int>("failing"); // the type whose row cannot be removed
+        QTest::newRow("start") << int(ACTION_START);
+        QTest::newRow("activity") << int(ACTION_ACTIVITY);
+        QTest::newRow("note change") << int(ACTION_NOTE);
+        QTest::newRow("stop") << int(ACTION_STOP);
+    }
+    void acceptedRowWhoseRemovalFailsIsNotResent()
+    {
+        QFETCH(int, failing);
+        TestHome home;
+        openUserDatabase(alice);
+        LogCapture log;
+        Rig rig([](const Sent &s, int index) {
+            return s.type == ACTION_NOTE ? accepted(100 + index) : acceptAll(s, index);
+        });
+        QSqlQuery q(CacheStorage::instance()->database());
+        QVERIFY(q.exec(QStringLiteral("CREATE TEMP TABLE refuse (type INTEGER)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO refuse VALUES (%1)").arg(failing)));
+        QVERIFY(
+            q.exec(QStringLiteral("CREATE TEMP TRIGGER refuse_delete BEFORE DELETE ON main.actions "
+                                  "WHEN old.type IN (SELECT type FROM refuse) "
+                                  "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+        QSignalSpy created(rig.queue.get(), &ActionQueue::timerCreated);
+        std::unique_ptr<Timer> t(newTimer());
+        QVERIFY(rig.queue->addStartAction(t.get()));
+        activity(rig.queue.get(), 1);
+        QVERIFY(rig.queue->addNoteAction(QStringLiteral("n")));
+        QVERIFY(rig.queue->addStopAction(t.get()));
+        QTRY_VERIFY(rig.delays.size() >= 4);
+        const int failedAt = rig.types().indexOf(failing);
+        QCOMPARE(rig.sent.size(), failedAt + 1);
+        QVERIFY(log.count(QStringLiteral("database or disk is full")) >= 4);
+        QCOMPARE(log.count(QStringLiteral("only the removal is tried again")), 1);
+
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM refuse")));
+        QVERIFY(rig.waitEmpty());
+        QCOMPARE(rig.types(),
+                 (QList<int>{ACTION_START, ACTION_ACTIVITY, ACTION_NOTE, ACTION_STOP}));
+        for (int i = 1; i < rig.sent.size(); ++i)
+            QCOMPARE(rig.sent.at(i).idTimer, 100);
+        QCOMPARE(created.count(), 2); // the start and the note change, once each
+        QCOMPARE(storedRows(), 0);
+        QCOMPARE(log.count(QStringLiteral("is removed")), 1);
+    }
+
     void unwritableDatabaseKeepsTracking()
     {
         TestHome home;

@@ -17,6 +17,7 @@
 
 #include <QPainter>
 #include <QRasterWindow>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -187,6 +188,11 @@ private slots:
         QFETCH(QString, refusedWhen);
         QFETCH(bool, restarted);
         QFETCH(QList<int>, types);
+        // The process-wide list of lost timers: a row whose outbox went before it ran
+        // empty leaves its timer there, and the next row's scripted timers reuse the ids.
+        QList<int> &failedTimers = Globals::instance()->failedTimerIds();
+        failedTimers.clear();
+        const auto forget = qScopeGuard([&failedTimers] { failedTimers.clear(); });
         TestHome home;
         openUserDatabase(alice);
         QVERIFY(ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9")));

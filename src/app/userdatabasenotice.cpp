@@ -1,0 +1,7 @@
+#include "app/userdatabasenotice.h"
+
+UserDatabaseNotice *UserDatabaseNotice::instance()
+{
+    static UserDatabaseNotice notice;
+    return &notice;
+}
