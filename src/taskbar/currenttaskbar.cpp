@@ -16,6 +16,7 @@
 #include "widgets/dropdown.h"
 #include "widgets/eventfilters.h"
 
+#include <QCursor>
 #include <QDebug>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -23,7 +24,8 @@
 #include <QTimer>
 
 CurrentTaskBar::CurrentTaskBar(TaskManager *manager, QWidget *parent)
-    : QWidget(parent), ui(new Ui::CurrentTaskBar), m_taskManager(manager)
+    : QWidget(parent), ui(new Ui::CurrentTaskBar), m_taskManager(manager),
+      m_previewWatch(new QTimer(this))
 {
     m_startButton = new QPushButton(this);
     m_dropDown = new DropDown(this);
@@ -61,11 +63,8 @@ void CurrentTaskBar::setUpFilters()
     });
     ui->editNoteButton->installEventFilter(leaveNote);
     auto *leaveEdit = new EventFilter(this, QEvent::Leave, [this](QEvent *) {
-        if (!m_isEditingNote && !currentNote().isEmpty()) {
-            ui->taskEdit->hide();
-            ui->editNoteButton->setText(QStringLiteral("..."));
-            ui->editNoteButton->show();
-        }
+        if (!m_isEditingNote && !currentNote().isEmpty())
+            closePreview();
         return false;
     });
     ui->taskEdit->installEventFilter(leaveEdit);
@@ -89,6 +88,8 @@ void CurrentTaskBar::setUpFilters()
 void CurrentTaskBar::setUpConnections()
 {
     Globals *globals = Globals::instance();
+    m_previewWatch->setInterval(previewWatchMs);
+    connect(m_previewWatch, &QTimer::timeout, this, &CurrentTaskBar::watchPreview);
     connect(ui->taskLabel, &ClickableLabel::clicked, this, &CurrentTaskBar::onTaskClicked);
     connect(ui->editNoteButton, &QAbstractButton::clicked, this, &CurrentTaskBar::startNoteEditing);
     connect(m_startButton, &QAbstractButton::clicked, this, &CurrentTaskBar::startStopClicked);
@@ -423,12 +424,37 @@ void CurrentTaskBar::previewNote()
         shown = QStringLiteral("( ") + elideText(note, limit, metrics) + QStringLiteral(" )");
     ui->taskEdit->setText(shown);
     ui->taskEdit->show();
+    // A pointer that left before the preview was laid out under it sends the preview no
+    // Leave: where the pointer is gets checked until the preview closes.
+    m_previewSpot = QRect(ui->editNoteButton->mapToGlobal(QPoint()), ui->editNoteButton->size());
+    m_previewWatch->start();
+}
+
+void CurrentTaskBar::watchPreview()
+{
+    if (m_isEditingNote || ui->taskEdit->isHidden()) {
+        m_previewWatch->stop();
+        return;
+    }
+    const QRect preview(ui->taskEdit->mapToGlobal(QPoint()), ui->taskEdit->size());
+    const QPoint pointer = QCursor::pos();
+    if (!preview.contains(pointer) && !m_previewSpot.contains(pointer))
+        closePreview();
+}
+
+void CurrentTaskBar::closePreview()
+{
+    m_previewWatch->stop();
+    ui->taskEdit->hide();
+    ui->editNoteButton->setText(QStringLiteral("..."));
+    ui->editNoteButton->show();
 }
 
 void CurrentTaskBar::startNoteEditing()
 {
     if (!m_task)
         return;
+    m_previewWatch->stop();
     m_isEditingNote = true;
     ui->taskEdit->showIcon();
     ui->taskEdit->setText(m_task->userNote());
@@ -444,9 +470,7 @@ void CurrentTaskBar::startNoteEditing()
 void CurrentTaskBar::stopNoteEditing()
 {
     m_isEditingNote = false;
-    ui->taskEdit->hide();
-    ui->editNoteButton->setText(QStringLiteral("..."));
-    ui->editNoteButton->show();
+    closePreview();
     updateColors();
     updateTitle();
 }
@@ -486,9 +510,9 @@ void CurrentTaskBar::setUserNote(const QString &userNote)
 
 void CurrentTaskBar::updateTaskLabel()
 {
-    if (!m_task || !m_task->ticket())
-        return;
-    ui->taskLabel->setText(m_isTracking ? m_task->titleWithUserNote() : m_task->title());
+    // A task whose ticket is not loaded still shows its own text, never the last one's.
+    if (m_task)
+        ui->taskLabel->setText(m_task->shownTitle(m_isTracking));
 }
 
 void CurrentTaskBar::alignToTicketList(const QRect &viewport)

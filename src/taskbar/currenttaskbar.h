@@ -8,6 +8,7 @@
 class DropDown;
 class QPushButton;
 class QFrame;
+class QTimer;
 class Task;
 class TaskManager;
 class TasksModel;
@@ -27,6 +28,8 @@ class CurrentTaskBar : public QWidget
 public:
     // The bug mark goes to the engine at most once in this many milliseconds.
     static constexpr qint64 bugToggleIntervalMs = 2000;
+    // How often an open note preview checks that the pointer is still over it.
+    static constexpr int previewWatchMs = 100;
 
     explicit CurrentTaskBar(TaskManager *manager, QWidget *parent = nullptr);
     ~CurrentTaskBar() override;
@@ -100,6 +103,8 @@ private:
     void stopNoteEditing();
     void confirmNote();
     void previewNote();
+    void watchPreview();
+    void closePreview();
     void onTaskChosen(int index);
     bool isTotalsPageShowing() const;
     QString currentNote() const;
@@ -122,4 +127,7 @@ private:
     int m_selectedTicketId = -1;
     bool m_ticketSearchPending = false;
     QFrame *m_shadow = nullptr;
+    QTimer *m_previewWatch;
+    // Where the note button was when the pointer opened the preview, in global pixels.
+    QRect m_previewSpot;
 };

@@ -129,6 +129,17 @@ QString Task::titleWithUserNote() const
     return QStringLiteral("%1 (%2)").arg(text, m_userNote);
 }
 
+QString Task::shownTitle(bool withUserNote) const
+{
+    if (isForTicket(ticket()))
+        return withUserNote ? titleWithUserNote() : title();
+    if (m_originalNote.isEmpty())
+        return m_note;
+    if (!withUserNote || m_userNote.isEmpty())
+        return m_originalNote;
+    return QStringLiteral("%1 (%2)").arg(m_originalNote, m_userNote);
+}
+
 QString Task::numberPrefix() const
 {
     if (m_ticketId < 0 || m_ticketNum < 0)

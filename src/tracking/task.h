@@ -55,6 +55,9 @@ public:
 
     QString title() const;
     QString titleWithUserNote() const;
+    // The title to show: the ticket's while it is loaded, else the title last known
+    // (with the user note when asked), else the task's own note.
+    QString shownTitle(bool withUserNote) const;
     // "57. " for ticket 57; empty for a project task and while the number is unknown.
     QString numberPrefix() const;
     QString label() const;

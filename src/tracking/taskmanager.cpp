@@ -153,7 +153,8 @@ Task *TaskManager::taskForUserNote(Task *task, const QString &userNote)
         // for the ticket's title and send an empty timer note.
         target->m_originalNote = task->m_originalNote;
     }
-    if (target != task && Globals::instance()->isTimerActive()) {
+    const bool running = Globals::instance()->isTimerActive();
+    if (target != task && running) {
         // The running timer goes on under the new note: same bug mark, same start values.
         target->m_isBug = task->isBug();
         target->m_cachedTicketSpentTime = task->m_cachedTicketSpentTime;
@@ -163,7 +164,14 @@ Task *TaskManager::taskForUserNote(Task *task, const QString &userNote)
 
     qDebug() << "Task::setUserNote: after" << target->note() << target->userNote() << userNote
              << target->key();
-    target->syncFromTicketAndPull();
+    target->syncFromTicket();
+    if (running && target->isForTicket(target->ticket())) {
+        // The ticket's times already hold the run so far, and the totals add the whole
+        // run to the current task: its own times are the ticket's at the run's start.
+        target->m_spentTime = target->m_cachedTicketSpentTime;
+        target->m_bugTime = target->m_cachedTicketBugTime;
+    }
+    pullTaskTimes(target);
     return target;
 }
 

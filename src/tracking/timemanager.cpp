@@ -17,14 +17,15 @@
 #include <QThread>
 
 namespace {
-constexpr qint64 suspendMonoMs = 3000;
-constexpr qint64 suspendWallMs = 15000;
+constexpr qint64 suspendMinMs = 1000;
 constexpr int maxEarlierStartSeconds = 10;
 
-// A gap between ticks that both clocks saw as long is a suspend, not a late tick.
-bool isSuspendGap(qint64 monoMs, qint64 wallMs)
+// The boot clock counts a suspend and the monotonic clock does not, so the time the
+// machine slept is the difference of their gaps; the wall clock plays no part, since
+// it can be stepped either way at any moment. A late tick moves both gaps alike.
+bool isSuspendGap(qint64 bootGapMs, qint64 monoGapMs)
 {
-    return monoMs > suspendMonoMs && wallMs > suspendWallMs;
+    return bootGapMs - monoGapMs > suspendMinMs;
 }
 
 QDateTime utcAt(const QDate &date, const QTime &time)
@@ -129,8 +130,8 @@ bool TimeManager::startTimer(int secondsElapsedOnStart, QDateTime startTime)
     m_running = true;
     m_tickTimer.start();
     const qint64 boot = TrackingClock::bootMs();
-    m_lastTickTime = TrackingClock::nowUtc();
     m_tickBoot = boot;
+    m_tickMono = TrackingClock::monoMs();
 
     m_secondsOnStart = qMax(0, secondsElapsedOnStart);
     m_runBoot = m_idleBoot = m_overworkBoot = boot;
@@ -197,9 +198,9 @@ void TimeManager::stopTimer(QDateTime stopTime)
     // whole seconds up to now, unless the time since the last tick is a suspend, which
     // ends the run at that tick.
     if (!stopTime.isValid()) {
-        const qint64 mono = TrackingClock::bootMs() - m_tickBoot;
-        const qint64 wall = m_lastTickTime.msecsTo(TrackingClock::nowUtc());
-        if (!isSuspendGap(mono, wall))
+        const qint64 bootGap = TrackingClock::bootMs() - m_tickBoot;
+        const qint64 monoGap = TrackingClock::monoMs() - m_tickMono;
+        if (!isSuspendGap(bootGap, monoGap))
             updateElapsed();
     }
     // Whatever was tracked is reported: a pending start is saved first, and a stop time
@@ -242,14 +243,15 @@ void TimeManager::stopTimer(QDateTime stopTime)
 
 bool TimeManager::detectSuspend(const QDateTime &lastTick)
 {
-    const QDateTime wallNow = TrackingClock::nowUtc();
-    const qint64 wall = m_lastTickTime.msecsTo(wallNow);
-    m_lastTickTime = wallNow;
     const qint64 boot = TrackingClock::bootMs();
-    const qint64 mono = boot - m_tickBoot;
+    const qint64 mono = TrackingClock::monoMs();
+    const qint64 bootGap = boot - m_tickBoot;
+    const qint64 monoGap = mono - m_tickMono;
     m_tickBoot = boot;
-    if (isSuspendGap(mono, wall)) {
-        qInfo() << "TimeManager: suspend or hibernate detected" << mono << wall;
+    m_tickMono = mono;
+    if (isSuspendGap(bootGap, monoGap)) {
+        qInfo() << "TimeManager: suspend or hibernate detected" << bootGap - monoGap
+                << "ms asleep, boot gap" << bootGap << "monotonic gap" << monoGap;
         emit suspendDetected(lastTick);
         return true;
     }

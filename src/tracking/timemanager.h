@@ -21,7 +21,8 @@ class Timer;
 // overwork, suspend and the split at midnight UTC. Every action goes into the outbox.
 //
 // Every clock here is the tracking boot clock (it counts through a suspend), so a
-// tracked time is always the saved start plus whole seconds of that clock.
+// tracked time is always the saved start plus whole seconds of that clock. The
+// monotonic clock read beside it at each tick tells how long the machine slept.
 class TimeManager : public QObject
 {
     Q_OBJECT
@@ -98,9 +99,10 @@ private:
 
     QDateTime m_startTime;
     QDateTime m_lastStopTime;
-    QDateTime m_lastTickTime;
     qint64 m_runBoot = 0;
     qint64 m_tickBoot = 0;
+    // The monotonic clock at the last tick: beside m_tickBoot it tells a suspend.
+    qint64 m_tickMono = 0;
     qint64 m_idleBoot = 0;
     qint64 m_overworkBoot = 0;
     int m_elapsedSeconds = 0;

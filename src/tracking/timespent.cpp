@@ -75,9 +75,10 @@ int TimeSpent::companyUtcOffset()
     return Globals::instance()->options()->timezoneOffsetSeconds();
 }
 
+// On the service's clock, like the run's own times, so the calendar and the run agree.
 QDateTime TimeSpent::currentUtc()
 {
-    return TrackingClock::nowUtc();
+    return TrackingClock::nowUtc().addSecs(Globals::instance()->options()->serverTimeDifference());
 }
 
 QDateTime TimeSpent::startOfCompanyDay(const QDateTime &nowUtc, int offsetSeconds)
@@ -226,7 +227,8 @@ void TimeSpent::loadSpentTime()
         return;
     QMap<QString, QString> filters;
     filters.insert(QStringLiteral("id_user"), signedInUserId());
-    const QString from = formatIsoDateTime(startOfCompanyMonth());
+    // In the first days of a month the week begins in the month before.
+    const QString from = formatIsoDateTime(std::min(startOfCompanyWeek(), startOfCompanyMonth()));
     filters.insert(QStringLiteral("dta_from"), from);
     qInfo().noquote() << "TimeSpent::loadSpentTime() dtaFrom" << from;
     m_aggregate->setPerPage(100);
@@ -382,13 +384,15 @@ void TimeSpent::updateElapsedTime(int seconds)
     emit updated();
 }
 
-// Splits the run at the company midnight from the timestamps, so a late tick moves
-// no second to the wrong day.
+// Splits the run at a company midnight that lies inside it, found from the run's own
+// timestamps: a late tick moves no second to the wrong day, and a wall clock that was
+// stepped or runs ahead splits nothing.
 void TimeSpent::resetTotalTimeOnCompanyMidnightPass(int seconds)
 {
     if (!m_running || !m_runStart.isValid())
         return;
-    const QDateTime dayStart = startOfCompanyDay();
+    const QDateTime runEnd = m_runStart.addSecs(m_currentPart);
+    const QDateTime dayStart = startOfCompanyDay(runEnd, companyUtcOffset());
     if (m_runStart >= dayStart)
         return;
     qDebug() << "TimeSpent::resetTotalTimeOnCompanyMidnightPass new day started, resetting "

@@ -46,7 +46,8 @@ public:
     int runSeconds() const { return m_beforeMidnightSeconds + m_currentPart; }
     bool isTimerRunning() const { return m_running; }
 
-    // The company calendar at the offset of the current company, now.
+    // The company calendar at the offset of the current company, now. "Now" is on the
+    // service's clock (the computer's plus the last known server difference).
     static int companyUtcOffset();
     static QDateTime currentUtc();
     static QDateTime startOfCompanyDay();

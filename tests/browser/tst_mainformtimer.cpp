@@ -460,8 +460,8 @@ void MainFormTest::suspendStopsAtTheLastTick()
     QTRY_VERIFY(!m_form->timeManager()->isStartPending());
     const QDateTime t0 = m_form->timeManager()->startTime();
     tick(10);
-    // Asleep for an hour: both clocks jump.
-    m_clock->advance(3600 * 1000);
+    // Asleep for an hour.
+    m_clock->suspend(3600 * 1000);
     tick(1);
     QVERIFY(!m_form->isTimerRunning());
     QCOMPARE(stopped.count(), 1);

@@ -79,6 +79,10 @@ private slots:
     void noteWhileTrackingSwapsTaskOnce();
     void noteThroughEditorTakesTheSamePath();
     void noteWhileIdleMakesTaskCurrent();
+    void noteWhileTrackingOfflineCountsTheRunOnce_data();
+    void noteWhileTrackingOfflineCountsTheRunOnce();
+    void taskWithoutLoadedTicketShowsItsOwnText_data();
+    void taskWithoutLoadedTicketShowsItsOwnText();
     void oddNotesAreHarmless();
     void projectChangeWhileTracking_data();
     void projectChangeWhileTracking();
@@ -360,6 +364,97 @@ void CurrentTaskBarTest::noteWhileIdleMakesTaskCurrent()
     QCOMPARE(m_bar->currentTask()->userNote(), QStringLiteral("idle note"));
     QVERIFY(edit->isHidden());
     QCOMPARE(button->text(), QStringLiteral("..."));
+}
+
+// A note given 50 s into a run of 151 s while the service cannot be reached: the task
+// time shows the run once, and the task keeps it once after the stop.
+void CurrentTaskBarTest::noteWhileTrackingOfflineCountsTheRunOnce_data()
+{
+    QTest::addColumn<bool>("inlineEditor");
+    QTest::newRow("from the mini bar") << false;
+    QTest::newRow("in the inline editor") << true;
+}
+
+void CurrentTaskBarTest::noteWhileTrackingOfflineCountsTheRunOnce()
+{
+    QFETCH(bool, inlineEditor);
+    m_bar->setTicket(m_keeper->findTicket(580));
+    startTracking();
+    const QDateTime start = m_spent->runStart();
+    m_spent->updateElapsedTime(50);
+    auto *taskTime = child<QLabel>("taskTimeLabel");
+    QCOMPARE(taskTime->text(), QStringLiteral("00:00:50"));
+    if (inlineEditor) {
+        auto *edit = child<QuickLineEdit>("taskEdit");
+        edit->show();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClicks(edit, QStringLiteral("review"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+        m_bar->setUserNote(QStringLiteral("review"));
+    }
+    Task *noted = m_bar->currentTask();
+    QCOMPARE(noted->userNote(), QStringLiteral("review"));
+    // The statistics requests of the new task fail: nothing answers on that port.
+    QTRY_COMPARE(m_keeper->requestObjectsAlive(), 0);
+    m_spent->updateElapsedTime(51);
+    QCOMPARE(taskTime->text(), QStringLiteral("00:00:51"));
+    m_spent->updateElapsedTime(151);
+    QCOMPARE(taskTime->text(), QStringLiteral("00:02:31"));
+
+    Globals::instance()->setTimerActive(false);
+    m_spent->onTimerStopped(start.addSecs(151));
+    m_bar->onTimerStopped();
+    QCOMPARE(noted->spentTime(), 151);
+    QCOMPARE(m_keeper->findTicket(580)->spentTime(), 151);
+    QCOMPARE(m_bar->currentTask(), noted);
+    QCOMPARE(taskTime->text(), QStringLiteral("00:02:31"));
+}
+
+// A task chosen from the recent list whose ticket is no longer loaded: "Start working"
+// is offered, so the title shows that task's own text, never the form's placeholder or
+// the task shown before.
+void CurrentTaskBarTest::taskWithoutLoadedTicketShowsItsOwnText_data()
+{
+    QTest::addColumn<bool>("shownBefore");
+    QTest::newRow("first task shown") << false;
+    QTest::newRow("after another ticket's task") << true;
+}
+
+void CurrentTaskBarTest::taskWithoutLoadedTicketShowsItsOwnText()
+{
+    QFETCH(bool, shownBefore);
+    Task *docs = m_keeper->taskForTicketId(580);
+    docs->addTrackedSeconds(60);
+    Globals::instance()->tickets()->setFromJson(
+        QJsonArray{ticketJson(570, 1, 57, "Fix login", 100)});
+    auto *title = child<ClickableLabel>("taskLabel");
+    if (shownBefore) {
+        m_bar->setTicket(m_keeper->findTicket(570));
+        QCOMPARE(title->text(), QStringLiteral("Fix login"));
+    }
+    QMetaObject::invokeMethod(m_bar, "onTaskClicked");
+    auto *drop = m_bar->findChild<DropDown *>();
+    QTRY_VERIFY(drop->isVisible());
+    drop->hide();
+    emit drop->currentIndexChanged(0);
+    QCOMPARE(m_bar->currentTask(), docs);
+    QPushButton *start = nullptr;
+    for (QPushButton *b : m_bar->findChildren<QPushButton *>())
+        if (b->objectName().isEmpty())
+            start = b;
+    QVERIFY(start && start->isEnabled());
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentWidget()->objectName(),
+             QStringLiteral("pageTasks"));
+    QCOMPARE(child<ClickableLabel>("taskNumLabel")->text(), QStringLiteral("58"));
+    QCOMPARE(title->text(), QStringLiteral("Write docs"));
+
+    startTracking();
+    QCOMPARE(title->text(), QStringLiteral("Write docs"));
+    m_bar->setUserNote(QStringLiteral("review"));
+    QCOMPARE(title->text(), QStringLiteral("Write docs (review)"));
+    stopTracking();
+    QCOMPARE(title->text(), QStringLiteral("Write docs"));
 }
 
 void CurrentTaskBarTest::oddNotesAreHarmless()

@@ -56,6 +56,7 @@ int main(int argc, char **argv)
     qint64 boot = 1000000;
     TrackingClock::setUtcSource([&] { return wall; });
     TrackingClock::setBootSource([&] { return boot; });
+    TrackingClock::setMonoSource([&] { return boot; });
 
     QList<Sent> sent;
     int total = 0;
@@ -88,6 +89,7 @@ int main(int argc, char **argv)
     std::printf("%d ticks\n", total);
     TrackingClock::setUtcSource({});
     TrackingClock::setBootSource({});
+    TrackingClock::setMonoSource({});
     closeUserDatabase();
     Globals::instance()->shutdown();
     return 0;

@@ -18,27 +18,38 @@ namespace TimeManagerTestKit {
 
 using OutboxTestKit::Sent;
 
-// Replaces the tracking clock while it lives.
+// Replaces the tracking clock while it lives. The monotonic clock is the boot clock
+// without the time slept, so moving `boot` alone is time awake.
 struct FakeClock
 {
     QDateTime wall = QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC);
     qint64 boot;
+    qint64 slept = 0;
     explicit FakeClock(qint64 bootStart = 1000000) : boot(bootStart)
     {
         TrackingClock::setUtcSource([this] { return wall; });
         TrackingClock::setBootSource([this] { return boot; });
+        TrackingClock::setMonoSource([this] { return boot - slept; });
     }
     ~FakeClock()
     {
         TrackingClock::setUtcSource({});
         TrackingClock::setBootSource({});
+        TrackingClock::setMonoSource({});
     }
     FakeClock(const FakeClock &) = delete;
     FakeClock &operator=(const FakeClock &) = delete;
+    // Time awake: every clock moves.
     void advance(qint64 ms)
     {
         wall = wall.addMSecs(ms);
         boot += ms;
+    }
+    // The machine sleeps: the wall and boot clocks move, the monotonic one stands.
+    void suspend(qint64 ms)
+    {
+        advance(ms);
+        slept += ms;
     }
 };
 

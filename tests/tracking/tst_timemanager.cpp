@@ -260,7 +260,7 @@ private slots:
         tick(&run.tm, &run.clock);
         QCOMPARE(suspend.count(), 0);
         const QDateTime before = run.tm.currentTime();
-        run.clock.advance(3600000);
+        run.clock.suspend(3600000);
         tick(&run.tm, &run.clock);
         QCOMPARE(suspend.count(), 1);
         QCOMPARE(suspend.at(0).at(0).toDateTime(), before);
@@ -359,24 +359,30 @@ private slots:
         QCOMPARE(run.sent.at(4).value.toMap().value("isBug").toBool(), false);
     }
 
-    // One tick after a gap of `bootMs` on the boot clock and `wallMs` on the wall
-    // clock, 100 s into a run.
+    // One tick after `sleptMs` asleep and `awakeMs` awake, with the wall clock moved by
+    // `wallMs` on top, 100 s into a run. Only the time asleep makes a suspend.
     void suspendGaps_data()
     {
-        QTest::addColumn<qint64>("bootMs");
+        QTest::addColumn<qint64>("sleptMs");
+        QTest::addColumn<qint64>("awakeMs");
         QTest::addColumn<qint64>("wallMs");
         QTest::addColumn<bool>("detected");
-        QTest::newRow("both jump an hour") << 3600000LL << 3600000LL << true;
-        QTest::newRow("wall jump alone") << 1000LL << 3600000LL << false;
-        QTest::newRow("boot jump alone") << 3600000LL << 1000LL << false;
-        QTest::newRow("exactly 3000 and 15000") << 3000LL << 15000LL << false;
-        QTest::newRow("3001 and exactly 15000") << 3001LL << 15000LL << false;
-        QTest::newRow("exactly 3000 and 15001") << 3000LL << 15001LL << false;
-        QTest::newRow("just past both") << 3001LL << 15001LL << true;
+        QTest::newRow("an hour asleep") << 3600000LL << 1000LL << 0LL << true;
+        QTest::newRow("wall an hour ahead alone") << 0LL << 1000LL << 3600000LL << false;
+        QTest::newRow("wall an hour back alone") << 0LL << 1000LL << -3600000LL << false;
+        QTest::newRow("a 20 s stall awake") << 0LL << 20000LL << 0LL << false;
+        QTest::newRow("asleep exactly 1 s") << 1000LL << 1000LL << 0LL << false;
+        QTest::newRow("asleep 1.001 s") << 1001LL << 1000LL << 0LL << true;
+        QTest::newRow("asleep 3 s") << 3000LL << 1000LL << 0LL << true;
+        QTest::newRow("asleep 10 s, wall set back an hour")
+            << 10000LL << 1000LL << -3600000LL << true;
+        QTest::newRow("asleep 14 s, wall set ahead an hour")
+            << 14000LL << 1000LL << 3600000LL << true;
     }
     void suspendGaps()
     {
-        QFETCH(qint64, bootMs);
+        QFETCH(qint64, sleptMs);
+        QFETCH(qint64, awakeMs);
         QFETCH(qint64, wallMs);
         QFETCH(bool, detected);
         AcceptingRun run(alice);
@@ -389,12 +395,16 @@ private slots:
         QSignalSpy updated(&run.tm, &TimeManager::timerUpdated);
         QSignalSpy idle(&run.tm, &TimeManager::idleTimeout);
         QSignalSpy overwork(&run.tm, &TimeManager::overworkTimeout);
-        run.clock.boot += bootMs;
+        run.clock.suspend(sleptMs);
+        run.clock.advance(awakeMs);
         run.clock.wall = run.clock.wall.addMSecs(wallMs);
         QMetaObject::invokeMethod(&run.tm, "onEverySecond", Qt::DirectConnection);
         QCOMPARE(suspend.count(), detected ? 1 : 0);
         if (!detected) {
             QCOMPARE(updated.count(), 1);
+            // The boot clock counts on, whatever the wall clock says; a sleep too short
+            // to be a suspend counts as well.
+            QCOMPARE(run.tm.currentTime(), t0.addSecs(100 + (awakeMs + sleptMs) / 1000));
             return;
         }
         // The tick that saw the suspend does nothing else.
@@ -410,29 +420,118 @@ private slots:
         QCOMPARE(dateOf(run.sent.at(2), "dtaEnd"), t0.addSecs(100));
     }
 
-    // A stop between ticks, `bootMs`/`wallMs` after the 100th: the whole seconds up to
-    // the stop count, but not a suspend the tick has not seen yet.
+    // A suspend of `seconds` that begins 0.4 s after the 100th tick; the tick due then
+    // comes 0.6 s after the wake-up. The run is stopped where the suspend is reported,
+    // as the main page does: what is tracked is the time awake.
+    void shortSuspends_data()
+    {
+        QTest::addColumn<int>("seconds");
+        for (int seconds : {3, 10, 14, 60})
+            QTest::newRow(qPrintable(QStringLiteral("%1 s").arg(seconds))) << seconds;
+    }
+    void shortSuspends()
+    {
+        QFETCH(int, seconds);
+        AcceptingRun run(alice);
+        connect(&run.tm, &TimeManager::suspendDetected, &run.tm,
+                [&run](const QDateTime &at) { run.tm.stopTimer(at); });
+        const QDateTime t0 = run.clock.wall;
+        QVERIFY(run.tm.startTimer(0, t0));
+        tick(&run.tm, &run.clock, 100);
+        run.clock.advance(400);
+        run.clock.suspend(seconds * 1000LL);
+        run.clock.advance(600);
+        QMetaObject::invokeMethod(&run.tm, "onEverySecond", Qt::DirectConnection);
+        QVERIFY(!run.tm.isRunning());
+        const qint64 wall = t0.secsTo(run.clock.wall);
+        const qint64 tracked = t0.secsTo(run.tm.lastStopTime());
+        QVERIFY2(qAbs(tracked - (wall - seconds)) <= 1,
+                 qPrintable(QStringLiteral("tracked %1 s of %2 s with %3 s asleep")
+                                .arg(tracked)
+                                .arg(wall)
+                                .arg(seconds)));
+        QTRY_COMPARE(storedActions(), 0);
+        QCOMPARE(typesOf(run.sent), (QList<int>{ACTION_START, ACTION_ACTIVITY, ACTION_STOP}));
+        QCOMPARE(dateOf(run.sent.at(2), "dtaEnd"), t0.addSecs(100));
+    }
+
+    // A run from 23:59:00 UTC; at 23:59:30 the machine sleeps `sleptMs` and the wall
+    // clock is moved by `wallMs`. The day's split follows the tracked time, and a
+    // suspend over midnight ends the run before it.
+    void suspendAndWallStepAtMidnight_data()
+    {
+        QTest::addColumn<qint64>("sleptMs");
+        QTest::addColumn<qint64>("wallMs");
+        QTest::addColumn<QList<int>>("types");
+        const QList<int> split{ACTION_START, ACTION_ACTIVITY, ACTION_STOP, ACTION_START,
+                               ACTION_STOP};
+        QTest::newRow("nothing") << 0LL << 0LL << split;
+        QTest::newRow("wall set back an hour") << 0LL << -3600000LL << split;
+        QTest::newRow("wall set ahead an hour") << 0LL << 3600000LL << split;
+        QTest::newRow("wall set ahead a day") << 0LL << 86400000LL << split;
+        QTest::newRow("asleep 60 s over midnight")
+            << 60000LL << 0LL << QList<int>{ACTION_START, ACTION_STOP};
+        QTest::newRow("asleep 5 s, wall set back an hour")
+            << 5000LL << -3600000LL << QList<int>{ACTION_START, ACTION_STOP};
+    }
+    void suspendAndWallStepAtMidnight()
+    {
+        QFETCH(qint64, sleptMs);
+        QFETCH(qint64, wallMs);
+        QFETCH(QList<int>, types);
+        AcceptingRun run(alice);
+        connect(&run.tm, &TimeManager::suspendDetected, &run.tm,
+                [&run](const QDateTime &at) { run.tm.stopTimer(at); });
+        const QDate day(2026, 4, 1);
+        run.clock.wall = QDateTime(day, QTime(23, 59, 0), Qt::UTC);
+        QVERIFY(run.tm.startTimer(0, run.clock.wall));
+        tick(&run.tm, &run.clock, 30);
+        run.clock.suspend(sleptMs);
+        run.clock.wall = run.clock.wall.addMSecs(wallMs);
+        // Thirty seconds before the tracked midnight nothing is split.
+        tick(&run.tm, &run.clock, 29);
+        if (run.tm.isRunning())
+            QCOMPARE(run.tm.startTime(), QDateTime(day, QTime(23, 59, 0), Qt::UTC));
+        tick(&run.tm, &run.clock, 31);
+        run.tm.stopTimer();
+        QTRY_COMPARE(storedActions(), 0);
+        QCOMPARE(typesOf(run.sent), types);
+        const QDateTime lastSecond(day, QTime(23, 59, 59), Qt::UTC);
+        if (types.size() == 2) {
+            QCOMPARE(dateOf(run.sent.at(1), "dtaEnd"), QDateTime(day, QTime(23, 59, 30), Qt::UTC));
+            return;
+        }
+        QCOMPARE(dateOf(run.sent.at(2), "dtaEnd"), lastSecond);
+        QCOMPARE(dateOf(run.sent.at(3), "dtaStart"),
+                 QDateTime(day.addDays(1), QTime(0, 0), Qt::UTC));
+        QCOMPARE(dateOf(run.sent.at(4), "dtaEnd"),
+                 QDateTime(day.addDays(1), QTime(0, 0, 30), Qt::UTC));
+    }
+
+    // A stop between ticks, `awakeMs` awake and `sleptMs` asleep after the 100th: the
+    // whole seconds awake up to the stop count, but not a suspend the tick has not seen.
     void stopBetweenTicks_data()
     {
-        QTest::addColumn<qint64>("bootMs");
-        QTest::addColumn<qint64>("wallMs");
+        QTest::addColumn<qint64>("awakeMs");
+        QTest::addColumn<qint64>("sleptMs");
         QTest::addColumn<int>("seconds");
-        QTest::newRow("0.9 s") << 900LL << 900LL << 100;
-        QTest::newRow("a late tick, 1.9 s") << 1900LL << 1900LL << 101;
-        QTest::newRow("a busy 4 s") << 4000LL << 4000LL << 104;
-        QTest::newRow("an hour of suspend") << 3600000LL << 3600000LL << 100;
+        QTest::newRow("0.9 s") << 900LL << 0LL << 100;
+        QTest::newRow("a late tick, 1.9 s") << 1900LL << 0LL << 101;
+        QTest::newRow("a busy 4 s") << 4000LL << 0LL << 104;
+        QTest::newRow("an hour of suspend") << 500LL << 3600000LL << 100;
+        QTest::newRow("3 s of suspend") << 500LL << 3000LL << 100;
     }
     void stopBetweenTicks()
     {
-        QFETCH(qint64, bootMs);
-        QFETCH(qint64, wallMs);
+        QFETCH(qint64, awakeMs);
+        QFETCH(qint64, sleptMs);
         QFETCH(int, seconds);
         AcceptingRun run(alice);
         const QDateTime t0 = run.clock.wall;
         QVERIFY(run.tm.startTimer(0, t0));
         tick(&run.tm, &run.clock, 100);
-        run.clock.boot += bootMs;
-        run.clock.wall = run.clock.wall.addMSecs(wallMs);
+        run.clock.advance(awakeMs);
+        run.clock.suspend(sleptMs);
         run.tm.stopTimer();
         QCOMPARE(run.tm.lastStopTime(), t0.addSecs(seconds));
         QTRY_COMPARE(run.sent.size(), 3);

@@ -51,6 +51,8 @@ private slots:
     void runAcrossMidnightWithStalledTicks();
     void stopCorrectsLateTicks();
     void startCorrectedAfterSplit();
+    void totalsOnOneClock_data();
+    void totalsOnOneClock();
     void bugSeconds();
     void stopWithoutStart();
     void taskUpdated();
@@ -97,6 +99,7 @@ void TestTimeSpent::init()
 {
     KeeperFixture::setScope(QStringLiteral("company-a"));
     setNow(local(QDate(2024, 3, 12), QTime(10, 0)));
+    Globals::instance()->options()->setServerTimeDifference(0);
 }
 
 void TestTimeSpent::cleanup()
@@ -268,6 +271,79 @@ void TestTimeSpent::startCorrectedAfterSplit()
     QCOMPARE(spent.todaySpentSeconds(), 120);
     spent.onTimerStopped(local(QDate(2024, 3, 12), QTime(0, 2)));
     QCOMPARE(spent.weekSpentSeconds(), 780);
+}
+
+// A run driven second by second as the time manager drives it: announced on the
+// computer's clock, moved to the service's clock two seconds later. The computer's clock
+// is `ahead` seconds ahead of the service's (the client knows it), and `step` seconds
+// more from `stepAt` seconds into the run (the client does not know it yet). Every
+// second of the run counts once, on the day the service's clock gives it.
+void TestTimeSpent::totalsOnOneClock_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("ahead");
+    QTest::addColumn<int>("stepAt");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("today");
+    QTest::addColumn<int>("week");
+    QTest::addColumn<int>("month");
+    const QDate sunday(2024, 3, 10);
+    const QDate monday(2024, 3, 11);
+    const int hour = 3600;
+    // After the step the client's "now" is off by the step: today is then the day after.
+    QTest::newRow("600 s, wall set ahead an hour at 120 s")
+        << local(monday, QTime(23, 40)) << 600 << 0 << 120 << hour << 0 << 600 << 600;
+    QTest::newRow("600 s over midnight, wall set back an hour at 120 s")
+        << local(monday, QTime(23, 55)) << 600 << 0 << 120 << -hour << 600 << 600 << 600;
+    QTest::newRow("1 h, computer clock an hour ahead")
+        << local(monday, QTime(22, 30)) << hour << hour << 0 << 0 << hour << hour << hour;
+    QTest::newRow("1 h over midnight, computer clock an hour ahead")
+        << local(monday, QTime(23, 30)) << hour << hour << 0 << 0 << 1800 << hour << hour;
+    QTest::newRow("1 h over midnight, computer clock an hour behind")
+        << local(monday, QTime(23, 30)) << hour << -hour << 0 << 0 << 1800 << hour << hour;
+    QTest::newRow("600 s over the week's end, computer clock a day ahead")
+        << local(sunday, QTime(23, 55)) << 600 << 86400 << 0 << 0 << 300 << 300 << 600;
+}
+
+void TestTimeSpent::totalsOnOneClock()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(int, length);
+    QFETCH(int, ahead);
+    QFETCH(int, stepAt);
+    QFETCH(int, step);
+    QFETCH(int, today);
+    QFETCH(int, week);
+    QFETCH(int, month);
+    KeeperFixture keeper;
+    Task *task = keeper.keeper.getOrCreateTask(8, -1, QStringLiteral("clock"));
+    Globals::instance()->options()->setServerTimeDifference(-ahead);
+    const auto wallAt = [&](int s) {
+        return start.addSecs(s + ahead + (stepAt > 0 && s >= stepAt ? step : 0));
+    };
+    TimeSpent spent;
+    spent.setCurrentTask(task);
+    setNow(wallAt(0));
+    spent.onTimerStarted(wallAt(0));
+    for (int s = 1; s <= length; ++s) {
+        setNow(wallAt(s));
+        if (s == 2)
+            spent.onStartTimeUpdated(start);
+        spent.updateElapsedTime(s);
+        if (spent.runSeconds() != s)
+            QFAIL(qPrintable(
+                QStringLiteral("the run holds %1 s at %2 s").arg(spent.runSeconds()).arg(s)));
+    }
+    spent.onTimerStopped(start.addSecs(length));
+    QCOMPARE(task->spentTime(), length);
+    qint64 held = 0;
+    for (const TimeSpent::Interval &interval : spent.localIntervals())
+        held += interval.first.secsTo(interval.second);
+    QCOMPARE(held, qint64(length));
+    QCOMPARE(spent.todaySpentSeconds(), today);
+    QCOMPARE(spent.weekSpentSeconds(), week);
+    QCOMPARE(spent.monthSpentSeconds(), month);
 }
 
 void TestTimeSpent::bugSeconds()

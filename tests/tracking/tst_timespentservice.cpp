@@ -53,6 +53,7 @@ private slots:
     void cleanupTestCase();
 
     void requestsSent();
+    void weekInTheFirstDaysOfAMonth();
     void nothingSentWhileRunning();
     void replyBeforeDeliveryKeepsInterval();
     void queuedReplyCoversLaterDelivery();
@@ -99,6 +100,7 @@ void TestTimeSpentService::initTestCase()
 
 void TestTimeSpentService::init()
 {
+    m_now = local(QDate(2024, 3, 12), QTime(10, 0)).toUTC();
     QVERIFY(m_service.reset());
     QVERIFY(ApiConstants::setApiUrl(m_service.apiBaseUrl()));
 }
@@ -141,6 +143,32 @@ void TestTimeSpentService::requestsSent()
                                                  {"filters[dta_from]", "2024-03-12T00:00:00"},
                                                  {"filters[id_user]", "7"},
                                                  {"sort", "-dta"}}));
+}
+
+// Thursday the 2nd: the week began on Monday in the month before, and its days are
+// asked for as well.
+void TestTimeSpentService::weekInTheFirstDaysOfAMonth()
+{
+    m_now = local(QDate(2024, 5, 2), QTime(10, 0)).toUTC();
+    const auto day = [](const char *date, int seconds) {
+        return QJsonObject{{"date", date},
+                           {"data", QJsonArray{QJsonObject{{"spent_sec", seconds}}}}};
+    };
+    QJsonArray days{day("2024-04-28", 1), day("2024-04-29", 10), day("2024-04-30", 100),
+                    day("2024-05-01", 1000), day("2024-05-02", 10000)};
+    QVERIFY(m_service.script("GET", "/timers/aggregate",
+                             Reply::withJson(200, QJsonObject{{"timers", days}})));
+    TimeSpent spent;
+    QSignalSpy updated(&spent, &TimeSpent::updated);
+    spent.loadSpentTime();
+    QTRY_COMPARE(updated.count(), 1);
+    const auto got = m_service.received("GET", "/timers/aggregate");
+    QCOMPARE(got.size(), 1);
+    QVERIFY2(got.first().queryItems.contains({"filters[dta_from]", "2024-04-29T00:00:00"}),
+             qPrintable(got.first().query.toString()));
+    QCOMPARE(spent.todaySpentSeconds(), 10000);
+    QCOMPARE(spent.weekSpentSeconds(), 11110);
+    QCOMPARE(spent.monthSpentSeconds(), 11000);
 }
 
 void TestTimeSpentService::nothingSentWhileRunning()

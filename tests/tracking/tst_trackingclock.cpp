@@ -23,6 +23,7 @@ private slots:
     {
         TrackingClock::setUtcSource({});
         TrackingClock::setBootSource({});
+        TrackingClock::setMonoSource({});
     }
 
     void systemClocks()
@@ -36,6 +37,10 @@ private slots:
         const qint64 boot = TrackingClock::bootMs();
         QVERIFY2(boot >= monotonic, qPrintable(QStringLiteral("%1 < %2").arg(boot).arg(monotonic)));
         QVERIFY(TrackingClock::bootMs() >= boot);
+        // The monotonic clock is the system's own, and never runs ahead of the boot clock.
+        const qint64 mono = TrackingClock::monoMs();
+        QVERIFY(qAbs(mono - monotonicMs()) <= 1000);
+        QVERIFY(TrackingClock::bootMs() >= mono);
     }
 
     void replacedAndRestored()
@@ -51,8 +56,15 @@ private slots:
         boot += 8 * 3600 * 1000; // eight hours pass in an instant
         QCOMPARE(TrackingClock::bootMs(), 1000 + 8 * 3600 * 1000);
 
+        qint64 mono = 500;
+        TrackingClock::setMonoSource([&mono] { return mono; });
+        QCOMPARE(TrackingClock::monoMs(), 500);
+        QCOMPARE(TrackingClock::bootMs(), 1000 + 8 * 3600 * 1000);
+
         TrackingClock::setUtcSource({});
         TrackingClock::setBootSource({});
+        TrackingClock::setMonoSource({});
+        QVERIFY(qAbs(TrackingClock::monoMs() - monotonicMs()) <= 1000);
         const QDateTime now = TrackingClock::nowUtc();
         QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTimeUtc())) <= 5);
         QVERIFY(TrackingClock::bootMs() >= monotonicMs() - 1000);
