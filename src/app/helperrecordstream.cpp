@@ -1,5 +1,6 @@
 #include "app/helperrecordstream.h"
 
+#include <QDebug>
 #include <QtEndian>
 
 #include <cstring>
@@ -18,20 +19,51 @@ template <typename T> void putLe(char *data, int offset, T value)
 
 } // namespace
 
+void HelperRecordStream::clear()
+{
+    m_pending.clear();
+    m_skipped = 0;
+    m_lossLogged = false;
+}
+
+bool HelperRecordStream::startsRecord(const char *data)
+{
+    const qint32 tag = qFromBigEndian<qint32>(data);
+    const quint32 type = le<quint32>(data, 4);
+    if (tag == keyTag)
+        return type >= EVENT_KEY_TYPED && type <= EVENT_KEY_RELEASED;
+    if (tag == mouseTag)
+        return type >= EVENT_MOUSE_CLICKED && type <= EVENT_MOUSE_WHEEL;
+    return false;
+}
+
 QVector<HelperRecordStream::Record> HelperRecordStream::feed(const QByteArray &bytes)
 {
     m_pending.append(bytes);
     QVector<Record> records;
-    const int complete = m_pending.size() / recordSize;
-    records.reserve(complete);
-    for (int i = 0; i < complete; ++i) {
-        const char *p = m_pending.constData() + i * recordSize;
+    records.reserve(m_pending.size() / recordSize);
+    int at = 0;
+    while (m_pending.size() - at >= recordSize) {
+        const char *p = m_pending.constData() + at;
+        if (!startsRecord(p)) {
+            if (!m_lossLogged) {
+                m_lossLogged = true;
+                qWarning().noquote()
+                    << QStringLiteral("wayland helper: unknown record tag 0x%1, skipping "
+                                      "to the next record")
+                           .arg(qFromBigEndian<quint32>(p), 8, 16, QLatin1Char('0'));
+            }
+            ++at;
+            ++m_skipped;
+            continue;
+        }
         Record r;
         r.tag = qFromBigEndian<qint32>(p);
         r.event = decodeEvent(p + 4);
         records.append(r);
+        at += recordSize;
     }
-    m_pending.remove(0, complete * recordSize);
+    m_pending.remove(0, at);
     return records;
 }
 

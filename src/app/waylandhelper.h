@@ -43,8 +43,10 @@ public:
     bool isProcessRunning() const { return m_process != nullptr; }
     bool isAuthorisationRefused() const { return m_refused; }
 
-    // Whether a file may be run (or preloaded) as the super-user: owned by root and
-    // writable by nobody else. `why` gets the reason when not.
+    // The path with every link resolved, when the file it names may be run (or
+    // preloaded) as the super-user: the file and every folder above it owned by root
+    // and writable by nobody else. Empty otherwise, and `why` gets the reason.
+    static QString resolveSafeToRunAsRoot(const QString &path, QString *why = nullptr);
     static bool isSafeToRunAsRoot(const QString &path, QString *why = nullptr);
 
     // Seams; the defaults are the application folder, a single-shot timer and the

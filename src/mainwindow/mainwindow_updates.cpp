@@ -51,6 +51,8 @@ void MainWindow::setUpUpdates()
     KeyMouseEventsTracker *tracker = KeyMouseEventsTracker::instance();
     connect(tracker, &KeyMouseEventsTracker::startFailed, this,
             &MainWindow::onKeyMouseTrackerFailed);
+    // Retries are counted for one spell of failures; a run that started ends it.
+    connect(tracker, &KeyMouseEventsTracker::hookStarted, this, [this] { m_hookFailures = 0; });
     tracker->startUiohookWorker();
 }
 

@@ -34,6 +34,17 @@ QList<QKeySequence> GlobalHotKey::registeredShortcuts()
     return HotkeyRegistry::registeredShortcuts();
 }
 
+bool GlobalHotKey::isTypingKey(const QKeySequence &sequence)
+{
+    if (sequence.count() != 1)
+        return false;
+    const int combined = sequence[0];
+    const int modifiers = combined & int(Qt::KeyboardModifierMask) & ~int(Qt::KeypadModifier);
+    const int key = combined & ~int(Qt::KeyboardModifierMask);
+    // Qt's codes of keys that type nothing start at 0x01000000.
+    return (modifiers & ~int(Qt::ShiftModifier)) == 0 && key > 0 && key < 0x01000000;
+}
+
 bool GlobalHotKey::setRegistered(bool on)
 {
     if (m_shortcut.isEmpty() || !isAscii(m_shortcut))

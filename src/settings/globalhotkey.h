@@ -31,6 +31,9 @@ public:
     void releaseRegistration();
 
     static QList<QKeySequence> registeredShortcuts();
+    // A single printable key, alone or with Shift: what typing text presses. As a
+    // hotkey it would fire on every such character typed anywhere.
+    static bool isTypingKey(const QKeySequence &sequence);
 
 signals:
     void activated();

@@ -1,5 +1,7 @@
 #include "tracking/xkbgroupwatch.h"
 
+#include "kits/hook/xconnection.h"
+
 #include <QDebug>
 
 #include <X11/XKBlib.h>
@@ -17,7 +19,7 @@ constexpr int idleCheckMs = 500;
 void watchXkbGroup(const std::atomic<bool> &stop, int wakeFd,
                    const std::function<void(int oldGroup, int newGroup)> &changed)
 {
-    Display *display = XOpenDisplay(nullptr);
+    Display *display = hook_open_display();
     if (!display) {
         std::fputs("cannot open display\n", stderr);
         return;
@@ -27,7 +29,7 @@ void watchXkbGroup(const std::atomic<bool> &stop, int wakeFd,
     if (!XkbQueryExtension(display, &opcode, &eventBase, &errorBase, &major, &minor) ||
         !XkbSelectEvents(display, XkbUseCoreKbd, XkbAllEventsMask, XkbAllEventsMask)) {
         qDebug("XkbSelectEvents failed");
-        XCloseDisplay(display);
+        hook_close_display(display);
         return;
     }
     XSync(display, False);
@@ -43,6 +45,10 @@ void watchXkbGroup(const std::atomic<bool> &stop, int wakeFd,
                 std::uint64_t count;
                 [[maybe_unused]] const ssize_t n = read(wakeFd, &count, sizeof count);
             }
+            if (hook_display_lost(display) || (fds[0].revents & (POLLHUP | POLLERR))) {
+                qInfo("keyboard layout watch: X server connection lost");
+                break;
+            }
             continue;
         }
         XEvent event;
@@ -57,7 +63,5 @@ void watchXkbGroup(const std::atomic<bool> &stop, int wakeFd,
         if (previous >= 0)
             changed(previous, lastGroup);
     }
-    const int rc = XCloseDisplay(display);
-    if (rc != 0)
-        qInfo() << "XCloseDisplay returned" << rc;
+    hook_close_display(display);
 }

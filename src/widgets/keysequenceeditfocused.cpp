@@ -1,6 +1,7 @@
 #include "widgets/keysequenceeditfocused.h"
 
 #include "app/globals.h"
+#include "settings/globalhotkey.h"
 #include "settings/settings.h"
 #include "tracking/keymouseeventstracker.h"
 
@@ -14,6 +15,26 @@ namespace {
 
 const char *const waitingStyle = "color: gray; background: white;";
 const char *const valueStyle = "color: black; background: white;";
+
+// No key, or a modifier's own key: a held modifier alone ("SHIFT") reads as an
+// unknown key.
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case 0:
+    case Qt::Key_unknown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -81,8 +102,14 @@ void KeySequenceEditFocused::onHookKey(const QString &text)
     // Escape arrives through the field's own key events.
     if (text.contains(QLatin1String("esc"), Qt::CaseInsensitive))
         return;
+    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::NativeText);
+    // Modifiers alone are no hotkey yet, and typing keys would fire on every
+    // character typed anywhere.
+    if (sequence.isEmpty() || isModifierKey(sequence[0] & ~int(Qt::KeyboardModifierMask)) ||
+        GlobalHotKey::isTypingKey(sequence))
+        return;
     applyValueStyle();
-    setKeySequence(QKeySequence::fromString(text, QKeySequence::NativeText));
+    setKeySequence(sequence);
     centre();
 }
 

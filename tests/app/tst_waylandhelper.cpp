@@ -7,8 +7,10 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSharedMemory>
@@ -88,6 +90,21 @@ QString readText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// A folder under the test's home: unlike /tmp, the folders above it may be required to
+// be root's and closed to others.
+QString scratchTemplate()
+{
+    return QDir::homePath() + QStringLiteral("/scratch-XXXXXX");
+}
+
+QByteArray randomBytes(QRandomGenerator &random, int size)
+{
+    QByteArray bytes(size, '\0');
+    for (char &b : bytes)
+        b = char(random.bounded(256));
+    return bytes;
+}
+
 struct GateStep
 {
     qint64 now;
@@ -105,7 +122,7 @@ class TestWaylandHelper : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir{scratchTemplate()};
     QString m_appDir;
     QString m_libDir;
     QString m_pkexecLog;
@@ -152,6 +169,9 @@ private slots:
             QFile::link(QLibraryInfo::location(QLibraryInfo::LibrariesPath) + "/libQt5Core.so.5",
                         m_libDir + "/libQt5Core.so.5"));
         QVERIFY(QFile::copy(TAVO_TEST_SUPPORT_DIR "/fakes/pkexec", m_dir.path() + "/bin/pkexec"));
+        QString why;
+        QVERIFY2(WaylandHelper::isSafeToRunAsRoot(m_libDir + "/waylandlogger", &why),
+                 qPrintable(why + " (the test's folders must be root's, closed to others)"));
         m_pkexecLog = m_dir.path() + "/pkexec.log";
         m_helperLog = m_dir.path() + "/helper.log";
         qputenv("PATH", (m_dir.path() + "/bin:").toLocal8Bit() + qgetenv("PATH"));
@@ -242,9 +262,97 @@ private slots:
         QCOMPARE(back.data.wheel.direction, quint8(WHEEL_VERTICAL_DIRECTION));
         QCOMPARE(back.data.wheel.x, qint16(-5));
 
-        // A type outside the library's range reads as none.
+        // Bytes that start no record give none; what cannot start one is let go.
         QByteArray garbage(44, char(0xAB));
-        QCOMPARE(int(stream.feed(garbage).at(0).event.type), 0);
+        QVERIFY(stream.feed(garbage).isEmpty());
+        QCOMPARE(stream.pendingBytes(), 43);
+    }
+
+    // Stray bytes put the stream out of step: it finds the next record and goes on.
+    void strayBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<int>("skipped");
+        const QByteArray press = keyRecord(EVENT_KEY_PRESSED, 5);
+        const QByteArray release = keyRecord(EVENT_KEY_RELEASED, 5);
+        const QByteArray move = mouseRecord(80000, 11, 22);
+        const QStringList all{"press", "move", "release"};
+        QTest::newRow("one byte before") << QByteArray(1, 'x') + press + move + release << all << 1;
+        QTest::newRow("one byte between")
+            << press + QByteArray(1, '\0') + move + release << all << 1;
+        QTest::newRow("43 bytes between")
+            << press + QByteArray(43, char(0xAB)) + move + release << all << 43;
+        QTest::newRow("a cut record between")
+            << press + move.left(30) + move + release << all << 30;
+        QTest::newRow("the start of a tag before")
+            << press + QByteArray("\x00\x00\x04", 3) + move + release << all << 3;
+        // A key tag never carries a pointer event, nor the other way round.
+        uiohook_event swapped = mouseEvent(EVENT_MOUSE_MOVED, 1, 2, 3);
+        QTest::newRow("key tag with a pointer event")
+            << press + HelperRecordStream::encode(HelperRecordStream::keyTag, swapped) + release
+            << QStringList{"press", "release"} << 44;
+        QTest::newRow("pointer tag with a key event")
+            << press +
+                   HelperRecordStream::encode(HelperRecordStream::mouseTag,
+                                              keyEvent(EVENT_KEY_PRESSED, 9)) +
+                   release
+            << QStringList{"press", "release"} << 44;
+    }
+
+    void strayBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, events);
+        QFETCH(int, skipped);
+        HelperRecordStream stream;
+        QStringList seen;
+        for (const auto &r : stream.feed(bytes))
+            seen << (r.event.type == EVENT_KEY_PRESSED    ? "press"
+                     : r.event.type == EVENT_KEY_RELEASED ? "release"
+                                                          : "move");
+        QCOMPARE(seen, events);
+        QCOMPARE(stream.skippedBytes(), qint64(skipped));
+        QCOMPARE(stream.pendingBytes(), 0);
+        QCOMPARE(messages.filter("wayland helper: unknown record tag").size(), 1);
+    }
+
+    // Random bytes with valid records between, in reads of every size: each record
+    // comes out once, in order; the loss is logged once.
+    void randomBytesBetweenRecords_data()
+    {
+        QTest::addColumn<int>("maxRead");
+        QTest::newRow("whole") << 1;
+        QTest::newRow("reads up to 7 bytes") << 7;
+        QTest::newRow("reads up to 100 bytes") << 100;
+        QTest::newRow("reads up to 4096 bytes") << 4096;
+    }
+
+    void randomBytesBetweenRecords()
+    {
+        QFETCH(int, maxRead);
+        QRandomGenerator random(20261215);
+        QByteArray bytes;
+        QVector<quint16> sent;
+        for (quint16 raw = 1; raw <= 300; ++raw) {
+            bytes += randomBytes(random, int(random.bounded(1, 200)));
+            bytes += keyRecord(EVENT_KEY_PRESSED, raw);
+            sent << raw;
+        }
+        bytes += randomBytes(random, 20);
+        HelperRecordStream stream;
+        QVector<quint16> received;
+        for (int at = 0; at < bytes.size();) {
+            const int n = maxRead == 1 ? bytes.size() : int(random.bounded(1, maxRead + 1));
+            for (const auto &r : stream.feed(bytes.mid(at, n)))
+                received << r.event.data.keyboard.rawcode;
+            at += n;
+        }
+        QCOMPARE(received, sent);
+        QVERIFY(stream.pendingBytes() < HelperRecordStream::recordSize);
+        QCOMPARE(messages.filter("wayland helper: unknown record tag").size(), 1);
+        stream.clear();
+        QCOMPARE(stream.skippedBytes(), qint64(0));
     }
 
     void framing_data()
@@ -357,7 +465,7 @@ private slots:
         QFETCH(bool, safe);
         if (geteuid() != 0)
             QSKIP("giving files to other owners needs root (the CI runs as root)");
-        QTemporaryDir dir;
+        QTemporaryDir dir(scratchTemplate());
         const QString file = dir.path() + "/tool";
         if (owner >= 0) {
             QFile f(file);
@@ -447,9 +555,12 @@ private slots:
                                         "press W", "release W"}));
 
         const QString log = readText(m_pkexecLog);
-        QCOMPARE(log, QStringLiteral("call\narg=sudo\narg=LD_PRELOAD=%1/libQt5Core.so.5\n"
+        // Started by the paths the links lead to.
+        const QString preload = QFileInfo(m_libDir + "/libQt5Core.so.5").canonicalFilePath();
+        QVERIFY(preload != m_libDir + "/libQt5Core.so.5");
+        QCOMPARE(log, QStringLiteral("call\narg=sudo\narg=LD_PRELOAD=%3\n"
                                      "arg=%1/waylandlogger\nld=%1\nplugins=%2/plugins\npwd=%1\n")
-                          .arg(m_libDir, m_appDir));
+                          .arg(m_libDir, m_appDir, preload));
         const QRect r = availableDesktopGeometry();
         QVERIFY(r.isValid());
         QCOMPARE(readText(m_helperLog), QStringLiteral("rect=%1,%2,%3,%4\n")
@@ -506,6 +617,85 @@ private slots:
         // The connection went with the block.
         emit QGuiApplication::primaryScreen()->virtualGeometryChanged(QRect());
         QVERIFY(!helper()->hasSharedMemory());
+    }
+
+    // The folders above the resolved file count too; links are followed once, and the
+    // answer is the path they lead to.
+    void foldersAboveTheFile_data()
+    {
+        QTest::addColumn<QString>("folderChange"); // what is done to <dir>/a
+        QTest::addColumn<bool>("linkFromOpenFolder");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("closed folders") << "" << false << true;
+        QTest::newRow("folder writable by others") << "0757" << false << false;
+        QTest::newRow("folder writable by the group") << "0775" << false << false;
+        QTest::newRow("folder open to all, sticky") << "1777" << false << false;
+        QTest::newRow("folder of another user") << "owner" << false << false;
+        QTest::newRow("link in an open folder to a closed file") << "" << true << true;
+        QTest::newRow("link in an open folder to an open one") << "0757" << true << false;
+    }
+
+    void foldersAboveTheFile()
+    {
+        QFETCH(QString, folderChange);
+        QFETCH(bool, linkFromOpenFolder);
+        QFETCH(bool, safe);
+        if (geteuid() != 0)
+            QSKIP("giving folders to other owners needs root (the CI runs as root)");
+        QTemporaryDir dir(scratchTemplate());
+        QString why;
+        const QString folder = dir.path() + "/a/b";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy("/bin/true", folder + "/tool"));
+        QVERIFY(QFile::setPermissions(folder + "/tool", QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadOther |
+                                                            QFile::ExeOther));
+        const QByteArray a = QFile::encodeName(dir.path() + "/a");
+        if (folderChange == "owner")
+            QCOMPARE(chown(a.constData(), 65534, 65534), 0);
+        else if (!folderChange.isEmpty())
+            QCOMPARE(chmod(a.constData(), mode_t(folderChange.toUInt(nullptr, 8))), 0);
+        QString path = folder + "/tool";
+        if (linkFromOpenFolder) {
+            const QString open = dir.path() + "/open";
+            QVERIFY(QDir().mkpath(open));
+            QCOMPARE(chmod(QFile::encodeName(open).constData(), 0777), 0);
+            path = open + "/tool";
+            QVERIFY(QFile::link(folder + "/tool", path));
+        }
+        const QString resolved = WaylandHelper::resolveSafeToRunAsRoot(path, &why);
+        QCOMPARE(resolved.isEmpty(), !safe);
+        QCOMPARE(why.isEmpty(), safe);
+        if (safe)
+            QCOMPARE(resolved, QFileInfo(folder + "/tool").canonicalFilePath());
+        else
+            QVERIFY2(why.startsWith(dir.path() + "/a "), qPrintable(why));
+        QCOMPARE(chmod(a.constData(), 0755), 0);
+    }
+
+    // The helper's folder is open to all and holds links: the links' targets are what
+    // pkexec is given, never the links.
+    void linksAreStartedResolved()
+    {
+        const QString real = m_dir.path() + "/real";
+        QVERIFY(QDir().mkpath(real));
+        const QString helperFile = m_libDir + "/waylandlogger";
+        QVERIFY(QFile::rename(helperFile, real + "/waylandlogger"));
+        QVERIFY(QFile::link(real + "/waylandlogger", helperFile));
+        QCOMPARE(chmod(QFile::encodeName(m_libDir).constData(), 0777), 0);
+        QFile::remove(m_pkexecLog);
+        writeChunks({keyRecord(EVENT_KEY_PRESSED, 8)});
+        runHelper();
+        QCOMPARE(m_events, QStringList{"press W"});
+        const QString preload = QFileInfo(m_libDir + "/libQt5Core.so.5").canonicalFilePath();
+        QVERIFY(!preload.isEmpty());
+        QCOMPARE(readText(m_pkexecLog),
+                 QStringLiteral("call\narg=sudo\narg=LD_PRELOAD=%1\narg=%2/waylandlogger\n"
+                                "ld=%3\nplugins=%4/plugins\npwd=%3\n")
+                     .arg(preload, real, m_libDir, m_appDir));
+        QCOMPARE(chmod(QFile::encodeName(m_libDir).constData(), 0755), 0);
+        QVERIFY(QFile::remove(helperFile));
+        QVERIFY(QFile::rename(real + "/waylandlogger", helperFile));
     }
 
     // Last: a refusal holds for the rest of the run.

@@ -1,4 +1,5 @@
 #include "kits/hook/inputhook.h"
+#include "privatexserver.h"
 #include "processrunner.h"
 
 #include <QMutex>
@@ -17,6 +18,7 @@ namespace {
 QMutex eventLock;
 QVector<uiohook_event> events;
 QVector<unsigned int> logLevels;
+QStringList logTexts;
 
 void collect(uiohook_event *const event)
 {
@@ -24,11 +26,25 @@ void collect(uiohook_event *const event)
     events.append(*event);
 }
 
-bool logger(unsigned int level, const char *, ...)
+bool logger(unsigned int level, const char *format, ...)
 {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
     QMutexLocker lock(&eventLock);
     logLevels.append(level);
+    logTexts.append(QString::fromUtf8(text));
     return true;
+}
+
+QStringList takeLogTexts()
+{
+    QMutexLocker lock(&eventLock);
+    const QStringList texts = logTexts;
+    logTexts.clear();
+    return texts;
 }
 
 QVector<uiohook_event> takeEvents()
@@ -46,6 +62,13 @@ int countOf(event_type type)
     for (const uiohook_event &e : events)
         n += e.type == type;
     return n;
+}
+
+void setxkbmap(const QStringList &args)
+{
+    const ProcessResult r =
+        runProcess(QStringLiteral("setxkbmap"), args, QProcessEnvironment::systemEnvironment());
+    QVERIFY2(r.exitCode == 0, r.err.constData());
 }
 
 void xdotool(const QStringList &args)
@@ -343,6 +366,116 @@ private slots:
         QCOMPARE(presses[1].data.mouse.clicks, uint16_t(2));
     }
 
+    // Key symbols of the legacy blocks give the characters the X definitions name.
+    void keysymToUnicode_data()
+    {
+        QTest::addColumn<uint>("keysym");
+        QTest::addColumn<uint>("character");
+        QTest::newRow("space") << 0x20u << 0x20u;
+        QTest::newRow("e acute (Latin-1)") << 0xE9u << 0xE9u;
+        QTest::newRow("A ogonek (Latin-2)") << 0x1A1u << 0x104u;
+        QTest::newRow("kana A") << 0x4B1u << 0x30A2u;
+        QTest::newRow("Cyrillic dje, first of its block") << 0x6A1u << 0x452u;
+        QTest::newRow("Cyrillic a") << 0x6C1u << 0x430u;
+        QTest::newRow("Cyrillic IO") << 0x6B3u << 0x401u;
+        QTest::newRow("Cyrillic HARDSIGN, last") << 0x6FFu << 0x42Au;
+        QTest::newRow("Greek ALPHA accent, first") << 0x7A1u << 0x386u;
+        QTest::newRow("Greek alpha") << 0x7E1u << 0x3B1u;
+        QTest::newRow("Greek final sigma") << 0x7F3u << 0x3C2u;
+        QTest::newRow("Greek omega, last") << 0x7F9u << 0x3C9u;
+        QTest::newRow("Hebrew double low line, first") << 0xCDFu << 0x2017u;
+        QTest::newRow("Hebrew aleph") << 0xCE0u << 0x5D0u;
+        QTest::newRow("Hebrew taw, last") << 0xCFAu << 0x5EAu;
+        QTest::newRow("Thai ko kai") << 0xDA1u << 0xE01u;
+        QTest::newRow("Latin-9 OE") << 0x13BCu << 0x152u;
+        QTest::newRow("euro") << 0x20ACu << 0x20ACu;
+        QTest::newRow("Unicode range") << 0x1000430u << 0x430u;
+        QTest::newRow("Unicode range above the planes") << 0x1110000u << 0u;
+        QTest::newRow("Cyrillic gap") << 0x6A0u << 0u;
+        QTest::newRow("between Greek and the next block") << 0x7FAu << 0u;
+        QTest::newRow("Return") << 0xFF0Du << 0u;
+        QTest::newRow("delete character") << 0x7Fu << 0u;
+        QTest::newRow("none") << 0u << 0u;
+    }
+
+    void keysymToUnicode()
+    {
+        QFETCH(uint, keysym);
+        QFETCH(uint, character);
+        QCOMPARE(uint(hook_keysym_to_unicode(keysym)), character);
+    }
+
+    // A key of a Cyrillic, Greek or Hebrew layout types its letter.
+    void typedInLayouts_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("keysym");
+        QTest::addColumn<uint>("character");
+        QTest::newRow("ru ef") << "ru"
+                               << "Cyrillic_ef" << 0x444u;
+        QTest::newRow("ru capital ya") << "ru"
+                                       << "Cyrillic_YA" << 0x42Fu;
+        QTest::newRow("gr alpha") << "gr"
+                                  << "Greek_alpha" << 0x3B1u;
+        QTest::newRow("il aleph") << "il"
+                                  << "hebrew_aleph" << 0x5D0u;
+    }
+
+    void typedInLayouts()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, keysym);
+        QFETCH(uint, character);
+        setxkbmap({"-layout", layout});
+        startHook();
+        xdotool({"key", keysym});
+        QTRY_COMPARE(countOf(EVENT_KEY_TYPED), 1);
+        QTRY_VERIFY(countOf(EVENT_KEY_RELEASED) >= 1);
+        QCOMPARE(stopHook(), UIOHOOK_SUCCESS);
+        QVector<uint> typed;
+        for (const uiohook_event &e : ofTypes(takeEvents(), {EVENT_KEY_TYPED}))
+            typed << e.data.keyboard.keychar;
+        QCOMPARE(typed, QVector<uint>{character});
+    }
+
+    // The server goes away during a run: the run ends and says why; the process lives
+    // on and the next run works.
+    void lostServer()
+    {
+        PrivateXServer server;
+        QVERIFY(server.start());
+        const QByteArray display = qgetenv("DISPLAY");
+        qputenv("DISPLAY", server.display().toLocal8Bit());
+        takeLogTexts();
+        startHook();
+        // Posted events open a connection of their own.
+        uiohook_event move{};
+        move.type = EVENT_MOUSE_MOVED;
+        move.data.mouse.x = 5;
+        move.data.mouse.y = 6;
+        hook_post_event(&move);
+        QTRY_COMPARE(countOf(EVENT_MOUSE_MOVED), 1);
+        server.kill();
+        m_thread.join();
+        qputenv("DISPLAY", display);
+        QCOMPARE(m_status.load(), UIOHOOK_SUCCESS);
+        const QStringList texts = takeLogTexts();
+        QVERIFY2(texts.contains("X server connection lost; the hook ends"),
+                 qPrintable(texts.join('\n')));
+        QCOMPARE(takeEvents().last().type, EVENT_HOOK_DISABLED);
+        QCOMPARE(hook_stop(), UIOHOOK_FAILURE);
+        // Posting to a server that is gone is refused and logged, nothing more.
+        qputenv("DISPLAY", server.display().toLocal8Bit());
+        hook_post_event(&move);
+        qputenv("DISPLAY", display);
+        QVERIFY(takeLogTexts().contains("Failed to open X11 display"));
+
+        startHook();
+        xdotool({"key", "x"});
+        QTRY_COMPARE(countOf(EVENT_KEY_RELEASED), 1);
+        QCOMPARE(stopHook(), UIOHOOK_SUCCESS);
+    }
+
     // A failed check leaves the hook running: end it before the next test.
     void cleanup()
     {
@@ -351,6 +484,8 @@ private slots:
             m_thread.join();
         }
     }
+
+    void cleanupTestCase() { setxkbmap({"-layout", "us"}); }
 
 private:
     void startHook()

@@ -1,5 +1,6 @@
 #include "app/globals.h"
 #include "app/screengeometry.h"
+#include "privatexserver.h"
 #include "processrunner.h"
 #include "tracking/cursorposbuffer.h"
 #include "tracking/keymouseeventstracker.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -500,6 +502,131 @@ private slots:
         QSignalSpy pressed(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::keyPressed);
         tapKey(56); // B
         QTRY_COMPARE(texts(pressed), QStringList{"B"});
+    }
+
+    // Keys of a Cyrillic layout reach the tracker as the letters they type.
+    void typedCyrillic_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("group");
+        QTest::newRow("ru") << "ru" << 0;
+        QTest::newRow("us,ru on its second group") << "us,ru" << 1;
+    }
+
+    void typedCyrillic()
+    {
+        QFETCH(QString, layout);
+        QFETCH(int, group);
+        KeyMouseEventsTracker *t = KeyMouseEventsTracker::instance();
+        setxkbmap({"-layout", layout});
+        lockGroup(0);
+        QSignalSpy started(t, &KeyMouseEventsTracker::hookStarted);
+        QSignalSpy typed(t, &KeyMouseEventsTracker::keyTyped);
+        t->startUiohookWorker();
+        QTRY_COMPARE(started.count(), 1);
+        if (group != 0) {
+            tapKey(50); // Shift: a state notification records the group
+            QTest::qWait(200);
+            lockGroup(group);
+            // The switch restarts the hook.
+            QTRY_COMPARE(started.count(), 2);
+        }
+        for (unsigned keycode : {41u, 38u, 43u}) // the keys of f, a and h
+            tapKey(keycode);
+        QTRY_COMPARE(texts(typed).size(), 3);
+        QCOMPARE(texts(typed), (QStringList{"\u0430", "\u0444", "\u0440"}));
+        lockGroup(0);
+        setxkbmap({"-layout", "us"});
+    }
+
+    // Starts each stopped at once, before the worker's slot could run: no run is left
+    // behind, and the hook starts normally afterwards.
+    void stopBeforeTheRunBegins()
+    {
+        KeyMouseEventsTracker *t = KeyMouseEventsTracker::instance();
+        QSignalSpy failed(t, &KeyMouseEventsTracker::startFailed);
+        for (int i = 0; i < 30; ++i) {
+            t->startUiohookWorker();
+            t->stopUiohookWorker();
+        }
+        QTest::qWait(300);
+        QCOMPARE(::hook_stop(), UIOHOOK_FAILURE);
+        QSignalSpy started(t, &KeyMouseEventsTracker::hookStarted);
+        t->startUiohookWorker();
+        QTRY_COMPARE(started.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        KeyMouseEventsTracker::instance()->stopUiohookWorker();
+        QCOMPARE(::hook_stop(), UIOHOOK_FAILURE);
+    }
+
+    // Layout switches 50 ms apart: one hook run at the end, no failure, keys arrive once.
+    void rapidLayoutSwitches_data()
+    {
+        QTest::addColumn<int>("switches");
+        QTest::newRow("six") << 6;
+        QTest::newRow("a hundred") << 100;
+    }
+
+    void rapidLayoutSwitches()
+    {
+        QFETCH(int, switches);
+        KeyMouseEventsTracker *t = KeyMouseEventsTracker::instance();
+        setxkbmap({"-layout", "us,ru"});
+        lockGroup(0);
+        QSignalSpy failed(t, &KeyMouseEventsTracker::startFailed);
+        QSignalSpy started(t, &KeyMouseEventsTracker::hookStarted);
+        t->startUiohookWorker();
+        QTRY_COMPARE(started.count(), 1);
+        tapKey(50); // Shift: a state notification records the group
+        QTest::qWait(200);
+        QStringList args{"key", "--delay", "50"};
+        for (int i = 0; i < switches; ++i)
+            args << QStringLiteral("ISO_Next_Group");
+        xdotool(args);
+        // Settled: no start for a while.
+        QElapsedTimer settle;
+        settle.start();
+        int seen = -1;
+        while (seen != started.count() && settle.elapsed() < 45000) {
+            seen = started.count();
+            QTest::qWait(1500);
+        }
+        QVERIFY2(started.count() > 1, "the switches restarted the hook");
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(countOf("UiohookWorker: an earlier hook run has not ended; no second run"), 0);
+        lockGroup(0);
+        QSignalSpy pressed(t, &KeyMouseEventsTracker::keyPressed);
+        tapKey(56); // B
+        QTRY_COMPARE(texts(pressed), QStringList{"B"});
+        QTest::qWait(300);
+        QCOMPARE(texts(pressed), QStringList{"B"});
+        t->stopUiohookWorker();
+        QCOMPARE(::hook_stop(), UIOHOOK_FAILURE);
+    }
+
+    // The hook's X server goes away: the run and the layout watch end and say so, the
+    // process goes on, and the hook starts again on a server that is there.
+    void lostXServer()
+    {
+        KeyMouseEventsTracker *t = KeyMouseEventsTracker::instance();
+        PrivateXServer server;
+        QVERIFY(server.start());
+        const QByteArray display = qgetenv("DISPLAY");
+        qputenv("DISPLAY", server.display().toLocal8Bit());
+        QSignalSpy started(t, &KeyMouseEventsTracker::hookStarted);
+        t->startUiohookWorker();
+        QTRY_COMPARE(started.count(), 1);
+        // The layout watch connects beside the run.
+        QTest::qWait(500);
+        clearMessages();
+        server.kill();
+        QTRY_COMPARE(countOf("UiohookWorker: the hook run ended without a stop"), 1);
+        QTRY_COMPARE(countOf("keyboard layout watch: X server connection lost"), 1);
+        t->stopUiohookWorker();
+        qputenv("DISPLAY", display);
+        QCOMPARE(::hook_stop(), UIOHOOK_FAILURE);
+        t->startUiohookWorker();
+        QTRY_COMPARE(started.count(), 2);
     }
 
 private:

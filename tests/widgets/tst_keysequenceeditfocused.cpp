@@ -162,6 +162,55 @@ private slots:
         QCOMPARE(m_field->text(), QString("Ctrl+Alt+W"));
     }
 
+    // Keys of the real keyboard through the hook: what only types text never becomes
+    // the hotkey; a combination or a key that types nothing does.
+    void typingKeysAreNoHotkey_data()
+    {
+        QTest::addColumn<QString>("keys");     // as xdotool names them
+        QTest::addColumn<QString>("hookText"); // the hook's last press
+        QTest::addColumn<QString>("captured"); // empty: nothing captured
+        QTest::newRow("letter") << "a"
+                                << "A" << QString();
+        QTest::newRow("digit") << "7"
+                               << "7" << QString();
+        QTest::newRow("space") << "space"
+                               << "SPACE" << QString();
+        QTest::newRow("punctuation") << "period"
+                                     << "." << QString();
+        QTest::newRow("shifted letter") << "shift+a"
+                                        << "SHIFT+A" << QString();
+        QTest::newRow("ctrl letter") << "ctrl+a"
+                                     << "CTRL+A"
+                                     << "Ctrl+A";
+        QTest::newRow("alt digit") << "alt+7"
+                                   << "ALT+7"
+                                   << "Alt+7";
+        QTest::newRow("function key") << "F5"
+                                      << "F5"
+                                      << "F5";
+    }
+
+    void typingKeysAreNoHotkey()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, hookText);
+        QFETCH(QString, captured);
+        QSignalSpy pressed(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::keyPressed);
+        clickInto(m_field);
+        xdotool({"key", keys});
+        QTRY_VERIFY(!pressed.isEmpty() && pressed.last().at(0).toString() == hookText);
+        if (captured.isEmpty()) {
+            QCOMPARE(m_field->text(), placeholder);
+            QVERIFY(m_field->hasFocus());
+            QVERIFY(m_field->isEditing());
+            QCOMPARE(m_field->keySequence(), seq("Ctrl+Alt+W"));
+        } else {
+            QTRY_VERIFY(!m_field->hasFocus());
+            QCOMPARE(m_field->text(), captured);
+            QCOMPARE(m_field->keySequence(), seq(qPrintable(captured)));
+        }
+    }
+
     // Without an old value a capture keeps the focus; Escape brings the placeholder
     // back, and leaving keeps it in the value style.
     void emptyFieldKeepsWaiting()

@@ -219,7 +219,8 @@ void hook_set_logger_proc(logger_t logger_proc);
 void hook_set_dispatch_proc(dispatcher_t dispatch_proc);
 
 /* Blocks until hook_stop(). Returns UIOHOOK_SUCCESS after a stop, or the status of
- * the step that failed to start; UIOHOOK_FAILURE when a hook already runs. */
+ * the step that failed to start; UIOHOOK_FAILURE when a hook already runs. A lost X
+ * server also ends the run (logged as an error), and only the run. */
 int hook_run(void);
 /* Ends a running (or starting) hook_run(). UIOHOOK_FAILURE when none runs. */
 int hook_stop(void);
@@ -230,6 +231,9 @@ void hook_post_event(uiohook_event *const event);
 
 /* The set-1 key code of an X keycode; VC_UNDEFINED when it has none. */
 uint16_t hook_keycode_from_x(unsigned int xkeycode);
+
+/* The Unicode character of an X key symbol; 0 when it has none. */
+uint32_t hook_keysym_to_unicode(unsigned long keysym);
 
 #ifdef __cplusplus
 }

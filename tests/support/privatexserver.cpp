@@ -1,0 +1,66 @@
+#include "privatexserver.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+namespace {
+
+constexpr int firstDisplay = 300;
+constexpr int lastDisplay = 400;
+constexpr int answerWaitMs = 20000;
+
+bool answers(const QString &display)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), display});
+    return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit &&
+           probe.exitCode() == 0;
+}
+
+} // namespace
+
+PrivateXServer::PrivateXServer() = default;
+
+PrivateXServer::~PrivateXServer()
+{
+    kill();
+}
+
+bool PrivateXServer::start()
+{
+    for (int n = firstDisplay; n < lastDisplay; ++n) {
+        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+            QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            continue;
+        const QString display = QStringLiteral(":%1").arg(n);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("Xvfb"),
+                        {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        const QDeadlineTimer deadline(answerWaitMs);
+        while (m_process.state() == QProcess::Running && !deadline.hasExpired()) {
+            if (answers(display)) {
+                m_display = display;
+                return true;
+            }
+            QThread::msleep(100);
+        }
+        // Another run may have taken the number at the same moment.
+        kill();
+    }
+    return false;
+}
+
+void PrivateXServer::kill()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    m_display.clear();
+}
