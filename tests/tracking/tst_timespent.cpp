@@ -492,13 +492,9 @@ void TestTimeSpent::storedIntervalsBadInput()
 
 void TestTimeSpent::databaseNotOpen()
 {
-    const QString email = QStringLiteral("carol@example.com");
-    QDir().mkpath(m_home.appDataDir());
-    QFile junk(m_home.appDataDir() + QLatin1Char('/') + email + QStringLiteral(".db"));
-    QVERIFY(junk.open(QIODevice::WriteOnly));
-    junk.write(QByteArray(4096, 'x'));
-    junk.close();
-    openCache(email);
+    // A damaged file is replaced at opening now; a closed cache is what remains to cope with.
+    openCache(QStringLiteral("carol@example.com"));
+    CacheStorage::instance()->close();
     QVERIFY(!CacheStorage::instance()->isOpen());
 
     LogLines log;
