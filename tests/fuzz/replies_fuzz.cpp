@@ -11,6 +11,7 @@
 #include "api/usersbyprojectapi.h"
 #include "api/usersprofileapi.h"
 #include "app/globals.h"
+#include "fuzzapp.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 
@@ -51,30 +52,9 @@ public:
     }
 };
 
-QTemporaryDir *s_home = nullptr;
-QGuiApplication *s_app = nullptr;
-
 void setUp()
 {
-    if (s_app)
-        return;
-    s_home = new QTemporaryDir(QDir::tempPath() + "/tavo-fuzz-XXXXXX");
-    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(var, s_home->path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // No keyring of the session is ever reached.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavo-bus");
-    static int argc = 1;
-    static char name[] = "fuzz_replies";
-    static char *argv[] = {name, nullptr};
-    s_app = new QGuiApplication(argc, argv);
-    QCoreApplication::setOrganizationName("Morvatex");
-    QCoreApplication::setApplicationName("Tavo");
-    qputenv("QT_LOGGING_RULES", "*=false");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    AccessToken::setKeyringTimeout(50);
-    Globals::instance()->options();
-    Globals::instance()->settings();
+    FuzzApp::start("fuzz_replies");
 }
 
 } // namespace

@@ -57,6 +57,7 @@
 #include "api/usersbyprojectapi.h"
 #include "api/usersprofileapi.h"
 #include "app/globals.h"
+#include "fuzzapp.h"
 #include "model/comment.h"
 #include "model/entitycollection.h"
 #include "model/project.h"
@@ -75,8 +76,6 @@
 
 namespace {
 
-QTemporaryDir *s_home = nullptr;
-QGuiApplication *s_app = nullptr;
 EntityCollection *comments = nullptr;
 EntityCollection *projects = nullptr;
 EntityCollection *tickets = nullptr;
@@ -84,24 +83,9 @@ EntityCollection *timers = nullptr;
 
 void setUp()
 {
-    if (s_app)
+    if (comments)
         return;
-    s_home = new QTemporaryDir(QDir::tempPath() + "/tavo-fuzz-XXXXXX");
-    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(var, s_home->path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // No keyring of the session is ever reached.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavo-bus");
-    static int argc = 1;
-    static char name[] = "fuzz_requests";
-    static char *argv[] = {name, nullptr};
-    s_app = new QGuiApplication(argc, argv);
-    QCoreApplication::setOrganizationName("Morvatex");
-    QCoreApplication::setApplicationName("Tavo");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    AccessToken::setKeyringTimeout(50);
-    Globals::instance()->options();
-    Globals::instance()->settings();
+    FuzzApp::start("fuzz_requests");
     comments = new EntityCollection([](QObject *p) -> EntityBase * { return new Comment(p); });
     projects = new EntityCollection([](QObject *p) -> EntityBase * { return new Project(p); });
     tickets = new EntityCollection([](QObject *p) -> EntityBase * { return new Ticket(p); });
