@@ -90,10 +90,31 @@ QString readText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// A folder under the test's home: unlike /tmp, the folders above it may be required to
-// be root's and closed to others.
+// True when the folder and every folder above it are root's and closed to others.
+bool closedUpToRoot(const QString &path)
+{
+    QString dir = QFileInfo(path).canonicalFilePath();
+    if (dir.isEmpty())
+        return false;
+    for (;;) {
+        struct stat st;
+        if (stat(QFile::encodeName(dir).constData(), &st) != 0 || st.st_uid != 0 ||
+            (st.st_mode & (S_IWGRP | S_IWOTH)))
+            return false;
+        if (dir == QLatin1String("/"))
+            return true;
+        dir = QFileInfo(dir).path();
+    }
+}
+
+// A folder whose parents may be required to be root's and closed to others: the test's
+// home, or /run when the home lies under /tmp (a checkout in /tmp, say).
 QString scratchTemplate()
 {
+    for (const QString &base : {QDir::homePath(), QStringLiteral("/run")}) {
+        if (closedUpToRoot(base) && QFileInfo(base).isWritable())
+            return base + QStringLiteral("/tavo-scratch-XXXXXX");
+    }
     return QDir::homePath() + QStringLiteral("/scratch-XXXXXX");
 }
 
