@@ -6,7 +6,6 @@
 #include "standinservice.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtTest>
@@ -14,41 +13,6 @@
 namespace {
 
 const QString kStudio = QStringLiteral("demo-studio");
-
-QRgb mostCommon(const QImage &img, int x, int fromY, int toY)
-{
-    QHash<QRgb, int> counts;
-    for (int y = fromY; y < toY; ++y)
-        ++counts[img.pixel(x, y)];
-    QRgb best = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(best))
-            best = it.key();
-    return best;
-}
-
-// A row inside a white box (a ticket card): next to none of its middle half shows the
-// list's background.
-QRect firstCard(const QImage &img, int minHeight)
-{
-    const QRgb bg = mostCommon(img, img.width() / 2, 0, img.height());
-    int start = -1;
-    for (int y = 0; y < img.height(); ++y) {
-        int bare = 0;
-        const int from = img.width() / 4, to = img.width() * 3 / 4;
-        for (int x = from; x < to; ++x)
-            bare += img.pixel(x, y) == bg;
-        const bool white = bare * 20 < to - from;
-        if (white && start < 0)
-            start = y;
-        if (!white && start >= 0) {
-            if (start > 0 && y - start >= minHeight)
-                return QRect(img.width() / 4, start, img.width() / 2, y - start);
-            start = -1;
-        }
-    }
-    return QRect();
-}
 
 int differingPixels(const QImage &a, const QImage &b)
 {
@@ -176,17 +140,21 @@ void TestMainPageCompany::doubleEscAtEveryVisitAndFromTheCommentList()
     QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
     const int cardHeight = ProgramDriver::metric(home, 70);
     QRect card;
-    QTRY_VERIFY_WITH_TIMEOUT(!(card = firstCard(m_driver.grab(main), cardHeight)).isNull(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(card = ProgramDriver::firstCard(m_driver.grab(main), cardHeight)).isNull(), 10000);
     settle(800);
 
     auto enter = [&] {
         const int asked = count("/comments/index");
         ProgramDriver::clickAt(main, card.center().x(), card.center().y());
         QTRY_COMPARE_WITH_TIMEOUT(count("/comments/index"), asked + 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(firstCard(m_driver.grab(main), cardHeight).isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramDriver::firstCard(m_driver.grab(main), cardHeight).isNull(),
+                                 5000);
         QTest::qWait(300);
     };
-    auto listShows = [&] { return !firstCard(m_driver.grab(main), cardHeight).isNull(); };
+    auto listShows = [&] {
+        return !ProgramDriver::firstCard(m_driver.grab(main), cardHeight).isNull();
+    };
 
     for (int visit = 1; visit <= 2; ++visit) {
         enter();
