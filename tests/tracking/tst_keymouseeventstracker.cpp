@@ -143,6 +143,10 @@ private slots:
     void cleanup()
     {
         KeyMouseEventsTracker::instance()->stopUiohookWorker();
+        // The stop waited for the hook's thread; what it queued before ending is
+        // delivered here, not into the next test's spies.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         Globals::instance()->setTimerActive(false);
         setScreenListSource({});
         clearMessages();
