@@ -6,12 +6,19 @@
 # window showed (steadier on a busy machine). Needs an X display (run it inside the private desktop of scripts/test.sh
 # or any Xvfb) and the targets tavo and bench_minimalwindow.
 # Usage: TAVO_BUILD_DIR=build scripts/bench_startup.sh [runs]
+#        scripts/bench_startup.sh --instructions   (instructions run to the window, counted
+#        by callgrind: the same on a busy machine; first start and a stored scale factor)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TAVO_BUILD_DIR:-$root/build}"
 exe="$build/tavo"
 minimal="$build/bench_minimalwindow"
 runs="${1:-10}"
+instructions=0
+if [ "$runs" = --instructions ]; then
+  instructions=1
+  runs=1
+fi
 for p in "$exe" "$minimal"; do
   if [ ! -x "$p" ]; then
     echo "bench_startup.sh: $p is not built (TAVO_BUILD_TARGETS=\"tavo bench_minimalwindow\" scripts/build.sh)" >&2
@@ -40,6 +47,45 @@ time_start() { # program [arguments...]: "<clock ms> <processor ms>" from exec t
   rm -rf "$home"
   echo "$(((end - start) / 1000000)) $cpu"
 }
+
+# Instructions from exec to the visible window: callgrind dumps its counts when the
+# window shows. Arguments: "seeded" (a stored scale factor) or "fresh", then the program.
+count_start() {
+  local home pid out seeded="$1"
+  shift
+  home="$(mktemp -d /tmp/tavo-bench-XXXXXX)"
+  mkdir -m 700 "$home/runtime" "$home/tmp"
+  if [ "$seeded" = seeded ]; then
+    mkdir -p "$home/.config/Morvatex"
+    printf '[AppSettings]\nscaleFactor=100\n' >"$home/.config/Morvatex/Tavo.conf"
+  fi
+  out="$home/callgrind.out"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$home/none" \
+    valgrind --tool=callgrind --trace-children=no --child-silent-after-fork=yes \
+    --callgrind-out-file="$out" "$@" >"$home/valgrind.log" 2>&1 &
+  pid=$!
+  until xdotool search --onlyvisible --pid "$pid" --name "Tavo" >/dev/null 2>&1; do sleep 0.05; done
+  TMPDIR="$home/tmp" callgrind_control -d "$pid" >/dev/null 2>&1
+  until [ -s "$out.1" ]; do sleep 0.05; done
+  sleep 0.2
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  awk '/^summary:/ {print $2; exit}' "$out.1"
+  rm -rf "$home"
+}
+
+if [ "$instructions" = 1 ]; then
+  minimal_ir="$(count_start fresh "$minimal")"
+  for mode in fresh seeded; do
+    ir="$(count_start "$mode" "$exe" --main-process)"
+    awk -v t="$ir" -v m="$minimal_ir" -v mode="$mode" 'BEGIN {
+      printf "instructions to the sign-in window (%s): %d, minimal %d, ratio %.2f\n",
+        (mode == "fresh" ? "first start" : "scale factor stored"), t, m, t / m }'
+  done
+  exit 0
+fi
 
 median() {
   printf '%s\n' "$@" | sort -n |

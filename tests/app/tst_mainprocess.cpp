@@ -33,6 +33,8 @@ private slots:
     void firstStartWritesSettingsAndAutostart();
     void badRuntimeDbIsReportedAndStartGoesOn_data();
     void badRuntimeDbIsReportedAndStartGoesOn();
+    void signInWindowWithoutGlDrivers_data();
+    void signInWindowWithoutGlDrivers();
 
 private:
     QProcess *startPrimary(ProgramHome &home, const QStringList &args = {},
@@ -369,6 +371,50 @@ void TestMainProcess::badRuntimeDbIsReportedAndStartGoesOn()
     QCOMPARE(p->exitCode(), 0);
     const QByteArray err = p->readAllStandardError();
     QVERIFY2(err.contains("unable to init runtime db"), err.constData());
+}
+
+
+void TestMainProcess::signInWindowWithoutGlDrivers_data()
+{
+    QTest::addColumn<QString>("integration");
+    QTest::addColumn<bool>("glLoaded");
+    QTest::newRow("default") << QString() << false;
+    QTest::newRow("asked for by the environment") << "xcb_glx" << true;
+}
+
+// The sign-in window shows without the GL integration (and the drivers it loads),
+// unless the environment asks for one.
+void TestMainProcess::signInWindowWithoutGlDrivers()
+{
+    QFETCH(QString, integration);
+    QFETCH(bool, glLoaded);
+    ProgramHome home;
+    QProcessEnvironment env = home.environment();
+    if (integration.isEmpty())
+        env.remove("QT_XCB_GL_INTEGRATION");
+    else
+        env.insert("QT_XCB_GL_INTEGRATION", integration);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(tavoExecutable(), {"--main-process"});
+    QVERIFY(p.waitForStarted());
+    const QString pid = QString::number(p.processId());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !runProcess("xdotool", {"search", "--onlyvisible", "--pid", pid},
+                    QProcessEnvironment::systemEnvironment(), 5000)
+             .out.trimmed()
+             .isEmpty(),
+        20000);
+    QFile maps("/proc/" + pid + "/maps");
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QCOMPARE(mapped.contains("libqxcb-glx-integration"), glLoaded);
+    if (!glLoaded)
+        QVERIFY(!mapped.contains("libGLX_mesa"));
+    const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
+    QVERIFY2(quit.exitCode == 0, quit.err.constData());
+    QVERIFY(p.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestMainProcess)
