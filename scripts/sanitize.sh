@@ -27,4 +27,6 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:veri
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp:${UBSAN_OPTIONS:-}"
 export TAVO_BUILD_DIR="$build"
+# Waits of the tests that drive the real program grow alike (tests/support).
+export TAVO_TEST_TIME_SCALE="${TAVO_TEST_TIME_SCALE:-3}"
 exec "$root/scripts/test.sh" "$@"

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <X11/Xlib.h>
+
 // The hook library against the test X server: events are made with xdotool and XTest
 // and must come back as the library's records.
 namespace {
@@ -77,6 +79,55 @@ void xdotool(const QStringList &args)
         runProcess(QStringLiteral("xdotool"), args, QProcessEnvironment::systemEnvironment());
     QVERIFY2(r.exitCode == 0, r.err.constData());
 }
+
+// A key symbol bound to a spare key code for as long as the object lives. xdotool binds
+// a missing symbol only for the moment of its key, and a slow hook may read the key code
+// after that binding is gone.
+class BoundKeysym
+{
+public:
+    explicit BoundKeysym(const QString &name)
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            return;
+        const KeySym sym = XStringToKeysym(name.toLatin1().constData());
+        int low = 0;
+        int high = 0;
+        XDisplayKeycodes(m_display, &low, &high);
+        int perCode = 0;
+        KeySym *map = XGetKeyboardMapping(m_display, KeyCode(low), high - low + 1, &perCode);
+        for (int code = high; code >= low && m_code == 0; --code) {
+            bool empty = true;
+            for (int i = 0; i < perCode; ++i)
+                empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+            if (empty)
+                m_code = code;
+        }
+        XFree(map);
+        if (m_code == 0 || sym == NoSymbol)
+            return;
+        KeySym syms[2] = {sym, sym};
+        XChangeKeyboardMapping(m_display, m_code, 2, syms, 1);
+        XSync(m_display, False);
+    }
+    ~BoundKeysym()
+    {
+        if (!m_display)
+            return;
+        if (m_code != 0) {
+            KeySym none[2] = {NoSymbol, NoSymbol};
+            XChangeKeyboardMapping(m_display, m_code, 2, none, 1);
+            XSync(m_display, False);
+        }
+        XCloseDisplay(m_display);
+    }
+    bool isBound() const { return m_display && m_code != 0; }
+
+private:
+    Display *m_display = nullptr;
+    int m_code = 0;
+};
 
 QVector<uiohook_event> ofTypes(const QVector<uiohook_event> &all, QVector<int> types)
 {
@@ -255,6 +306,8 @@ private slots:
     {
         QFETCH(QString, keysym);
         QFETCH(uint, character);
+        BoundKeysym bound(keysym);
+        QVERIFY(bound.isBound());
         startHook();
         xdotool({"key", keysym});
         QTRY_COMPARE(countOf(EVENT_KEY_RELEASED), 1);

@@ -71,17 +71,19 @@ void TestQuitTracking::signInAndTrack(ProgramHome &home, QProcess *p)
     ProgramDriver::key("Return");
     const QString main = m_driver.windowNamed(p, "Worked today", 10000);
     QVERIFY(!main.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), scaledMs(10000));
     // A ticket's page makes its ticket the task to track.
     const int cardHeight = ProgramDriver::metric(home, 70);
     QRect card;
     QTRY_VERIFY_WITH_TIMEOUT(
-        !(card = ProgramDriver::firstCard(m_driver.grab(main), cardHeight)).isNull(), 10000);
+        !(card = ProgramDriver::firstCard(m_driver.grab(main), cardHeight)).isNull(),
+        scaledMs(10000));
     ProgramDriver::clickAt(main, card.center().x(), card.center().y());
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/comments/index").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/comments/index").size(), 1,
+                              scaledMs(5000));
     QTest::qWait(300);
     ProgramDriver::key("ctrl+alt+w");
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers").size(), 1, scaledMs(5000));
     QVERIFY(home.waitForLog("actions queue finished"));
     QVERIFY(m_service.received("PUT", stopPath).isEmpty());
 }
@@ -108,7 +110,7 @@ void TestQuitTracking::quitWhileTracking()
     t.start();
     // A later start with --quit: the message ends the event loop like the tray's entry.
     QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
-    QVERIFY(p->waitForFinished(10000));
+    QVERIFY(p->waitForFinished(scaledMs(10000)));
     const qint64 ended = t.elapsed();
     qInfo("the program ended %lld ms after the quit", ended);
     QCOMPARE(p->exitCode(), 0);
@@ -121,13 +123,13 @@ void TestQuitTracking::quitWhileTracking()
         QVERIFY(home.log().contains("the outbox is empty"));
         return;
     }
-    QVERIFY2(ended < 4500, qPrintable(QString::number(ended)));
+    QVERIFY2(ended < scaledMs(4500), qPrintable(QString::number(ended)));
     QVERIFY(home.log().contains("the outbox keeps the rest"));
 
     // The stop stayed in the outbox: the next start sends it.
     QVERIFY(m_service.start());
     p = m_driver.start(home, m_service);
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", stopPath).size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", stopPath).size(), 1, scaledMs(15000));
     QCOMPARE(m_service.received("PUT", stopPath).first().query.queryItemValue("id"),
              QString("300"));
     QTest::qWait(500);

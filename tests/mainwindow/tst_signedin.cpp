@@ -128,7 +128,7 @@ void TestSignedIn::signInShowsTheMainPageAndConnects()
     QProcess *p = m_driver.start(home, m_service);
     const QString w = signIn(home, p, "tok-main-1");
     QVERIFY(!w.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/auth/login").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/auth/login").size(), 1, scaledMs(5000));
     QElapsedTimer t;
     t.start();
     const QString main = m_driver.windowNamed(
@@ -147,14 +147,14 @@ void TestSignedIn::signInShowsTheMainPageAndConnects()
                                             QProcessEnvironment::systemEnvironment(), 5000)
                                      .out);
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(hints().contains(minimum), qPrintable(hints()), 2000);
+    QTRY_VERIFY2_WITH_TIMEOUT(hints().contains(minimum), qPrintable(hints()), scaledMs(2000));
 
-    QTRY_COMPARE_WITH_TIMEOUT(connections("tok-main-1").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(connections("tok-main-1").size(), 1, scaledMs(5000));
     const QJsonObject c = connections("tok-main-1").first().toObject();
     QCOMPARE(c.value("token").toString(), QString("tok-main-1"));
     QCOMPARE(c.value("uid").toString(), QString("company-uid-1"));
     QTRY_VERIFY_WITH_TIMEOUT(
-        !m_service.received("GET", "/events/counts-by-project-unread").isEmpty(), 5000);
+        !m_service.received("GET", "/events/counts-by-project-unread").isEmpty(), scaledMs(5000));
     QTest::qWait(500);
     QCOMPARE(connections("tok-main-1").size(), 1);
     QVERIFY(!home.log().contains("tok-main-1"));
@@ -200,14 +200,15 @@ void TestSignedIn::restartWithStoredToken()
     QProcess *p = m_driver.start(home, m_service);
     const QString w = m_driver.windowOf(p, 15000);
     QVERIFY(!w.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/auth/init").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/auth/init").size(), 1, scaledMs(5000));
     QVERIFY(home.waitForLog(logLine, 15000));
     if (mainPage) {
         QVERIFY2(!m_driver.windowNamed(p, "Worked today").isEmpty(), qPrintable(home.log()));
         // Online or not, the socket is tried.
-        QTRY_VERIFY_WITH_TIMEOUT(!connections("tok-restart").isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!connections("tok-restart").isEmpty(), scaledMs(5000));
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(ProgramDriver::windowName(w), QString("Tavo 0.1.446"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProgramDriver::windowName(w), QString("Tavo 0.1.446"),
+                                  scaledMs(5000));
         QVERIFY(m_service.received("POST", "/auth/login").isEmpty());
     }
     QVERIFY(ProgramDriver::quit(home, p));
@@ -223,21 +224,23 @@ void TestSignedIn::signOutStopsTheSocketUntilTheNextSignIn()
     QProcess *p = m_driver.start(home, m_service);
     const QString w = signIn(home, p, "tok-first");
     QVERIFY(!w.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(connections("tok-first").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(connections("tok-first").size(), 1, scaledMs(5000));
     // A request of the main page meets an ended session.
     QVERIFY(m_service.script("GET", "/events/counts-by-project-unread",
                              Reply::withJson(401, QJsonObject())));
     QVERIFY(m_service.socketEmit("dashboard_event", QJsonObject()));
     QVERIFY(home.waitForLog("MainWindow: signing out"));
-    QTRY_COMPARE_WITH_TIMEOUT(ProgramDriver::windowName(w), QString("Tavo 0.1.446"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ProgramDriver::windowName(w), QString("Tavo 0.1.446"),
+                              scaledMs(5000));
     QTRY_VERIFY_WITH_TIMEOUT(
-        !connections("tok-first").first().toObject().value("disconnectedAt").isNull(), 5000);
+        !connections("tok-first").first().toObject().value("disconnectedAt").isNull(),
+        scaledMs(5000));
     QTest::qWait(10000);
     QCOMPARE(connections("tok-first").size(), 1);
 
     QVERIFY(m_service.reset());
     signIn(home, p, "tok-second");
-    QTRY_COMPARE_WITH_TIMEOUT(connections("tok-second").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(connections("tok-second").size(), 1, scaledMs(5000));
     const QJsonObject c = connections("tok-second").first().toObject();
     QCOMPARE(c.value("token").toString(), QString("tok-second"));
     QCOMPARE(c.value("uid").toString(), QString("company-uid-1"));

@@ -16,7 +16,7 @@ ProcessResult runProcess(const QString &program, const QStringList &args,
     r.started = p.waitForStarted(10000);
     if (!r.started)
         return r;
-    if (!p.waitForFinished(timeoutMs)) {
+    if (!p.waitForFinished(scaledMs(timeoutMs))) {
         r.timedOut = true;
         p.kill();
         p.waitForFinished(5000);
@@ -29,4 +29,19 @@ ProcessResult runProcess(const QString &program, const QStringList &args,
     return r;
 }
 
-QString tavoExecutable() { return QStringLiteral(TAVO_EXECUTABLE); }
+QString tavoExecutable()
+{
+    return QStringLiteral(TAVO_EXECUTABLE);
+}
+
+int testTimeScale()
+{
+    bool ok = false;
+    const int scale = qEnvironmentVariableIntValue("TAVO_TEST_TIME_SCALE", &ok);
+    return ok ? qBound(1, scale, 20) : 1;
+}
+
+int scaledMs(int ms)
+{
+    return ms * testTimeScale();
+}

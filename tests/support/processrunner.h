@@ -23,3 +23,8 @@ ProcessResult runProcess(const QString &program, const QStringList &args,
 
 // The built executable.
 QString tavoExecutable();
+
+// Test waits grow by TAVO_TEST_TIME_SCALE (1 to 20; the sanitizer build sets it), since
+// instrumented programs run several times slower.
+int testTimeScale();
+int scaledMs(int ms);

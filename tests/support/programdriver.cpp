@@ -54,7 +54,7 @@ QString ProgramDriver::windowOf(QProcess *p, int timeoutMs)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < timeoutMs) {
+    while (t.elapsed() < scaledMs(timeoutMs)) {
         const QString ids = xdotool({"search", "--onlyvisible", "--pid",
                                      QString::number(p->processId()), "--name", "Tavo"});
         if (!ids.isEmpty())
@@ -97,7 +97,7 @@ QString ProgramDriver::windowNamed(QProcess *p, const QString &text, int timeout
             if (windowName(id).contains(text))
                 return id;
         QTest::qWait(50);
-    } while (t.elapsed() < timeoutMs);
+    } while (t.elapsed() < scaledMs(timeoutMs));
     return QString();
 }
 
@@ -167,7 +167,7 @@ bool ProgramDriver::quit(ProgramHome &home, QProcess *p)
 {
     if (runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode != 0)
         return false;
-    return p->waitForFinished(10000);
+    return p->waitForFinished(scaledMs(10000));
 }
 
 void ProgramDriver::killAll()

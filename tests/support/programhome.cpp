@@ -1,4 +1,5 @@
 #include "programhome.h"
+#include "processrunner.h"
 
 #include <QDebug>
 #include <QDir>
@@ -17,7 +18,10 @@ ProgramHome::ProgramHome()
     s.setValue("AppSettings/scaleFactor", 100);
 }
 
-QString ProgramHome::runtimeDir() const { return m_home.path() + "/rt"; }
+QString ProgramHome::runtimeDir() const
+{
+    return m_home.path() + "/rt";
+}
 
 QProcessEnvironment ProgramHome::environment() const
 {
@@ -28,7 +32,10 @@ QProcessEnvironment ProgramHome::environment() const
     return env;
 }
 
-QString ProgramHome::autostartDir() const { return m_home.configDir() + "/autostart"; }
+QString ProgramHome::autostartDir() const
+{
+    return m_home.configDir() + "/autostart";
+}
 
 QStringList ProgramHome::autostartEntries() const
 {
@@ -39,7 +46,7 @@ bool ProgramHome::waitForLog(const QString &text, int timeoutMs) const
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < timeoutMs) {
+    while (t.elapsed() < scaledMs(timeoutMs)) {
         if (log().contains(text))
             return true;
         QTest::qWait(20);
