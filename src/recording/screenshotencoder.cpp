@@ -242,7 +242,7 @@ void ScreenshotEncoder::freeContexts()
 void ScreenshotEncoder::stop()
 {
     qDebug() << "ScreenshotEncoder::stop requested";
-    m_stopAudio = true;
+    markStop();
     emit stopRequest();
 }
 
@@ -379,9 +379,18 @@ int ScreenshotEncoder::writeVideoPacket(AVPacket *packet)
     return rc;
 }
 
+// The first stop of a recording fixes its end time, then raises the flag.
+void ScreenshotEncoder::markStop()
+{
+    if (!m_stopAudio.load()) {
+        m_audioStopAt = RecordingClock::now();
+        m_stopAudio = true;
+    }
+}
+
 void ScreenshotEncoder::stopInternal()
 {
-    m_stopAudio = true;
+    markStop();
     if (m_audioThread) {
         m_audioThread->wait();
         delete m_audioThread.data();

@@ -79,6 +79,7 @@ private:
     void freeContexts();
     int writeVideoPacket(AVPacket *packet);
     void dropOldestGroup();
+    void markStop();
 
     qint64 m_inputFrameCount = 0;
     AVCodecContext *m_codecContext = nullptr;
@@ -101,6 +102,8 @@ private:
     std::atomic<bool> m_stopAudio{true};
     std::atomic<bool> m_audioCapturing{false};
     std::atomic<qint64> m_audioT0{0};
+    // The recording clock's time of the stop; sound after it is not recorded.
+    std::atomic<qint64> m_audioStopAt{0};
     // Guards m_packets and m_writingBuffered, shared with writeBufferedPackets' caller.
     mutable QMutex m_bufferMutex;
 };

@@ -25,10 +25,12 @@ namespace {
 constexpr int maxChunkBytes = 44200;
 // The input's own buffer, short so that the sound is close to the picture.
 constexpr int inputBufferMicroseconds = 100000;
-// Before the first frame only the newest second of sound is kept.
-constexpr int heldMicrosecondsBeforeStart = 1000000;
-// How often the loop looks at the stop flag while it waits for sound.
-constexpr int stopCheckMs = 10;
+// Before the first frame only the last second of sound is kept, and never more than
+// ten seconds of what the input handed over.
+constexpr int heldBeforeStartMs = 1000;
+constexpr qint64 maxHeldMicroseconds = 10000000;
+// How often the loop reads the input and looks at the stop flag.
+constexpr int readIntervalMs = 10;
 
 const QString microphoneAccessText = QStringLiteral(
     "Allow access to the microphone on this device, \nselect Change and make sure Microphone "
@@ -176,17 +178,20 @@ void ScreenshotEncoder::recordAudio()
         emit error(microphoneAccessText.arg(code));
         return;
     }
-    // Sample n of the input was taken at inputStart + n / rate on the recording clock.
     const qint64 inputStart = RecordingClock::now();
     qDebug() << "default audio buffer size:" << format.bytesForDuration(inputBufferMicroseconds)
              << m_audioDevice.deviceName();
 
+    // Sample n of the input belongs to inputStart + n / rate on the recording clock.
+    const double rate = format.sampleRate();
+    auto sampleAt = [&](qint64 time) {
+        return qint64(std::ceil((time - inputStart) * rate / 1000.0));
+    };
     AVPacket *packet = av_packet_alloc();
     QByteArray pending;      // input not yet encoded, from input sample pendingStart on
     qint64 pendingStart = 0;
-    qint64 keepFrom = -1;    // the first input sample at or after t0, once t0 is known
-    qint64 nextPts = 0;      // in samples since t0
-    const int heldBytes = format.bytesForDuration(heldMicrosecondsBeforeStart);
+    qint64 nextPts = -1;     // in samples since t0; -1 until the first sound is kept
+    const int maxHeldBytes = format.bytesForDuration(maxHeldMicroseconds);
 
     auto writePackets = [&] {
         while (packet && avcodec_receive_packet(codec, packet) == 0) {
@@ -199,33 +204,38 @@ void ScreenshotEncoder::recordAudio()
             av_packet_unref(packet);
         }
     };
+    auto dropPending = [&](qint64 samples) {
+        samples = qBound<qint64>(0, samples, pending.size() / bytesPerFrame);
+        pending.remove(0, int(samples * bytesPerFrame));
+        pendingStart += samples;
+    };
     auto process = [&] {
         pending.append(device->readAll());
         if (!m_audioCapturing) {
-            const int excess = (pending.size() - heldBytes) / bytesPerFrame;
-            if (excess > 0) {
-                pending.remove(0, excess * bytesPerFrame);
-                pendingStart += excess;
-            }
+            // Until t0 is known, the last second before now is kept (and never more
+            // than the hold limit).
+            dropPending(qMax<qint64>(sampleAt(RecordingClock::now() - heldBeforeStartMs) - pendingStart,
+                                     (pending.size() - maxHeldBytes) / bytesPerFrame));
             return;
         }
-        if (keepFrom < 0) {
-            keepFrom = qint64(std::ceil(double(m_audioT0.load() - inputStart)
-                                        * format.sampleRate() / 1000.0));
-            const qint64 drop =
-                qBound<qint64>(0, keepFrom - pendingStart, pending.size() / bytesPerFrame);
-            pending.remove(0, int(drop * bytesPerFrame));
-            pendingStart += drop;
-            nextPts = pendingStart - keepFrom;
+        // Sound before t0 is dropped; the sample at t0 has pts 0.
+        const qint64 atT0 = sampleAt(m_audioT0.load());
+        if (nextPts < 0) {
+            dropPending(atT0 - pendingStart);
+            if (pendingStart < atT0)
+                return;
+            nextPts = pendingStart - atT0;
         }
-        while (pending.size() >= chunk) {
+        // Sound is encoded once its time has come, and sound after the stop is not part
+        // of the recording (a sound server may hand over a block ahead of time).
+        const qint64 end = sampleAt(m_stopAudio ? m_audioStopAt.load() : RecordingClock::now());
+        while (pending.size() >= chunk && pendingStart + codec->frame_size <= end) {
             if (av_frame_make_writable(frame) < 0)
                 break;
             const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(pending.constData())};
             const int out =
                 swr_convert(resampler, frame->data, frame->nb_samples, in, codec->frame_size);
-            pending.remove(0, chunk);
-            pendingStart += codec->frame_size;
+            dropPending(codec->frame_size);
             if (out <= 0)
                 continue;
             frame->pts = nextPts;
@@ -235,15 +245,18 @@ void ScreenshotEncoder::recordAudio()
         }
     };
 
-    // Wait for the input's data (or the stop) in an event loop of this thread.
+    // Wait for the input's data (or the stop) in an event loop of this thread; the
+    // input is also read at a short interval, since not every backend signals data.
     QEventLoop loop;
     QObject::connect(device, &QIODevice::readyRead, &loop, process);
     QTimer stopCheck;
     QObject::connect(&stopCheck, &QTimer::timeout, &loop, [&] {
         if (m_stopAudio)
             loop.quit();
+        else
+            process();
     });
-    stopCheck.start(stopCheckMs);
+    stopCheck.start(readIntervalMs);
     if (!m_stopAudio)
         loop.exec();
     stopCheck.stop();

@@ -114,6 +114,8 @@ void TestEncoderSound::sineIsRecordedInStep()
         QVERIFY2(qAbs(audioStart) <= frame, qPrintable(QString::number(audioStart)));
         const double videoEnd = videoStart + video.value("duration").toString().toDouble();
         const double audioEnd = audioStart + audio.value("duration").toString().toDouble();
+        qInfo("%s: starts %.3f / %.3f s, ends %.3f / %.3f s (video / sound)", qPrintable(name),
+              videoStart, audioStart, videoEnd, audioEnd);
         QVERIFY2(qAbs(videoEnd - audioEnd) <= 0.5,
                  qPrintable(QStringLiteral("%1 %2").arg(videoEnd).arg(audioEnd)));
     }
@@ -129,6 +131,7 @@ void TestEncoderSound::sineIsRecordedInStep()
             ++crossings;
     }
     const double perSecond = crossings * 44100.0 / (to - from - 1);
+    qInfo("zero crossings: %.1f a second", perSecond);
     QVERIFY2(qAbs(perSecond - 880.0) <= 880.0 * 0.02, qPrintable(QString::number(perSecond)));
 }
 
