@@ -11,7 +11,6 @@
 #include <QDebug>
 #include <QMutexLocker>
 
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -63,6 +62,8 @@ ScreenshotEncoder::~ScreenshotEncoder()
         m_audioThread->wait();
         delete m_audioThread.data();
     }
+    // A recording that was never stopped: its file stays unfinished, nothing leaks.
+    freeContexts();
     QMutexLocker lock(&m_bufferMutex);
     for (AVPacket *packet : qAsConst(m_packets))
         av_packet_free(&packet);
@@ -71,9 +72,8 @@ ScreenshotEncoder::~ScreenshotEncoder()
 
 void ScreenshotEncoder::setCodecOption(const char *key, const char *value)
 {
-    const int rc = m_codecContext->priv_data
-                       ? av_opt_set(m_codecContext->priv_data, key, value, 0)
-                       : AVERROR_OPTION_NOT_FOUND;
+    const int rc = m_codecContext->priv_data ? av_opt_set(m_codecContext->priv_data, key, value, 0)
+                                             : AVERROR_OPTION_NOT_FOUND;
     if (rc < 0)
         qDebug() << "can't set" << key << value << "," << ffmpegError(rc);
 }
@@ -108,7 +108,8 @@ bool ScreenshotEncoder::start(const QSize &size, const QString &fileName, int fp
     if (codec)
         qDebug() << "codec" << codec->id << "is" << encoderName;
     else
-        qDebug() << "codec" << "is" << encoderName;
+        qDebug() << "codec"
+                 << "is" << encoderName;
 
     m_audioDevice = bufferMode ? QAudioDeviceInfo() : chooseMicrophone();
 
@@ -146,7 +147,10 @@ bool ScreenshotEncoder::start(const QSize &size, const QString &fileName, int fp
     AVDictionary *options = nullptr;
     rc = av_dict_set(&options, "movflags", "faststart", 0);
     if (rc < 0)
-        qDebug() << "can't set format" << "movflags" << "faststart" << "," << ffmpegError(rc);
+        qDebug() << "can't set format"
+                 << "movflags"
+                 << "faststart"
+                 << "," << ffmpegError(rc);
     setCodecOption("profile", "main");
     if (encoderName == QLatin1String("libx264")) {
         setCodecOption("preset", "superfast");
@@ -172,10 +176,11 @@ bool ScreenshotEncoder::start(const QSize &size, const QString &fileName, int fp
     }
 
     qInfo() << "ScreenshotEncoder::start setting up sws rescaler" << size << ","
-            << av_get_pix_fmt_name(AV_PIX_FMT_BGR0) << "->" << av_get_pix_fmt_name(AV_PIX_FMT_YUV420P);
-    m_swsContext = sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGR0, size.width(),
-                                  size.height(), AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr,
-                                  nullptr, nullptr);
+            << av_get_pix_fmt_name(AV_PIX_FMT_BGR0) << "->"
+            << av_get_pix_fmt_name(AV_PIX_FMT_YUV420P);
+    m_swsContext =
+        sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGR0, size.width(), size.height(),
+                       AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_swsContext) {
         qDebug() << "ScreenshotEncoder::start failed to allocate sws context, code"
                  << converterErrorCode;
@@ -264,10 +269,10 @@ void ScreenshotEncoder::encodeFrame(qint64 ts, const QImage &img)
     AVFrame *frame = nullptr;
     if (!img.isNull()) {
         // The converter is built for the encoder's size: any other size is scaled to it.
-        QImage source = img.size() == QSize(width, height)
-                            ? img
-                            : img.scaled(width, height, Qt::IgnoreAspectRatio,
-                                         Qt::SmoothTransformation);
+        QImage source =
+            img.size() == QSize(width, height)
+                ? img
+                : img.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (source.format() != QImage::Format_RGB32)
             source = source.convertToFormat(QImage::Format_RGB32);
         frame = av_frame_alloc();

@@ -129,9 +129,9 @@ void ScreenshotEncoder::recordAudio()
     av_channel_layout_default(&inLayout, format.channelCount());
     const AVSampleFormat inFormat =
         format.sampleType() == QAudioFormat::Float ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
-    if (swr_alloc_set_opts2(&resampler, &outLayout, codec->sample_fmt, codec->sample_rate, &inLayout,
-                            inFormat, format.sampleRate(), 0, nullptr) < 0
-        || !resampler) {
+    if (swr_alloc_set_opts2(&resampler, &outLayout, codec->sample_fmt, codec->sample_rate,
+                            &inLayout, inFormat, format.sampleRate(), 0, nullptr) < 0 ||
+        !resampler) {
         qWarning() << "Error in allocating the resample context";
         swr_free(&resampler);
         return;
@@ -165,8 +165,8 @@ void ScreenshotEncoder::recordAudio()
         return;
     }
 
-    std::unique_ptr<SoundInput> input = SoundInput::create(
-        m_audioDevice, format, format.bytesForDuration(inputBufferMicroseconds));
+    std::unique_ptr<SoundInput> input =
+        SoundInput::create(m_audioDevice, format, format.bytesForDuration(inputBufferMicroseconds));
     qDebug() << m_audioDevice.deviceName() << format;
     QIODevice *device = input->start();
     if (!device) {
@@ -188,9 +188,9 @@ void ScreenshotEncoder::recordAudio()
         return qint64(std::ceil((time - inputStart) * rate / 1000.0));
     };
     AVPacket *packet = av_packet_alloc();
-    QByteArray pending;      // input not yet encoded, from input sample pendingStart on
+    QByteArray pending; // input not yet encoded, from input sample pendingStart on
     qint64 pendingStart = 0;
-    qint64 nextPts = -1;     // in samples since t0; -1 until the first sound is kept
+    qint64 nextPts = -1; // in samples since t0; -1 until the first sound is kept
     const int maxHeldBytes = format.bytesForDuration(maxHeldMicroseconds);
 
     auto writePackets = [&] {
@@ -214,8 +214,9 @@ void ScreenshotEncoder::recordAudio()
         if (!m_audioCapturing) {
             // Until t0 is known, the last second before now is kept (and never more
             // than the hold limit).
-            dropPending(qMax<qint64>(sampleAt(RecordingClock::now() - heldBeforeStartMs) - pendingStart,
-                                     (pending.size() - maxHeldBytes) / bytesPerFrame));
+            dropPending(
+                qMax<qint64>(sampleAt(RecordingClock::now() - heldBeforeStartMs) - pendingStart,
+                             (pending.size() - maxHeldBytes) / bytesPerFrame));
             return;
         }
         // Sound before t0 is dropped; the sample at t0 has pts 0.

@@ -107,6 +107,7 @@ bool ScreenshotEncoder::writeBufferedPackets()
         m_writingBuffered = false;
         return false;
     }
+    // The encoder thread waits on the lock meanwhile, so the list holds still.
     const qint64 base = m_packets.at(key)->pts;
     QMutexLocker muxLock(&m_muxMutex);
     for (int i = key; i < m_packets.size(); ++i) {

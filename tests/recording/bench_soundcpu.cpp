@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QVector>
+
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -24,8 +26,8 @@ double cpuSeconds(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 } // namespace
 
@@ -35,22 +37,36 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int seconds = args.size() > 1 ? args.at(1).toInt() : 60;
     const QString source = args.size() > 2 ? args.at(2) : QStringLiteral("sine");
+    // "video": the same recording without sound, to see what the picture costs alone.
+    const bool withSound = args.size() <= 3 || args.at(3) != QLatin1String("video");
     QTemporaryDir dir;
     // Settings of this run stay in its own folder.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
     Settings *settings = Globals::instance()->settings();
-    settings->setUseAudioDevice(true);
+    settings->setUseAudioDevice(withSound);
     settings->setLastAudioDevice(source);
 
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-nostdin", "-y", "-f", "pulse", "-i", source, "-t",
-                  QString::number(seconds), "-c:a", "aac", "-b:a", "256k",
-                  dir.filePath("ffmpeg.m4a")});
-    if (!ffmpeg.waitForStarted()) {
-        std::fprintf(stderr, "ffmpeg did not start\n");
-        return 2;
+    // The reference as given (the pulse input's default rate, 48 kHz) and at the
+    // recording's own rate; each is timed by time(1).
+    const QStringList rates = {QString(), QStringLiteral("44100")};
+    QVector<QProcess *> references;
+    for (const QString &rate : rates) {
+        auto *ffmpeg = new QProcess(&app);
+        QStringList arguments = {"-f",       "%U %S", "ffmpeg", "-v",   "error",
+                                 "-nostdin", "-y",    "-f",     "pulse"};
+        if (!rate.isEmpty())
+            arguments << "-sample_rate" << rate;
+        arguments << "-i" << source << "-t" << QString::number(seconds) << "-c:a"
+                  << "aac"
+                  << "-b:a"
+                  << "256k" << dir.filePath(QStringLiteral("ffmpeg%1.m4a").arg(rate));
+        ffmpeg->start(QStringLiteral("/usr/bin/time"), arguments);
+        if (!ffmpeg->waitForStarted()) {
+            std::fprintf(stderr, "ffmpeg did not start\n");
+            return 2;
+        }
+        references << ffmpeg;
     }
 
     QThread thread;
@@ -71,7 +87,7 @@ int main(int argc, char **argv)
         const qint64 due = t0 + qRound64(i * 1000.0 / 30);
         while (RecordingClock::now() < due)
             QThread::msleep(quint64(due - RecordingClock::now()));
-        emit encoder->encodeRequest(RecordingClock::now() - t0, still);
+        emit encoder->encodeRequest(due - t0, still);
     }
     QEventLoop loop;
     QObject::connect(encoder, &ScreenshotEncoder::finished, &loop, &QEventLoop::quit,
@@ -83,13 +99,19 @@ int main(int argc, char **argv)
     thread.wait();
     delete encoder;
 
-    ffmpeg.waitForFinished(seconds * 1000 + 30000);
-    const double theirs = cpuSeconds(RUSAGE_CHILDREN);
-    std::printf("recording of %d s with sound and a still %dx%d picture at 30 fps\n", seconds,
-                size.width(), size.height());
-    std::printf("tavo encoder: %.2f s CPU\nffmpeg -f pulse -c:a aac -b:a 256k: %.2f s CPU\n", ours,
-                theirs);
-    std::printf("ratio: %.2f (goal <= 1.5)\n", theirs > 0 ? ours / theirs : 0.0);
+    std::printf("recording of %d s %s sound and a still %dx%d picture at 30 fps\n", seconds,
+                withSound ? "with" : "without", size.width(), size.height());
+    std::printf("tavo encoder: %.2f s CPU\n", ours);
+    for (int i = 0; i < references.size(); ++i) {
+        references[i]->waitForFinished(seconds * 1000 + 30000);
+        const QList<QByteArray> lines = references[i]->readAllStandardError().trimmed().split('\n');
+        const QList<QByteArray> times = lines.last().split(' ');
+        const double theirs = times.size() == 2 ? times[0].toDouble() + times[1].toDouble() : 0;
+        std::printf(
+            "ffmpeg -f pulse%s -i %s -c:a aac -b:a 256k: %.2f s CPU, ratio %.2f (goal <= 1.5)\n",
+            rates[i].isEmpty() ? "" : qPrintable(" -sample_rate " + rates[i]), qPrintable(source),
+            theirs, theirs > 0 ? ours / theirs : 0.0);
+    }
     Globals::instance()->shutdown();
     return 0;
 }

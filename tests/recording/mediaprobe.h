@@ -5,14 +5,14 @@
 #include "recording/screenshotencoder.h"
 
 #include <QDataStream>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QEventLoop>
-#include <QTimer>
 #include <QThread>
+#include <QTimer>
 #include <QVector>
 
 #include <algorithm>
@@ -31,9 +31,9 @@ inline QByteArray run(const QString &program, const QStringList &arguments)
 // Streams and format, with packet counts.
 inline QJsonObject probe(const QString &path)
 {
-    return QJsonDocument::fromJson(run(QStringLiteral("ffprobe"),
-                                       {"-v", "error", "-count_packets", "-show_streams",
-                                        "-show_format", "-of", "json", path}))
+    return QJsonDocument::fromJson(
+               run(QStringLiteral("ffprobe"), {"-v", "error", "-count_packets", "-show_streams",
+                                               "-show_format", "-of", "json", path}))
         .object();
 }
 
@@ -131,7 +131,8 @@ public:
     // Waits until the encoder thread has handled everything queued so far.
     void sync()
     {
-        QMetaObject::invokeMethod(encoder, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            encoder, [] {}, Qt::BlockingQueuedConnection);
     }
 
     QThread thread;

@@ -89,7 +89,8 @@ void TestEncoderSound::sineIsRecordedInStep()
 {
     if (withoutSoundServer())
         QSKIP("runs with the private desktop's sound server");
-    QVERIFY2(!QAudioDeviceInfo::defaultInputDevice().isNull(), "no sound input: is the sound server up?");
+    QVERIFY2(!QAudioDeviceInfo::defaultInputDevice().isNull(),
+             "no sound input: is the sound server up?");
     EncoderOnThread run;
     const QSize size(320, 240);
     for (const QString &name : {QStringLiteral("sine1.mp4"), QStringLiteral("sine2.mp4")}) {
@@ -158,8 +159,8 @@ void TestEncoderSound::closedMicrophoneKeepsTheVideo()
     const QJsonObject probed = MediaProbe::probe(path("closed.mp4"));
     QCOMPARE(MediaProbe::stream(probed, "video").value("nb_read_packets").toString(),
              QStringLiteral("30"));
-    QVERIFY(qAbs(probed.value("format").toObject().value("duration").toString().toDouble() - 1.0)
-            <= 0.05);
+    QVERIFY(qAbs(probed.value("format").toObject().value("duration").toString().toDouble() - 1.0) <=
+            0.05);
 }
 
 void TestEncoderSound::noSoundServerGivesVideoOnly()

@@ -169,16 +169,16 @@ void TestScreenshotEncoder::bufferDropsAndRecounts_data()
 
     const QByteArray twoGroups = 'K' + QByteArray(49, 'n') + 'K' + QByteArray(50, 'n');
     QTest::newRow("one group dropped") << 100 << twoGroups << qint64(0) << 52 << qint64(50) << 100;
-    QTest::newRow("no key packet") << 100 << QByteArray(101, 'n') << qint64(0) << 1 << qint64(101)
-                                   << 100;
+    QTest::newRow("no key packet")
+        << 100 << QByteArray(101, 'n') << qint64(0) << 1 << qint64(101) << 100;
     QTest::newRow("at the limit") << 100 << ('K' + QByteArray(99, 'n')) << qint64(0) << 101
                                   << qint64(0) << 100;
     QTest::newRow("recount of 5") << 2000 << ('K' + QByteArray(3, 'n')) << qint64(10001) << 5
                                   << qint64(0) << 100;
-    QTest::newRow("recount of 300") << 2000 << ('K' + QByteArray(298, 'n')) << qint64(10001) << 300
-                                    << qint64(0) << 3900;
-    QTest::newRow("window not over") << 2000 << ('K' + QByteArray(298, 'n')) << qint64(10000)
-                                     << 300 << qint64(0) << 2000;
+    QTest::newRow("recount of 300")
+        << 2000 << ('K' + QByteArray(298, 'n')) << qint64(10001) << 300 << qint64(0) << 3900;
+    QTest::newRow("window not over")
+        << 2000 << ('K' + QByteArray(298, 'n')) << qint64(10000) << 300 << qint64(0) << 2000;
 }
 
 void TestScreenshotEncoder::bufferDropsAndRecounts()
@@ -272,8 +272,10 @@ void TestScreenshotEncoder::bufferWriteWhileFramesArrive()
         emit run.encoder->encodeRequest(frameTime(i, 30), solid(size, i));
     QVERIFY(run.encoder->writeBufferedPackets());
     QVERIFY(run.stopAndWait());
-    const int written =
-        MediaProbe::stream(MediaProbe::probe(file), "video").value("nb_read_packets").toString().toInt();
+    const int written = MediaProbe::stream(MediaProbe::probe(file), "video")
+                            .value("nb_read_packets")
+                            .toString()
+                            .toInt();
     QVERIFY2(written >= 30 && written <= 120, qPrintable(QString::number(written)));
 }
 
@@ -290,8 +292,8 @@ void TestScreenshotEncoder::startFailures_data()
         << QSize(640, 360) << QStringLiteral("plain/inside.mp4") << false << AVERROR(ENOTDIR);
     QTest::newRow("size 0") << QSize(0, 0) << QStringLiteral("zero.mp4") << false << 0;
     QTest::newRow("odd size") << QSize(641, 361) << QStringLiteral("odd.mp4") << false << 0;
-    QTest::newRow("unknown container") << QSize(640, 360) << QStringLiteral("name.nosuch")
-                                       << false << 0;
+    QTest::newRow("unknown container")
+        << QSize(640, 360) << QStringLiteral("name.nosuch") << false << 0;
 }
 
 void TestScreenshotEncoder::startFailures()
@@ -337,15 +339,16 @@ void TestScreenshotEncoder::badFrames()
     QVERIFY(run.encoder->start(size, file, 10, nullptr, false));
     QVERIFY(QFile::exists(file));
     std::atomic<int> interrupted{0};
-    QObject::connect(run.encoder, &ScreenshotEncoder::recordingInterrupted, run.encoder,
-                     [&] { ++interrupted; }, Qt::DirectConnection);
+    QObject::connect(
+        run.encoder, &ScreenshotEncoder::recordingInterrupted, run.encoder, [&] { ++interrupted; },
+        Qt::DirectConnection);
     const QVector<QImage> images = {
         solid(size, 0),
-        QImage(),                                           // null: interrupts
-        solid(QSize(16384, 2), 2),                          // scaled to the encoder's size
-        solid(QSize(7, 5), 3),                              // odd and small: scaled
+        QImage(),                  // null: interrupts
+        solid(QSize(16384, 2), 2), // scaled to the encoder's size
+        solid(QSize(7, 5), 3),     // odd and small: scaled
         solid(size, 4).convertToFormat(QImage::Format_ARGB32_Premultiplied),
-        solid(size, 4),                                     // same timestamp below: skipped
+        solid(size, 4), // same timestamp below: skipped
         solid(QSize(320, 1), 6),
     };
     const QVector<qint64> times = {0, 100, 200, 300, 400, 400, 500};
@@ -367,18 +370,21 @@ void TestScreenshotEncoder::stopTwiceAndFramesAfterStop()
     recordFrames(run, 10, 10, size);
     std::atomic<int> finished{0};
     std::atomic<int> interrupted{0};
-    QObject::connect(run.encoder, &ScreenshotEncoder::finished, run.encoder, [&] { ++finished; },
-                     Qt::DirectConnection);
-    QObject::connect(run.encoder, &ScreenshotEncoder::recordingInterrupted, run.encoder,
-                     [&] { ++interrupted; }, Qt::DirectConnection);
+    QObject::connect(
+        run.encoder, &ScreenshotEncoder::finished, run.encoder, [&] { ++finished; },
+        Qt::DirectConnection);
+    QObject::connect(
+        run.encoder, &ScreenshotEncoder::recordingInterrupted, run.encoder, [&] { ++interrupted; },
+        Qt::DirectConnection);
     run.encoder->stop();
     run.encoder->stop();
     emit run.encoder->encodeRequest(2000, solid(size, 1));
     run.sync();
     QCOMPARE(finished.load(), 1);
     QCOMPARE(interrupted.load(), 1);
-    QCOMPARE(MediaProbe::stream(MediaProbe::probe(file), "video").value("nb_read_packets").toString(),
-             QStringLiteral("10"));
+    QCOMPARE(
+        MediaProbe::stream(MediaProbe::probe(file), "video").value("nb_read_packets").toString(),
+        QStringLiteral("10"));
 }
 
 namespace {
