@@ -1,7 +1,7 @@
 # The video encoder on real FFmpeg output, read back with ffprobe.
 tavo_test(tst_screenshotencoder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_screenshotencoder.cpp
           LIBS tavo_all LABELS recording TIMEOUT 120
-          ENV QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8)
+          ENV QT_QPA_PLATFORM=offscreen)
 target_include_directories(tst_screenshotencoder PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
 # With the private desktop's sound server (440 Hz source "sine"), and once without one.
