@@ -7,6 +7,7 @@
 #include "app/privatefiles.h"
 #include "app/trayactions.h"
 #include "app/updatecontroller.h"
+#include "app/waylandcapture.h"
 #include "app/waylandhelper.h"
 #include "kits/qtawesome.h"
 #include "model/entitycollectionwithall.h"
@@ -55,6 +56,11 @@ void Globals::shutdown()
     destroy(m_usersCache);
     destroy(m_imageDownloader);
     destroy(m_waylandHelper);
+    // Recordings have ended by now: no capture loop holds the session any more.
+    if (m_waylandCapture) {
+        disconnect(m_waylandCapture, nullptr, this, nullptr);
+        destroy(m_waylandCapture);
+    }
     CacheStorage::shutdownInstance();
     BaseAPI::releaseNetworkManager();
     dropRuntimeDb();
@@ -166,6 +172,22 @@ QtAwesome *Globals::awesome()
         connect(m_awesome, &QObject::destroyed, this, [this] { m_awesome = nullptr; });
     }
     return m_awesome;
+}
+
+WaylandCapture *Globals::waylandCapture(unsigned int fps)
+{
+    if (m_waylandCapture)
+        return m_waylandCapture;
+    m_waylandCapture = new WaylandCapture(fps, m_mainWindow);
+    connect(m_waylandCapture, &QObject::destroyed, this, &Globals::onWaylandCaptureDestroyed);
+    return m_waylandCapture;
+}
+
+void Globals::onWaylandCaptureDestroyed()
+{
+    qDebug() << "WaylandCapture::destroyed";
+    m_waylandCapture = nullptr;
+    emit pipewireClosed();
 }
 
 void Globals::setTimerActive(bool on)

@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QObject>
-#include <QPixmap>
 #include <QRect>
 
 #include <functional>
@@ -21,7 +20,9 @@ public:
     // One still picture of the whole desktop; null on failure. May run on a worker
     // thread, hence a QImage.
     virtual QImage grab(Flag isGnome, Flag isTimerRunning) = 0;
-    virtual bool grabFrame(void *session, QPixmap *output, const QRect *area) = 0;
+    // One frame of the area into output; false when none could be taken. Called on
+    // capture threads, hence a QImage.
+    virtual bool grabFrame(void *session, QImage *output, const QRect *area) = 0;
     virtual void release(void *session) = 0;
 };
 

@@ -1,0 +1,121 @@
+// Buffer mode of the encoder: the rolling packet list and its write-out.
+#include "recording/screenshotencoder.h"
+
+#include "recording/recordingclock.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+QMutex g_limitMutex;
+int g_packetLimit = 2000;
+int g_packetCount = -1;
+qint64 g_packetRateStart = 0;
+constexpr qint64 recountWindowMs = 10000;
+} // namespace
+
+int ScreenshotEncoder::packetLimit()
+{
+    QMutexLocker lock(&g_limitMutex);
+    return g_packetLimit;
+}
+
+void ScreenshotEncoder::resetBufferLimits(int limit)
+{
+    QMutexLocker lock(&g_limitMutex);
+    g_packetLimit = limit;
+    g_packetCount = -1;
+    g_packetRateStart = 0;
+}
+
+int ScreenshotEncoder::bufferedPacketCount() const
+{
+    QMutexLocker lock(&m_bufferMutex);
+    return m_packets.size();
+}
+
+qint64 ScreenshotEncoder::bufferedPacketPts(int index) const
+{
+    QMutexLocker lock(&m_bufferMutex);
+    return index >= 0 && index < m_packets.size() ? m_packets.at(index)->pts : -1;
+}
+
+// Drops the oldest packet and the ones after it up to the next key packet.
+void ScreenshotEncoder::dropOldestGroup()
+{
+    if (m_packets.isEmpty())
+        return;
+    AVPacket *oldest = m_packets.takeFirst();
+    av_packet_free(&oldest);
+    while (!m_packets.isEmpty() && !(m_packets.first()->flags & AV_PKT_FLAG_KEY)) {
+        AVPacket *packet = m_packets.takeFirst();
+        av_packet_free(&packet);
+    }
+}
+
+void ScreenshotEncoder::takeBufferedPacket(AVPacket *packet)
+{
+    QMutexLocker lock(&m_bufferMutex);
+    if (!m_writingBuffered) {
+        bool emitRestart = false;
+        {
+            QMutexLocker limitLock(&g_limitMutex);
+            if (m_packets.size() > g_packetLimit)
+                dropOldestGroup();
+            const qint64 now = RecordingClock::now();
+            if (g_packetCount == -1) {
+                g_packetCount = 0;
+                g_packetRateStart = now;
+            }
+            ++g_packetCount;
+            if (now - g_packetRateStart > recountWindowMs) {
+                g_packetRateStart = now;
+                if (g_packetCount > 0) {
+                    const int product = 13 * g_packetCount;
+                    const int hundreds = int(std::trunc(product * 0.01));
+                    g_packetLimit = qMax(100, hundreds * 100);
+                    emitRestart = m_maxBufferedDts < packet->dts;
+                }
+                g_packetCount = 0;
+            }
+        }
+        if (emitRestart)
+            emit restart();
+    }
+    if (AVPacket *copy = av_packet_clone(packet))
+        m_packets.append(copy);
+    av_packet_unref(packet);
+}
+
+bool ScreenshotEncoder::writeBufferedPackets()
+{
+    QMutexLocker lock(&m_bufferMutex);
+    if (m_packets.isEmpty())
+        return false;
+    m_writingBuffered = true;
+    int key = 0;
+    while (key < m_packets.size() && !(m_packets.at(key)->flags & AV_PKT_FLAG_KEY))
+        ++key;
+    if (m_packets.size() - key <= 9 || !m_formatContext) {
+        m_writingBuffered = false;
+        return false;
+    }
+    // The encoder thread waits on the lock meanwhile, so the list holds still.
+    const qint64 base = m_packets.at(key)->pts;
+    QMutexLocker muxLock(&m_muxMutex);
+    for (int i = key; i < m_packets.size(); ++i) {
+        AVPacket *packet = m_packets.at(i);
+        packet->pts -= base;
+        packet->dts -= base;
+        av_interleaved_write_frame(m_formatContext, packet);
+    }
+    avio_flush(m_formatContext->pb);
+    return true;
+}
