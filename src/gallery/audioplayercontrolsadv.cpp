@@ -211,9 +211,9 @@ void AudioPlayerControlsAdv::updateWave()
     const int n = m_waveForm.size();
     if (n <= 0)
         return;
-    const QPixmap picture = PixmapUtils::audioWavePixmap(
-        m_waveForm, QSize(uiMetric(180), computedMetric(28)), m_foreground,
-        playedCount(n, m_waveDuration, m_position));
+    const QPixmap picture =
+        PixmapUtils::audioWavePixmap(m_waveForm, QSize(uiMetric(180), computedMetric(28)),
+                                     m_foreground, playedCount(n, m_waveDuration, m_position));
     m_waveLabel->setPixmap(picture);
 }
 
@@ -223,8 +223,8 @@ void AudioPlayerControlsAdv::onWaveClicked(int x)
     if (picture.isNull() || picture.width() <= 0)
         return;
     const double logicalWidth = picture.width() / picture.devicePixelRatioF();
-    const qint64 target = qMin<qint64>(
-        qint64(qMax(0, x) / logicalWidth * double(m_waveDuration)), m_waveDuration);
+    const qint64 target =
+        qMin<qint64>(qint64(qMax(0, x) / logicalWidth * double(m_waveDuration)), m_waveDuration);
     setPosition(target);
     emit currentPositionChanged(m_position);
 }

@@ -23,8 +23,7 @@ const QString panelName = QStringLiteral("playerControlsWidget");
 VideoPlayerControls::VideoPlayerControls(QWidget *parent, bool viewerLayout)
     : PlayerControlsBase(parent), m_fullScreenButton(viewerLayout ? nullptr : new ClickableLabel),
       m_positionLabel(new QLabel), m_durationLabel(new QLabel),
-      m_shareButton(viewerLayout ? new ClickableLabel(this) : nullptr),
-      m_viewerLayout(viewerLayout)
+      m_shareButton(viewerLayout ? new ClickableLabel(this) : nullptr), m_viewerLayout(viewerLayout)
 {
     initUi();
 }
@@ -232,5 +231,6 @@ void VideoPlayerControls::updateDurationText()
     const QString text = timeText(m_duration);
     m_durationLabel->setText(text);
     if (m_viewerLayout)
-        m_positionLabel->setMinimumWidth(QFontMetrics(m_durationLabel->font()).horizontalAdvance(text) + 2);
+        m_positionLabel->setMinimumWidth(
+            QFontMetrics(m_durationLabel->font()).horizontalAdvance(text) + 2);
 }

@@ -98,9 +98,8 @@ void AudioConverter::onFinished(int exitCode, QProcess::ExitStatus status)
     if (converted) {
         // One rename puts the converted file in place, over an older file of that name
         // (the recording itself for a container conversion): nothing is lost if it fails.
-        const bool placed =
-            std::rename(QFile::encodeName(m_work).constData(),
-                        QFile::encodeName(m_output).constData()) == 0;
+        const bool placed = std::rename(QFile::encodeName(m_work).constData(),
+                                        QFile::encodeName(m_output).constData()) == 0;
         if (placed) {
             if (m_removeInput && m_input != m_output)
                 QFile::remove(m_input);

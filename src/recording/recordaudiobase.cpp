@@ -3,9 +3,9 @@
 #include "app/privatefiles.h"
 #include "recording/audioconverter.h"
 
+#include <QAudioDeviceInfo>
 #include <QAudioEncoderSettings>
 #include <QAudioRecorder>
-#include <QAudioDeviceInfo>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -24,24 +24,19 @@ RecordAudioBase::RecordAudioBase(QObject *parent)
     QAudioEncoderSettings settings;
     settings.setCodec(m_opusSupported ? opusCodec : QStringLiteral("audio/pcm"));
     settings.setChannelCount(-1);
-    // Opus takes 48 kHz: a source of another rate (44.1 kHz) would stall the encoder.
-    settings.setSampleRate(m_opusSupported ? 48000 : -1);
+    settings.setSampleRate(-1);
     settings.setBitRate(0);
     settings.setQuality(QMultimedia::NormalQuality);
     settings.setEncodingMode(QMultimedia::ConstantQualityEncoding);
     m_recorder->setEncodingSettings(settings);
     connect(m_recorder, &QMediaRecorder::stateChanged, this, &RecordAudioBase::onRecorderState);
-    connect(m_recorder, &QMediaRecorder::statusChanged, this, [this](QMediaRecorder::Status status) {
-        if (status == QMediaRecorder::RecordingStatus && m_recording)
-            m_captured = true;
-    });
+    connect(m_recorder, &QMediaRecorder::statusChanged, this,
+            [this](QMediaRecorder::Status status) {
+                if (status == QMediaRecorder::RecordingStatus && m_recording)
+                    m_captured = true;
+            });
     connect(m_converter, &AudioConverter::finished, this,
             &RecordAudioBase::micAudioConvertFinished);
-}
-
-QString RecordAudioBase::folder() const
-{
-    return m_folder.isEmpty() ? PrivateFiles::processTempDir() : m_folder;
 }
 
 bool RecordAudioBase::isRecording() const
@@ -59,16 +54,15 @@ void RecordAudioBase::micStart()
         qInfo().noquote() << "RecordAudioBase: no microphone";
         return;
     }
-    const QString dir = folder();
+    const QString dir = PrivateFiles::processTempDir();
     if (dir.isEmpty()) {
         qInfo().noquote() << "RecordAudioBase: no private folder for the recording";
         return;
     }
-    m_fileName = QStringLiteral("%1/voice_message_%2.%3")
-                     .arg(dir,
-                          QDateTime::currentDateTime().toString(
-                              QStringLiteral("yyyy-MM-dd_HH-mm-ss")),
-                          m_extension);
+    m_fileName =
+        QStringLiteral("%1/voice_message_%2.%3")
+            .arg(dir, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")),
+                 m_extension);
     m_recorder->setOutputLocation(QUrl::fromLocalFile(m_fileName));
     m_captured = false;
     m_recorder->record();

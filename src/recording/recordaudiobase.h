@@ -20,8 +20,6 @@ public:
     bool isOpusSupported() const { return m_opusSupported; }
     QString fileName() const { return m_fileName; }
     AudioConverter *converter() const { return m_converter; }
-    // The folder recordings go to (the process's private folder unless a test sets one).
-    void setFolder(const QString &folder) { m_folder = folder; }
 
 public slots:
     void micStart();
@@ -34,7 +32,6 @@ signals:
 
 private:
     void onRecorderState(QMediaRecorder::State state);
-    QString folder() const;
 
     AudioConverter *m_converter = nullptr;
     QAudioRecorder *m_recorder = nullptr;
@@ -44,5 +41,4 @@ private:
     bool m_opusSupported = false;
     // The recorder delivered sound for the current recording.
     bool m_captured = false;
-    QString m_folder;
 };

@@ -39,8 +39,7 @@ QString sliderSheet(int grooveHeight, const QString &grooveColour, int handleSid
 }
 } // namespace
 
-TrimSlider::TrimSlider(Qt::Orientation orientation, QWidget *parent)
-    : QSlider(orientation, parent)
+TrimSlider::TrimSlider(Qt::Orientation orientation, QWidget *parent) : QSlider(orientation, parent)
 {
     connect(this, &QAbstractSlider::rangeChanged, this, [this](int min, int max) {
         if (max >= 1 && m_sliderMax >= 1) {
@@ -108,8 +107,8 @@ void TrimSlider::initTrimSlider()
                                    QString::number(untrimmedMargin), w);
     // The trimmed handle is smaller than its groove: the margin's number is negative.
     const int trimmedMargin = (even(10) - even(30)) / 2;
-    m_trimmedSheet = sliderSheet(even(30), QColor(0x38, 0x6a, 0xb3).name(QColor::HexArgb),
-                                 even(10), QString::number(trimmedMargin), w);
+    m_trimmedSheet = sliderSheet(even(30), QColor(0x38, 0x6a, 0xb3).name(QColor::HexArgb), even(10),
+                                 QString::number(trimmedMargin), w);
     setStyleSheet(m_untrimmedSheet);
     connect(this, &TrimSlider::trimmed, this,
             [this](bool on) { setStyleSheet(on ? m_trimmedSheet : m_untrimmedSheet); });

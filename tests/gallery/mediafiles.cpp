@@ -41,8 +41,8 @@ bool makeMp4(const QString &path, int seconds)
 {
     const QString t = QString::number(seconds);
     return ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i",
-                   "sine=frequency=440:sample_rate=44100", "-t", t, "-c:v", "libx264",
-                   "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", path});
+                   "sine=frequency=440:sample_rate=44100", "-t", t, "-c:v", "libx264", "-preset",
+                   "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", path});
 }
 
 bool makeOpus(const QString &path, int seconds)

@@ -22,7 +22,8 @@ struct PlayerLog
         });
         QObject::connect(player, &MediaPlayer::paused,
                          [this](bool on) { events << (on ? "paused" : "resumed"); });
-        QObject::connect(player, &MediaPlayer::error, [this](const QString &) { events << "error"; });
+        QObject::connect(player, &MediaPlayer::error,
+                         [this](const QString &) { events << "error"; });
         QObject::connect(player, &MediaPlayer::durationChanged,
                          [this](qint64 d) { durations << d; });
         QObject::connect(player, &MediaPlayer::positionChanged, [this](qint64 p) {
@@ -282,7 +283,9 @@ void TestMediaPlayer::refusedAndBrokenSources()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         if (source == "CORRUPT")
-            file.write(QByteArray(40000, '\x5a').prepend("\0\0\0\x18" "ftypmp42"));
+            file.write(QByteArray(40000, '\x5a')
+                           .prepend("\0\0\0\x18"
+                                    "ftypmp42"));
         file.close();
         source = path;
     }

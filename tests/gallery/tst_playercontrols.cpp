@@ -31,18 +31,24 @@ void TestPlayerControls::times_data()
     QTest::addColumn<QString>("durationText");
     QTest::addColumn<QString>("positionText");
     QTest::addColumn<int>("mode");
-    QTest::newRow("short") << qint64(7000) << qint64(3000) << "00:07" << "00:03" << 1;
-    QTest::newRow("hour less 1 ms") << qint64(3599999) << qint64(5000) << "59:59" << "00:05" << 1;
-    QTest::newRow("one hour") << qint64(3600000) << qint64(5000) << "1:00:00" << "0:00:05" << 2;
-    QTest::newRow("one hour, later")
-        << qint64(3600000) << qint64(309000) << "1:00:00" << "0:05:09" << 2;
-    QTest::newRow("ten hours") << qint64(36000000) << qint64(3723000) << "10:00:00" << "1:02:03"
-                               << 2;
-    QTest::newRow("no duration") << qint64(0) << qint64(0) << "--:--" << "00:00" << 1;
-    QTest::newRow("negative duration") << qint64(-5) << qint64(0) << "--:--" << "00:00" << 1;
-    QTest::newRow("negative position") << qint64(7000) << qint64(-3000) << "00:07" << "00:00" << 1;
-    QTest::newRow("position past duration raises it")
-        << qint64(7000) << qint64(9000) << "00:09" << "00:09" << 1;
+    QTest::newRow("short") << qint64(7000) << qint64(3000) << "00:07"
+                           << "00:03" << 1;
+    QTest::newRow("hour less 1 ms") << qint64(3599999) << qint64(5000) << "59:59"
+                                    << "00:05" << 1;
+    QTest::newRow("one hour") << qint64(3600000) << qint64(5000) << "1:00:00"
+                              << "0:00:05" << 2;
+    QTest::newRow("one hour, later") << qint64(3600000) << qint64(309000) << "1:00:00"
+                                     << "0:05:09" << 2;
+    QTest::newRow("ten hours") << qint64(36000000) << qint64(3723000) << "10:00:00"
+                               << "1:02:03" << 2;
+    QTest::newRow("no duration") << qint64(0) << qint64(0) << "--:--"
+                                 << "00:00" << 1;
+    QTest::newRow("negative duration") << qint64(-5) << qint64(0) << "--:--"
+                                       << "00:00" << 1;
+    QTest::newRow("negative position") << qint64(7000) << qint64(-3000) << "00:07"
+                                       << "00:00" << 1;
+    QTest::newRow("position past duration raises it") << qint64(7000) << qint64(9000) << "00:09"
+                                                      << "00:09" << 1;
 }
 
 void TestPlayerControls::times()

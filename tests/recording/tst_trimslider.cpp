@@ -45,8 +45,8 @@ void press(QWidget *w, const QPoint &at)
     QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                   Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
-    QMouseEvent r(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
-                  Qt::NoButton, Qt::NoModifier);
+    QMouseEvent r(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                  Qt::NoModifier);
     QCoreApplication::sendEvent(w, &r);
 }
 } // namespace
@@ -112,20 +112,27 @@ void TestTrimSlider::handleBounds_data()
     QTest::addColumn<QStringList>("drags");
     QTest::addColumn<QString>("leftX");
     QTest::addColumn<QString>("rightX");
-    QTest::newRow("left back at 0") << QStringList{"l-5"} << "0" << "rest";
-    QTest::newRow("left forward") << QStringList{"l40"} << "40" << "rest";
-    QTest::newRow("left to its limit") << QStringList{"l1000"} << "limit" << "rest";
-    QTest::newRow("left limit follows right")
-        << QStringList{"r-100", "l1000"} << "limit" << "rest-100";
-    QTest::newRow("right back") << QStringList{"r-100"} << "0" << "rest-100";
-    QTest::newRow("right past rest") << QStringList{"r-100", "r1000"} << "0" << "rest";
-    QTest::newRow("right onto the left stays") << QStringList{"r-1000"} << "0" << "rest";
-    QTest::newRow("right onto a moved left stays")
-        << QStringList{"l100", "r-1000"} << "100" << "rest";
-    QTest::newRow("right to its lowest")
-        << QStringList{"l100", "rlowest"} << "100" << "lowest";
+    QTest::newRow("left back at 0") << QStringList{"l-5"} << "0"
+                                    << "rest";
+    QTest::newRow("left forward") << QStringList{"l40"} << "40"
+                                  << "rest";
+    QTest::newRow("left to its limit") << QStringList{"l1000"} << "limit"
+                                       << "rest";
+    QTest::newRow("left limit follows right") << QStringList{"r-100", "l1000"} << "limit"
+                                              << "rest-100";
+    QTest::newRow("right back") << QStringList{"r-100"} << "0"
+                                << "rest-100";
+    QTest::newRow("right past rest") << QStringList{"r-100", "r1000"} << "0"
+                                     << "rest";
+    QTest::newRow("right onto the left stays") << QStringList{"r-1000"} << "0"
+                                               << "rest";
+    QTest::newRow("right onto a moved left stays") << QStringList{"l100", "r-1000"} << "100"
+                                                   << "rest";
+    QTest::newRow("right to its lowest") << QStringList{"l100", "rlowest"} << "100"
+                                         << "lowest";
     QTest::newRow("right one short of its lowest stays")
-        << QStringList{"l100", "rlowest-1"} << "100" << "rest";
+        << QStringList{"l100", "rlowest-1"} << "100"
+        << "rest";
 }
 
 void TestTrimSlider::handleBounds()
@@ -139,9 +146,7 @@ void TestTrimSlider::handleBounds()
         // "lowest": the step that puts the right handle at its lower bound.
         const int lowest = left->x() + m_slider->sliderHandleWidth() + handleW - right->x();
         const QString step = d.mid(1);
-        const int dx = step == "lowest"      ? lowest
-                       : step == "lowest-1" ? lowest - 1
-                                            : step.toInt();
+        const int dx = step == "lowest" ? lowest : step == "lowest-1" ? lowest - 1 : step.toInt();
         drag(d.startsWith('l') ? left : right, dx);
     }
     const int rest = m_slider->rightRestX();
@@ -221,7 +226,8 @@ void TestTrimSlider::playSendsMarkedRange()
     const int right = m_slider->rightValue();
     QCOMPARE(log.take(), QStringLiteral("range %1-%2").arg(left).arg(right));
     // The values stand for the handles' places on the track.
-    QVERIFY2(qAbs(left - 100 * 10000 / (330 - 2 * handleW)) < 400, qPrintable(QString::number(left)));
+    QVERIFY2(qAbs(left - 100 * 10000 / (330 - 2 * handleW)) < 400,
+             qPrintable(QString::number(left)));
     QVERIFY(right < 10000 && right > left);
     // Untrimmed: playing sends nothing.
     m_slider->placeTrimHandles();

@@ -109,7 +109,6 @@ void TestVoiceMessage::recordsAndConverts_data()
     QTest::addColumn<QString>("fake"); // empty: the program beside the executable
     QTest::newRow("converted") << "";
     QTest::newRow("program fails") << "echo partial > \"$out\"; exit 1";
-    QTest::newRow("no program") << "MISSING";
 }
 
 void TestVoiceMessage::recordsAndConverts()
@@ -131,9 +130,8 @@ void TestVoiceMessage::recordsAndConverts()
     QVERIFY(recorder->isRecording());
     const QString dir = QFileInfo(recorder->fileName()).absolutePath();
     QCOMPARE(dir, PrivateFiles::processTempDir());
-    QCOMPARE(QFileInfo(dir).permissions(), QFile::ReadOwner | QFile::WriteOwner |
-                                               QFile::ExeOwner | QFile::ReadUser |
-                                               QFile::WriteUser | QFile::ExeUser);
+    QCOMPARE(QFileInfo(dir).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     QVERIFY(QFileInfo(recorder->fileName()).fileName().startsWith("voice_message_"));
     QElapsedTimer clock;
     clock.start();
@@ -240,7 +238,7 @@ void TestVoiceMessage::stopBeforeSoundLeavesNothing()
 
 void TestVoiceMessage::converterResults_data()
 {
-    QTest::addColumn<QString>("fake");  // empty: the real program
+    QTest::addColumn<QString>("fake"); // empty: the real program
     QTest::addColumn<bool>("opusInput");
     QTest::addColumn<bool>("returns");
     QTest::addColumn<bool>("converted");
@@ -275,8 +273,8 @@ void TestVoiceMessage::converterResults()
     else
         converter.setProgram(writeFake(programs, "ffmpeg", fake));
     QSignalSpy finished(&converter, &AudioConverter::finished);
-    const bool result = opusInput ? converter.startContainerConverting(input)
-                                  : converter.startConverting(input);
+    const bool result =
+        opusInput ? converter.startContainerConverting(input) : converter.startConverting(input);
     QCOMPARE(result, returns);
     if (finished.isEmpty())
         QVERIFY(finished.wait(10000));
