@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace PrivateFiles {
@@ -39,6 +40,16 @@ QString fileNamePart(const QString &text)
     if (encoded.startsWith('.'))
         encoded.replace(0, 1, QByteArrayLiteral("%2E"));
     return QString::fromLatin1(encoded);
+}
+
+QString processTempDir()
+{
+    // QTemporaryDir makes the folder 0700 under a name nobody can guess.
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tavo-XXXXXX"));
+    if (!dir.isValid())
+        return QString();
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return dir.path();
 }
 
 } // namespace PrivateFiles

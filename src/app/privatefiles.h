@@ -19,4 +19,9 @@ bool restrictFile(const QString &path);
 // character (and a leading dot) is percent-encoded, so no two texts share a name.
 QString fileNamePart(const QString &text);
 
+// The process's own folder for temporary files (voice messages, buffers): created on
+// first use under the system's temporary folder, mode 0700, removed when the process
+// ends. Empty when it cannot be created.
+QString processTempDir();
+
 } // namespace PrivateFiles

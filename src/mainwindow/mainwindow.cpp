@@ -8,6 +8,7 @@
 #include "app/trayactions.h"
 #include "app/uimetrics.h"
 #include "browser/mainform.h"
+#include "gallery/mediaplayer.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/windowgeometry.h"
 #include "model/user.h"
@@ -50,6 +51,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Every request made from here on may find the window through the registry.
     globals->setMainWindow(this);
     globals->setSocket(&m_socket);
+    m_player = new MediaPlayer(this);
 
     m_loginForm = new LoginForm();
     readSettings();

@@ -19,6 +19,7 @@ class ClickableLabel;
 class NewEventAPI;
 class LoginForm;
 class MainForm;
+class MediaPlayer;
 class QFrame;
 class QHideEvent;
 class QLabel;
@@ -47,6 +48,8 @@ public:
     MinimalBarWindow *floatingPanel() { return &m_floatingPanel; }
     AppInitAPI *appInitApi() const { return m_appInitApi; }
     NewEventAPI *newEventApi() const { return m_newEventApi; }
+    // The one media player shared by the gallery and the viewers.
+    MediaPlayer *player() const { return m_player; }
     int notificationCount() const { return m_notificationCount; }
     // The window's size once signed in (default size, resizable, cut to short screens).
     void applySignedInSize();
@@ -153,6 +156,7 @@ private:
     int m_notificationCount = 0;
     bool m_blinkOn = false;
     ActivationRefresh m_activationRefresh;
+    MediaPlayer *m_player = nullptr;
     QTimer m_companyDayTimer;
 
     // ---- Tray, updates, restart, instance messages (mainwindow_tray.cpp, mainwindow_updates.cpp)

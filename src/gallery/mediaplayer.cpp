@@ -1,0 +1,274 @@
+#include "gallery/mediaplayer.h"
+
+#include "gallery/framesurface.h"
+#include "gallery/mediasource.h"
+#include "gallery/videorenderer.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+namespace {
+// How far a report may lie before the target of the last seek and still be current.
+constexpr qint64 seekTolerance = 50;
+} // namespace
+
+MediaPlayer::MediaPlayer(QObject *parent)
+    : QObject(parent), m_player(new QMediaPlayer(this, QMediaPlayer::VideoSurface)),
+      m_surface(new FrameSurface(this))
+{
+    m_player->setVideoOutput(m_surface);
+    m_player->setNotifyInterval(m_notifyInterval);
+    connect(m_surface, &FrameSurface::frameReady, this, &MediaPlayer::onFrame);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &MediaPlayer::onBackendPosition);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaPlayer::onBackendStatus);
+    connect(m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
+            &MediaPlayer::onBackendError);
+    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        if (duration <= 0 || duration == m_duration)
+            return;
+        m_duration = duration;
+        emit durationChanged(duration);
+    });
+}
+
+MediaPlayer::~MediaPlayer()
+{
+    m_player->disconnect(this);
+    m_surface->disconnect(this);
+}
+
+void MediaPlayer::setFile(const QString &file)
+{
+    m_file = file;
+}
+
+void MediaPlayer::setNotifyInterval(int ms)
+{
+    if (ms < 10 || ms > 60000)
+        return;
+    m_notifyInterval = ms;
+    m_player->setNotifyInterval(ms);
+}
+
+void MediaPlayer::setTimeRange(qint64 start, qint64 stop)
+{
+    m_start = qMax<qint64>(0, start);
+    m_stop = stop > m_start ? stop : 0;
+    if (m_state == StoppedState)
+        return;
+    if (m_position < m_start || (hasStop() && m_position >= m_stop))
+        setPosition(m_start);
+}
+
+void MediaPlayer::setRenderer(VideoRenderer *renderer)
+{
+    m_renderer = renderer;
+    if (m_renderer)
+        m_renderer->setFrame(m_frame);
+}
+
+VideoRenderer *MediaPlayer::renderer() const
+{
+    return m_renderer.data();
+}
+
+qint64 MediaPlayer::clamped(qint64 position) const
+{
+    position = qMax(position, m_start);
+    if (hasStop())
+        position = qMin(position, m_stop);
+    if (m_duration > 0)
+        position = qMin(position, m_duration);
+    return qMax<qint64>(0, position);
+}
+
+void MediaPlayer::refuse(const QString &message)
+{
+    qWarning().noquote() << "MediaPlayer:" << message;
+    if (m_state != StoppedState)
+        stop();
+    emit error(message);
+}
+
+void MediaPlayer::play()
+{
+    const QUrl url = MediaSource::playableUrl(m_file);
+    if (url.isEmpty()) {
+        refuse(QStringLiteral("source refused"));
+        return;
+    }
+    if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
+        refuse(QStringLiteral("file not found"));
+        return;
+    }
+    if (m_state == PausedState && url == m_loadedUrl) {
+        pause(false);
+        return;
+    }
+    if (m_state != StoppedState) {
+        if (url == m_loadedUrl) {
+            setPosition(m_start);
+            return;
+        }
+        stop();
+    }
+    if (url != m_loadedUrl) {
+        m_loadedUrl = url;
+        m_frame = QImage();
+        m_duration = 0;
+        m_player->setMedia(url);
+    }
+    m_loopsDone = 0;
+    m_failed = false;
+    m_position = m_start;
+    m_seekTarget = m_start > 0 ? m_start : -1;
+    m_state = PlayingState;
+    m_startPending = true;
+    if (m_start > 0)
+        m_player->setPosition(m_start);
+    m_player->play();
+    emit stateChanged(m_state);
+    // Media already loaded starts at once; new media reports through its status.
+    onBackendStatus(m_player->mediaStatus());
+}
+
+void MediaPlayer::pause(bool on)
+{
+    if (on && m_state == PlayingState) {
+        m_state = PausedState;
+        m_player->pause();
+        emit stateChanged(m_state);
+        emit paused(true);
+    } else if (!on && m_state == PausedState) {
+        m_state = PlayingState;
+        m_player->play();
+        emit stateChanged(m_state);
+        emit paused(false);
+    }
+}
+
+void MediaPlayer::togglePause()
+{
+    if (m_state == StoppedState)
+        play();
+    else
+        pause(m_state == PlayingState);
+}
+
+void MediaPlayer::stop()
+{
+    if (m_state == StoppedState)
+        return;
+    stopAt(m_position);
+}
+
+void MediaPlayer::stopAt(qint64 position)
+{
+    m_state = StoppedState;
+    m_startPending = false;
+    m_seekTarget = -1;
+    m_player->stop();
+    emit stateChanged(m_state);
+    emit stoppedAt(position);
+    emit stopped();
+}
+
+void MediaPlayer::setPosition(qint64 position)
+{
+    if (m_state == StoppedState)
+        return;
+    position = clamped(position);
+    m_seekTarget = position;
+    m_position = position;
+    m_player->setPosition(position);
+}
+
+void MediaPlayer::loopOrStop()
+{
+    if (m_repeat < 0 || m_loopsDone < m_repeat) {
+        ++m_loopsDone;
+        m_seekTarget = m_start;
+        m_player->setPosition(m_start);
+        if (m_player->state() != QMediaPlayer::PlayingState && m_state == PlayingState)
+            m_player->play();
+        return;
+    }
+    stopAt(hasStop() ? m_stop : m_position);
+}
+
+void MediaPlayer::onBackendPosition(qint64 position)
+{
+    if (m_state == StoppedState || m_startPending)
+        return;
+    if (m_seekTarget >= 0) {
+        const bool stale = position < m_seekTarget - seekTolerance ||
+                           (hasStop() && position >= m_stop && m_seekTarget < m_stop);
+        if (stale)
+            return;
+        m_seekTarget = -1;
+    }
+    if (hasStop() && position >= m_stop) {
+        if (m_state == PlayingState)
+            loopOrStop();
+        return;
+    }
+    if (position < m_start)
+        return;
+    m_position = position;
+    emit positionChanged(position);
+}
+
+void MediaPlayer::onBackendStatus(QMediaPlayer::MediaStatus status)
+{
+    switch (status) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+        if (m_startPending && m_state != StoppedState) {
+            m_startPending = false;
+            emit started();
+            if (m_state == PausedState)
+                emit paused(true);
+        }
+        break;
+    case QMediaPlayer::EndOfMedia:
+        if (m_state == PlayingState) {
+            m_position = m_duration > 0 ? m_duration : m_position;
+            loopOrStop();
+        }
+        break;
+    case QMediaPlayer::InvalidMedia:
+        fail(QStringLiteral("media cannot be played"));
+        break;
+    default:
+        break;
+    }
+}
+
+void MediaPlayer::onBackendError()
+{
+    if (m_player->error() == QMediaPlayer::NoError)
+        return;
+    // The backend's text may name the source (and its query): only the kind is told.
+    fail(QStringLiteral("playback error %1").arg(int(m_player->error())));
+}
+
+void MediaPlayer::fail(const QString &message)
+{
+    // The backend may report one failure as a status and as an error.
+    m_loadedUrl = QUrl();
+    if (m_failed)
+        return;
+    m_failed = true;
+    qWarning().noquote() << "MediaPlayer:" << message;
+    if (m_state != StoppedState)
+        stopAt(m_position);
+    emit error(message);
+}
+
+void MediaPlayer::onFrame(const QImage &frame)
+{
+    m_frame = frame;
+    if (m_renderer)
+        m_renderer->setFrame(frame);
+}

@@ -1,0 +1,111 @@
+#include "recording/recordaudiobase.h"
+
+#include "app/privatefiles.h"
+#include "recording/audioconverter.h"
+
+#include <QAudioDeviceInfo>
+#include <QAudioEncoderSettings>
+#include <QAudioRecorder>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+const QString opusCodec = QStringLiteral("audio/x-opus");
+} // namespace
+
+RecordAudioBase::RecordAudioBase(QObject *parent)
+    : QObject(parent), m_converter(new AudioConverter(this)), m_recorder(new QAudioRecorder(this))
+{
+    m_opusSupported = m_recorder->supportedAudioCodecs().contains(opusCodec);
+    m_extension = m_opusSupported ? QStringLiteral("ogg") : QStringLiteral("wav");
+    QAudioEncoderSettings settings;
+    settings.setCodec(m_opusSupported ? opusCodec : QStringLiteral("audio/pcm"));
+    settings.setChannelCount(-1);
+    settings.setSampleRate(-1);
+    settings.setBitRate(0);
+    settings.setQuality(QMultimedia::NormalQuality);
+    settings.setEncodingMode(QMultimedia::ConstantQualityEncoding);
+    m_recorder->setEncodingSettings(settings);
+    connect(m_recorder, &QMediaRecorder::stateChanged, this, &RecordAudioBase::onRecorderState);
+    connect(m_recorder, &QMediaRecorder::statusChanged, this,
+            [this](QMediaRecorder::Status status) {
+                if (status == QMediaRecorder::RecordingStatus && m_recording)
+                    m_captured = true;
+            });
+    connect(m_converter, &AudioConverter::finished, this,
+            &RecordAudioBase::micAudioConvertFinished);
+}
+
+bool RecordAudioBase::isRecording() const
+{
+    return m_recorder->state() == QMediaRecorder::RecordingState;
+}
+
+void RecordAudioBase::micStart()
+{
+    if (isRecording() || m_recording) {
+        qInfo().noquote() << "RecordAudioBase: already recording";
+        return;
+    }
+    if (QAudioDeviceInfo::defaultInputDevice().isNull()) {
+        qInfo().noquote() << "RecordAudioBase: no microphone";
+        return;
+    }
+    const QString dir = PrivateFiles::processTempDir();
+    if (dir.isEmpty()) {
+        qInfo().noquote() << "RecordAudioBase: no private folder for the recording";
+        return;
+    }
+    m_fileName =
+        QStringLiteral("%1/voice_message_%2.%3")
+            .arg(dir, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")),
+                 m_extension);
+    m_recorder->setOutputLocation(QUrl::fromLocalFile(m_fileName));
+    m_captured = false;
+    m_recorder->record();
+    if (m_recorder->state() == QMediaRecorder::RecordingState) {
+        qInfo().noquote() << "Started audio recording..." << m_fileName;
+        emit micStarted();
+        return;
+    }
+    qInfo().noquote() << "RecordAudioBase:" << m_recorder->errorString();
+}
+
+void RecordAudioBase::micStop()
+{
+    qInfo().noquote() << "Finished audio recording";
+    m_recorder->stop();
+}
+
+void RecordAudioBase::micCancel()
+{
+    m_recording = false;
+    qInfo().noquote() << "Cancelled audio recording";
+    m_recorder->stop();
+    if (!m_fileName.isEmpty())
+        QFile::remove(m_fileName);
+}
+
+void RecordAudioBase::onRecorderState(QMediaRecorder::State state)
+{
+    if (state == QMediaRecorder::RecordingState) {
+        m_recording = true;
+        return;
+    }
+    if (state != QMediaRecorder::StoppedState || !m_recording)
+        return;
+    m_recording = false;
+    if (!m_captured) {
+        // Stopped before the first sound arrived: the file holds no recording.
+        qInfo().noquote() << "RecordAudioBase: nothing was recorded";
+        QFile::remove(m_fileName);
+        return;
+    }
+    if (m_opusSupported)
+        m_converter->startContainerConverting(m_fileName);
+    else
+        m_converter->startConverting(m_fileName);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMediaRecorder>
+#include <QObject>
+#include <QString>
+
+class AudioConverter;
+class QAudioRecorder;
+
+// Records a voice message from the microphone into the process's private folder and,
+// when the recording stops, has it converted to Ogg with Opus sound. The file to attach
+// is announced once per stopped recording; a cancelled one is deleted.
+class RecordAudioBase : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RecordAudioBase(QObject *parent = nullptr);
+
+    bool isRecording() const;
+    bool isOpusSupported() const { return m_opusSupported; }
+    QString fileName() const { return m_fileName; }
+    AudioConverter *converter() const { return m_converter; }
+
+public slots:
+    void micStart();
+    void micStop();
+    void micCancel();
+
+signals:
+    void micStarted();
+    void micAudioConvertFinished(const QString &filename);
+
+private:
+    void onRecorderState(QMediaRecorder::State state);
+
+    AudioConverter *m_converter = nullptr;
+    QAudioRecorder *m_recorder = nullptr;
+    QString m_fileName;
+    QString m_extension;
+    bool m_recording = false;
+    bool m_opusSupported = false;
+    // The recorder delivered sound for the current recording.
+    bool m_captured = false;
+};

@@ -1,0 +1,22 @@
+set(_kit ${CMAKE_SOURCE_DIR}/tests/widgets/picturetestkit.cpp
+         ${CMAKE_SOURCE_DIR}/tests/widgets/picturetestkit.h)
+set(_media ${CMAKE_SOURCE_DIR}/tests/gallery/mediafiles.cpp
+           ${CMAKE_SOURCE_DIR}/tests/gallery/mediafiles.h)
+tavo_test(tst_trimslider
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trimslider.cpp ${_kit}
+  LIBS tavo_recording LABELS recording ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
+target_include_directories(tst_trimslider PRIVATE ${CMAKE_SOURCE_DIR}/tests/widgets)
+
+# Records from the sound server of the test run (its default source is a 440 Hz sine).
+tavo_test(tst_voicemessage
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_voicemessage.cpp ${_media}
+  LIBS tavo_recording LABELS recording ENV QT_QPA_PLATFORM=offscreen TIMEOUT 120)
+target_include_directories(tst_voicemessage PRIVATE ${CMAKE_SOURCE_DIR}/tests/gallery)
+target_compile_definitions(tst_voicemessage PRIVATE TAVO_FFMPEG_LINK="${TAVO_FFMPEG_LINK}")
+add_dependencies(tst_voicemessage tavo_ffmpeg_link)
+# The same program without a sound server: nothing is recorded and nothing breaks.
+add_test(NAME tst_voicemessage_nosound
+  COMMAND ${TAVO_PRIVATE_HOME_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/tst_voicemessage_nosound.home
+          $<TARGET_FILE:tst_voicemessage> noSoundServer)
+set_tests_properties(tst_voicemessage_nosound PROPERTIES TIMEOUT 60 LABELS recording
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVO_NO_SOUND_SERVER=1;PULSE_SERVER=unix:/nonexistent/pulse/native")

@@ -1,0 +1,333 @@
+#include "mediafiles.h"
+
+#include "app/privatefiles.h"
+#include "recording/audioconverter.h"
+#include "recording/recordaudiobase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A stand-in for the program: a shell script; "$out" is the last argument (what it writes).
+QString writeFake(const QTemporaryDir &dir, const QString &name, const QString &body)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write("#!/bin/sh\nfor out; do :; done\n" + body.toUtf8() + "\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+class TestVoiceMessage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void programLinkBesideExecutable();
+    void recordsAndConverts_data();
+    void recordsAndConverts();
+    void cancelLeavesNothing();
+    void secondStartIsIgnored();
+    void stopWithoutStartConvertsNothing();
+    void stopBeforeSoundLeavesNothing();
+    void converterResults_data();
+    void converterResults();
+    void busyConverterRefuses();
+    void noSoundServer();
+
+private:
+    RecordAudioBase *newRecorder(QObject *parent);
+    QTemporaryDir m_media;
+    QString m_wav, m_ogg;
+};
+
+void TestVoiceMessage::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    m_wav = m_media.filePath("sample.wav");
+    m_ogg = m_media.filePath("sample.ogg");
+    QVERIFY(MediaFiles::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t",
+                                "1", "-c:a", "pcm_s16le", m_wav}));
+    QVERIFY(MediaFiles::makeOpus(m_ogg, 1));
+}
+
+void TestVoiceMessage::init()
+{
+    // Recordings of an earlier test never count for the next.
+    const QString dir = PrivateFiles::processTempDir();
+    for (const QString &name : entries(dir))
+        QFile::remove(dir + '/' + name);
+}
+
+RecordAudioBase *TestVoiceMessage::newRecorder(QObject *parent)
+{
+    auto *recorder = new RecordAudioBase(parent);
+    recorder->converter()->setProgram(QStringLiteral(TAVO_FFMPEG_LINK));
+    return recorder;
+}
+
+void TestVoiceMessage::programLinkBesideExecutable()
+{
+    const QFileInfo link(QStringLiteral(TAVO_FFMPEG_LINK));
+    QVERIFY(link.isSymLink());
+    QVERIFY(link.isExecutable());
+    QCOMPARE(link.absolutePath(), QFileInfo(QStringLiteral(TAVO_EXECUTABLE)).absolutePath());
+    // Without a test's choice, the converter runs the program beside its own executable.
+    AudioConverter converter;
+    QCOMPARE(converter.program(), QCoreApplication::applicationDirPath() + "/ffmpeg");
+}
+
+void TestVoiceMessage::recordsAndConverts_data()
+{
+    QTest::addColumn<QString>("fake"); // empty: the program beside the executable
+    QTest::newRow("converted") << "";
+    QTest::newRow("program fails") << "echo partial > \"$out\"; exit 1";
+}
+
+void TestVoiceMessage::recordsAndConverts()
+{
+    if (qEnvironmentVariableIsSet("TAVO_NO_SOUND_SERVER"))
+        QSKIP("needs the sound server");
+    QFETCH(QString, fake);
+    QTemporaryDir programs;
+    QObject owner;
+    RecordAudioBase *recorder = newRecorder(&owner);
+    if (fake == "MISSING")
+        recorder->converter()->setProgram(programs.filePath("ffmpeg"));
+    else if (!fake.isEmpty())
+        recorder->converter()->setProgram(writeFake(programs, "ffmpeg", fake));
+    QSignalSpy started(recorder, &RecordAudioBase::micStarted);
+    QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
+    recorder->micStart();
+    QCOMPARE(started.count(), 1);
+    QVERIFY(recorder->isRecording());
+    const QString dir = QFileInfo(recorder->fileName()).absolutePath();
+    QCOMPARE(dir, PrivateFiles::processTempDir());
+    QCOMPARE(QFileInfo(dir).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    QVERIFY(QFileInfo(recorder->fileName()).fileName().startsWith("voice_message_"));
+    QElapsedTimer clock;
+    clock.start();
+    // The sound server's first block takes a while: 2 s are recorded once sound flows.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recorder->fileName()).size() > 0, 8000);
+    QTest::qWait(2000);
+    recorder->micStop();
+    const qint64 wall = clock.elapsed();
+    QVERIFY(finished.wait(10000));
+    QTest::qWait(300);
+    QCOMPARE(finished.count(), 1);
+    const QString file = finished.first().first().toString();
+    QCOMPARE(QFileInfo(file).absolutePath(), dir);
+    if (fake.isEmpty()) {
+        QVERIFY2(file.endsWith(".ogg"), qPrintable(file));
+        QCOMPARE(MediaFiles::probeFormat(file), QStringLiteral("ogg"));
+    } else {
+        // The recording as it was made, not the program's partial output.
+        QCOMPARE(file, recorder->fileName());
+    }
+    QCOMPARE(MediaFiles::probeAudioCodec(file),
+             QString(recorder->isOpusSupported() || fake.isEmpty() ? "opus" : "pcm_s16le"));
+    // From the start to the stop, nothing lost.
+    const qint64 ms = MediaFiles::probeDurationMs(file);
+    QVERIFY2(ms >= 2000 - 300 && qAbs(ms - wall) <= 300,
+             qPrintable(QStringLiteral("%1 of %2").arg(ms).arg(wall)));
+    QCOMPARE(entries(dir), QStringList{QFileInfo(file).fileName()});
+    QFile::remove(file);
+}
+
+void TestVoiceMessage::cancelLeavesNothing()
+{
+    if (qEnvironmentVariableIsSet("TAVO_NO_SOUND_SERVER"))
+        QSKIP("needs the sound server");
+    QObject owner;
+    RecordAudioBase *recorder = newRecorder(&owner);
+    QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
+    recorder->micStart();
+    QVERIFY(recorder->isRecording());
+    QTest::qWait(500);
+    recorder->micCancel();
+    QTest::qWait(1000);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!recorder->isRecording());
+    QVERIFY2(entries(PrivateFiles::processTempDir()).isEmpty(),
+             qPrintable(entries(PrivateFiles::processTempDir()).join(' ')));
+    QTest::qWait(1000);
+    QVERIFY2(entries(PrivateFiles::processTempDir()).isEmpty(),
+             qPrintable(entries(PrivateFiles::processTempDir()).join(' ')));
+}
+
+void TestVoiceMessage::secondStartIsIgnored()
+{
+    if (qEnvironmentVariableIsSet("TAVO_NO_SOUND_SERVER"))
+        QSKIP("needs the sound server");
+    QObject owner;
+    RecordAudioBase *recorder = newRecorder(&owner);
+    QSignalSpy started(recorder, &RecordAudioBase::micStarted);
+    QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
+    recorder->micStart();
+    const QString first = recorder->fileName();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(first).size() > 0, 8000);
+    QTest::qWait(1100);
+    recorder->micStart();
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(recorder->fileName(), first);
+    QTest::qWait(300);
+    recorder->micStop();
+    QVERIFY(finished.wait(10000));
+    QTest::qWait(300);
+    QCOMPARE(finished.count(), 1);
+    const QString file = finished.first().first().toString();
+    QVERIFY2(entries(PrivateFiles::processTempDir()) == QStringList{QFileInfo(file).fileName()},
+             qPrintable(entries(PrivateFiles::processTempDir()).join(' ')));
+    QFile::remove(file);
+}
+
+void TestVoiceMessage::stopWithoutStartConvertsNothing()
+{
+    QObject owner;
+    RecordAudioBase *recorder = newRecorder(&owner);
+    QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
+    recorder->micStop();
+    recorder->micCancel();
+    QTest::qWait(300);
+    QCOMPARE(finished.count(), 0);
+}
+
+void TestVoiceMessage::stopBeforeSoundLeavesNothing()
+{
+    if (qEnvironmentVariableIsSet("TAVO_NO_SOUND_SERVER"))
+        QSKIP("needs the sound server");
+    QObject owner;
+    RecordAudioBase *recorder = newRecorder(&owner);
+    QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
+    recorder->micStart();
+    QVERIFY(recorder->isRecording());
+    recorder->micStop();
+    QTest::qWait(1500);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY2(entries(PrivateFiles::processTempDir()).isEmpty(),
+             qPrintable(entries(PrivateFiles::processTempDir()).join(' ')));
+}
+
+void TestVoiceMessage::converterResults_data()
+{
+    QTest::addColumn<QString>("fake"); // empty: the real program
+    QTest::addColumn<bool>("opusInput");
+    QTest::addColumn<bool>("returns");
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("pcm converted") << "" << false << true << true;
+    QTest::newRow("opus copied into its own name") << "" << true << true << true;
+    QTest::newRow("exit 1 after partial output")
+        << "echo partial > \"$out\"; exit 1" << false << true << false;
+    QTest::newRow("exit 1 on an ogg recording")
+        << "echo partial > \"$out\"; exit 1" << true << true << false;
+    QTest::newRow("crash after partial output")
+        << "echo partial > \"$out\"; kill -9 $$" << true << true << false;
+    QTest::newRow("exit 0 without output") << "exit 0" << true << true << false;
+    QTest::newRow("no program") << "MISSING" << true << false << false;
+}
+
+void TestVoiceMessage::converterResults()
+{
+    QFETCH(QString, fake);
+    QFETCH(bool, opusInput);
+    QFETCH(bool, returns);
+    QFETCH(bool, converted);
+    QTemporaryDir work, programs;
+    const QString input = work.filePath(opusInput ? "voice_message_x.ogg" : "voice_message_x.wav");
+    QVERIFY(QFile::copy(opusInput ? m_ogg : m_wav, input));
+    const QByteArray before = digest(input);
+
+    AudioConverter converter;
+    if (fake.isEmpty())
+        converter.setProgram(QStringLiteral(TAVO_FFMPEG_LINK));
+    else if (fake == "MISSING")
+        converter.setProgram(programs.filePath("ffmpeg"));
+    else
+        converter.setProgram(writeFake(programs, "ffmpeg", fake));
+    QSignalSpy finished(&converter, &AudioConverter::finished);
+    const bool result =
+        opusInput ? converter.startContainerConverting(input) : converter.startConverting(input);
+    QCOMPARE(result, returns);
+    if (finished.isEmpty())
+        QVERIFY(finished.wait(10000));
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 1);
+    const QString file = finished.first().first().toString();
+    if (converted) {
+        QCOMPARE(file, work.filePath("voice_message_x.ogg"));
+        QCOMPARE(MediaFiles::probeAudioCodec(file), QStringLiteral("opus"));
+        QCOMPARE(MediaFiles::probeFormat(file), QStringLiteral("ogg"));
+        QVERIFY(qAbs(MediaFiles::probeDurationMs(file) - 1000) <= 100);
+    } else {
+        QCOMPARE(file, input);
+        QCOMPARE(digest(input), before);
+    }
+    QCOMPARE(entries(work.path()), QStringList{QFileInfo(file).fileName()});
+}
+
+void TestVoiceMessage::busyConverterRefuses()
+{
+    QTemporaryDir work, programs;
+    const QString input = work.filePath("voice_message_y.wav");
+    QVERIFY(QFile::copy(m_wav, input));
+    AudioConverter converter;
+    converter.setProgram(writeFake(programs, "ffmpeg", "sleep 1; exit 1"));
+    QSignalSpy finished(&converter, &AudioConverter::finished);
+    QVERIFY(converter.startConverting(input));
+    const QString other = work.filePath("voice_message_z.wav");
+    QVERIFY(!converter.startContainerConverting(other));
+    QVERIFY(finished.wait(5000));
+    QTest::qWait(100);
+    // The refused call changed nothing: the running conversion reports its own input.
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toString(), input);
+}
+
+void TestVoiceMessage::noSoundServer()
+{
+    if (!qEnvironmentVariableIsSet("TAVO_NO_SOUND_SERVER"))
+        QSKIP("run by the test without a sound server");
+    QObject owner;
+    RecordAudioBase *recorder = newRecorder(&owner);
+    QSignalSpy started(recorder, &RecordAudioBase::micStarted);
+    QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
+    recorder->micStart();
+    recorder->micStart();
+    QTest::qWait(500);
+    recorder->micStop();
+    QTest::qWait(500);
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!recorder->isRecording());
+    QCOMPARE(finished.count(), 0);
+}
+
+QTEST_MAIN(TestVoiceMessage)
+#include "tst_voicemessage.moc"
