@@ -17,7 +17,8 @@ const QString kStudio = QStringLiteral("demo-studio");
 const QString kNorthwind = QStringLiteral("northwind-partners");
 // The company menu's button is the only thing drawn in this blue.
 const QRgb kCompanyIconBlue = qRgb(0x38, 0x6a, 0xb3);
-// The service requests of one company switch, pictures aside.
+// The service requests of one company switch, pictures aside: 19 here, up to 22 on two
+// busy cores (whether the new socket is up before the app-init reply varies).
 const int kMaxSwitchRequests = 24;
 
 int differingPixels(const QImage &a, const QImage &b)
