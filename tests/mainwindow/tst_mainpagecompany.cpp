@@ -176,9 +176,13 @@ void TestMainPageCompany::doubleEscAtEveryVisitAndFromTheCommentList()
         // One Escape: the hint shows and goes again; the page stays.
         const QImage before = m_driver.grab(main);
         ProgramDriver::key("Escape");
-        QTest::qWait(150);
-        const QImage hinted = m_driver.grab(main);
-        QVERIFY2(differingPixels(before, hinted) > 200, qPrintable(QString("visit %1").arg(visit)));
+        // The hint shows for 750 ms: grab until it does, a busy machine draws late.
+        QElapsedTimer shown;
+        shown.start();
+        int hinted = 0;
+        while (hinted <= 200 && shown.elapsed() < 700)
+            hinted = differingPixels(before, m_driver.grab(main));
+        QVERIFY2(hinted > 200, qPrintable(QString("visit %1").arg(visit)));
         QTest::qWait(1200);
         QVERIFY(!listShows());
         QVERIFY2(differingPixels(before, m_driver.grab(main)) < 200,
