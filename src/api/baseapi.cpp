@@ -69,8 +69,8 @@ BaseAPI::BaseAPI(QObject *parent) : QObject(parent), m_timeoutMs(s_defaultTimeou
     // signs out, never the one still inside its own signal.
     QWidget *window = Globals::instance()->mainWindow();
     if (window && window->metaObject()->indexOfSlot("onLogout()") >= 0)
-        m_signOutConnection = connect(this, SIGNAL(authenticationError()), window,
-                                      SLOT(onLogout()), Qt::QueuedConnection);
+        m_signOutConnection = connect(this, SIGNAL(authenticationError()), window, SLOT(onLogout()),
+                                      Qt::QueuedConnection);
 }
 
 void BaseAPI::keepSessionOnAuthenticationError()
@@ -191,6 +191,9 @@ void BaseAPI::resetError()
 
 void BaseAPI::enqueue()
 {
+    // Without parameters a call repeats the last queued one: that one answers both.
+    if (!m_queue.isEmpty())
+        return;
     enqueueApiRequest(this);
 }
 

@@ -81,7 +81,8 @@ public:
                                      int *seconds);
 
 public slots:
-    // enqueueApiRequest on this object, without parameters.
+    // enqueueApiRequest on this object, without parameters; nothing when a call already
+    // waits in the queue.
     void enqueue();
 
 signals:

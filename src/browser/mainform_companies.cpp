@@ -243,6 +243,9 @@ void MainForm::updateProjects()
     SocketIO *socket = Globals::instance()->socket();
     if (!socket || !socket->isConnected())
         return;
+    // A queued call asks the same and leaves after this ask: its reply serves it.
+    if (m_projectsApi->queuedCalls() > 0)
+        return;
     enqueueApiRequest(m_projectsApi,
                       QMap<QString, QString>{{QStringLiteral("is_active"), QStringLiteral("1")}});
 }

@@ -110,7 +110,9 @@ private:
     void setUpSignInFlows();
     void onAppInitFinished();
     void onAppInitError();
-    void showMainPage();
+    // readReply: the page did not see the app-init reply itself (it was built after it
+    // came, or there was none).
+    void showMainPage(bool readReply = true);
     void onSocketConnected();
     void onSocketClosed();
     void onActivityTimer();

@@ -54,7 +54,7 @@ void MainWindow::setUpSignInFlows()
     m_newEventRetry.setInterval(m_trayTimings.newEventRetryMs);
     connect(&m_newEventRetry, &QTimer::timeout, this, [this] {
         if (m_authorized)
-            enqueueApiRequest(m_newEventApi);
+            m_newEventApi->enqueue();
     });
     connect(&m_socket, &SocketIO::dashboardEvent, m_newEventApi, &BaseAPI::enqueue,
             Qt::QueuedConnection);
@@ -93,8 +93,9 @@ void MainWindow::onAppInitFinished()
             options->setTimezoneOffset(company->timezoneOffset());
         }
     }
+    // A page built before this reply reads it through its own connection.
     if (m_authorized)
-        showMainPage();
+        showMainPage(false);
     else
         onAuthorized(true);
 }
@@ -156,7 +157,7 @@ void MainWindow::onAuthorized(bool isOnline)
 }
 
 // The steps an app-init reply runs whether or not the user was signed in before.
-void MainWindow::showMainPage()
+void MainWindow::showMainPage(bool readReply)
 {
     Globals *globals = Globals::instance();
     m_blinkOn = true;
@@ -169,7 +170,8 @@ void MainWindow::showMainPage()
     actions->captureVideo()->setVisible(true);
     if (m_mainForm) {
         m_mainForm->onLogin();
-        m_mainForm->onAppInit();
+        if (readReply)
+            m_mainForm->onAppInit();
     }
 }
 
@@ -282,7 +284,7 @@ void MainWindow::setNotificationCount(int notificationCount)
 void MainWindow::onSocketConnected()
 {
     emit requestProjectsUpdate();
-    enqueueApiRequest(m_newEventApi);
+    m_newEventApi->enqueue();
     if (!m_activityTimer.isActive())
         m_activityTimer.start(activityIntervalMs);
 }
@@ -342,7 +344,7 @@ void MainWindow::refreshOnActivation()
         return;
     switch (m_activationRefresh.next()) {
     case ActivationRefresh::Action::RequestCount:
-        enqueueApiRequest(m_newEventApi);
+        m_newEventApi->enqueue();
         break;
     case ActivationRefresh::Action::ReloadTickets:
         m_mainForm->updateTickets();

@@ -44,6 +44,7 @@ private slots:
     void realIntervalSilence();
     void queueSendsInOrderWithCopiedArguments();
     void queueMovesOnAfterFailureAndTimeout();
+    void repeatedAskJoinsTheQueuedCall();
     void destroyedObjectDropsQueue();
     void abortWithoutReplyChangesNothing();
     void serverClockAndCompanyStamp();
@@ -534,6 +535,32 @@ void TestBaseApi::queueMovesOnAfterFailureAndTimeout()
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/ok").size(), 1, 5000);
     QCOMPARE(m_service.received().size(), 3);
+}
+
+// An ask without parameters repeats the last queued call: while one waits, it adds none.
+void TestBaseApi::repeatedAskJoinsTheQueuedCall()
+{
+    Reply slow = Reply::withJson(200, QJsonObject());
+    slow.delayMs = 200;
+    QVERIFY(m_service.script("GET", "/first", slow));
+    QVERIFY(m_service.script("GET", "/second", slow));
+    ProbeGet api;
+    api.path = "/first";
+    QSignalSpy finished(&api, &BaseAPI::finished);
+    api.enqueue(); // idle: at once
+    api.enqueue(); // in flight: queued
+    QCOMPARE(api.queuedCalls(), 1);
+    api.enqueue();
+    api.enqueue();
+    QCOMPARE(api.queuedCalls(), 1);
+    QVERIFY(!enqueueApiRequest(&api, QString("/second")));
+    api.enqueue(); // would send "/second" again
+    QCOMPARE(api.queuedCalls(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 5000);
+    QTest::qWait(300);
+    QCOMPARE(finished.count(), 3);
+    QCOMPARE(m_service.received("GET", "/first").size(), 2);
+    QCOMPARE(m_service.received("GET", "/second").size(), 1);
 }
 
 void TestBaseApi::destroyedObjectDropsQueue()

@@ -153,6 +153,7 @@ private slots:
     void restartOfflineShowsTheCachedState();
     void companySwitchShowsCacheBeforeReplies();
     void companySwitchMovesTheSocket();
+    void projectAsksJoinTheQueuedOne();
     void newProjectShowsAccessNoticeUntilAcknowledged();
     void twoCompaniesWithoutProjectsMoveOnce();
     void ticketReplyIsCachedUnderItsQuery();
@@ -589,6 +590,25 @@ void MainFormTest::companySwitchMovesTheSocket()
     QTRY_VERIFY(m_socket->isConnected());
     QCOMPARE(m_socket->connectionUrl().query(QUrl::FullyDecoded).contains("uid=" + a), true);
     QVERIFY(settle());
+}
+
+// Asks for the project list while one is on its way: one more request answers them all.
+void MainFormTest::projectAsksJoinTheQueuedOne()
+{
+    QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
+    createForm(true);
+    runAppInit({company(1, true), company(2, false)});
+    QVERIFY(settle());
+    QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}}, 300)));
+    const int asked = requestsTo("/projects");
+    QSignalSpy loaded(m_form, &MainForm::projectLoaded);
+    for (int i = 0; i < 4; ++i)
+        m_form->updateProjects();
+    QCOMPARE(m_form->m_projectsApi->queuedCalls(), 1);
+    QVERIFY(settle());
+    QCOMPARE(requestsTo("/projects"), asked + 2);
+    QCOMPARE(loaded.count(), 2);
+    QCOMPARE(m_form->currentProjectId(), 11);
 }
 
 void MainFormTest::newProjectShowsAccessNoticeUntilAcknowledged()

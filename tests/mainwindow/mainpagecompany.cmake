@@ -1,5 +1,5 @@
 # The real program in the demo world: the requests of a sign-in and its socket,
-# Double-Esc on the ticket page.
+# company switches, Double-Esc on the ticket page.
 tavo_test(tst_mainpagecompany SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainpagecompany.cpp
           LIBS tavo_app LABELS display TIMEOUT 180)
 add_dependencies(tst_mainpagecompany tavo)

@@ -1,6 +1,6 @@
 // The real program in the demo world, driven like a user: the requests a sign-in sends
-// and its socket, and the ticket page's Double-Esc at every visit and with the focus in
-// the comment list.
+// and its socket, company switches through the company menu, and the ticket page's
+// Double-Esc at every visit and with the focus in the comment list.
 #include "programdriver.h"
 #include "programhome.h"
 #include "standinservice.h"
@@ -8,11 +8,18 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QtTest>
 
 namespace {
 
 const QString kStudio = QStringLiteral("demo-studio");
+const QString kNorthwind = QStringLiteral("northwind-partners");
+// The company menu's button is the only thing drawn in this blue.
+const QRgb kCompanyIconBlue = qRgb(0x38, 0x6a, 0xb3);
+// The service requests of one company switch, pictures aside: 19 here, up to 22 on two
+// busy cores (whether the new socket is up before the app-init reply varies).
+const int kMaxSwitchRequests = 24;
 
 int differingPixels(const QImage &a, const QImage &b)
 {
@@ -36,6 +43,9 @@ private slots:
     void cleanup();
     void signInRequestsAndSocket();
     void doubleEscAtEveryVisitAndFromTheCommentList();
+    // A→B→A through the company menu: the socket follows, the shown company's events
+    // arrive, and a switch sends a bounded number of requests.
+    void companySwitchMovesTheSocket();
 
 private:
     QString signIn(ProgramHome &home, QProcess *p);
@@ -44,6 +54,9 @@ private:
     int count(const QString &apiPath) { return m_service.received("GET", apiPath).size(); }
     // "uid" for an open socket connection, "uid closed" for a closed one, in order.
     QStringList connections();
+    // Chooses entry `wanted` of the company menu, where entry `marked` is the company shown.
+    bool pickCompany(QProcess *p, const QString &main, int marked, int wanted);
+    static QString requestSummary(const QList<StandInService::Received> &requests);
 
     StandInService m_service;
     ProgramDriver m_driver;
@@ -163,9 +176,13 @@ void TestMainPageCompany::doubleEscAtEveryVisitAndFromTheCommentList()
         // One Escape: the hint shows and goes again; the page stays.
         const QImage before = m_driver.grab(main);
         ProgramDriver::key("Escape");
-        QTest::qWait(150);
-        const QImage hinted = m_driver.grab(main);
-        QVERIFY2(differingPixels(before, hinted) > 200, qPrintable(QString("visit %1").arg(visit)));
+        // The hint shows for 750 ms: grab until it does, a busy machine draws late.
+        QElapsedTimer shown;
+        shown.start();
+        int hinted = 0;
+        while (hinted <= 200 && shown.elapsed() < 700)
+            hinted = differingPixels(before, m_driver.grab(main));
+        QVERIFY2(hinted > 200, qPrintable(QString("visit %1").arg(visit)));
         QTest::qWait(1200);
         QVERIFY(!listShows());
         QVERIFY2(differingPixels(before, m_driver.grab(main)) < 200,
@@ -183,6 +200,89 @@ void TestMainPageCompany::doubleEscAtEveryVisitAndFromTheCommentList()
     QTest::qWait(300);
     ProgramDriver::xdotool({"key", "--delay", "100", "Escape", "Escape"});
     QTRY_VERIFY_WITH_TIMEOUT(listShows(), 5000);
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+bool TestMainPageCompany::pickCompany(QProcess *p, const QString &main, int marked, int wanted)
+{
+    const QRect icon = ProgramDriver::colourBounds(m_driver.grab(main), kCompanyIconBlue);
+    if (icon.isNull())
+        return false;
+    const QStringList known = m_driver.windowsOf(p);
+    ProgramDriver::clickAt(main, icon.center().x(), icon.center().y());
+    const QString menu = m_driver.newWindowOf(p, known);
+    if (menu.isEmpty())
+        return false;
+    // The menu is shown before it is painted: wait for the current choice's highlight.
+    QRect entry;
+    QElapsedTimer t;
+    t.start();
+    while (entry.isNull() && t.elapsed() < 5000)
+        entry = ProgramDriver::menuEntry(m_driver.grab(menu), marked, wanted);
+    if (entry.isNull())
+        return false;
+    ProgramDriver::clickAt(menu, entry.center().x(), entry.center().y());
+    // The menu closes with the choice.
+    while (m_driver.windowsOf(p).contains(menu) && t.elapsed() < 10000)
+        QTest::qWait(50);
+    return !m_driver.windowsOf(p).contains(menu);
+}
+
+QString TestMainPageCompany::requestSummary(const QList<StandInService::Received> &requests)
+{
+    QMap<QString, int> counts;
+    for (const auto &r : requests)
+        ++counts[QString::fromLatin1(r.method) + ' ' + r.apiPath];
+    QStringList out;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        out << QString("%1 x%2").arg(it.key()).arg(it.value());
+    return out.join(", ");
+}
+
+void TestMainPageCompany::companySwitchMovesTheSocket()
+{
+    ProgramHome home;
+    QProcess *p = m_driver.start(home, m_service);
+    const QString main = signIn(home, p);
+    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    settle();
+    // This program's connection is the newest; earlier programs' closed before it.
+    QTRY_VERIFY_WITH_TIMEOUT(connections().size() > 0 && connections().last() == kStudio, 5000);
+    const int first = connections().size() - 1;
+    auto ours = [&] { return connections().mid(first); };
+
+    struct Step
+    {
+        int marked, wanted;
+        QStringList connections;
+    };
+    const QList<Step> steps{{0, 1, {kStudio + " closed", kNorthwind}},
+                            {1, 0, {kStudio + " closed", kNorthwind + " closed", kStudio}}};
+    for (const Step &step : steps) {
+        const int asked = m_service.received().size();
+        QVERIFY2(pickCompany(p, main, step.marked, step.wanted), qPrintable(home.log()));
+        QTRY_COMPARE_WITH_TIMEOUT(ours().join(", "), step.connections.join(", "), 10000);
+        settle();
+        QList<StandInService::Received> sent;
+        for (const auto &r : m_service.received().mid(asked))
+            if (r.path.startsWith(StandInService::apiPrefix()))
+                sent << r;
+        const QString summary = QString("switch to %1: %2 requests: %3")
+                                    .arg(step.connections.last())
+                                    .arg(sent.size())
+                                    .arg(requestSummary(sent));
+        qInfo().noquote() << summary;
+        QVERIFY2(sent.size() <= kMaxSwitchRequests, qPrintable(summary));
+        if (step.wanted == 1) {
+            // The shown company's events reach the page: it asks for that company's projects.
+            const int projects = count("/projects");
+            QVERIFY(m_service.socketEmit("project_changed", QJsonObject{}, kNorthwind));
+            QTRY_COMPARE_WITH_TIMEOUT(count("/projects"), projects + 1, 5000);
+            QCOMPARE(m_service.received("GET", "/projects").last().header("client-company"),
+                     kNorthwind.toUtf8());
+            settle();
+        }
+    }
     QVERIFY(ProgramDriver::quit(home, p));
 }
 

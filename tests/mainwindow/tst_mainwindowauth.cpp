@@ -66,6 +66,7 @@ private slots:
     void cleanup();
     void manyUnauthorizedRepliesSignOutOnce();
     void appInitWhileSignedInKeepsThePageAndSize();
+    void appInitReplyIsReadOnceByThePage();
     void failedHotkeysBadgeTheAvatar();
     void onlineEventsRequestEachNewUserOnce();
     void failedCountIsAskedAgainAfterFiveSeconds();
@@ -182,6 +183,27 @@ void TestMainWindowAuth::appInitWhileSignedInKeepsThePageAndSize()
     QCOMPARE(m_window->findChildren<MainForm *>().size(), 1);
     QCOMPARE(m_window->size(), size);
     QVERIFY(m_window->windowTitle().contains("User: User One Renamed"));
+}
+
+// The page reads a later app-init reply once: one project list follows it.
+void TestMainWindowAuth::appInitReplyIsReadOnceByThePage()
+{
+    signIn();
+    auto projects = [this] { return m_service.received("GET", "/projects").size(); };
+    auto settle = [this] {
+        int seen = -1;
+        for (int i = 0; i < 100 && m_service.received().size() != seen; ++i) {
+            seen = m_service.received().size();
+            QTest::qWait(300);
+        }
+    };
+    settle();
+    const int before = projects();
+    QSignalSpy done(m_window->appInitApi(), &BaseAPI::finished);
+    m_window->initAppFromApi();
+    QVERIFY(done.wait(5000));
+    settle();
+    QCOMPARE(projects(), before + 1);
 }
 
 void TestMainWindowAuth::failedHotkeysBadgeTheAvatar()

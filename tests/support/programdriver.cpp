@@ -110,6 +110,69 @@ QImage ProgramDriver::grab(const QString &window)
     return QImage(file);
 }
 
+QStringList ProgramDriver::windowsOf(QProcess *p)
+{
+    return xdotool({"search", "--onlyvisible", "--pid", QString::number(p->processId()),
+                    "--classname", "^tavo$"})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+QString ProgramDriver::newWindowOf(QProcess *p, const QStringList &known, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        const QStringList ids = windowsOf(p);
+        for (int i = ids.size() - 1; i >= 0; --i)
+            if (!known.contains(ids.at(i)))
+                return ids.at(i);
+        QTest::qWait(50);
+    } while (t.elapsed() < timeoutMs);
+    return QString();
+}
+
+QRect ProgramDriver::colourBounds(const QImage &img, QRgb colour)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == colour)
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+// The highlighted entry is the band of rows whose middle half shows more of the
+// highlight than of white (its text's smoothed edges are neither).
+QRect ProgramDriver::menuEntry(const QImage &menu, int marked, int wanted)
+{
+    const QRgb highlight = qRgb(0xec, 0xec, 0xec);
+    const int from = menu.width() / 4, to = menu.width() * 3 / 4;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < menu.height(); ++y) {
+        int lit = 0, white = 0;
+        for (int x = from; x < to; ++x) {
+            lit += menu.pixel(x, y) == highlight;
+            white += menu.pixel(x, y) == qRgb(255, 255, 255);
+        }
+        if (lit > white && lit * 8 > to - from) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        } else if (top >= 0) {
+            break;
+        }
+    }
+    if (top < 0)
+        return QRect();
+    int left = from, right = to;
+    while (left > 0 && menu.pixel(left - 1, top) == highlight)
+        --left;
+    while (right < menu.width() - 1 && menu.pixel(right + 1, top) == highlight)
+        ++right;
+    const int height = bottom - top + 1;
+    return QRect(left, top + (wanted - marked) * height, right - left + 1, height);
+}
+
 int ProgramDriver::metric(ProgramHome &home, int n)
 {
     const QRegularExpressionMatch m =

@@ -36,6 +36,17 @@ public:
     // while the program builds its pages), polled every 50 ms; empty when none shows.
     QString windowNamed(QProcess *p, const QString &text, int timeoutMs = 5000);
     QImage grab(const QString &window);
+    // The program's visible windows, newest last.
+    QStringList windowsOf(QProcess *p);
+    // A visible window of the program that is not among `known` (a menu that opened),
+    // polled every 50 ms; empty when none shows.
+    QString newWindowOf(QProcess *p, const QStringList &known, int timeoutMs = 5000);
+    // The bounds of the pixels of exactly this colour (an icon of its own colour).
+    static QRect colourBounds(const QImage &img, QRgb colour);
+    // Entry `wanted` of a drop menu's grab, where entry `marked` shows the highlight
+    // (the current choice); the entries are stacked and equally tall. Null when no
+    // highlight shows.
+    static QRect menuEntry(const QImage &menu, int marked, int wanted);
     // The interface metric of base n from the font size the program logged.
     static int metric(ProgramHome &home, int n);
     // The first ticket card (a white box at least minHeight tall) below the main page's
