@@ -43,6 +43,7 @@ private slots:
     void distanceRandom();
 
     void rectangleMarkLiesToleranceOutside();
+    void arrowDotAndItsMarkAreCentred();
 };
 
 void TestShapeGeometry::initTestCase()
@@ -447,6 +448,61 @@ void TestShapeGeometry::rectangleMarkLiesToleranceOutside()
     for (int y = mark.top(); y <= mark.bottom(); ++y)
         white += (selected.pixel(mark.left(), y) & 0xffffff) == 0xffffff ? 1 : 0;
     QVERIFY2(white > mark.height() / 3, qPrintable(QString::number(white)));
+}
+
+namespace {
+// The bounding box of the pixels that differ from black.
+QRect paintedBox(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) != 0)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+} // namespace
+
+void TestShapeGeometry::arrowDotAndItsMarkAreCentred()
+{
+    const QPoint click(60, 60);
+    QImage dot(120, 120, QImage::Format_RGB32);
+    dot.fill(Qt::black);
+    Arrow arrow(click, click, Qt::red, 10);
+    {
+        QPainter painter(&dot);
+        arrow.paint(&painter);
+    }
+    // A round dot of the arrow's width at the click.
+    const QRect dotBox = paintedBox(dot);
+    QVERIFY2(qAbs(dotBox.center().x() - click.x()) <= 1 &&
+                 qAbs(dotBox.center().y() - click.y()) <= 1,
+             qPrintable(QString("%1,%2 %3x%4")
+                            .arg(dotBox.x())
+                            .arg(dotBox.y())
+                            .arg(dotBox.width())
+                            .arg(dotBox.height())));
+    QVERIFY(dotBox.width() >= 9 && dotBox.width() <= 12);
+    QCOMPARE(dot.pixel(click) & 0xffffff, QColor(Qt::red).rgb() & 0xffffff);
+    // Its corner stays black: round, not square.
+    QCOMPARE(dot.pixel(dotBox.topLeft()) & 0xffffff, 0u);
+
+    QImage selected(dot.size(), QImage::Format_RGB32);
+    selected.fill(Qt::black);
+    arrow.setSelected(true);
+    {
+        QPainter painter(&selected);
+        arrow.paint(&painter);
+    }
+    const QRect markBox = paintedBox(selected);
+    QVERIFY(markBox.width() > 2 * 10);
+    QVERIFY2(qAbs(markBox.center().x() - click.x()) <= 1 &&
+                 qAbs(markBox.center().y() - click.y()) <= 1,
+             qPrintable(QString("%1,%2 %3x%4")
+                            .arg(markBox.x())
+                            .arg(markBox.y())
+                            .arg(markBox.width())
+                            .arg(markBox.height())));
 }
 
 QTEST_MAIN(TestShapeGeometry)
