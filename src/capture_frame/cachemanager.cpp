@@ -218,6 +218,7 @@ void CacheManager::upload(const Entry &entry, bool shared, int batch)
     // call it answers, whatever waited in the queue before it.
     auto send = [this, name, pixmap, shared, batch] {
         m_sentBatch = batch;
+        m_sentSession = m_session;
         m_share.setParams(name, pixmap, shared);
         m_share.sendRequest();
     };
@@ -273,8 +274,23 @@ void CacheManager::onUploadAnswered()
     }
 }
 
+void CacheManager::clear()
+{
+    m_entries.clear();
+    m_share.clearQueue();
+    m_activate.clearQueue();
+    ++m_session;
+    ++m_batch;
+    m_batchLeft = -1;
+}
+
 void CacheManager::onShareImageFinished()
 {
+    if (m_sentSession != m_session) {
+        qInfo() << "CacheManager: the answer to an upload of a cleared list is ignored";
+        m_sentBatch = 0;
+        return;
+    }
     const int id = m_share.id();
     if (id != -1) {
         const QString idText = QString::number(id);

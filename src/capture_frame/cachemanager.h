@@ -39,7 +39,9 @@ public:
     void addPixmapToIndex(const QPixmap &pixmap, const QString &name, int index,
                           const JpgExif &exif);
     void removeScreenShot(int index);
-    void clear() { m_entries.clear(); }
+    // Empties the list without storing it. Uploads still waiting are dropped and the
+    // answer of the one on the wire changes nothing: they belong to the list that went.
+    void clear();
     void saveCache();
     void loadCache();
 
@@ -79,6 +81,9 @@ private:
     int m_batchLeft = -1;
     // The batch of the upload on the wire (0: outside a batch).
     int m_sentBatch = 0;
+    // Bumped by clear(); the upload on the wire was sent in m_sentSession.
+    int m_session = 0;
+    int m_sentSession = 0;
     QString m_lastStamp;
     int m_lastSuffix = 1;
 };

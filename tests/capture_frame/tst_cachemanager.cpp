@@ -81,6 +81,7 @@ private slots:
     void otherUploadsDoNotEndTheBatch();
     void replyWithoutIdRenamesNothing();
     void emptyBatchEmitsNothing();
+    void clearedListDropsItsUploads();
     void sharedAndPrivateLinks();
     void storedListsLoad_data();
     void storedListsLoad();
@@ -339,6 +340,29 @@ void TestCacheManager::emptyBatchEmitsNothing()
     QTest::qWait(200);
     QCOMPARE(reload.count(), 0);
     QVERIFY(m_service.received("POST", "/draw-screens/create").isEmpty());
+}
+
+void TestCacheManager::clearedListDropsItsUploads()
+{
+    pushCaptures(3);
+    Reply slow = uploaded(931);
+    slow.delayMs = 400;
+    QVERIFY(m_service.script("POST", "/draw-screens/create", slow));
+    QSignalSpy reload(&cache(), &CacheManager::reloadWebGallery);
+    QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
+    cache().uploadPendingItems();
+    const QString onTheWire = cache().nameAt(0);
+    cache().clear();
+    QCOMPARE(cache().count(), 0);
+    QCOMPARE(cache().pendingUploads(), -1);
+    // A capture of the same name in the next list keeps its name.
+    cache().addPixmapToIndex(picture(Qt::red), onTheWire, 0, {});
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/draw-screens/create").size(), 1, 5000);
+    QTest::qWait(1000);
+    QCOMPARE(m_service.received("POST", "/draw-screens/create").size(), 1);
+    QCOMPARE(cache().nameAt(0), onTheWire);
+    QCOMPARE(reload.count(), 0);
+    QCOMPARE(gallery.count(), 0);
 }
 
 void TestCacheManager::sharedAndPrivateLinks()
