@@ -105,7 +105,19 @@ void TestCacheManager::initTestCase()
     QCoreApplication::setOrganizationName("Morvatex");
     QCoreApplication::setApplicationName("Tavo");
     m_home = std::make_unique<TestHome>();
-    ImagesProp::registerMetaType();
+    // The program's path: the first use of the process-wide cache registers the type.
+    QVERIFY(Globals::instance()->cacheManager());
+    QVERIFY(QMetaType::type("ImagesProp") != QMetaType::UnknownType);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << QVariant::fromValue(ImagesProp("12", JpgExif{"Tavo", second0}));
+    }
+    QDataStream in(bytes);
+    QVariant back;
+    in >> back;
+    QCOMPARE(back.value<ImagesProp>().name, QString("12"));
+    QCOMPARE(back.value<ImagesProp>().dateTime, second0);
     QString error;
     QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
 }

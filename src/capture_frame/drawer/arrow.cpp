@@ -7,6 +7,7 @@
 #include <QPolygon>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double cos33 = 0.838670567945424;

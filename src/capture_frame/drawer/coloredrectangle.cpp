@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <limits>
+
 ColoredRectangle::ColoredRectangle(QRect rect, QColor color, int width)
     : m_color(color), m_rect(rect), m_lineWidth(width)
 {
@@ -55,6 +57,7 @@ QPoint ColoredRectangle::squareCorner(const QPoint &from, const QPoint &point) c
         return int(
             qBound<qint64>(std::numeric_limits<int>::min(), v, std::numeric_limits<int>::max()));
     };
+    // The sides may not fit an int; their signs do.
     const int sw = sign(w > 0 ? 1 : (w == 0 ? 0 : -1));
     const int sh = sign(h > 0 ? 1 : (h == 0 ? 0 : -1));
     return QPoint(clampInt(from.x() + sw * side - 1), clampInt(from.y() + sh * side - 1));

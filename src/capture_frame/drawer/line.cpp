@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 
 QPoint snapTo45Degrees(const QPoint &from, const QPoint &to)
 {
