@@ -345,7 +345,8 @@ long double referenceDistance(const QPoint &p, const QPoint &q, const QPoint &r)
 
 QPoint randomPoint(QRandomGenerator &rng, int bound)
 {
-    return QPoint(rng.bounded(-bound, bound), rng.bounded(-bound, bound));
+    // Qt takes the span as an int: the low end is one above -bound.
+    return QPoint(rng.bounded(-bound + 1, bound), rng.bounded(-bound + 1, bound));
 }
 
 QPoint nearHuge(QRandomGenerator &rng)
