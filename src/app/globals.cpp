@@ -9,6 +9,7 @@
 #include "app/updatecontroller.h"
 #include "app/waylandcapture.h"
 #include "app/waylandhelper.h"
+#include "capture_frame/cachemanager.h"
 #include "kits/qtawesome.h"
 #include "model/entitycollectionwithall.h"
 #include "model/userscache.h"
@@ -45,6 +46,8 @@ Globals::~Globals()
 void Globals::shutdown()
 {
     m_closing = true;
+    // The cache holds requests and reads the options: it goes first.
+    destroy(m_cacheManager);
     destroy(m_settings);
     destroy(m_tickets);
     destroy(m_projects);
@@ -67,6 +70,15 @@ void Globals::shutdown()
     // Objects given to deleteLater (the network manager among them) are deleted now: no
     // event loop runs any more to do it before the application object goes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+CacheManager *Globals::cacheManager()
+{
+    if (!m_cacheManager) {
+        ImagesProp::registerMetaType();
+        m_cacheManager = new CacheManager(this);
+    }
+    return m_cacheManager;
 }
 
 ImageDownloader *Globals::imageDownloader()

@@ -8,6 +8,7 @@
 #include "app/trayactions.h"
 #include "app/updatecontroller.h"
 #include "browser/mainform.h"
+#include "capture_frame/cachemanager.h"
 #include "mainwindow/loginform.h"
 #include "model/company.h"
 #include "model/user.h"
@@ -145,6 +146,7 @@ void MainWindow::onAuthorized(bool isOnline)
     if (!m_socket.isConnected())
         m_socket.connect();
     m_authorized = true;
+    globals->cacheManager()->loadCache();
 
     if (m_loginForm->isVisible())
         m_loginForm->hide();
@@ -260,6 +262,10 @@ void MainWindow::onLogout()
         return;
     qInfo() << "MainWindow: signing out";
     CacheStorage::instance()->saveSynchronously = true;
+    // Saved at once, into the file of the user who leaves.
+    CacheManager *captures = globals->cacheManager();
+    captures->saveCache();
+    captures->clear();
     setNotificationCount(0);
     m_authorized = false;
     globals->trayActions()->startStop()->setEnabled(false);

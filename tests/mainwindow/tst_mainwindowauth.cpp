@@ -10,6 +10,7 @@
 #include "appinitjson.h"
 #include "browser/mainform.h"
 #include "browser/mainformui.h"
+#include "capture_frame/cachemanager.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/mainwindow.h"
 #include "model/user.h"
@@ -22,6 +23,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -41,6 +43,26 @@ QJsonObject company(int id, const QString &uid)
 QJsonObject appInit(const QJsonArray &companies = {company(1, "company-uid-1")})
 {
     return AppInitJson::reply(companies, "owner");
+}
+
+// The app-init reply of another user of the same company.
+QJsonObject appInitOf(int userId, const QString &email)
+{
+    QJsonObject init = appInit();
+    QJsonObject user = init.value("user").toObject();
+    user.insert("id", userId);
+    user.insert("email", email);
+    init.insert("user", user);
+    return init;
+}
+
+QString sqlite(const QString &file, const QString &sql)
+{
+    QProcess p;
+    p.start("sqlite3", {file, sql});
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return "<sqlite3 failed: " + QString::fromUtf8(p.readAllStandardError()) + ">";
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 int countPixels(const QImage &image, QRgb colour)
@@ -75,6 +97,7 @@ private slots:
     void oddAppInitDataSignsIn();
     void socketAddressKeepsHostAndPortOnly_data();
     void socketAddressKeepsHostAndPortOnly();
+    void recentCapturesBelongToTheirUser();
 
 private:
     void signIn(const QJsonObject &init = appInit());
@@ -349,6 +372,34 @@ void TestMainWindowAuth::socketAddressKeepsHostAndPortOnly()
     QFETCH(QString, address);
     QFETCH(QString, origin);
     QCOMPARE(ApiConstants::socketOrigin(address).toString(), origin);
+}
+
+void TestMainWindowAuth::recentCapturesBelongToTheirUser()
+{
+    CacheManager *captures = Globals::instance()->cacheManager();
+    QPixmap shot(64, 48);
+    shot.fill(Qt::magenta);
+
+    signIn(appInitOf(31, "first@example.test"));
+    QCOMPARE(captures->count(), 0);
+    captures->push(shot, QRect(0, 0, 32, 24));
+    m_window->onLogout();
+    QCOMPARE(captures->count(), 0);
+
+    signIn(appInitOf(32, "second@example.test"));
+    QCOMPARE(captures->count(), 0);
+    m_window->onLogout();
+
+    const QString first = m_home->appDataDir() + "/first@example.test.db";
+    const QString second = m_home->appDataDir() + "/second@example.test.db";
+    QCOMPARE(sqlite(first, "select mykey from cache where type = 16"), QString("31"));
+    QCOMPARE(sqlite(second, "select mykey from cache where type = 16"), QString("32"));
+
+    // The first user's capture comes back with that user.
+    signIn(appInitOf(31, "first@example.test"));
+    QCOMPARE(captures->count(), 1);
+    QCOMPARE(captures->pixmapAt(0).size(), QSize(32, 24));
+    m_window->onLogout();
 }
 
 QTEST_MAIN(TestMainWindowAuth)
