@@ -20,3 +20,7 @@ add_test(NAME tst_voicemessage_nosound
           $<TARGET_FILE:tst_voicemessage> noSoundServer)
 set_tests_properties(tst_voicemessage_nosound PROPERTIES TIMEOUT 60 LABELS recording
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVO_NO_SOUND_SERVER=1;PULSE_SERVER=unix:/nonexistent/pulse/native")
+
+# Both record from the sound server's one sine source; a second reader changes when the
+# source's blocks arrive.
+set_tests_properties(tst_encodersound tst_voicemessage PROPERTIES RESOURCE_LOCK sine_source)
