@@ -66,7 +66,17 @@ count_start() {
     valgrind --tool=callgrind --trace-children=no --child-silent-after-fork=yes \
     --callgrind-out-file="$out" "$@" >"$home/valgrind.log" 2>&1 &
   pid=$!
-  until xdotool search --onlyvisible --pid "$pid" --name "Tavo" >/dev/null 2>&1; do sleep 0.05; done
+  until xdotool search --onlyvisible --pid "$pid" --name "Tavo" >/dev/null 2>&1; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      # valgrind stops on instructions some libraries probe at load time.
+      echo "bench_startup.sh: $* ended under callgrind:" >&2
+      grep -m1 -A2 "Illegal\|Process terminating" "$home/valgrind.log" >&2 || true
+      rm -rf "$home"
+      echo 0
+      return
+    fi
+    sleep 0.05
+  done
   TMPDIR="$home/tmp" callgrind_control -d "$pid" >/dev/null 2>&1
   until [ -s "$out.1" ]; do sleep 0.05; done
   sleep 0.2
@@ -80,6 +90,7 @@ if [ "$instructions" = 1 ]; then
   minimal_ir="$(count_start fresh "$minimal")"
   for mode in fresh seeded; do
     ir="$(count_start "$mode" "$exe" --main-process)"
+    [ "$ir" = 0 ] && continue
     awk -v t="$ir" -v m="$minimal_ir" -v mode="$mode" 'BEGIN {
       printf "instructions to the sign-in window (%s): %d, minimal %d, ratio %.2f\n",
         (mode == "fresh" ? "first start" : "scale factor stored"), t, m, t / m }'

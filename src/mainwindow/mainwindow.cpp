@@ -41,6 +41,13 @@ namespace {
 constexpr int pixmapCacheLimitKb = 51200;
 }
 
+MediaPlayer *MainWindow::player()
+{
+    if (!m_player)
+        m_player = new MediaPlayer(this);
+    return m_player;
+}
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), m_icon(QStringLiteral(":/assets/images/logo_new.ico"))
 {
@@ -51,7 +58,6 @@ MainWindow::MainWindow(QWidget *parent)
     // Every request made from here on may find the window through the registry.
     globals->setMainWindow(this);
     globals->setSocket(&m_socket);
-    m_player = new MediaPlayer(this);
 
     m_loginForm = new LoginForm();
     readSettings();

@@ -49,7 +49,8 @@ public:
     AppInitAPI *appInitApi() const { return m_appInitApi; }
     NewEventAPI *newEventApi() const { return m_newEventApi; }
     // The one media player shared by the gallery and the viewers.
-    MediaPlayer *player() const { return m_player; }
+    // Made at the first ask: the media back end is not needed before the first window.
+    MediaPlayer *player();
     int notificationCount() const { return m_notificationCount; }
     // The window's size once signed in (default size, resizable, cut to short screens).
     void applySignedInSize();

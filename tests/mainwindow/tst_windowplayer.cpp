@@ -32,8 +32,11 @@ void TestWindowPlayer::windowOwnsOneStoppedPlayer()
     QPointer<MediaPlayer> player;
     {
         MainWindow window;
+        // The media back end starts only when something plays.
+        QCOMPARE(window.findChildren<MediaPlayer *>().size(), 0);
         player = window.player();
         QVERIFY(player);
+        QCOMPARE(window.player(), player.data());
         QCOMPARE(player->parent(), &window);
         QCOMPARE(window.findChildren<MediaPlayer *>().size(), 1);
         QCOMPARE(player->state(), MediaPlayer::StoppedState);
