@@ -37,6 +37,38 @@ RecordAudioBase::RecordAudioBase(QObject *parent)
             });
     connect(m_converter, &AudioConverter::finished, this,
             &RecordAudioBase::micAudioConvertFinished);
+    connect(m_converter, &AudioConverter::finished, this, &RecordAudioBase::convertNextWaiting,
+            Qt::QueuedConnection);
+}
+
+QString RecordAudioBase::recordingName(const QString &dir, const QString &stamp, const QString &ext)
+{
+    const QString base = QStringLiteral("%1/voice_message_%2").arg(dir, stamp);
+    for (int n = 1;; ++n) {
+        const QString stem = n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n);
+        const QString name = QStringLiteral("%1.%2").arg(stem, ext);
+        if (!QFileInfo::exists(name) && !QFileInfo::exists(AudioConverter::outputFor(name)))
+            return name;
+    }
+}
+
+void RecordAudioBase::convert(const QString &file)
+{
+    // One conversion at a time; a recording stopped meanwhile waits its turn.
+    if (m_converter->isRunning()) {
+        m_waiting << file;
+        return;
+    }
+    if (m_opusSupported)
+        m_converter->startContainerConverting(file);
+    else
+        m_converter->startConverting(file);
+}
+
+void RecordAudioBase::convertNextWaiting()
+{
+    if (!m_waiting.isEmpty() && !m_converter->isRunning())
+        convert(m_waiting.takeFirst());
 }
 
 bool RecordAudioBase::isRecording() const
@@ -59,10 +91,9 @@ void RecordAudioBase::micStart()
         qInfo().noquote() << "RecordAudioBase: no private folder for the recording";
         return;
     }
-    m_fileName =
-        QStringLiteral("%1/voice_message_%2.%3")
-            .arg(dir, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")),
-                 m_extension);
+    m_fileName = recordingName(
+        dir, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")),
+        m_extension);
     m_recorder->setOutputLocation(QUrl::fromLocalFile(m_fileName));
     m_captured = false;
     m_recorder->record();
@@ -104,8 +135,5 @@ void RecordAudioBase::onRecorderState(QMediaRecorder::State state)
         QFile::remove(m_fileName);
         return;
     }
-    if (m_opusSupported)
-        m_converter->startContainerConverting(m_fileName);
-    else
-        m_converter->startConverting(m_fileName);
+    convert(m_fileName);
 }

@@ -21,6 +21,10 @@ public:
     QString fileName() const { return m_fileName; }
     AudioConverter *converter() const { return m_converter; }
 
+    // "<dir>/voice_message_<stamp>.<ext>", numbered "-2", "-3" when that name, or the
+    // converted file it becomes, is still there.
+    static QString recordingName(const QString &dir, const QString &stamp, const QString &ext);
+
 public slots:
     void micStart();
     void micStop();
@@ -32,6 +36,8 @@ signals:
 
 private:
     void onRecorderState(QMediaRecorder::State state);
+    void convert(const QString &file);
+    void convertNextWaiting();
 
     AudioConverter *m_converter = nullptr;
     QAudioRecorder *m_recorder = nullptr;
@@ -41,4 +47,6 @@ private:
     bool m_opusSupported = false;
     // The recorder delivered sound for the current recording.
     bool m_captured = false;
+    // Stopped recordings waiting for the converter to finish the one before.
+    QStringList m_waiting;
 };

@@ -60,6 +60,8 @@ private slots:
     void converterResults_data();
     void converterResults();
     void busyConverterRefuses();
+    void recordingNamesNeverMeet();
+    void stopDuringAConversionWaitsItsTurn();
     void noSoundServer();
 
 private:
@@ -327,6 +329,55 @@ void TestVoiceMessage::noSoundServer()
     QCOMPARE(started.count(), 0);
     QVERIFY(!recorder->isRecording());
     QCOMPARE(finished.count(), 0);
+}
+
+void TestVoiceMessage::recordingNamesNeverMeet()
+{
+    QTemporaryDir dir;
+    const QString stamp = QStringLiteral("2026-12-15_10-00-00");
+    const QString first = RecordAudioBase::recordingName(dir.path(), stamp, "wav");
+    QCOMPARE(first, dir.filePath("voice_message_2026-12-15_10-00-00.wav"));
+    QFile(first).open(QIODevice::WriteOnly);
+    const QString second = RecordAudioBase::recordingName(dir.path(), stamp, "wav");
+    QCOMPARE(second, dir.filePath("voice_message_2026-12-15_10-00-00-2.wav"));
+    // The converted file of a recording in the same second also takes its name.
+    QFile(dir.filePath("voice_message_2026-12-15_10-00-00-2.ogg")).open(QIODevice::WriteOnly);
+    QCOMPARE(RecordAudioBase::recordingName(dir.path(), stamp, "wav"),
+             dir.filePath("voice_message_2026-12-15_10-00-00-3.wav"));
+}
+
+// A second message stopped while the first is still converting is converted after it;
+// both are announced, each with its own file.
+void TestVoiceMessage::stopDuringAConversionWaitsItsTurn()
+{
+    if (qEnvironmentVariableIsSet("TAVO_NO_SOUND_SERVER"))
+        QSKIP("needs the sound server");
+    QTemporaryDir programs;
+    QObject owner;
+    RecordAudioBase *recorder = newRecorder(&owner);
+    recorder->converter()->setProgram(writeFake(programs, "ffmpeg", "sleep 2; cp \"$2\" \"$out\""));
+    QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
+    QStringList recorded;
+    for (int i = 0; i < 2; ++i) {
+        recorder->micStart();
+        QVERIFY(recorder->isRecording());
+        recorded << recorder->fileName();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recorder->fileName()).size() > 0, 8000);
+        QTest::qWait(300);
+        recorder->micStop();
+        // The first one's file is finished and converting.
+        QTRY_VERIFY(!recorder->isRecording() && recorder->converter()->isRunning());
+        QTest::qWait(300);
+    }
+    QVERIFY(recorder->converter()->isRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 15000);
+    QVERIFY(recorded.at(0) != recorded.at(1));
+    const QString a = finished.at(0).first().toString();
+    const QString b = finished.at(1).first().toString();
+    QCOMPARE(a, AudioConverter::outputFor(recorded.at(0)));
+    QCOMPARE(b, AudioConverter::outputFor(recorded.at(1)));
+    QVERIFY(QFileInfo(a).size() > 0);
+    QVERIFY(QFileInfo(b).size() > 0);
 }
 
 QTEST_MAIN(TestVoiceMessage)
