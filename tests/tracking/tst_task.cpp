@@ -1,6 +1,7 @@
 #include "taskfixture.h"
 
 #include "api/apiconstants.h"
+#include "app/globals.h"
 
 #include <QtTest>
 
@@ -13,6 +14,7 @@ class TestTask : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
 
     void keyAndNoteHash_data();
@@ -32,6 +34,13 @@ private slots:
     void storedFormBadValues_data();
     void storedFormBadValues();
 };
+
+// Requests still on their way are ended with the network manager before the process
+// exits, so the network thread never runs into the exit handlers.
+void TestTask::cleanupTestCase()
+{
+    Globals::instance()->shutdown();
+}
 
 void TestTask::initTestCase()
 {
