@@ -10,6 +10,8 @@
 namespace {
 // How far a report may lie before the target of the last seek and still be current.
 constexpr qint64 seekTolerance = 50;
+// Stale reports in a row, each further on, that show the backend dropped a seek.
+constexpr int lostSeekReports = 3;
 } // namespace
 
 MediaPlayer::MediaPlayer(QObject *parent)
@@ -121,11 +123,11 @@ void MediaPlayer::play()
     m_loopsDone = 0;
     m_failed = false;
     m_position = m_start;
-    m_seekTarget = m_start > 0 ? m_start : -1;
+    m_seekTarget = -1;
     m_state = PlayingState;
     m_startPending = true;
     if (m_start > 0)
-        m_player->setPosition(m_start);
+        seekBackend(m_start);
     m_player->play();
     emit stateChanged(m_state);
     // Media already loaded starts at once; new media reports through its status.
@@ -178,17 +180,31 @@ void MediaPlayer::setPosition(qint64 position)
     if (m_state == StoppedState)
         return;
     position = clamped(position);
-    m_seekTarget = position;
     m_position = position;
+    seekBackend(position);
+}
+
+void MediaPlayer::seekBackend(qint64 position)
+{
+    m_seekTarget = position;
+    m_staleAdvancing = 0;
+    m_lastStale = -1;
     m_player->setPosition(position);
+}
+
+bool MediaPlayer::lostSeek(qint64 position)
+{
+    if (m_lastStale >= 0 && position > m_lastStale)
+        ++m_staleAdvancing;
+    m_lastStale = position;
+    return m_staleAdvancing >= lostSeekReports;
 }
 
 void MediaPlayer::loopOrStop()
 {
     if (m_repeat < 0 || m_loopsDone < m_repeat) {
         ++m_loopsDone;
-        m_seekTarget = m_start;
-        m_player->setPosition(m_start);
+        seekBackend(m_start);
         if (m_player->state() != QMediaPlayer::PlayingState && m_state == PlayingState)
             m_player->play();
         return;
@@ -203,8 +219,11 @@ void MediaPlayer::onBackendPosition(qint64 position)
     if (m_seekTarget >= 0) {
         const bool stale = position < m_seekTarget - seekTolerance ||
                            (hasStop() && position >= m_stop && m_seekTarget < m_stop);
-        if (stale)
+        if (stale) {
+            if (m_state == PlayingState && lostSeek(position))
+                seekBackend(m_seekTarget);
             return;
+        }
         m_seekTarget = -1;
     }
     if (hasStop() && position >= m_stop) {

@@ -86,6 +86,8 @@ private:
     void refuse(const QString &message);
     void fail(const QString &message);
     qint64 clamped(qint64 position) const;
+    void seekBackend(qint64 position);
+    bool lostSeek(qint64 position);
     bool hasStop() const { return m_stop > 0; }
 
     QMediaPlayer *m_player = nullptr;
@@ -108,4 +110,8 @@ private:
     bool m_failed = false;
     // After a seek to the start of the range, reports from before it are stale.
     qint64 m_seekTarget = -1;
+    // Stale reports that moved on from the last one: the backend plays on from
+    // before the seek, which it lost.
+    int m_staleAdvancing = 0;
+    qint64 m_lastStale = -1;
 };

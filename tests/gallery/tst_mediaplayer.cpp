@@ -49,6 +49,7 @@ private slots:
     void playsPausesAndEnds();
     void rangeRepeatsWithoutEnd();
     void rangeRepeatsCountedTimes();
+    void lostSeekIsRepeated();
     void seeksAreClampedToRange();
     void newRendererShowsCurrentFrame();
     void refusedAndBrokenSources_data();
@@ -196,6 +197,30 @@ void TestMediaPlayer::rangeRepeatsCountedTimes()
     QCOMPARE(log.stoppedAt, QList<qint64>{3600});
     for (qint64 p : qAsConst(log.positions))
         QVERIFY2(p >= 3000 && p <= 3700, qPrintable(QString::number(p)));
+}
+
+void TestMediaPlayer::lostSeekIsRepeated()
+{
+    // The backend drops the seek to the range's start and plays from the top.
+    MediaPlayer player;
+    PlayerLog log(&player);
+    player.setNotifyInterval(50);
+    player.setFile(m_opus);
+    player.setTimeRange(3000, 3600);
+    auto *backend = player.findChild<QMediaPlayer *>();
+    QVERIFY(backend);
+    connect(&player, &MediaPlayer::started, backend, [backend] { backend->setPosition(0); });
+    int before = 0;
+    connect(backend, &QMediaPlayer::positionChanged, this,
+            [&before](qint64 p) { before += p < 2900; });
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("stopped"), 8000);
+    // A few reports show the drop; the range is sought again, not played up to.
+    QVERIFY2(before <= 10, qPrintable(QString::number(before)));
+    QVERIFY(log.positions.size() >= 3);
+    for (qint64 p : qAsConst(log.positions))
+        QVERIFY2(p >= 3000 && p <= 3700, qPrintable(QString::number(p)));
+    QCOMPARE(log.stoppedAt, QList<qint64>{3600});
 }
 
 void TestMediaPlayer::seeksAreClampedToRange()
