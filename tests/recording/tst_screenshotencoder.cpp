@@ -61,6 +61,8 @@ private slots:
     void init();
     void cleanup();
     void directRecordingIsWholeAndTimed();
+    void threadsFollowPictureSize_data();
+    void threadsFollowPictureSize();
     void bufferDropsAndRecounts_data();
     void bufferDropsAndRecounts();
     void bufferWrites_data();
@@ -154,6 +156,36 @@ void TestScreenshotEncoder::directRecordingIsWholeAndTimed()
                  .value("nb_read_packets")
                  .toString(),
              QStringLiteral("45"));
+}
+
+void TestScreenshotEncoder::threadsFollowPictureSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("maxThreads");
+    QTest::newRow("640x360") << QSize(640, 360) << 0;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << 4;
+}
+
+void TestScreenshotEncoder::threadsFollowPictureSize()
+{
+    // A small picture is encoded without a pool of slice threads woken for every frame.
+    QFETCH(QSize, size);
+    QFETCH(int, maxThreads);
+    EncoderOnThread run;
+    const auto threads = [] {
+        return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const int before = threads();
+    QVERIFY(run.encoder->start(size, path("threads.mp4"), 30, nullptr, false));
+    recordFrames(run, 10, 30, size);
+    const int during = threads();
+    QVERIFY(run.stopAndWait());
+    QVERIFY2(during - before <= maxThreads,
+             qPrintable(QStringLiteral("%1 more threads").arg(during - before)));
+    QVERIFY(MediaProbe::stream(MediaProbe::probe(path("threads.mp4")), "video")
+                .value("nb_read_packets")
+                .toString()
+                .toInt() == 10);
 }
 
 void TestScreenshotEncoder::bufferDropsAndRecounts_data()
