@@ -274,7 +274,10 @@ void MainWindow::finishTrackingBeforeExit()
     // hand rather than in an event loop.
     QTimer guard;
     guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, &guard, [&finished] { finished = true; });
+    connect(&guard, &QTimer::timeout, &guard, [&finished] {
+        qInfo() << "MainWindow: quitting before the outbox answered; the outbox keeps the rest";
+        finished = true;
+    });
     guard.start(MainForm::outboxDeliveryMs + exitGuardMarginMs);
     m_mainForm->stopTimerAndDeliver([&finished](bool delivered) {
         qInfo() << "MainWindow: quitting, the outbox"

@@ -8,6 +8,7 @@
 #include "settings/options.h"
 
 #include "messagecapture.h"
+#include "processrunner.h"
 #include "standinservice.h"
 #include "testca.h"
 #include "testhome.h"
@@ -101,7 +102,7 @@ bool TestSocketIO::startService()
         return false;
     }
     // Short Engine.IO timing, so several ping rounds fit in a second or two.
-    return m_service.socketConfig(300, 300);
+    return m_service.socketConfig(300, scaledMs(300));
 }
 
 void TestSocketIO::init()
@@ -117,7 +118,7 @@ void TestSocketIO::cleanup()
 {
     if (m_service.isRunning()) {
         m_service.socketSilence(false);
-        m_service.socketConfig(300, 300);
+        m_service.socketConfig(300, scaledMs(300));
     }
 }
 
@@ -286,7 +287,7 @@ void TestSocketIO::plainLoopbackAddressUsesWs()
     StandInService plain;
     QString error;
     QVERIFY2(plain.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
-    QVERIFY(plain.socketConfig(300, 300));
+    QVERIFY(plain.socketConfig(300, scaledMs(300)));
     auto client = makeClient(plain.origin());
     QCOMPARE(client->connectionUrl().scheme(), QStringLiteral("ws"));
     QVERIFY(connectClient(*client));
@@ -897,7 +898,7 @@ void TestSocketIO::reconnectsAfterServerRestart()
     QVERIFY(startService());
     m_service.setFixedPort(0);
     QCOMPARE(m_service.port(), port);
-    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 1 && client->isConnected(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 1 && client->isConnected(), scaledMs(5000));
     QTRY_COMPARE(connectionsOf(m_uid).size(), 1);
 }
 

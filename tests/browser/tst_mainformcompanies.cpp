@@ -2,6 +2,7 @@
 // test run's X server against the stand-in service over TLS, with the user's real
 // cache database in a private home.
 #include "mainformtestsupport.h"
+#include "processrunner.h"
 #include "standinservice.h"
 #include "testca.h"
 #include "testhome.h"
@@ -512,12 +513,13 @@ void MainFormTest::companySwitchShowsCacheBeforeReplies()
     QCOMPARE(m_form->currentProjectId(), 11);
     QCOMPARE(idsOf(Globals::instance()->tickets()), QList<int>({101}));
 
-    // From now on every reply takes 3 s: what shows at once comes from the cache.
+    // From now on every reply takes 3 s (longer on slow builds): what shows at once comes from the
+    // cache.
     Reply slowInit = Reply::withJson(200, appInit({company(1, true), company(2, false)}));
-    slowInit.delayMs = 3000;
+    slowInit.delayMs = scaledMs(3000);
     QVERIFY(m_service.script("GET", "/auth/init", slowInit));
-    QVERIFY(m_service.script("GET", "/projects", projects({{99, 1}}, 3000)));
-    QVERIFY(m_service.script("GET", "/issues", tickets({999}, 99, 3000)));
+    QVERIFY(m_service.script("GET", "/projects", projects({{99, 1}}, scaledMs(3000))));
+    QVERIFY(m_service.script("GET", "/issues", tickets({999}, 99, scaledMs(3000))));
 
     clickCompany("Company 2");
     QCOMPARE(m_form->currentCompanyId(), 2);
@@ -536,7 +538,7 @@ void MainFormTest::companySwitchShowsCacheBeforeReplies()
 
     // The list asked for company 2 arrives while company 1 shows: it is kept nowhere.
     QSignalSpy projectsFinished(m_form->m_projectsApi, &BaseAPI::finished);
-    QVERIFY(projectsFinished.wait(5000));
+    QVERIFY(projectsFinished.wait(scaledMs(5000)));
     QCOMPARE(m_form->currentCompanyId(), 1);
     QCOMPARE(m_form->currentProjectId(), 11);
     QCOMPARE(idsOf(Globals::instance()->projects(), 1), QList<int>({11, 12}));

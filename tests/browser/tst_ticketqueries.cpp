@@ -1,5 +1,6 @@
 #include "apitestutil.h"
 #include "mainformtestsupport.h"
+#include "processrunner.h"
 #include "standinservice.h"
 #include "testca.h"
 #include "testhome.h"
@@ -403,7 +404,7 @@ void MainFormTest::laterLookUpDropsTheEarlierPageSearch()
                              Reply::withJson(200, QJsonObject{{"issue", ticketJson(8, true)}})));
     QVERIFY(m_service.script("GET", "/issues", issuesPage(range(100, 20), 1, 3, 20)));
     Reply slowFinder = issuesPage(range(100, 45) << 7, 1, 1, 1000);
-    slowFinder.delayMs = 800;
+    slowFinder.delayMs = scaledMs(800);
     QVERIFY(m_service.script("GET", "/issues", slowFinder));
     QVERIFY(m_service.script("GET", "/issues", issuesPage(range(100, 5) << 8, 1, 3, 20, -1)));
     emit m_form->currentTaskBar()->searchTicket(7);
@@ -412,7 +413,7 @@ void MainFormTest::laterLookUpDropsTheEarlierPageSearch()
     emit m_form->currentTaskBar()->searchTicket(8);
     QVERIFY(waitForIssues(3));
     QTRY_COMPARE_WITH_TIMEOUT(m_form->m_ticketToOpen, -1, 10000);
-    QTest::qWait(1200);
+    QTest::qWait(scaledMs(1200));
     const QList<Received> asked = issues();
     QCOMPARE(asked.size(), 3);
     QCOMPARE(itemsOf(asked.at(2)).value("page"), QString("1"));

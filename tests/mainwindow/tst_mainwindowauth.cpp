@@ -312,10 +312,14 @@ void TestMainWindowAuth::failedCountsShareOneRetryThatEndsAtSignOut()
         QTRY_VERIFY_WITH_TIMEOUT(m_service.received("GET", path).size() > before, 3000);
     }
     const int start = m_service.received("GET", path).size();
+    QElapsedTimer waited;
+    waited.start();
     QTest::qWait(1500);
-    // One chain of retries at 300 ms, not six.
-    QVERIFY2(m_service.received("GET", path).size() - start <= 6,
-             qPrintable(QString::number(m_service.received("GET", path).size() - start)));
+    // One chain of retries at 300 ms, not six: at most one ask per 300 ms that passed.
+    const int asked = m_service.received("GET", path).size() - start;
+    const int oneChain = int(waited.elapsed() / 300) + 1;
+    QVERIFY2(asked <= oneChain,
+             qPrintable(QStringLiteral("%1 asks, %2 for one chain").arg(asked).arg(oneChain)));
 
     m_window->onLogout();
     QTest::qWait(500); // a request in flight may still land

@@ -14,6 +14,7 @@
 
 #include "appinitjson.h"
 #include "mainformtestsupport.h"
+#include "processrunner.h"
 #include "standinservice.h"
 #include "testhome.h"
 #include "timemanagertestkit.h"
@@ -171,7 +172,9 @@ void TestWindowTracking::titleFollowsTheCompanyMidnight()
 {
     // Company time is UTC: seconds before midnight, with an hour worked today. The clock
     // runs, and the sign-in's replies are in long before the day ends.
-    const QDateTime start(QDate(2026, 4, 14), QTime(23, 59, 54), Qt::UTC);
+    const int beforeMidnight = scaledMs(6000);
+    const QDateTime start =
+        QDateTime(QDate(2026, 4, 15), QTime(0, 0), Qt::UTC).addMSecs(-beforeMidnight);
     QElapsedTimer running;
     running.start();
     TrackingClock::setUtcSource([start, running] { return start.addMSecs(running.elapsed()); });
@@ -182,14 +185,14 @@ void TestWindowTracking::titleFollowsTheCompanyMidnight()
     signIn();
     QTRY_VERIFY2_WITH_TIMEOUT(
         m_window->windowTitle().endsWith("Worked today: 01:00:00. Month: 01:00:00"),
-        qPrintable(m_window->windowTitle()), 5000);
-    QVERIFY(running.elapsed() < 5000);
+        qPrintable(m_window->windowTitle()), scaledMs(5000));
+    QVERIFY(running.elapsed() < beforeMidnight - 1000);
 
     // The day changes without a tick of tracked time or a reply.
     QTRY_VERIFY2_WITH_TIMEOUT(
         m_window->windowTitle().endsWith("Worked today: 00:00:00. Month: 01:00:00"),
-        qPrintable(m_window->windowTitle()), 10000);
-    QVERIFY(running.elapsed() >= 6000);
+        qPrintable(m_window->windowTitle()), scaledMs(10000));
+    QVERIFY(running.elapsed() >= beforeMidnight);
 }
 
 QTEST_MAIN(TestWindowTracking)

@@ -591,9 +591,9 @@ private slots:
         QElapsedTimer settle;
         settle.start();
         int seen = -1;
-        while (seen != started.count() && settle.elapsed() < 45000) {
+        while (seen != started.count() && settle.elapsed() < scaledMs(45000)) {
             seen = started.count();
-            QTest::qWait(1500);
+            QTest::qWait(scaledMs(1500));
         }
         QVERIFY2(started.count() > 1, "the switches restarted the hook");
         QCOMPARE(failed.count(), 0);

@@ -426,6 +426,9 @@ qint64 residentKiB()
 // memory stays near the pixel bytes counted, not several times more.
 void TestPixmapUtilsCache::residentMemoryFollowsTheBudget()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer keeps freed memory and pads every allocation");
+#endif
     using namespace PixmapUtils;
     PixmapCache &cache = ImageDownloader::pixmapCache();
     auto logo = [](int i) {
