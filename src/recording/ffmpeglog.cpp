@@ -64,3 +64,8 @@ void ffmpegLogCallback(void *object, int level, const char *format, va_list argu
     if (endsLine)
         flushLine(line);
 }
+
+void installFfmpegLogCallback()
+{
+    av_log_set_callback(ffmpegLogCallback);
+}

@@ -12,3 +12,6 @@ QString videoEncoderName();
 // level are gathered into whole lines per thread and logged at debug level as
 // "[FFmpeg:<item>] <text>".
 void ffmpegLogCallback(void *object, int level, const char *format, va_list arguments);
+
+// Routes the libraries' log to ffmpegLogCallback.
+void installFfmpegLogCallback();

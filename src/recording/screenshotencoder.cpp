@@ -51,7 +51,6 @@ QAudioDeviceInfo chooseMicrophone()
 
 ScreenshotEncoder::ScreenshotEncoder(QObject *parent) : QObject(parent)
 {
-    av_log_set_callback(ffmpegLogCallback);
     connect(this, &ScreenshotEncoder::encodeRequest, this, &ScreenshotEncoder::encodeFrame);
     connect(this, &ScreenshotEncoder::stopRequest, this, &ScreenshotEncoder::stopInternal);
 }
@@ -102,6 +101,7 @@ bool ScreenshotEncoder::start(const QSize &size, const QString &fileName, int fp
             *errorCode = AVERROR(EBUSY);
         return false;
     }
+    installFfmpegLogCallback();
     m_audioCodecContext = nullptr;
     m_audioStream = nullptr;
     auto fail = [&](int code) {
@@ -241,15 +241,19 @@ bool ScreenshotEncoder::failStart(int code)
 
 void ScreenshotEncoder::freeContexts()
 {
-    avcodec_free_context(&m_codecContext);
-    avcodec_free_context(&m_audioCodecContext);
+    // Nothing to free touches no library: an encoder never started never loads them.
+    if (m_codecContext)
+        avcodec_free_context(&m_codecContext);
+    if (m_audioCodecContext)
+        avcodec_free_context(&m_audioCodecContext);
     if (m_formatContext) {
         if (m_formatContext->pb)
             avio_closep(&m_formatContext->pb);
         avformat_free_context(m_formatContext);
         m_formatContext = nullptr;
     }
-    sws_freeContext(m_swsContext);
+    if (m_swsContext)
+        sws_freeContext(m_swsContext);
     m_swsContext = nullptr;
     m_videoStream = nullptr;
     m_audioStream = nullptr;

@@ -373,7 +373,6 @@ void TestMainProcess::badRuntimeDbIsReportedAndStartGoesOn()
     QVERIFY2(err.contains("unable to init runtime db"), err.constData());
 }
 
-
 void TestMainProcess::signInWindowWithoutGlDrivers_data()
 {
     QTest::addColumn<QString>("integration");
@@ -383,7 +382,7 @@ void TestMainProcess::signInWindowWithoutGlDrivers_data()
 }
 
 // The sign-in window shows without the GL integration (and the drivers it loads),
-// unless the environment asks for one.
+// unless the environment asks for one, and without the recording libraries.
 void TestMainProcess::signInWindowWithoutGlDrivers()
 {
     QFETCH(QString, integration);
@@ -400,18 +399,19 @@ void TestMainProcess::signInWindowWithoutGlDrivers()
     p.start(tavoExecutable(), {"--main-process"});
     QVERIFY(p.waitForStarted());
     const QString pid = QString::number(p.processId());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !runProcess("xdotool", {"search", "--onlyvisible", "--pid", pid},
-                    QProcessEnvironment::systemEnvironment(), 5000)
-             .out.trimmed()
-             .isEmpty(),
-        20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!runProcess("xdotool", {"search", "--onlyvisible", "--pid", pid},
+                                         QProcessEnvironment::systemEnvironment(), 5000)
+                                  .out.trimmed()
+                                  .isEmpty(),
+                             20000);
     QFile maps("/proc/" + pid + "/maps");
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     QCOMPARE(mapped.contains("libqxcb-glx-integration"), glLoaded);
     if (!glLoaded)
         QVERIFY(!mapped.contains("libGLX_mesa"));
+    // The recording libraries open at the first recording, not with the window.
+    QVERIFY(!mapped.contains("libavcodec"));
     const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
     QVERIFY2(quit.exitCode == 0, quit.err.constData());
     QVERIFY(p.waitForFinished(10000));

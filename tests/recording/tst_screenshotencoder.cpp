@@ -440,6 +440,7 @@ void logPieces(const char *fmt, ...)
 void TestScreenshotEncoder::logLinesStayWhole()
 {
     g_lines.clear();
+    installFfmpegLogCallback();
     QtMessageHandler previous = qInstallMessageHandler(collectLine);
     constexpr int threads = 4;
     constexpr int perThread = 2000;
