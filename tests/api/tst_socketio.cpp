@@ -70,7 +70,7 @@ private slots:
 
 private:
     std::unique_ptr<SocketIO> makeClient(const QString &address = QString());
-    bool connectClient(SocketIO &client, int pingTimeout = 300);
+    bool connectClient(SocketIO &client, int pingTimeout = scaledMs(300));
     QJsonArray connectionsOf(const QString &uid);
     bool startService();
 
@@ -153,7 +153,7 @@ bool TestSocketIO::connectClient(SocketIO &client, int pingTimeout)
     // Connected, and the open packet has set the ping cycle.
     return QTest::qWaitFor(
                [&] { return connected.count() >= 1 && client.pingTimeout() == pingTimeout; },
-               5000) &&
+               scaledMs(5000)) &&
            client.isConnected();
 }
 
@@ -808,7 +808,8 @@ void TestSocketIO::retryDelayDoubles()
     // Once a connection is up, the delay starts again from the beginning.
     client->setServerAddress(m_service.origin());
     QSignalSpy connected(client.get(), &SocketIO::socketConnected);
-    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 1 && client->pingTimeout() == 300, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 1 && client->pingTimeout() == scaledMs(300),
+                             scaledMs(3000));
     delays.clear();
     QVERIFY(m_service.socketDrop());
     QTRY_VERIFY(delays.size() >= 1);
