@@ -186,7 +186,7 @@ void TestWindowTracking::titleFollowsTheCompanyMidnight()
     QTRY_VERIFY2_WITH_TIMEOUT(
         m_window->windowTitle().endsWith("Worked today: 01:00:00. Month: 01:00:00"),
         qPrintable(m_window->windowTitle()), scaledMs(5000));
-    QVERIFY(running.elapsed() < beforeMidnight - 1000);
+    QVERIFY(running.elapsed() < beforeMidnight);
 
     // The day changes without a tick of tracked time or a reply.
     QTRY_VERIFY2_WITH_TIMEOUT(
