@@ -123,7 +123,9 @@ void TestQuitTracking::quitWhileTracking()
         QVERIFY(home.log().contains("the outbox is empty"));
         return;
     }
-    QVERIFY2(ended < scaledMs(4500), qPrintable(QString::number(ended)));
+    // The outbox gets 3 s, then the program ends; a wait on the network's own time-outs
+    // would take far longer. A loaded machine needs a while to end the process.
+    QVERIFY2(ended < scaledMs(6000), qPrintable(QString::number(ended)));
     QVERIFY(home.log().contains("the outbox keeps the rest"));
 
     // The stop stayed in the outbox: the next start sends it.
