@@ -587,7 +587,9 @@ private slots:
         for (int i = 0; i < switches; ++i)
             args << QStringLiteral("ISO_Next_Group");
         xdotool(args);
-        // Settled: no start for a while.
+        // The switches restart the hook once they end; then it settles: no start for a while.
+        QTRY_VERIFY2_WITH_TIMEOUT(started.count() > 1, "the switches restarted the hook",
+                                  scaledMs(30000));
         QElapsedTimer settle;
         settle.start();
         int seen = -1;
