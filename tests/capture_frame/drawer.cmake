@@ -1,0 +1,8 @@
+# The drawer: tools, selection, undo and the editing gestures, driven offscreen.
+tavo_test(tst_drawer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_drawer.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/drawertestkit.h
+          LIBS tavo_capture_frame LABELS capture TIMEOUT 60 ENV QT_QPA_PLATFORM=offscreen)
+# Long random editing sessions: undoing everything and redoing it again.
+tavo_test(tst_drawerrandom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_drawerrandom.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/drawertestkit.h
+          LIBS tavo_capture_frame LABELS capture TIMEOUT 60 ENV QT_QPA_PLATFORM=offscreen)
