@@ -6,3 +6,7 @@ tavo_test(tst_drawer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_drawer.cpp
 tavo_test(tst_drawerrandom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_drawerrandom.cpp
           ${CMAKE_CURRENT_LIST_DIR}/drawertestkit.h
           LIBS tavo_capture_frame LABELS capture TIMEOUT 60 ENV QT_QPA_PLATFORM=offscreen)
+# The drawer on its own X server, with keys from xdotool read by the real input hook.
+tavo_test(tst_drawerhook SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_drawerhook.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/drawertestkit.h
+          LIBS tavo_capture_frame LABELS "capture;x11input" TIMEOUT 90 XVFB 640x480)
