@@ -15,6 +15,7 @@
 #include "tracking/keymouseeventstracker.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
@@ -439,6 +440,17 @@ private slots:
         QCOMPARE(d.objectAt({100, 150}), rect);
         QCOMPARE(d.objectAt({300, 300}), PainterObjectSharedPtr(pixelator));
         QVERIFY(!d.objectAt({600, 500}));
+
+        // Pixelated areas are painted beneath the shapes, whatever their order.
+        QImage canvas(800, 600, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        {
+            QPainter painter(&canvas);
+            d.paintObjects(&painter);
+        }
+        QCOMPARE(canvas.pixelColor(100, 150), QColor(0, 0, 255));
+        QCOMPARE(canvas.pixelColor(300, 300), QColor(Qt::gray));
+        QCOMPARE(canvas.pixelColor(600, 500), QColor(Qt::white));
         d.undoStack()->undo();
         QCOMPARE(d.paintedObjects().size(), 1);
     }
