@@ -10,3 +10,6 @@ tavo_test(tst_drawerrandom SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_drawerrandom.cp
 tavo_test(tst_drawerhook SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_drawerhook.cpp
           ${CMAKE_CURRENT_LIST_DIR}/drawertestkit.h
           LIBS tavo_capture_frame LABELS "capture;x11input" TIMEOUT 90 XVFB 640x480)
+tavo_test(tst_drawergestures SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_drawergestures.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/drawertestkit.h
+          LIBS tavo_capture_frame LABELS capture TIMEOUT 60 ENV QT_QPA_PLATFORM=offscreen)

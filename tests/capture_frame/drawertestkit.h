@@ -1,10 +1,14 @@
 #pragma once
 
+#include "capture_frame/drawer/arrow.h"
 #include "capture_frame/drawer/drawer.h"
+#include "capture_frame/drawer/paintedtext.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 
 // A drawer as the overlays use it: they raise the button flags in their own press
@@ -84,6 +88,37 @@ inline void wheel(QWidget *w, const QPoint &angle)
     QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
+}
+
+inline Arrow *asArrow(const PainterObjectSharedPtr &o)
+{
+    return static_cast<Arrow *>(o.get());
+}
+
+inline PaintedText *asText(const PainterObjectSharedPtr &o)
+{
+    return static_cast<PaintedText *>(o.get());
+}
+
+// A text of the drawer holding `text`, its base line at `at`, not selected afterwards.
+inline PainterObjectSharedPtr typeText(TestDrawer &d, const QPoint &at, const QString &text)
+{
+    d.setDrawingMode(Drawer::TextMode);
+    press(&d, at);
+    release(&d, at);
+    QTest::keyClicks(&d, text);
+    const PainterObjectSharedPtr made = d.selectedObject();
+    key(&d, QEvent::KeyPress, Qt::Key_Return);
+    return made;
+}
+
+// A point inside the text, in front of character `index`.
+inline QPoint pointInText(const PainterObjectSharedPtr &o, int index)
+{
+    PaintedText *t = asText(o);
+    const QFontMetrics m(t->font());
+    const int x = m.horizontalAdvance(t->text().left(index)) + 2;
+    return t->position() + QPoint(x, -m.ascent() / 2);
 }
 
 } // namespace drawerinput
