@@ -51,6 +51,8 @@ private slots:
         QTest::newRow("two releases select a word, three the text") << 7;
         QTest::newRow("text tool on a text places the caret") << 8;
         QTest::newRow("free-hand line ignores a shift press") << 9;
+        QTest::newRow("a press beside the selection selects another") << 10;
+        QTest::newRow("no tool on a text moves it, then edits it") << 11;
     }
 
     void gestures()
@@ -80,6 +82,7 @@ private slots:
             release(&d, {110, 160});
             QCOMPARE(rect->boundingRect().topLeft(), QPoint(110, 110));
             QCOMPARE(d.paintedObjects().size(), 1);
+            QCOMPARE(d.cursor().shape(), Qt::PointingHandCursor);
             break;
         case 2: {
             const PainterObjectSharedPtr text = typeText(d, {300, 400}, QStringLiteral("note"));
@@ -196,6 +199,43 @@ private slots:
             key(&d, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
             QCOMPARE(d.paintedObjects().last()->boundingRect(), before);
             release(&d, {400, 310});
+            break;
+        }
+        case 10: {
+            d.setDrawingMode(Drawer::LineMode);
+            drag(&d, {400, 100}, {500, 100});
+            const PainterObjectSharedPtr line = d.paintedObjects().last();
+            d.setDrawingMode(Drawer::NoMode);
+            press(&d, {100, 150});
+            release(&d, {100, 150});
+            QCOMPARE(d.selectedObject(), rect);
+            press(&d, {450, 100});
+            QCOMPARE(d.selectedObject(), line);
+            move(&d, {460, 110});
+            release(&d, {460, 110});
+            QCOMPARE(line->boundingRect().topLeft(), QPoint(410, 110));
+            press(&d, {700, 500});
+            QVERIFY(!d.selectedObject());
+            QCOMPARE(d.cursor().shape(), Qt::SizeAllCursor);
+            release(&d, {700, 500});
+            break;
+        }
+        case 11: {
+            const PainterObjectSharedPtr text = typeText(d, {300, 400}, QStringLiteral("note"));
+            d.setDrawingMode(Drawer::NoMode);
+            d.releaseKeyboard();
+            const QPoint at = pointInText(text, 1);
+            press(&d, at);
+            QCOMPARE(d.drawingMode(), Drawer::TextMode);
+            QCOMPARE(d.selectedObject(), text);
+            QVERIFY(!d.textEditing());
+            QCOMPARE(QWidget::keyboardGrabber(), &d);
+            move(&d, at + QPoint(20, 5));
+            QCOMPARE(asText(text)->position(), QPoint(320, 405));
+            release(&d, at + QPoint(20, 5));
+            QVERIFY(d.textEditing());
+            QTest::keyClicks(&d, "s");
+            QCOMPARE(asText(text)->text(), QStringLiteral("nsote"));
             break;
         }
         }
