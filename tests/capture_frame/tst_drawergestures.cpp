@@ -53,6 +53,7 @@ private slots:
         QTest::newRow("free-hand line ignores a shift press") << 9;
         QTest::newRow("a press beside the selection selects another") << 10;
         QTest::newRow("no tool on a text moves it, then edits it") << 11;
+        QTest::newRow("a ctrl drag moves a text by the pointer's travel") << 12;
     }
 
     void gestures()
@@ -236,6 +237,23 @@ private slots:
             QVERIFY(d.textEditing());
             QTest::keyClicks(&d, "s");
             QCOMPARE(asText(text)->text(), QStringLiteral("nsote"));
+            break;
+        }
+        case 12: {
+            const PainterObjectSharedPtr text =
+                typeText(d, {300, 400}, QStringLiteral("hello world"));
+            d.setDrawingMode(Drawer::NoMode);
+            key(&d, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+            press(&d, pointInText(text, 1));
+            release(&d, pointInText(text, 1));
+            QCOMPARE(d.selectedObject(), text);
+            // Pressed again elsewhere on it: the drag starts from there.
+            const QPoint at = pointInText(text, 8);
+            press(&d, at);
+            move(&d, at + QPoint(10, 20));
+            QCOMPARE(asText(text)->position(), QPoint(310, 420));
+            release(&d, at + QPoint(10, 20));
+            key(&d, QEvent::KeyRelease, Qt::Key_Control);
             break;
         }
         }

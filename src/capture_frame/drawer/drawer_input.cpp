@@ -142,11 +142,12 @@ void Drawer::mousePressEvent(QMouseEvent *event)
                 createPaintedObject();
         } else if (m_selectedObject->contains(pos)) {
             m_objectPressed = true;
+            // A text is dragged with Ctrl held: its drag starts here too.
+            takeGrab();
             if (PaintedText *text = asText(m_selectedObject)) {
                 if (m_textEditing)
                     text->setCursorFromPoint(pos, m_shiftPressed);
             } else {
-                takeGrab();
                 setCursor(Qt::ClosedHandCursor);
             }
         } else if (m_drawingMode == TextMode) {
