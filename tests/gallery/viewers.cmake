@@ -10,3 +10,9 @@ tavo_test(tst_displayimage
   LIBS tavo_gallery LABELS gallery TIMEOUT 60
   ENV QT_QPA_PLATFORM=offscreen TZ=Asia/Kolkata "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 
+# The video viewer plays real recordings and talks to the stand-in service.
+set(_media ${CMAKE_CURRENT_LIST_DIR}/mediafiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mediafiles.h)
+tavo_test(tst_displayvideo
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_displayvideo.cpp ${_viewerkit} ${_media}
+  LIBS tavo_gallery LABELS gallery TIMEOUT 90
+  ENV QT_QPA_PLATFORM=offscreen "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
