@@ -3,6 +3,7 @@
 #include "api/imagedownloader.h"
 #include "api/logredaction.h"
 #include "app/globals.h"
+#include "app/picturelimits.h"
 #include "gallery/imagebytestore.h"
 #include "kits/waitingspinnerwidget.h"
 #include "widgets/pixmaputils.h"
@@ -23,9 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The pixel count a stored picture may decode to.
-constexpr qint64 maxDecodedPixels = 1LL << 26;
-
 // Decodes stored bytes, refusing pictures too large to hold.
 QPixmap decodeBounded(const QByteArray &bytes)
 {
@@ -33,8 +31,7 @@ QPixmap decodeBounded(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > maxDecodedPixels)
+    if (!PictureLimits::fits(reader.size()))
         return QPixmap();
     return QPixmap::fromImageReader(&reader);
 }
@@ -83,9 +80,18 @@ void DisplayImage::load()
     ImageDownloader *downloader = Globals::instance()->imageDownloader();
     connect(downloader, &ImageDownloader::urlFinished, this,
             [this](const QString &url, const QByteArray &buffer) {
+                if (url != m_url)
+                    return;
                 // The cache also reports failed downloads, with the error's body.
-                if (url == m_url && !buffer.isEmpty() && m_downloaded)
+                if (!buffer.isEmpty() && m_downloaded)
                     ImageByteStore::instance().insert(url, buffer);
+                // A download that gave neither a picture nor an error: bytes that do not
+                // decode, or a picture too large to hold.
+                if (m_spinner->isSpinning() && !m_downloaded) {
+                    m_imageLabel->setText(tr("Error: %1").arg(tr("the picture cannot be shown")));
+                    m_imageLabel->adjustSize();
+                    m_spinner->stop();
+                }
             });
     m_spinner->start();
 
@@ -195,16 +201,15 @@ void DisplayImage::saveImage()
 {
     // Hidden at once, deleted after the dialog.
     hide();
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Save Image"),
-        Globals::instance()->lastFolder().toLocalFile() + QLatin1Char('/') +
-            suggestedFileName(m_fileName),
-        tr("Image Files (*.png *.jpg *.bmp);;All Files (*)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Save Image"),
+                                     Globals::instance()->lastFolder().toLocalFile() +
+                                         QLatin1Char('/') + suggestedFileName(m_fileName),
+                                     tr("Image Files (*.png *.jpg *.bmp);;All Files (*)"));
     if (!path.isEmpty()) {
         QString reason;
         if (writePicture(path, m_url, m_pixmap, &reason)) {
-            Globals::instance()->setLastFolder(
-                QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+            Globals::instance()->setLastFolder(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
         } else {
             qWarning().noquote() << "DisplayImage: saving failed:" << reason;
             QMessageBox box(QMessageBox::Information, tr("Unable to save image"),

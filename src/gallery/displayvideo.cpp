@@ -27,8 +27,8 @@ QString fileNameHtml(const QString &path)
 }
 } // namespace
 
-DisplayVideo::DisplayVideo(MediaPlayer *player, int userId, const QDateTime &date,
-                           QWidget *parent, int showDownload, bool fullScreen)
+DisplayVideo::DisplayVideo(MediaPlayer *player, int userId, const QDateTime &date, QWidget *parent,
+                           int showDownload, bool fullScreen)
     : FullScreenDisplayBase(userId, date, parent, showDownload, fullScreen), m_player(player)
 {
     setAttribute(Qt::WA_MouseTracking);
@@ -45,8 +45,8 @@ DisplayVideo::DisplayVideo(MediaPlayer *player, int userId, const QDateTime &dat
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    m_controls->setFixedWidth(screen ? qMin(uiMetric(800), screen->geometry().width() - uiMetric(130))
-                                     : uiMetric(800));
+    m_controls->setFixedWidth(
+        screen ? qMin(uiMetric(800), screen->geometry().width() - uiMetric(130)) : uiMetric(800));
 
     m_hideTimer.setInterval(hideControlsMs);
     connect(&m_hideTimer, &QTimer::timeout, this, &DisplayVideo::hidePlayerControls);
@@ -58,8 +58,7 @@ DisplayVideo::DisplayVideo(MediaPlayer *player, int userId, const QDateTime &dat
     // Connected before the controls' own wiring, which starts a stopped player: a start
     // from the stopped state spins the busy indicator until the player reports it.
     connect(m_controls, &PlayerControlsBase::playStopRequested, this, [this] {
-        if (m_player && !m_player->isPlaying() &&
-            m_player->state() == MediaPlayer::StoppedState)
+        if (m_player && !m_player->isPlaying() && m_player->state() == MediaPlayer::StoppedState)
             startBusy();
     });
     if (m_player) {

@@ -81,11 +81,11 @@ QString DisplayVideo::suggestedTrimName(const QString &file)
 void DisplayVideo::saveVideo()
 {
     hide();
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Save Video"),
-        Globals::instance()->lastFolder().toLocalFile() + QLatin1Char('/') +
-            suggestedFileName(m_filePath),
-        tr("Video Files (*.mp4 *.avi);;All Files (*)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Save Video"),
+                                     Globals::instance()->lastFolder().toLocalFile() +
+                                         QLatin1Char('/') + suggestedFileName(m_filePath),
+                                     tr("Video Files (*.mp4 *.avi);;All Files (*)"));
     const QString source = m_player ? m_player->file() : QString();
     close();
     if (path.isEmpty() || source.isEmpty())
@@ -134,8 +134,7 @@ void DisplayVideo::saveVideo()
                 return;
             }
             buffer->clear();
-            Globals::instance()->setLastFolder(
-                QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+            Globals::instance()->setLastFolder(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
         },
         Qt::DirectConnection);
     const QUrl url = QFileInfo(source).isAbsolute() && QFileInfo::exists(source)
@@ -201,7 +200,8 @@ void DisplayVideo::shareVideo()
         if (!QObject::disconnect(request, nullptr, nullptr, nullptr))
             qDebug() << "ShareVideoAPI obj isn't disconnected";
     });
-    overlay->move(m_area.center() - QPoint((overlay->width() - 1) / 2, (overlay->height() - 1) / 2));
+    overlay->move(m_area.center() -
+                  QPoint((overlay->width() - 1) / 2, (overlay->height() - 1) / 2));
     overlay->show();
     enqueueApiRequest(request, file, true);
     close();

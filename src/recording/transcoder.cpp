@@ -33,9 +33,8 @@ QString Transcoder::keptText()
     return QLatin1Char('\n') + tr("The original video is kept.");
 }
 
-Transcoder::Transcoder(const QString &source, const QString &target, qint64 startMs,
-                       qint64 endMs, const QPoint &centre, QObject *parent,
-                       const QString &program)
+Transcoder::Transcoder(const QString &source, const QString &target, qint64 startMs, qint64 endMs,
+                       const QPoint &centre, QObject *parent, const QString &program)
     : QObject(parent), m_source(source)
 {
     m_output = target;
@@ -63,11 +62,12 @@ Transcoder::Transcoder(const QString &source, const QString &target, qint64 star
     m_process = new QProcess(this);
     const QStringList args = arguments(input, startMs, endMs, m_output);
     qDebug() << "Transcoder: arguments" << args;
-    const QString path = QFileInfo(program.isEmpty() ? QStringLiteral("%1/%2").arg(
-                                                           QCoreApplication::applicationDirPath(),
-                                                           QStringLiteral("ffmpeg"))
-                                                     : program)
-                             .absoluteFilePath();
+    const QString path =
+        QFileInfo(program.isEmpty()
+                      ? QStringLiteral("%1/%2").arg(QCoreApplication::applicationDirPath(),
+                                                    QStringLiteral("ffmpeg"))
+                      : program)
+            .absoluteFilePath();
     qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
     connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &Transcoder::onFinished, Qt::QueuedConnection);

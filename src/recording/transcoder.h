@@ -23,8 +23,7 @@ class Transcoder : public QObject
 public:
     // program: the ffmpeg to run; empty means "ffmpeg" in the application's folder.
     Transcoder(const QString &source, const QString &target, qint64 startMs, qint64 endMs,
-               const QPoint &centre, QObject *parent = nullptr,
-               const QString &program = QString());
+               const QPoint &centre, QObject *parent = nullptr, const QString &program = QString());
     ~Transcoder() override;
 
     // The 32 arguments of a trim.

@@ -31,9 +31,8 @@ WaitSaved::WaitSaved(const QString &text, QWidget *parent, Qt::WindowFlags flags
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
-        QStringLiteral("color: #f0f0f0; background: transparent; font-size: %1px;")
-            .arg(uiMetric(15)));
+    label->setStyleSheet(QStringLiteral("color: #f0f0f0; background: transparent; font-size: %1px;")
+                             .arg(uiMetric(15)));
 
     const int width = qMax(uiMetric(250), label->sizeHint().width() + uiMetric(50));
     const int height = uiMetric(100);

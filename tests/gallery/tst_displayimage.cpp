@@ -72,6 +72,8 @@ private slots:
     void savesPictureTheCacheHadAtOnce();
     void downloadErrorShowsTextWithoutToken();
     void undecodableStoredBytesAreDownloadedAgain();
+    void pictureThatCannotBeShown_data();
+    void pictureThatCannotBeShown();
     void pixmapViewer();
     void largePictureIsFitted();
 
@@ -199,7 +201,8 @@ void TestDisplayImage::header()
             QJsonObject{{"id", 1}, {"id_company", m_company}});
         QVERIFY(Globals::instance()->currentCompany());
     }
-    QVERIFY(m_service.script("GET", "/files/h.png", Reply::withBody(200, encoded({20, 10}, "PNG"))));
+    QVERIFY(
+        m_service.script("GET", "/files/h.png", Reply::withBody(200, encoded({20, 10}, "PNG"))));
     const QDateTime date(QDate(2024, 3, 9), QTime(23, 10), Qt::UTC);
     QPointer<DisplayImage> viewer = new DisplayImage(url("h.png"), 7, date);
     viewer->show();
@@ -224,7 +227,8 @@ void TestDisplayImage::header()
 void TestDisplayImage::headerIsBuiltOnce()
 {
     UsersCache *cache = Globals::instance()->usersCache();
-    QVERIFY(m_service.script("GET", "/files/o.png", Reply::withBody(200, encoded({20, 10}, "PNG"))));
+    QVERIFY(
+        m_service.script("GET", "/files/o.png", Reply::withBody(200, encoded({20, 10}, "PNG"))));
     auto *viewer = new DisplayImage(url("o.png"), 8, QDateTime::currentDateTime());
     viewer->show();
     QVERIFY(!viewer->nameLabel());
@@ -244,7 +248,8 @@ void TestDisplayImage::headerIsBuiltOnce()
 
 void TestDisplayImage::noAuthorNoHeader()
 {
-    QVERIFY(m_service.script("GET", "/files/n.png", Reply::withBody(200, encoded({20, 10}, "PNG"))));
+    QVERIFY(
+        m_service.script("GET", "/files/n.png", Reply::withBody(200, encoded({20, 10}, "PNG"))));
     DisplayImage *viewer = openLoaded("n.png");
     QVERIFY(viewer);
     QVERIFY(!viewer->nameLabel());
@@ -269,7 +274,8 @@ void TestDisplayImage::closes()
 {
     QFETCH(QString, how);
     QFETCH(bool, closed);
-    QVERIFY(m_service.script("GET", "/files/c.png", Reply::withBody(200, encoded({20, 10}, "PNG"))));
+    QVERIFY(
+        m_service.script("GET", "/files/c.png", Reply::withBody(200, encoded({20, 10}, "PNG"))));
     QPointer<DisplayImage> viewer = openLoaded("c.png");
     QVERIFY(viewer);
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
@@ -378,7 +384,8 @@ void TestDisplayImage::undecodableStoredBytesAreDownloadedAgain()
 {
     const QString at = url("u.png");
     ImageByteStore::instance().insert(at, QByteArray("not a picture at all"));
-    QVERIFY(m_service.script("GET", "/files/u.png", Reply::withBody(200, encoded({30, 20}, "PNG"))));
+    QVERIFY(
+        m_service.script("GET", "/files/u.png", Reply::withBody(200, encoded({30, 20}, "PNG"))));
     QPointer<DisplayImage> viewer = openLoaded("u.png");
     QVERIFY(viewer);
     QCOMPARE(viewer->pixmap().size(), QSize(30, 20));
@@ -387,6 +394,56 @@ void TestDisplayImage::undecodableStoredBytesAreDownloadedAgain()
     QVERIFY(ImageByteStore::instance().find(at, &stored));
     QCOMPARE(stored, encoded({30, 20}, "PNG"));
     viewer->close();
+}
+
+// A PNG whose header claims the size; no pixel data follows.
+static QByteArray pngHeader(quint32 width, quint32 height)
+{
+    QByteArray ihdr("IHDR");
+    for (quint32 v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.append(char((v >> shift) & 0xff));
+    ihdr.append("\x08\x02\x00\x00\x00", 5);
+    quint32 crc = 0xffffffffu;
+    for (char c : ihdr) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    out.append("\x00\x00\x00\x0d", 4);
+    out.append(ihdr);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((crc >> shift) & 0xff));
+    // An empty IDAT and the IEND, so a reader gets past the header.
+    out.append("\x00\x00\x00\x00IDAT\x35\xaf\x06\x1e", 12);
+    out.append("\x00\x00\x00\x00IEND\xae\x42\x60\x82", 12);
+    return out;
+}
+
+void TestDisplayImage::pictureThatCannotBeShown_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("undecodable") << QByteArray("plain text, not a picture");
+    QTest::newRow("30000 x 30000") << pngHeader(30000, 30000);
+}
+
+void TestDisplayImage::pictureThatCannotBeShown()
+{
+    QFETCH(QByteArray, body);
+    QBuffer probe(&body);
+    QCOMPARE(QImageReader(&probe).size().isValid(), body.startsWith("\x89PNG"));
+    QVERIFY(m_service.script("GET", "/files/bad.png", Reply::withBody(200, body)));
+    QPointer<DisplayImage> viewer = openLoaded("bad.png");
+    QVERIFY(viewer);
+    QVERIFY(viewer->isEnabled());
+    QVERIFY2(viewer->imageLabel()->text().startsWith("Error: "),
+             qPrintable(viewer->imageLabel()->text()));
+    QVERIFY(viewer->pixmap().isNull());
+    QVERIFY(!ImageByteStore::instance().contains(url("bad.png")));
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    QTRY_VERIFY(viewer.isNull());
 }
 
 void TestDisplayImage::pixmapViewer()

@@ -49,6 +49,7 @@ private slots:
     void closingStopsThePlayerAndResetsItsRange();
     void detachLeavesThePlayerAlone();
     void reloadFilePlaysAnotherFile();
+    void trimWithoutFfmpegKeepsTheSource();
     void shareShowsTheLink();
     void shareErrorShowsServerErrorAfterClosing();
     void downloadSavesOrReports_data();
@@ -118,16 +119,14 @@ void TestDisplayVideo::trimNames_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QString>("offered");
-    QTest::newRow("next free number") << "clip_3.mp4"
-                                      << QStringList{"clip_1.mp4", "clip_2.mp4", "clip_3.mp4"}
-                                      << "clip_4.mp4";
+    QTest::newRow("next free number")
+        << "clip_3.mp4" << QStringList{"clip_1.mp4", "clip_2.mp4", "clip_3.mp4"} << "clip_4.mp4";
     QTest::newRow("no number") << "clip.mp4" << QStringList{"clip.mp4"} << "clip_1.mp4";
-    QTest::newRow("three digits stay") << "clip_123.mp4" << QStringList{"clip_123.mp4"}
-                                       << "clip_123_1.mp4";
+    QTest::newRow("three digits stay")
+        << "clip_123.mp4" << QStringList{"clip_123.mp4"} << "clip_123_1.mp4";
     QTest::newRow("folder named after the video")
         << "clip_3/clip_3.mp4" << QStringList{"clip_3/clip_3.mp4"} << "clip_3/clip_1.mp4";
-    QTest::newRow("two suffixes") << "rec.tar.mp4" << QStringList{"rec.tar.mp4"}
-                                  << "rec_1.tar.mp4";
+    QTest::newRow("two suffixes") << "rec.tar.mp4" << QStringList{"rec.tar.mp4"} << "rec_1.tar.mp4";
     QStringList all;
     for (int i = 1; i <= 59; ++i)
         all << QString("full_%1.mp4").arg(i);
@@ -262,13 +261,45 @@ void TestDisplayVideo::reloadFilePlaysAnotherFile()
     viewer->close();
 }
 
+void TestDisplayVideo::trimWithoutFfmpegKeepsTheSource()
+{
+    // No ffmpeg lies beside the test executable: the trim runs, fails to start and says
+    // where it looked; the in-place source comes back unchanged.
+    const QString program = QCoreApplication::applicationDirPath() + "/ffmpeg";
+    QVERIFY(!QFileInfo::exists(program));
+    const QString clip = m_dir.filePath("inplace.mp4");
+    QVERIFY(QFile::copy(m_clip, clip));
+    const qint64 size = QFileInfo(clip).size();
+    m_player->setFile(clip);
+    QSignalSpy started(m_player, &MediaPlayer::started);
+    QPointer<DisplayVideo> viewer =
+        new DisplayVideo(m_player, -1, QDateTime(), nullptr, 0, true);
+    viewer->show();
+    QVERIFY(started.wait(10000));
+    QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
+    m_player->setTimeRange(1000, 2500);
+    ModalAnswerer answer(clip);
+    emit viewer->controls()->trimVideo();
+    QTRY_VERIFY(viewer.isNull());
+    QCOMPARE(answer.fileDialogs, 1);
+    QCOMPARE(answer.suggestedPath, m_dir.filePath("inplace_1.mp4"));
+    QCOMPARE(m_player->state(), MediaPlayer::StoppedState);
+    QTRY_COMPARE_WITH_TIMEOUT(answer.boxes, 1, 15000);
+    QCOMPARE(answer.boxTitle, QString("FFMPEG not found!"));
+    QCOMPARE(answer.boxText, QString("No FFmpeg in %1!").arg(program));
+    QCOMPARE(QFileInfo(clip).size(), size);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("inplace_trim.mp4")));
+    QCOMPARE(gallery.count(), 0);
+}
+
 void TestDisplayVideo::shareShowsTheLink()
 {
-    QVERIFY(m_service.script("POST", "/draw-screens/create",
-                             Reply::withJson(200, QJsonObject{{"id", 5},
-                                                              {"hash", "h5"},
-                                                              {"is_shared", true},
-                                                              {"shared_url", "https://s.test/v/5"}})));
+    QVERIFY(
+        m_service.script("POST", "/draw-screens/create",
+                         Reply::withJson(200, QJsonObject{{"id", 5},
+                                                          {"hash", "h5"},
+                                                          {"is_shared", true},
+                                                          {"shared_url", "https://s.test/v/5"}})));
     QPointer<DisplayVideo> viewer = openRecording();
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
     QTRY_VERIFY_WITH_TIMEOUT(viewer->isEnabled(), 10000);

@@ -1,8 +1,8 @@
 #include "viewertestkit.h"
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -36,7 +36,6 @@ void ModalAnswerer::poll()
         ++boxes;
         boxTitle = box->windowTitle();
         boxText = box->text();
-        box->done(box->standardButtons() & QMessageBox::Ok ? QMessageBox::Ok
-                                                            : QMessageBox::Close);
+        box->done(box->standardButtons() & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::Close);
     }
 }

@@ -18,11 +18,16 @@ namespace {
 // Luma of each frame is 20 x its time in seconds, so a frame tells when it was taken.
 bool makeTimecodeVideo(const QString &path)
 {
-    return MediaFiles::ffmpeg(
-        {"-f", "lavfi", "-i", "color=c=black:size=161x121:rate=25:duration=10", "-f", "lavfi", "-i",
-         "sine=frequency=440:sample_rate=44100:duration=10", "-vf",
-         "geq=lum='clip(T*20,0,255)':cb=128:cr=128", "-c:v", "libx264", "-preset", "ultrafast",
-         "-pix_fmt", "yuv444p", "-c:a", "aac", "-shortest", path});
+    return MediaFiles::ffmpeg({"-f",        "lavfi",
+                               "-i",        "color=c=black:size=161x121:rate=25:duration=10",
+                               "-f",        "lavfi",
+                               "-i",        "sine=frequency=440:sample_rate=44100:duration=10",
+                               "-vf",       "geq=lum='clip(T*20,0,255)':cb=128:cr=128",
+                               "-c:v",      "libx264",
+                               "-preset",   "ultrafast",
+                               "-pix_fmt",  "yuv444p",
+                               "-c:a",      "aac",
+                               "-shortest", path});
 }
 
 QString probeVideo(const QString &path)
@@ -134,11 +139,38 @@ void TestTranscoder::initTestCase()
 void TestTranscoder::argumentList()
 {
     const QStringList args = Transcoder::arguments("/in/a b.mp4", 2000, 5000, "/out/c.mp4");
-    const QStringList expected{
-        "-y", "-i", "/in/a b.mp4", "-ss", "00:00:02.000", "-to", "00:00:05.000", "-c:v", "libx264",
-        "-preset", "ultrafast", "-vf", "scale=trunc(iw/2)*2:trunc(ih/2)*2", "-map", "0:v:0?",
-        "-c:a", "copy", "-map", "0:a?", "-sn", "-map_chapters", "0", "-map_metadata", "0", "-f",
-        "mp4", "-threads", "0", "-avoid_negative_ts", "make_zero", "-hide_banner", "/out/c.mp4"};
+    const QStringList expected{"-y",
+                               "-i",
+                               "/in/a b.mp4",
+                               "-ss",
+                               "00:00:02.000",
+                               "-to",
+                               "00:00:05.000",
+                               "-c:v",
+                               "libx264",
+                               "-preset",
+                               "ultrafast",
+                               "-vf",
+                               "scale=trunc(iw/2)*2:trunc(ih/2)*2",
+                               "-map",
+                               "0:v:0?",
+                               "-c:a",
+                               "copy",
+                               "-map",
+                               "0:a?",
+                               "-sn",
+                               "-map_chapters",
+                               "0",
+                               "-map_metadata",
+                               "0",
+                               "-f",
+                               "mp4",
+                               "-threads",
+                               "0",
+                               "-avoid_negative_ts",
+                               "make_zero",
+                               "-hide_banner",
+                               "/out/c.mp4"};
     QCOMPARE(args.size(), 32);
     QCOMPARE(args, expected);
 }
@@ -224,8 +256,8 @@ void TestTranscoder::fakeRuns_data()
     QTest::newRow("crash in place")
         << partial + "kill -SEGV $$" << true << "" << false << "unexpectedly";
     QTest::newRow("exit 0 without output") << "exit 0" << true << "" << false << "no video";
-    QTest::newRow("exit 0 with an empty output") << ": > \"$out\"" << false << "copy.mp4" << false
-                                                 << "no video";
+    QTest::newRow("exit 0 with an empty output")
+        << ": > \"$out\"" << false << "copy.mp4" << false << "no video";
     QTest::newRow("missing program") << "MISSING" << true << "" << false << "No FFmpeg in ";
     QTest::newRow("target without suffix")
         << "printf video > \"$out\"" << false << "copy" << true << "";
@@ -245,8 +277,8 @@ void TestTranscoder::fakeRuns()
     const QString clip = dir.filePath("clip.mp4");
     QVERIFY(QFile::copy(m_timecode, clip));
     const QByteArray original = digest(clip);
-    const QString program = fake == "MISSING" ? programs.filePath("ffmpeg")
-                                              : writeFake(programs, fake);
+    const QString program =
+        fake == "MISSING" ? programs.filePath("ffmpeg") : writeFake(programs, fake);
     const QString to = inPlace ? clip : dir.filePath(target);
     QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
     BoxWatcher box;
@@ -283,9 +315,8 @@ void TestTranscoder::progressWindowFollowsOutput()
     QVERIFY(QFile::copy(m_timecode, clip));
     const QString program = writeFake(programs, "echo 'frame=1 time=00:00:01.50 x' >&2; sleep 1; "
                                                 "printf video > \"$out\"");
-    QPointer<Transcoder> transcoder =
-        new Transcoder(clip, dir.filePath("short.mp4"), 1000, 4000, QPoint(100, 100), nullptr,
-                       program);
+    QPointer<Transcoder> transcoder = new Transcoder(clip, dir.filePath("short.mp4"), 1000, 4000,
+                                                     QPoint(100, 100), nullptr, program);
     WaitSaved *window = openProgressWindow();
     QVERIFY(window);
     QPointer<WaitSaved> guard(window);
@@ -293,7 +324,9 @@ void TestTranscoder::progressWindowFollowsOutput()
     QTRY_COMPARE(window->value(), 50);
     QTRY_VERIFY_WITH_TIMEOUT(transcoder.isNull(), 10000);
     QTRY_VERIFY(guard.isNull());
-    QVERIFY(MessageCapture::count("Transcoder::ffmpeg  50") + MessageCapture::count("Transcoder::ffmpeg 50") >= 1);
+    QVERIFY(MessageCapture::count("Transcoder::ffmpeg  50") +
+                MessageCapture::count("Transcoder::ffmpeg 50") >=
+            1);
 }
 
 QTEST_MAIN(TestTranscoder)
