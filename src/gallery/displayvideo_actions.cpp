@@ -6,6 +6,7 @@
 #include "api/sharevideoapi.h"
 #include "app/globals.h"
 #include "gallery/mediaplayer.h"
+#include "gallery/mediasource.h"
 #include "gallery/waitupload.h"
 #include "recording/transcoder.h"
 
@@ -137,9 +138,13 @@ void DisplayVideo::saveVideo()
             Globals::instance()->setLastFolder(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
         },
         Qt::DirectConnection);
-    const QUrl url = QFileInfo(source).isAbsolute() && QFileInfo::exists(source)
-                         ? QUrl::fromLocalFile(source)
-                         : QUrl(source);
+    // The sources the player may have: https, http to a loopback host, local files.
+    const QUrl url = MediaSource::playableUrl(source);
+    if (url.isEmpty()) {
+        downloader->deleteLater();
+        report(tr("The video's address is not allowed."));
+        return;
+    }
     downloader->download(url, buffer.get());
 }
 

@@ -41,7 +41,11 @@ Transcoder::Transcoder(const QString &source, const QString &target, qint64 star
     if (!m_output.endsWith(QLatin1String(".mp4")))
         m_output += QLatin1String(".mp4");
     QString input = source;
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath()) {
+    // A target that names the source, also once ".mp4" is added, trims in place: ffmpeg
+    // never writes over the file it reads.
+    const QString sourcePath = QFileInfo(source).absoluteFilePath();
+    if (sourcePath == QFileInfo(target).absoluteFilePath() ||
+        sourcePath == QFileInfo(m_output).absoluteFilePath()) {
         const QString aside = movedAsidePath(source);
         if (QFile::rename(source, aside)) {
             input = aside;

@@ -122,6 +122,7 @@ private slots:
     void fakeRuns_data();
     void fakeRuns();
     void progressWindowFollowsOutput();
+    void targetWithoutSuffixNamingTheSourceTrimsInPlace();
 
 private:
     QTemporaryDir m_media;
@@ -327,6 +328,27 @@ void TestTranscoder::progressWindowFollowsOutput()
     QVERIFY(MessageCapture::count("Transcoder::ffmpeg  50") +
                 MessageCapture::count("Transcoder::ffmpeg 50") >=
             1);
+}
+
+void TestTranscoder::targetWithoutSuffixNamingTheSourceTrimsInPlace()
+{
+    QTemporaryDir programs;
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.mp4");
+    QVERIFY(QFile::copy(m_timecode, clip));
+    // The fake copies its input to its output, so it fails when both are one file.
+    const QString program =
+        writeFake(programs, "[ \"$3\" != \"$out\" ] || exit 7; "
+                            "cp \"$3\" \"$out.part\" && mv \"$out.part\" \"$out\"");
+    QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
+    BoxWatcher box;
+    QPointer<Transcoder> transcoder =
+        new Transcoder(clip, dir.filePath("clip"), 0, 1000, QPoint(100, 100), nullptr, program);
+    QTRY_VERIFY_WITH_TIMEOUT(transcoder.isNull(), 10000);
+    QCOMPARE(gallery.count(), 1);
+    QVERIFY2(box.title.isEmpty(), qPrintable(box.text));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"clip.mp4"});
+    QCOMPARE(digest(clip), digest(m_timecode));
 }
 
 QTEST_MAIN(TestTranscoder)
