@@ -520,6 +520,8 @@ void MainFormTest::companySwitchShowsCacheBeforeReplies()
     QVERIFY(m_service.script("GET", "/auth/init", slowInit));
     QVERIFY(m_service.script("GET", "/projects", projects({{99, 1}}, scaledMs(3000))));
     QVERIFY(m_service.script("GET", "/issues", tickets({999}, 99, scaledMs(3000))));
+    // Counted from here: on a slow build the late reply may come before the checks below end.
+    QSignalSpy projectsFinished(m_form->m_projectsApi, &BaseAPI::finished);
 
     clickCompany("Company 2");
     QCOMPARE(m_form->currentCompanyId(), 2);
@@ -537,8 +539,7 @@ void MainFormTest::companySwitchShowsCacheBeforeReplies()
     QCOMPARE(idsOf(Globals::instance()->tickets()), QList<int>({101}));
 
     // The list asked for company 2 arrives while company 1 shows: it is kept nowhere.
-    QSignalSpy projectsFinished(m_form->m_projectsApi, &BaseAPI::finished);
-    QVERIFY(projectsFinished.wait(scaledMs(5000)));
+    QTRY_VERIFY_WITH_TIMEOUT(projectsFinished.count() >= 1, scaledMs(5000));
     QCOMPARE(m_form->currentCompanyId(), 1);
     QCOMPARE(m_form->currentProjectId(), 11);
     QCOMPARE(idsOf(Globals::instance()->projects(), 1), QList<int>({11, 12}));
