@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+
+// Turns addresses in comment text into links with the Autolinker script run in one
+// JavaScript engine. The engine is made at the first call; a script that cannot be
+// loaded is reported once, and then, as on any failing call, the text stays as it is.
+class Linkifier : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *defaultModule = ":/assets/scripts/autolinker.mjs";
+
+    explicit Linkifier(const QString &modulePath = QString::fromLatin1(defaultModule),
+                       QObject *parent = nullptr);
+    ~Linkifier() override;
+
+    QString linkify(const QString &text);
+
+private:
+    bool load();
+
+    struct Script;
+
+    QString m_modulePath;
+    std::unique_ptr<Script> m_script;
+    bool m_tried = false;
+};
