@@ -211,12 +211,29 @@ QString sanitizeParsed(const QString &html)
 
 } // namespace
 
+// Characters a parser reads as U+FFFD when they stand in the source; written as they
+// would be read, so that a second pass sees the same text.
+static bool isReadAsReplacement(uint c)
+{
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || (c >= 0x7F && c <= 0x9F)
+           || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE
+           || (c >= 0xD800 && c <= 0xDFFF);
+}
+
 QString escapeHtmlText(const QString &text)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        uint code = c.unicode();
+        int width = 1;
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            width = 2;
+        }
+        switch (code) {
         case '&':
             out += QLatin1String("&amp;");
             break;
@@ -230,8 +247,12 @@ QString escapeHtmlText(const QString &text)
             out += QLatin1String("&#13;");
             break;
         default:
-            out += c;
+            if (isReadAsReplacement(code))
+                out += QChar(QChar::ReplacementCharacter);
+            else
+                out += text.midRef(i, width);
         }
+        i += width - 1;
     }
     return out;
 }

@@ -10,7 +10,7 @@
 QString sanitizeCommentHtml(const QString &html);
 
 // Text for HTML: & < > escaped, plus carriage returns (a parser would turn them into
-// line feeds).
+// line feeds); control characters, non-characters and lone surrogates become U+FFFD.
 QString escapeHtmlText(const QString &text);
 // An attribute value: & < > " ' escaped as well.
 QString escapeHtmlAttribute(const QString &value);

@@ -51,11 +51,36 @@ bool Linkifier::load()
     return true;
 }
 
+bool Linkifier::mayHoldAddress(const QString &text)
+{
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == '<' && i + 1 < n
+            && (text.at(i + 1).isLetter() || text.at(i + 1) == '/' || text.at(i + 1) == '!')) {
+            const int close = text.indexOf('>', i + 1);
+            if (close < 0)
+                return true;
+            i = close;
+            continue;
+        }
+        if (c == ':')
+            return true;
+        if (c == '.' && i > 0 && i + 1 < n && text.at(i - 1).isDigit() && text.at(i + 1).isDigit())
+            return true;
+    }
+    return false;
+}
+
 QString Linkifier::linkify(const QString &text)
 {
     if (text.size() > CommentLimits::maxLinkifyBytes
         || text.toUtf8().size() > CommentLimits::maxLinkifyBytes)
         return text;
+    if (!mayHoldAddress(text))
+        return text;
+    if (const QString *known = m_results.object(text))
+        return *known;
     if (!load())
         return text;
     const QJSValue result = m_script->function.call({QJSValue(text)});
@@ -63,5 +88,7 @@ QString Linkifier::linkify(const QString &text)
         return text;
     // A scheme standing just before an anchor goes inside the anchor's address.
     static const QRegularExpression schemeBeforeAnchor(QStringLiteral("(https?:)(<a href=\")"));
-    return result.toString().replace(schemeBeforeAnchor, QStringLiteral("\\2\\1"));
+    const QString linked = result.toString().replace(schemeBeforeAnchor, QStringLiteral("\\2\\1"));
+    m_results.insert(text, new QString(linked), qMax(1, text.size() + linked.size()));
+    return linked;
 }

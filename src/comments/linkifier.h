@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCache>
 #include <QObject>
 #include <QString>
 
@@ -21,6 +22,11 @@ public:
 
     QString linkify(const QString &text);
 
+    // Whether the script could find an address in the text: a colon or a digit, dot,
+    // digit outside the tags. Text without one comes back unchanged, so the script
+    // is spared (each call costs milliseconds).
+    static bool mayHoldAddress(const QString &text);
+
 private:
     bool load();
 
@@ -29,4 +35,6 @@ private:
     QString m_modulePath;
     std::unique_ptr<Script> m_script;
     bool m_tried = false;
+    // Results by text: a list is rebuilt whole each time one comment arrives.
+    QCache<QString, QString> m_results{4 * 1024 * 1024};
 };

@@ -1,7 +1,8 @@
 // Measures how long the comment list takes to rebuild all rows of 1,000 comments shaped
 // like the demo's (plain sentences with links, and bodies the composer writes with
 // lines, addresses to link, a picture and a file), link finding included. Run by hand;
-// prints one line per pass and the best.
+// prints the first rebuild (every text new to the link finder), one line per later
+// pass (the texts known, as when one comment arrives) and the best.
 
 #include "app/globals.h"
 #include "comments/commentsmodel.h"
@@ -25,7 +26,7 @@ static qint64 threadCpuUs()
     return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-static QJsonArray makeComments(int count)
+static QJsonArray makeComments(int count, bool demoOnly)
 {
     const QStringList texts{
         "The banner image is loaded after the web fonts. See <a href=\"https://web.dev/articles/optimize-lcp\">the LCP guide</a> for the fix we want.",
@@ -42,7 +43,8 @@ static QJsonArray makeComments(int count)
     QJsonArray comments;
     for (int i = 0; i < count; ++i) {
         const int picture = 100000 + 2 * i;
-        QString text = texts.at(i % texts.size());
+        // The demo's own comments: sentences whose addresses are all in anchors already.
+        QString text = texts.at(demoOnly ? i % 3 : i % texts.size());
         text.replace("%1", QString::number(picture)).replace("%2", QString::number(picture + 1));
         comments.append(QJsonObject{
             {"id", i + 1},
@@ -58,17 +60,14 @@ static QJsonArray makeComments(int count)
     return comments;
 }
 
-int main(int argc, char **argv)
+static void measure(QTextStream &out, const char *name, const QJsonArray &comments)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QTextStream out(stdout);
-    const QJsonArray comments = makeComments(1000);
     EntityCollection collection([](QObject *parent) -> EntityBase * { return new Comment(parent); });
     CommentsModel model(&collection);
-    // The script engine starts once per process; its start is not part of a rebuild.
-    CommentsModel::linkify(QStringLiteral("https://warm.up"));
+    const qint64 coldStart = threadCpuUs();
     collection.setFromJson(comments);
+    out << name << ": first rebuild, no links known yet: " << (threadCpuUs() - coldStart) / 1000.0
+        << " ms CPU\n";
     qint64 best = -1;
     for (int pass = 1; pass <= 5; ++pass) {
         const qint64 start = threadCpuUs();
@@ -76,11 +75,22 @@ int main(int argc, char **argv)
         emit collection.allUpdated();
         const qint64 us = threadCpuUs() - start;
         best = best < 0 ? us : std::min(best, us);
-        out << "pass " << pass << ": " << model.rowCount() << " rows from " << collection.count()
-            << " comments in " << us / 1000.0 << " ms CPU\n";
+        out << name << ": pass " << pass << ": " << model.rowCount() << " rows from "
+            << collection.count() << " comments in " << us / 1000.0 << " ms CPU\n";
         out.flush();
     }
-    out << "best: " << best / 1000.0 << " ms CPU (goal: 300 ms)\n";
+    out << name << ": best: " << best / 1000.0 << " ms CPU (goal: 300 ms)\n";
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    // The script engine starts once per process; its start is not part of a rebuild.
+    CommentsModel::linkify(QStringLiteral("https://warm.up"));
+    measure(out, "demo", makeComments(1000, true));
+    measure(out, "with addresses to link", makeComments(1000, false));
     Globals::instance()->shutdown();
     return 0;
 }

@@ -103,10 +103,13 @@ void TestCommentHtmlSanitizer::oversizedInputBecomesEscapedText()
 void TestCommentHtmlSanitizer::oddCharactersSurvive()
 {
     const QString html = QString("<div>a") + QChar(0) + "b" + QChar(0xD800) + "c" + QChar(0xDC00)
-                         + "&#13;&#0;</div>";
+                         + "&#13;&#0;&#24;" + QChar(6) + "&#x85;</div>";
     const QString once = sanitizeCommentHtml(html);
     QVERIFY(once.startsWith("<div>a"));
     QVERIFY(!once.contains(QChar(0)));
+    // Control characters, however written, come out as a parser would read them.
+    QVERIFY(!once.contains(QChar(0x18)));
+    QVERIFY(!once.contains(QChar(6)));
     QCOMPARE(sanitizeCommentHtml(once), once);
 }
 

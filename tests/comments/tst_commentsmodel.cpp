@@ -1,4 +1,6 @@
 #include "app/globals.h"
+#include "app/uimetrics.h"
+#include "gallery/delayedpixmap.h"
 #include "comments/commentitem.h"
 #include "comments/commentsmodel.h"
 #include "model/comment.h"
@@ -89,6 +91,7 @@ private slots:
     void displayTextAndFlags();
     void linksAreKeptPerRow();
     void badBodiesEndPromptlyAndOpenNoFile();
+    void replyPictureFollowsTheFile();
 };
 
 void TestCommentsModel::rows_data()
@@ -352,6 +355,37 @@ void TestCommentsModel::badBodiesEndPromptlyAndOpenNoFile()
     const ssize_t got = read(watch, buffer, sizeof buffer);
     close(watch);
     QCOMPARE(got, ssize_t(-1));
+}
+
+void TestCommentsModel::replyPictureFollowsTheFile()
+{
+    baseFontPixelSize = 15;
+    initUiMetrics(100);
+    QObject owner;
+    QVERIFY(!CommentsModel::createDelayedPixmap(&owner, nullptr));
+
+    CommentFile file;
+    file.fromJson(QJsonObject{{"id", 3}, {"is_image", true},
+                              {"info", QJsonObject{{"medium", QJsonObject{{"sizes", QJsonObject{{"w", 90000}, {"h", 30000}}}}}}}});
+    QPointer<DelayedPixmap> delayed = CommentsModel::createDelayedPixmap(&owner, &file);
+    QVERIFY(delayed);
+    QCOMPARE(delayed->parent(), &owner);
+    const QImage placeholder = delayed->pixmap().toImage();
+    QCOMPARE(placeholder.height(), 56);
+    const QPoint centre(placeholder.width() / 2, placeholder.height() / 2);
+    QCOMPARE(QColor(placeholder.pixel(centre)), QColor(Qt::white));
+
+    QPixmap red(200, 200);
+    red.fill(Qt::red);
+    file.setPixmap(red);
+    const QImage arrived = delayed->pixmap().toImage();
+    QCOMPARE(arrived.height(), 56);
+    QCOMPARE(QColor(arrived.pixel(centre)), QColor(Qt::red));
+
+    // Once the holder is gone, a later picture changes nothing and harms nothing.
+    delete delayed.data();
+    QVERIFY(delayed.isNull());
+    file.setPixmap(red);
 }
 
 QTEST_MAIN(TestCommentsModel)

@@ -28,6 +28,8 @@ private slots:
     void schemeBeforeAnAnchorMovesInside();
     void failingScriptsLeaveTheText_data();
     void failingScriptsLeaveTheText();
+    void textWithoutAddressSparesTheScript_data();
+    void textWithoutAddressSparesTheScript();
     void missingScriptIsReportedOnce();
     void longTextsAreLeftAlone();
     void engineGoesWithTheServices();
@@ -61,7 +63,7 @@ void TestLinkifier::schemeBeforeAnAnchorMovesInside()
     const QString path = writeModule(
         dir, "fixed.mjs", "export function linkify(t) { return 'see https:<a href=\"//a.test\">a.test</a>'; }");
     Linkifier linkifier(path);
-    QCOMPARE(linkifier.linkify("x"), QString("see <a href=\"https://a.test\">a.test</a>"));
+    QCOMPARE(linkifier.linkify("x:"), QString("see <a href=\"https://a.test\">a.test</a>"));
 }
 
 void TestLinkifier::failingScriptsLeaveTheText_data()
@@ -80,6 +82,30 @@ void TestLinkifier::failingScriptsLeaveTheText()
     Linkifier linkifier(writeModule(dir, "bad.mjs", script));
     QCOMPARE(linkifier.linkify("see https://a.test"), QString("see https://a.test"));
     QCOMPARE(linkifier.linkify("again"), QString("again"));
+}
+
+void TestLinkifier::textWithoutAddressSparesTheScript_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("candidate");
+    QTest::newRow("words") << "no address here" << false;
+    QTest::newRow("addresses only inside tags") << "See <a href=\"https://a.test\">the guide</a>." << false;
+    QTest::newRow("scheme in text") << "<b>see https://a.test</b>" << true;
+    QTest::newRow("IPv4 address") << "host 10.0.0.1 is up" << true;
+    QTest::newRow("less-than sign as text") << "a < b: c" << true;
+    QTest::newRow("unclosed tag") << "<a href=x" << true;
+}
+
+void TestLinkifier::textWithoutAddressSparesTheScript()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, candidate);
+    QCOMPARE(Linkifier::mayHoldAddress(text), candidate);
+    // A script that marks every text it sees shows whether it was asked.
+    QTemporaryDir dir;
+    Linkifier linkifier(writeModule(dir, "mark.mjs", "export function linkify(t) { return '[' + t + ']'; }"));
+    QCOMPARE(linkifier.linkify(text), candidate ? "[" + text + "]" : text);
+    QCOMPARE(linkifier.linkify(text), candidate ? "[" + text + "]" : text);
 }
 
 void TestLinkifier::missingScriptIsReportedOnce()
