@@ -25,6 +25,32 @@ bool isBlankText(const QString &text)
     return true;
 }
 
+// Elements that stand inside a line of text (a link the link finder put around an
+// address, emphasis): they belong to the text around them.
+bool isInline(const QGumboNode &node)
+{
+    if (!node.isHtml())
+        return false;
+    switch (node.tag()) {
+    case GUMBO_TAG_A:
+    case GUMBO_TAG_B:
+    case GUMBO_TAG_STRONG:
+    case GUMBO_TAG_I:
+    case GUMBO_TAG_EM:
+    case GUMBO_TAG_U:
+    case GUMBO_TAG_S:
+    case GUMBO_TAG_SUB:
+    case GUMBO_TAG_SUP:
+    case GUMBO_TAG_CODE:
+    case GUMBO_TAG_SPAN:
+    case GUMBO_TAG_BR:
+    case GUMBO_TAG_IMG:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 CommentRowBuilder::CommentRowBuilder(Linkify linkify, LinkSink links)
@@ -141,20 +167,28 @@ QVector<CommentItem> CommentRowBuilder::rows(Comment *comment, int firstRow) con
         rows.append(row);
     };
 
+    // Text standing in the body, with the inline elements among it, makes a text row.
     QString bareText;
+    bool bareElements = false;
     auto flushText = [&]() {
-        if (!isBlankText(bareText)) {
+        if (bareElements || !isBlankText(bareText)) {
             CommentItem row(comment, CommentItem::Text);
-            fillText(row, QLatin1String("<div>") + escapeHtmlText(bareText) + QLatin1String("</div>"),
+            fillText(row, QLatin1String("<div>") + bareText + QLatin1String("</div>"),
                      firstRow + rows.size());
             append(row);
         }
         bareText.clear();
+        bareElements = false;
     };
 
     for (const QGumboNode &child : children) {
         if (child.isText()) {
-            bareText += child.text();
+            bareText += escapeHtmlText(child.text());
+            continue;
+        }
+        if (isInline(child)) {
+            bareText += child.outerHtml();
+            bareElements = true;
             continue;
         }
         if (!child.isElement())

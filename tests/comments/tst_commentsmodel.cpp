@@ -125,6 +125,9 @@ void TestCommentsModel::rows_data()
     QTest::newRow("bare text before a picture makes a row")
         << QJsonArray{comment(1, 5, "text" + image8 + "\n", {{"comment_files", files()}})}
         << "Top|Header|Text*|Image*@8|Bottom";
+    QTest::newRow("bare text with a link before a picture")
+        << QJsonArray{comment(1, 5, "see https://a.test/x " + image8, {{"comment_files", files()}})}
+        << "Top|Header|Text*|Image*@8|Bottom";
     QTest::newRow("top-level paragraph makes no row")
         << QJsonArray{comment(1, 5, "<p>x</p><div>y</div>")} << "Top|Header|Text*|Bottom";
     QTest::newRow("voice file, other file, unknown file")
@@ -176,8 +179,12 @@ void TestCommentsModel::rowHtml_data()
     QTest::newRow("notice wraps the sanitised text")
         << "moved &lt;x&gt; to done" << QJsonObject{{"type", "system"}} << 2
         << "<div style='color:green;font-style: italic;'>moved &lt;x&gt; to done</div>" << false;
-    QTest::newRow("text standing in the body, apart from its elements")
-        << "moved <img src=x> to <b>done</b>" << QJsonObject() << 3 << "<div> to </div>" << false;
+    QTest::newRow("text standing in the body, with its inline elements")
+        << "moved <img src=x> to <b>done</b> <p>para</p>" << QJsonObject() << 2
+        << "<div>moved  to <b>done</b> </div>" << false;
+    QTest::newRow("bare address made a link keeps it")
+        << "see https://a.test/x <div>next</div>" << QJsonObject() << 2
+        << "<div>see <a href=\"https://a.test/x\">https://a.test/x</a> </div>" << false;
     QTest::newRow("deleted") << "<div>a</div>" << QJsonObject{{"is_active", false}} << 2
                              << "<div style='color:green;font-style: italic;'>Comment deleted</div>" << false;
     QTest::newRow("edited mark") << "<div>a</div>" << QJsonObject{{"is_edited", true}} << 3
