@@ -46,6 +46,19 @@ foreach(_pair ${_copied_fonts})
   list(APPEND _font_files ${_fonts_out}/${_to})
 endforeach()
 
+# Autolinker comes from npm as a UMD script; the build wraps it with our own lines as
+# the ES module the link finder imports.
+set(_autolinker_js ${CMAKE_SOURCE_DIR}/assets/npm/node_modules/autolinker/dist/autolinker.js)
+set(_autolinker_tail ${CMAKE_SOURCE_DIR}/assets/scripts/linkify.js)
+set(_autolinker_mjs ${_assets_out}/scripts/autolinker.mjs)
+add_custom_command(
+  OUTPUT ${_autolinker_mjs}
+  COMMAND ${CMAKE_COMMAND} -DIN=${_autolinker_js} -DTAIL=${_autolinker_tail} -DOUT=${_autolinker_mjs}
+          -P ${CMAKE_SOURCE_DIR}/cmake/WrapJsModule.cmake
+  DEPENDS ${_autolinker_js} ${_autolinker_tail} ${CMAKE_SOURCE_DIR}/cmake/WrapJsModule.cmake
+  COMMENT "Wrapping Autolinker as a module"
+  VERBATIM)
+
 # Sub-folders of assets/images keep their place in the resource path.
 file(GLOB_RECURSE _images CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*)
 set(_qrc "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/assets\">\n")
@@ -57,6 +70,7 @@ foreach(_f ${_images})
   file(RELATIVE_PATH _n ${CMAKE_SOURCE_DIR}/assets/images ${_f})
   string(APPEND _qrc "  <file alias=\"images/${_n}\">${_f}</file>\n")
 endforeach()
+string(APPEND _qrc "  <file alias=\"scripts/autolinker.mjs\">${_autolinker_mjs}</file>\n")
 # The release notes the program shows as its changelog.
 set(_changelog ${CMAKE_SOURCE_DIR}/assets/changelog)
 string(APPEND _qrc "  <file alias=\"changelog\">${_changelog}</file>\n")
@@ -70,7 +84,7 @@ set(_qrc ${_assets_out}/tavo_assets.qrc)
 add_custom_command(
   OUTPUT ${_assets_out}/qrc_tavo_assets_pass1.cpp
   COMMAND Qt5::rcc --name tavo_assets --pass 1 -o ${_assets_out}/qrc_tavo_assets_pass1.cpp ${_qrc}
-  DEPENDS ${_qrc} ${_font_files} ${_images} ${_logo_images} ${_changelog}
+  DEPENDS ${_qrc} ${_font_files} ${_images} ${_logo_images} ${_changelog} ${_autolinker_mjs}
   VERBATIM)
 add_library(tavo_assets_pass1 OBJECT ${_assets_out}/qrc_tavo_assets_pass1.cpp)
 set_target_properties(tavo_assets_pass1 PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF TAVO_NO_PCH ON)
@@ -81,7 +95,7 @@ add_custom_command(
   COMMAND Qt5::rcc --name tavo_assets --pass 2 --temp $<TARGET_OBJECTS:tavo_assets_pass1>
           -o ${_assets_out}/qrc_tavo_assets.o ${_qrc}
   DEPENDS tavo_assets_pass1 $<TARGET_OBJECTS:tavo_assets_pass1> ${_qrc} ${_font_files} ${_images} ${_changelog}
-          ${_logo_images}
+          ${_logo_images} ${_autolinker_mjs}
   VERBATIM)
 add_library(tavo_assets STATIC ${_assets_out}/qrc_tavo_assets.o)
 set_target_properties(tavo_assets PROPERTIES LINKER_LANGUAGE CXX TAVO_NO_PCH ON)

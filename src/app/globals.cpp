@@ -1,4 +1,5 @@
 #include "app/globals.h"
+#include "comments/linkifier.h"
 
 #include "api/baseapi.h"
 #include "api/imagedownloader.h"
@@ -48,6 +49,7 @@ void Globals::shutdown()
     m_closing = true;
     // The cache holds requests and reads the options: it goes first.
     destroy(m_cacheManager);
+    destroy(m_linkifier);
     destroy(m_settings);
     destroy(m_tickets);
     destroy(m_projects);

@@ -1,0 +1,6 @@
+#include "comments/commentitem.h"
+
+void CommentItem::registerMetaType()
+{
+    qRegisterMetaType<CommentItem>("CommentItem");
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCache>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+
+// Turns addresses in comment text into links with the Autolinker script run in one
+// JavaScript engine. The engine is made at the first call; a script that cannot be
+// loaded is reported once, and then, as on any failing call, the text stays as it is.
+class Linkifier : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *defaultModule = ":/assets/scripts/autolinker.mjs";
+
+    explicit Linkifier(const QString &modulePath = QString::fromLatin1(defaultModule),
+                       QObject *parent = nullptr);
+    ~Linkifier() override;
+
+    QString linkify(const QString &text);
+
+    // Whether the script could find an address in the text: a colon or a digit, dot,
+    // digit outside the tags. Text without one comes back unchanged, so the script
+    // is spared (each call costs milliseconds).
+    static bool mayHoldAddress(const QString &text);
+
+private:
+    bool load();
+
+    struct Script;
+
+    QString m_modulePath;
+    std::unique_ptr<Script> m_script;
+    bool m_tried = false;
+    // Results by text: a list is rebuilt whole each time one comment arrives.
+    QCache<QString, QString> m_results{4 * 1024 * 1024};
+};

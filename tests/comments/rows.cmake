@@ -1,0 +1,6 @@
+# Comment rows: the row model over a real comments collection, links, bad bodies.
+tavo_test(tst_commentsmodel SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentsmodel.cpp
+  LIBS tavo_comments ENV QT_QPA_PLATFORM=offscreen)
+# Rebuild time of 1,000 comments shaped like the demo's, links included. Run by hand.
+add_executable(bench_commentrows ${CMAKE_CURRENT_LIST_DIR}/bench_commentrows.cpp)
+target_link_libraries(bench_commentrows PRIVATE tavo_comments)

@@ -1,0 +1,145 @@
+#include "app/globals.h"
+#include "comments/commentsmodel.h"
+#include "comments/linkifier.h"
+#include "messagecapture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString writeModule(const QTemporaryDir &dir, const QString &name, const QString &body)
+{
+    QFile f(dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(body.toUtf8());
+    return f.fileName();
+}
+
+} // namespace
+
+class TestLinkifier : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addressesBecomeLinks_data();
+    void addressesBecomeLinks();
+    void schemeBeforeAnAnchorMovesInside();
+    void failingScriptsLeaveTheText_data();
+    void failingScriptsLeaveTheText();
+    void textWithoutAddressSparesTheScript_data();
+    void textWithoutAddressSparesTheScript();
+    void missingScriptIsReportedOnce();
+    void longTextsAreLeftAlone();
+    void engineGoesWithTheServices();
+};
+
+void TestLinkifier::addressesBecomeLinks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("linked");
+    QTest::newRow("address with a scheme") << "see https://a.test/x?y=1"
+                                           << "see <a href=\"https://a.test/x?y=1\">https://a.test/x?y=1</a>";
+    QTest::newRow("bare host name") << "a.test" << "a.test";
+    QTest::newRow("e-mail address") << "me@a.test" << "me@a.test";
+    QTest::newRow("mention, hashtag, telephone") << "@me #tag +1 555 123 4567" << "@me #tag +1 555 123 4567";
+    QTest::newRow("existing anchor left alone") << "<a href=\"https://a.test\">https://a.test</a>"
+                                                << "<a href=\"https://a.test\">https://a.test</a>";
+    QTest::newRow("inside markup") << "<div><b>http://10.0.0.1/x</b></div>"
+                                   << "<div><b><a href=\"http://10.0.0.1/x\">http://10.0.0.1/x</a></b></div>";
+}
+
+void TestLinkifier::addressesBecomeLinks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, linked);
+    QCOMPARE(CommentsModel::linkify(text), linked);
+}
+
+void TestLinkifier::schemeBeforeAnAnchorMovesInside()
+{
+    QTemporaryDir dir;
+    const QString path = writeModule(
+        dir, "fixed.mjs", "export function linkify(t) { return 'see https:<a href=\"//a.test\">a.test</a>'; }");
+    Linkifier linkifier(path);
+    QCOMPARE(linkifier.linkify("x:"), QString("see <a href=\"https://a.test\">a.test</a>"));
+}
+
+void TestLinkifier::failingScriptsLeaveTheText_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("throws") << "export function linkify(t) { throw new Error('no'); }";
+    QTest::newRow("not a string") << "export function linkify(t) { return 42; }";
+    QTest::newRow("no function") << "export var linkify = 3;";
+    QTest::newRow("syntax error") << "export function linkify(t) { return t.; }";
+}
+
+void TestLinkifier::failingScriptsLeaveTheText()
+{
+    QFETCH(QString, script);
+    QTemporaryDir dir;
+    Linkifier linkifier(writeModule(dir, "bad.mjs", script));
+    QCOMPARE(linkifier.linkify("see https://a.test"), QString("see https://a.test"));
+    QCOMPARE(linkifier.linkify("again"), QString("again"));
+}
+
+void TestLinkifier::textWithoutAddressSparesTheScript_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("candidate");
+    QTest::newRow("words") << "no address here" << false;
+    QTest::newRow("addresses only inside tags") << "See <a href=\"https://a.test\">the guide</a>." << false;
+    QTest::newRow("scheme in text") << "<b>see https://a.test</b>" << true;
+    QTest::newRow("IPv4 address") << "host 10.0.0.1 is up" << true;
+    QTest::newRow("less-than sign as text") << "a < b: c" << true;
+    QTest::newRow("unclosed tag") << "<a href=x" << true;
+}
+
+void TestLinkifier::textWithoutAddressSparesTheScript()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, candidate);
+    QCOMPARE(Linkifier::mayHoldAddress(text), candidate);
+    // A script that marks every text it sees shows whether it was asked.
+    QTemporaryDir dir;
+    Linkifier linkifier(writeModule(dir, "mark.mjs", "export function linkify(t) { return '[' + t + ']'; }"));
+    QCOMPARE(linkifier.linkify(text), candidate ? "[" + text + "]" : text);
+    QCOMPARE(linkifier.linkify(text), candidate ? "[" + text + "]" : text);
+}
+
+void TestLinkifier::missingScriptIsReportedOnce()
+{
+    MessageCapture::install();
+    MessageCapture::clear();
+    {
+        Linkifier linkifier(":/assets/scripts/missing.mjs");
+        QCOMPARE(linkifier.linkify("see https://a.test"), QString("see https://a.test"));
+        QCOMPARE(linkifier.linkify("see http://b.test"), QString("see http://b.test"));
+    }
+    MessageCapture::uninstall();
+    QCOMPARE(MessageCapture::count("Linkifier"), 1);
+}
+
+void TestLinkifier::longTextsAreLeftAlone()
+{
+    const QString text = QString("see https://a.test ").repeated(100 * 1024 / 19 + 1);
+    QVERIFY(text.size() > 100 * 1024);
+    QCOMPARE(CommentsModel::linkify(text), text);
+    const QString shorter = text.left(100 * 1024 - 100);
+    QVERIFY(CommentsModel::linkify(shorter).contains("<a href="));
+}
+
+// Runs last: the services are shut down for the rest of the process.
+void TestLinkifier::engineGoesWithTheServices()
+{
+    QVERIFY(Globals::instance()->linkifier());
+    QPointer<Linkifier> service = Globals::instance()->linkifier();
+    Globals::instance()->shutdown();
+    QVERIFY(service.isNull());
+    QVERIFY(!Globals::instance()->linkifier());
+    QCOMPARE(CommentsModel::linkify("see https://a.test"), QString("see https://a.test"));
+}
+
+QTEST_MAIN(TestLinkifier)
+#include "tst_linkifier.moc"
