@@ -21,7 +21,7 @@ build_pkgs=(
 test_pkgs=(
   xvfb xdotool x11-xkb-utils trayer pulseaudio pulseaudio-utils gnome-keyring
   libsecret-tools dbus dbus-x11 libimage-exiftool-perl sqlite3 faketime
-  desktop-file-utils openssl clang libclang-rt-14-dev scrot imagemagick
+  desktop-file-utils openssl clang libclang-rt-14-dev scrot imagemagick pngcheck
 )
 
 # What `run.sh --demo` needs besides the build: a private bus and keyring.

@@ -56,6 +56,11 @@ QString serviceDomain()
     return QStringLiteral("tavo.example");
 }
 
+QString webName()
+{
+    return QStringLiteral("www.%1").arg(serviceDomain());
+}
+
 QString webSiteUrl()
 {
     return QStringLiteral("https://%1").arg(serviceDomain());

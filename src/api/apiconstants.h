@@ -14,6 +14,8 @@ extern const QString defaultLanguageCode;    // "en-US"
 
 // The service's domain; its API and socket servers are hosts under it.
 QString serviceDomain();
+// The product's web name, as the comment of a saved picture names it.
+QString webName();
 
 // The service's web site ("https://<domain>"), without a trailing slash.
 QString webSiteUrl();

@@ -38,6 +38,8 @@ enum Library
 #define TAVO_FFMPEG_FUNCTIONS(X)                                                                   \
     X(Avutil, void, av_channel_layout_default, (AVChannelLayout * l, int n), (l, n))               \
     X(Avutil, void, av_dict_free, (AVDictionary * *m), (m))                                        \
+    X(Avutil, AVDictionaryEntry *, av_dict_get,                                                    \
+      (const AVDictionary *m, const char *k, const AVDictionaryEntry *p, int f), (m, k, p, f))     \
     X(Avutil, int, av_dict_set, (AVDictionary * *m, const char *k, const char *v, int f),          \
       (m, k, v, f))                                                                                \
     X(Avutil, AVFrame *, av_frame_alloc, (void), ())                                               \
@@ -84,8 +86,12 @@ enum Library
     X(Avformat, int, avformat_alloc_output_context2,                                               \
       (AVFormatContext * *c, const AVOutputFormat *o, const char *fo, const char *fi),             \
       (c, o, fo, fi))                                                                              \
+    X(Avformat, void, avformat_close_input, (AVFormatContext * *s), (s))                           \
     X(Avformat, void, avformat_free_context, (AVFormatContext * s), (s))                           \
     X(Avformat, int, avformat_init_output, (AVFormatContext * s, AVDictionary * *o), (s, o))       \
+    X(Avformat, int, avformat_open_input,                                                          \
+      (AVFormatContext * *s, const char *u, const AVInputFormat *f, AVDictionary **o),             \
+      (s, u, f, o))                                                                                \
     X(Avformat, AVStream *, avformat_new_stream, (AVFormatContext * s, const AVCodec *c), (s, c))  \
     X(Avformat, int, avformat_write_header, (AVFormatContext * s, AVDictionary * *o), (s, o))      \
     X(Avformat, int, avio_closep, (AVIOContext * *s), (s))                                         \

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QSet>
 #include <QVector>
 #include <QtEndian>
 
@@ -27,6 +28,7 @@ struct Entry
     quint16 type;
     quint32 count;
     QByteArray data; // the value's bytes, or empty for the EXIF IFD pointer
+    QByteArray raw;  // an entry kept as it was read: its 12 bytes
 };
 
 int ifdSize(int entries)
@@ -50,13 +52,14 @@ QVector<Entry> entriesOf(const QMap<quint16, QExifValue> &values, QSysInfo::Endi
     QVector<Entry> entries;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         entries.append({it.key(), quint16(it.value().type()), quint32(it.value().count()),
-                        it.value().data(order)});
+                        it.value().data(order), QByteArray()});
     }
     return entries;
 }
 
 // Writes one IFD at `offset`, its values right after it.
-void writeIfd(QDataStream &out, QVector<Entry> entries, quint32 offset, quint32 exifOffset)
+void writeIfd(QDataStream &out, QVector<Entry> entries, quint32 offset, quint32 exifOffset,
+              quint32 nextIfd = 0)
 {
     std::sort(entries.begin(), entries.end(),
               [](const Entry &a, const Entry &b) { return a.tag < b.tag; });
@@ -64,6 +67,10 @@ void writeIfd(QDataStream &out, QVector<Entry> entries, quint32 offset, quint32 
     out << quint16(entries.size());
     QByteArray values;
     for (const Entry &e : entries) {
+        if (!e.raw.isEmpty()) {
+            out.writeRawData(e.raw.constData(), e.raw.size());
+            continue;
+        }
         out << e.tag << e.type << e.count;
         if (e.tag == exifIfdPointer && e.type == typeLong) {
             out << exifOffset;
@@ -80,7 +87,7 @@ void writeIfd(QDataStream &out, QVector<Entry> entries, quint32 offset, quint32 
             valueOffset += quint32(padded.size());
         }
     }
-    out << quint32(0); // no next IFD: no thumbnail
+    out << nextIfd; // 0: no next IFD, no thumbnail
     out.writeRawData(values.constData(), values.size());
 }
 
@@ -136,6 +143,25 @@ public:
         return true;
     }
 
+    // The 12-byte entries of the IFD at `offset` and its next-IFD offset; empty when it
+    // does not fit.
+    QVector<QByteArray> rawEntries(quint32 offset, quint32 *next) const
+    {
+        QVector<QByteArray> entries;
+        *next = 0;
+        if (!fits(offset, 2))
+            return entries;
+        const quint32 count = u16(offset);
+        if (!fits(quint64(offset) + 2, quint64(count) * 12))
+            return entries;
+        for (quint32 i = 0; i < count; ++i)
+            entries.append(m_data.mid(int(offset + 2 + i * 12), 12));
+        const quint32 nextAt = offset + 2 + count * 12;
+        if (fits(nextAt, 4))
+            *next = u32(nextAt);
+        return entries;
+    }
+
 private:
     const uchar *m_d;
     quint32 m_size;
@@ -143,12 +169,43 @@ private:
     bool m_bigEndian;
     const QByteArray &m_data;
 };
+
+// Entries of one IFD written over read data: entries of tags whose value is unchanged,
+// and of tags this header does not hold, stay as read; set values are written anew.
+QVector<Entry> mergedEntries(const QVector<QByteArray> &raw, const QMap<quint16, QExifValue> &now,
+                             const QMap<quint16, QExifValue> &read, QSysInfo::Endian order)
+{
+    QVector<Entry> entries;
+    QSet<quint16> kept;
+    for (const QByteArray &bytes : raw) {
+        const quint16 tag = order == QSysInfo::BigEndian
+                                ? qFromBigEndian<quint16>(bytes.constData())
+                                : qFromLittleEndian<quint16>(bytes.constData());
+        if (tag == exifIfdPointer || kept.contains(tag))
+            continue;
+        const bool unchanged =
+            read.contains(tag) ? now.value(tag) == read.value(tag) : !now.contains(tag);
+        if (!unchanged)
+            continue;
+        kept.insert(tag);
+        entries.append({tag, 0, 0, QByteArray(), bytes});
+    }
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (!kept.contains(it.key()))
+            entries.append({it.key(), quint16(it.value().type()), quint32(it.value().count()),
+                            it.value().data(order), QByteArray()});
+    }
+    return entries;
+}
 } // namespace
 
 void QExifImageHeader::clear()
 {
     m_image.clear();
     m_exif.clear();
+    m_source.clear();
+    m_readImage.clear();
+    m_readExif.clear();
 }
 
 void QExifImageHeader::setValue(ImageTag tag, const QExifValue &value)
@@ -172,7 +229,7 @@ qint64 QExifImageHeader::write(QIODevice *device) const
     QVector<Entry> image = entriesOf(m_image, m_byteOrder);
     const QVector<Entry> exif = entriesOf(m_exif, m_byteOrder);
     if (!exif.isEmpty())
-        image.append({exifIfdPointer, typeLong, 1, QByteArray()});
+        image.append({exifIfdPointer, typeLong, 1, QByteArray(), QByteArray()});
 
     const quint32 imageOffset = 8;
     quint32 exifOffset = imageOffset + quint32(ifdSize(image.size()) + valuesSize(image));
@@ -220,7 +277,67 @@ bool QExifImageHeader::read(const QByteArray &tiff)
     m_byteOrder = big ? QSysInfo::BigEndian : QSysInfo::LittleEndian;
     m_image = image;
     m_exif = exif;
+    m_source = tiff;
+    m_readImage = image;
+    m_readExif = exif;
     return true;
+}
+
+qint64 QExifImageHeader::writeOver(QIODevice *device) const
+{
+    if (m_source.isEmpty())
+        return write(device);
+    if (m_image == m_readImage && m_exif == m_readExif)
+        return device->write(m_source) == m_source.size() ? m_source.size() : -1;
+    const bool big = m_source.startsWith("MM");
+    const QSysInfo::Endian order = big ? QSysInfo::BigEndian : QSysInfo::LittleEndian;
+    const TiffReader reader(m_source, order);
+    quint32 next = 0;
+    const quint32 oldImage = reader.u32(4);
+    const QVector<QByteArray> rawImage = reader.rawEntries(oldImage, &next);
+    quint32 oldExif = 0;
+    for (const QByteArray &bytes : rawImage) {
+        const TiffReader entry(bytes, order);
+        if (entry.u16(0) == exifIfdPointer && entry.u16(2) == typeLong && entry.u32(4) == 1)
+            oldExif = entry.u32(8);
+    }
+    quint32 unusedNext = 0;
+    const QVector<QByteArray> rawExif =
+        oldExif ? reader.rawEntries(oldExif, &unusedNext) : QVector<QByteArray>();
+
+    QVector<Entry> image = mergedEntries(rawImage, m_image, m_readImage, order);
+    const QVector<Entry> exif = mergedEntries(rawExif, m_exif, m_readExif, order);
+    if (!exif.isEmpty())
+        image.append({exifIfdPointer, typeLong, 1, QByteArray(), QByteArray()});
+
+    // The read data stays where it was, so every offset into it still holds.
+    const quint32 imageOffset = quint32(m_source.size() + (m_source.size() & 1));
+    quint32 exifOffset = imageOffset + quint32(ifdSize(image.size()) + valuesSize(image));
+    exifOffset += exifOffset & 1;
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    out.setByteOrder(big ? QDataStream::BigEndian : QDataStream::LittleEndian);
+    out.writeRawData(m_source.constData(), m_source.size());
+    if (m_source.size() & 1)
+        out << quint8(0);
+    writeIfd(out, image, imageOffset, exifOffset, next);
+    if (!exif.isEmpty()) {
+        if (quint32(buffer.pos()) < exifOffset)
+            out << quint8(0);
+        writeIfd(out, exif, exifOffset, 0);
+    }
+    buffer.close();
+    // The header points at the new image IFD.
+    QByteArray offset(4, '\0');
+    if (big)
+        qToBigEndian<quint32>(imageOffset, offset.data());
+    else
+        qToLittleEndian<quint32>(imageOffset, offset.data());
+    bytes.replace(4, 4, offset);
+    return device->write(bytes) == bytes.size() ? bytes.size() : -1;
 }
 
 bool QExifImageHeader::loadFromJpeg(const QByteArray &jpeg)

@@ -49,6 +49,12 @@ public:
 
     // Writes the TIFF data; returns its size, or -1 when the device refused bytes.
     qint64 write(QIODevice *device) const;
+    // The same for data that was read, keeping every byte of it: the image and EXIF IFDs
+    // are written anew after it, in its byte order, holding the entries that were not
+    // changed as they were (tags of other kinds, other IFDs, the thumbnail and maker
+    // notes, whose offsets stay valid), so only the tags set or removed since differ.
+    // Unchanged data is written as it was read; without data read, as write() does.
+    qint64 writeOver(QIODevice *device) const;
     // Reads TIFF data that begins "II" or "MM". Entries are bounded by the data;
     // values of the kinds QExifValue holds are kept, others and the IFD pointers
     // skipped. False (and empty) when the header or an IFD does not fit.
@@ -58,6 +64,10 @@ public:
 
 private:
     QSysInfo::Endian m_byteOrder = QSysInfo::ByteOrder;
+    // The data read and the values it gave, for write().
+    QByteArray m_source;
+    QMap<quint16, QExifValue> m_readImage;
+    QMap<quint16, QExifValue> m_readExif;
     QMap<quint16, QExifValue> m_image;
     QMap<quint16, QExifValue> m_exif;
 };

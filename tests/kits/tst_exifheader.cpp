@@ -209,6 +209,50 @@ private slots:
             QVERIFY(header.isEmpty());
     }
 
+    // Written over read data, the read bytes stay and only the set tags change: an
+    // entry of a kind the header does not hold (SRATIONAL) and the next IFD survive.
+    void writeOverKeepsWhatWasRead()
+    {
+        QByteArray tiff = motorolaTiff();
+        // Orientation becomes an SRATIONAL (type 10) pointing at 8 bytes of its own.
+        const int at = tiff.size();
+        tiff += QByteArray("\xff\xff\xff\xf9\0\0\0\x0a", 8);
+        tiff.replace(0x16, 10, QByteArray("\x01\x12\0\x0a\0\0\0\x01\0\0", 10));
+        tiff[0x20] = char(at >> 8);
+        tiff[0x21] = char(at & 0xFF);
+        tiff.replace(0x3a, 4, QByteArray("\0\0\0\x08", 4)); // a next IFD
+        QExifImageHeader header;
+        QVERIFY(header.read(tiff));
+        QVERIFY(!header.contains(QExifImageHeader::ImageTag(0x0112)));
+
+        QBuffer same;
+        same.open(QIODevice::WriteOnly);
+        QCOMPARE(header.writeOver(&same), qint64(tiff.size()));
+        QCOMPARE(same.data(), tiff);
+
+        header.setValue(QExifImageHeader::Software, QExifValue(QStringLiteral("Tavo 1")));
+        header.setValue(QExifImageHeader::DateTimeOriginal,
+                        QExifValue(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))));
+        QBuffer over;
+        over.open(QIODevice::WriteOnly);
+        QVERIFY(header.writeOver(&over) > tiff.size());
+        const QByteArray out = over.data();
+        QCOMPARE(out.left(4), tiff.left(4));
+        QCOMPARE(out.mid(8, tiff.size() - 8), tiff.mid(8));
+        QExifImageHeader back;
+        QVERIFY(back.read(out));
+        QCOMPARE(back.byteOrder(), QSysInfo::BigEndian);
+        QCOMPARE(back.value(QExifImageHeader::Software).toString(), QStringLiteral("Tavo 1"));
+        QCOMPARE(back.value(QExifImageHeader::DateTimeOriginal).toDateTime(),
+                 QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+        QCOMPARE(back.value(QExifImageHeader::ImageTag(0x010f)).toString(), QStringLiteral("Ab"));
+        // The new image IFD holds the SRATIONAL entry as it was, and the next IFD offset.
+        const quint32 ifd = qFromBigEndian<quint32>(out.constData() + 4);
+        const int count = qFromBigEndian<quint16>(out.constData() + ifd);
+        QVERIFY(out.mid(int(ifd) + 2, 12 * count).contains(tiff.mid(0x16, 12)));
+        QCOMPARE(qFromBigEndian<quint32>(out.constData() + ifd + 2 + 12 * count), 8u);
+    }
+
     void jpegWithoutExifGivesNothing()
     {
         QExifImageHeader header;
