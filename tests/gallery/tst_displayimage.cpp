@@ -213,7 +213,7 @@ void TestDisplayImage::header()
              qPrintable(viewer->nameLabel()->text()));
     QVERIFY2(viewer->nameLabel()->text().contains(">" + when + "<"),
              qPrintable(viewer->nameLabel()->text() + " / " + when));
-    QVERIFY(viewer->avatarLabel()->pixmap() && !viewer->avatarLabel()->pixmap()->isNull());
+    QVERIFY(!viewer->avatarLabel()->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(Globals::instance()->fullScreenDisplay(), viewer.data());
     viewer->close();
     QTRY_VERIFY(viewer.isNull());
@@ -253,7 +253,7 @@ void TestDisplayImage::noAuthorNoHeader()
     DisplayImage *viewer = openLoaded("n.png");
     QVERIFY(viewer);
     QVERIFY(!viewer->nameLabel());
-    QVERIFY(!viewer->avatarLabel()->pixmap() || viewer->avatarLabel()->pixmap()->isNull());
+    QVERIFY(viewer->avatarLabel()->pixmap(Qt::ReturnByValue).isNull());
     QVERIFY(viewer->downloadButton());
     // Only the picture was asked for.
     QCOMPARE(m_service.received().size(), 1);
