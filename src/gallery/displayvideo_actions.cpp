@@ -9,6 +9,7 @@
 #include "gallery/mediasource.h"
 #include "gallery/waitupload.h"
 #include "recording/transcoder.h"
+#include "widgets/linkpreview.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -39,13 +40,11 @@ void presentLink(const QString &link)
         linkPresenter()(link);
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Information, QObject::tr("Your screenshot URL"), link,
-                                QMessageBox::Ok);
-    box->setTextFormat(Qt::PlainText);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
-    box->show();
+    auto *preview = new LinkPreview;
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->hide();
+    preview->setLink(link);
+    preview->showWindow();
 }
 
 // The context of single shots that must outlive the viewer.

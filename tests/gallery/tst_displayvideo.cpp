@@ -13,6 +13,7 @@
 #include "gallery/videoplayercontrols.h"
 #include "kits/waitingspinnerwidget.h"
 #include "widgets/clickablelabel.h"
+#include "widgets/linkpreview.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -51,6 +52,7 @@ private slots:
     void reloadFilePlaysAnotherFile();
     void trimWithoutFfmpegKeepsTheSource();
     void shareShowsTheLink();
+    void shareOpensTheLinkPopup();
     void shareErrorShowsServerErrorAfterClosing();
     void downloadSavesOrReports_data();
     void downloadSavesOrReports();
@@ -272,8 +274,7 @@ void TestDisplayVideo::trimWithoutFfmpegKeepsTheSource()
     const qint64 size = QFileInfo(clip).size();
     m_player->setFile(clip);
     QSignalSpy started(m_player, &MediaPlayer::started);
-    QPointer<DisplayVideo> viewer =
-        new DisplayVideo(m_player, -1, QDateTime(), nullptr, 0, true);
+    QPointer<DisplayVideo> viewer = new DisplayVideo(m_player, -1, QDateTime(), nullptr, 0, true);
     viewer->show();
     QVERIFY(started.wait(10000));
     QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
@@ -315,6 +316,33 @@ void TestDisplayVideo::shareShowsTheLink()
     QFile clip(m_clip);
     QVERIFY(clip.open(QIODevice::ReadOnly));
     QCOMPARE(sent, clip.readAll());
+}
+
+void TestDisplayVideo::shareOpensTheLinkPopup()
+{
+    QVERIFY(
+        m_service.script("POST", "/draw-screens/create",
+                         Reply::withJson(200, QJsonObject{{"id", 6},
+                                                          {"hash", "h6"},
+                                                          {"is_shared", true},
+                                                          {"shared_url", "https://s.test/v/6"}})));
+    DisplayVideo::setLinkPresenter(nullptr);
+    QPointer<DisplayVideo> viewer = openRecording();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->isEnabled(), 10000);
+    QTest::mouseClick(viewer->controls()->shareButton(), Qt::LeftButton);
+    QPointer<LinkPreview> popup;
+    QTRY_VERIFY([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<LinkPreview *>(w); p && p->isVisible())
+                popup = p;
+        return !popup.isNull();
+    }());
+    DisplayVideo::setLinkPresenter([this](const QString &link) { m_link = link; });
+    QCOMPARE(popup->link(), QString("https://s.test/v/6"));
+    QVERIFY(popup->testAttribute(Qt::WA_DeleteOnClose));
+    popup->close();
+    QTRY_VERIFY(popup.isNull());
 }
 
 void TestDisplayVideo::shareErrorShowsServerErrorAfterClosing()
