@@ -1,3 +1,4 @@
+#include "app/globals.h"
 #include "taskfixture.h"
 
 #include "api/apiconstants.h"
@@ -40,6 +41,8 @@ class TestTaskManager : public QObject
 
 private slots:
     void initTestCase();
+    // Requests still connecting end with the network manager, before the exit handlers.
+    void cleanupTestCase() { Globals::instance()->shutdown(); }
     void init();
     void cleanup();
 
