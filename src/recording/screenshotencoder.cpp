@@ -9,8 +9,8 @@
 #include <QAudioDeviceInfo>
 #include <QDateTime>
 #include <QDebug>
-#include <QMutexLocker>
 #include <QThread>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -64,7 +64,7 @@ ScreenshotEncoder::~ScreenshotEncoder()
     }
     // A recording that was never stopped: its file stays unfinished, nothing leaks.
     freeContexts();
-    QMutexLocker lock(&m_bufferMutex);
+    std::unique_lock<std::mutex> lock(m_bufferMutex);
     for (AVPacket *packet : qAsConst(m_packets))
         av_packet_free(&packet);
     m_packets.clear();
@@ -387,7 +387,7 @@ int ScreenshotEncoder::encodeInternal(AVFrame *frame)
 
 int ScreenshotEncoder::writeVideoPacket(AVPacket *packet)
 {
-    QMutexLocker lock(&m_muxMutex);
+    std::unique_lock<std::mutex> lock(m_muxMutex);
     const int rc = av_interleaved_write_frame(m_formatContext, packet);
     lock.unlock();
     av_packet_unref(packet);
@@ -424,8 +424,8 @@ void ScreenshotEncoder::stopInternal()
     const int drained = encodeInternal(nullptr);
     if (drained == 0) {
         // Buffer mode: the trailer must not meet a write of the buffered packets.
-        QMutexLocker bufferLock(&m_bufferMutex);
-        QMutexLocker lock(&m_muxMutex);
+        std::unique_lock<std::mutex> bufferLock(m_bufferMutex);
+        std::unique_lock<std::mutex> lock(m_muxMutex);
         const int rc = av_write_trailer(m_formatContext);
         if (rc != 0)
             qDebug() << "ScreenshotEncoder::stop av_write_trailer failed with code" << rc;
@@ -434,7 +434,7 @@ void ScreenshotEncoder::stopInternal()
     if (rc != 0)
         qDebug() << "ScreenshotEncoder::stop avio_closep failed with code" << rc;
     {
-        QMutexLocker bufferLock(&m_bufferMutex);
+        std::unique_lock<std::mutex> bufferLock(m_bufferMutex);
         freeContexts();
     }
     qDebug() << "ScreenshotEncoder::stopInternal finished";

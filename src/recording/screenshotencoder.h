@@ -3,12 +3,12 @@
 #include <QAudioDeviceInfo>
 #include <QImage>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QThread>
+#include <mutex>
 
 #include <atomic>
 
@@ -100,12 +100,12 @@ private:
     QAudioDeviceInfo m_audioDevice;
     AVCodecContext *m_audioCodecContext = nullptr;
     AVStream *m_audioStream = nullptr;
-    QMutex m_muxMutex;
+    std::mutex m_muxMutex;
     std::atomic<bool> m_stopAudio{true};
     std::atomic<bool> m_audioCapturing{false};
     std::atomic<qint64> m_audioT0{0};
     // The recording clock's time of the stop; sound after it is not recorded.
     std::atomic<qint64> m_audioStopAt{0};
     // Guards m_packets and m_writingBuffered, shared with writeBufferedPackets' caller.
-    mutable QMutex m_bufferMutex;
+    mutable std::mutex m_bufferMutex;
 };

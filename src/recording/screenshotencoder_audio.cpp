@@ -8,8 +8,8 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QIODevice>
-#include <QMutexLocker>
 #include <QTimer>
+#include <mutex>
 
 #include <cmath>
 #include <memory>
@@ -198,7 +198,7 @@ void ScreenshotEncoder::recordAudio()
             if (packet->size > 0) {
                 packet->stream_index = m_audioStream->index;
                 av_packet_rescale_ts(packet, codec->time_base, m_audioStream->time_base);
-                QMutexLocker lock(&m_muxMutex);
+                std::unique_lock<std::mutex> lock(m_muxMutex);
                 av_interleaved_write_frame(m_formatContext, packet);
             }
             av_packet_unref(packet);

@@ -4,7 +4,7 @@
 #include "recording/recordingclock.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <cmath>
 
@@ -14,7 +14,7 @@ extern "C" {
 }
 
 namespace {
-QMutex g_limitMutex;
+std::mutex g_limitMutex;
 int g_packetLimit = 2000;
 int g_packetCount = -1;
 qint64 g_packetRateStart = 0;
@@ -23,13 +23,13 @@ constexpr qint64 recountWindowMs = 10000;
 
 int ScreenshotEncoder::packetLimit()
 {
-    QMutexLocker lock(&g_limitMutex);
+    std::unique_lock<std::mutex> lock(g_limitMutex);
     return g_packetLimit;
 }
 
 void ScreenshotEncoder::resetBufferLimits(int limit)
 {
-    QMutexLocker lock(&g_limitMutex);
+    std::unique_lock<std::mutex> lock(g_limitMutex);
     g_packetLimit = limit;
     g_packetCount = -1;
     g_packetRateStart = 0;
@@ -37,13 +37,13 @@ void ScreenshotEncoder::resetBufferLimits(int limit)
 
 int ScreenshotEncoder::bufferedPacketCount() const
 {
-    QMutexLocker lock(&m_bufferMutex);
+    std::unique_lock<std::mutex> lock(m_bufferMutex);
     return m_packets.size();
 }
 
 qint64 ScreenshotEncoder::bufferedPacketPts(int index) const
 {
-    QMutexLocker lock(&m_bufferMutex);
+    std::unique_lock<std::mutex> lock(m_bufferMutex);
     return index >= 0 && index < m_packets.size() ? m_packets.at(index)->pts : -1;
 }
 
@@ -62,11 +62,11 @@ void ScreenshotEncoder::dropOldestGroup()
 
 void ScreenshotEncoder::takeBufferedPacket(AVPacket *packet)
 {
-    QMutexLocker lock(&m_bufferMutex);
+    std::unique_lock<std::mutex> lock(m_bufferMutex);
     if (!m_writingBuffered) {
         bool emitRestart = false;
         {
-            QMutexLocker limitLock(&g_limitMutex);
+            std::unique_lock<std::mutex> limitLock(g_limitMutex);
             if (m_packets.size() > g_packetLimit)
                 dropOldestGroup();
             const qint64 now = RecordingClock::now();
@@ -96,7 +96,7 @@ void ScreenshotEncoder::takeBufferedPacket(AVPacket *packet)
 
 bool ScreenshotEncoder::writeBufferedPackets()
 {
-    QMutexLocker lock(&m_bufferMutex);
+    std::unique_lock<std::mutex> lock(m_bufferMutex);
     if (m_packets.isEmpty())
         return false;
     m_writingBuffered = true;
@@ -109,7 +109,7 @@ bool ScreenshotEncoder::writeBufferedPackets()
     }
     // The encoder thread waits on the lock meanwhile, so the list holds still.
     const qint64 base = m_packets.at(key)->pts;
-    QMutexLocker muxLock(&m_muxMutex);
+    std::unique_lock<std::mutex> muxLock(m_muxMutex);
     for (int i = key; i < m_packets.size(); ++i) {
         AVPacket *packet = m_packets.at(i);
         packet->pts -= base;

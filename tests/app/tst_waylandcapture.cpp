@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 class TestWaylandCapture : public QObject
 {
@@ -173,7 +174,7 @@ void TestWaylandCapture::failingGrabEndsOnce()
     QVERIFY(capture->attach());
 
     std::atomic<int> grabbed{0};
-    QThread *loop = QThread::create([&capture = *capture, &grabbed] {
+    std::thread loop([&capture = *capture, &grabbed] {
         const QRect area(0, 0, 16, 16);
         QImage image;
         // The capture loop goes on asking after the failure; later grabs do nothing.
@@ -183,9 +184,7 @@ void TestWaylandCapture::failingGrabEndsOnce()
         }
         capture.detach();
     });
-    loop->start();
-    QVERIFY(loop->wait(10000));
-    delete loop;
+    loop.join();
     QCOMPARE(grabbed.load(), 30);
     QCOMPARE(counter("frames"), frames + 31);
     oneEventLoopTurn();
@@ -214,7 +213,8 @@ void TestWaylandCapture::guiEndsWhileCaptureThreadGrabs()
     std::atomic<int> grabbed{0};
     std::atomic<bool> started{false};
     WaylandCapture *raw = capture.data();
-    QThread *loop = QThread::create([raw, &grabbed, &started] {
+    // A plain thread: its join is an ordering ThreadSanitizer sees.
+    std::thread loop([raw, &grabbed, &started] {
         const QRect area(0, 0, 32, 32);
         QImage image;
         while (raw->grabFrame(&image, &area)) {
@@ -223,15 +223,13 @@ void TestWaylandCapture::guiEndsWhileCaptureThreadGrabs()
         }
         raw->detach();
     });
-    loop->start();
     while (!started)
         QThread::yieldCurrentThread();
     // The GUI thread ends the session while frames are taken; the object stays until
     // the capture loop has let it go.
     capture->end();
     oneEventLoopTurn();
-    QVERIFY(loop->wait(10000));
-    delete loop;
+    loop.join();
     QVERIFY(grabbed.load() > 0);
     oneEventLoopTurn();
     QVERIFY(!capture);

@@ -27,3 +27,9 @@ add_test(NAME tst_ffmpegloader_missing
                  $<TARGET_FILE:tst_ffmpegloader> withoutTheLibraries)
 set_tests_properties(tst_ffmpegloader_missing PROPERTIES TIMEOUT 60 LABELS recording
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVO_TEST_FFMPEG_DIR=/nonexistent/tavo-ffmpeg")
+
+# Threads handing data only through std primitives; clean under ThreadSanitizer.
+tavo_test(tst_encoderthreads SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_encoderthreads.cpp
+          LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120
+          ENV QT_QPA_PLATFORM=offscreen)
+target_include_directories(tst_encoderthreads PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -1,0 +1,83 @@
+// The encoder's shared state under plain threads: frames encoded on one thread while
+// another writes the rolling buffer out. Only std::thread and std::atomic hand data
+// between the threads, so a ThreadSanitizer build (scripts/sanitize-thread.sh) sees
+// every ordering and reports only races of the encoder itself.
+#include "mediaprobe.h"
+
+#include "app/globals.h"
+#include "recording/recordingclock.h"
+#include "settings/settings.h"
+#include "settingshome.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+QImage solid(const QSize &size, int index)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((index * 7) % 360, 200, 200));
+    return image;
+}
+} // namespace
+
+class TestEncoderThreads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void bufferWriteWhileFramesArrive();
+
+private:
+    SettingsHome m_home;
+    QTemporaryDir m_dir;
+};
+
+void TestEncoderThreads::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    Globals::instance()->settings()->setUseAudioDevice(false);
+    Globals::instance()->settings()->setAllowHardwareAcceleratedVideoEncoding(false);
+}
+
+void TestEncoderThreads::bufferWriteWhileFramesArrive()
+{
+    ScreenshotEncoder::resetBufferLimits();
+    const QSize size(320, 240);
+    const QString file = m_dir.filePath(QStringLiteral("threads.mp4"));
+    ScreenshotEncoder encoder;
+    std::atomic<int> encoded{0};
+    connect(
+        &encoder, &ScreenshotEncoder::frameEncoded, &encoder, [&encoded] { ++encoded; },
+        Qt::DirectConnection);
+    QVERIFY(encoder.start(size, file, 30, nullptr, true));
+
+    constexpr int frames = 150;
+    std::vector<QImage> images;
+    for (int i = 0; i < frames; ++i)
+        images.push_back(solid(size, i));
+    std::thread producer([&] {
+        for (int i = 0; i < frames; ++i)
+            encoder.encodeFrame(qRound64(i * 1000.0 / 30), images[size_t(i)]);
+    });
+    // Write out while the producer is mid-way: its packets keep arriving meanwhile.
+    while (encoded.load() < 40)
+        std::this_thread::yield();
+    const bool written = encoder.writeBufferedPackets();
+    producer.join();
+    QVERIFY(written);
+    encoder.stopInternal();
+
+    const int packets = MediaProbe::stream(MediaProbe::probe(file), "video")
+                            .value("nb_read_packets")
+                            .toString()
+                            .toInt();
+    QVERIFY2(packets >= 30 && packets <= frames, qPrintable(QString::number(packets)));
+}
+
+QTEST_GUILESS_MAIN(TestEncoderThreads)
+#include "tst_encoderthreads.moc"
