@@ -44,6 +44,8 @@ enum Library
       (m, k, v, f))                                                                                \
     X(Avutil, AVFrame *, av_frame_alloc, (void), ())                                               \
     X(Avutil, void, av_frame_free, (AVFrame * *f), (f))                                            \
+    X(Avutil, AVFrame *, av_frame_clone, (const AVFrame *f), (f))                                  \
+    X(Avutil, int64_t, av_rescale_q, (int64_t a, AVRational b, AVRational c), (a, b, c))           \
     X(Avutil, int, av_frame_get_buffer, (AVFrame * f, int a), (f, a))                              \
     X(Avutil, int, av_frame_make_writable, (AVFrame * f), (f))                                     \
     X(Avutil, const char *, av_get_pix_fmt_name, (enum AVPixelFormat p), (p))                      \
@@ -69,6 +71,7 @@ enum Library
     X(Avcodec, AVPacket *, av_packet_alloc, (void), ())                                            \
     X(Avcodec, AVPacket *, av_packet_clone, (const AVPacket *p), (p))                              \
     X(Avcodec, void, av_packet_free, (AVPacket * *p), (p))                                         \
+    X(Avcodec, void, av_packet_move_ref, (AVPacket * d, AVPacket * s), (d, s))                     \
     X(Avcodec, void, av_packet_rescale_ts, (AVPacket * p, AVRational s, AVRational d), (p, s, d))  \
     X(Avcodec, void, av_packet_unref, (AVPacket * p), (p))                                         \
     X(Avcodec, AVCodecContext *, avcodec_alloc_context3, (const AVCodec *c), (c))                  \

@@ -94,6 +94,7 @@ bool ScreenshotEncoder::start(const QSize &size, const QString &fileName, int fp
     m_lastInputPts = -1;
     m_bufferMode = bufferMode;
     m_lastPacketDts = -9223372036854775807LL;
+    m_videoEnd = -9223372036854775807LL;
     m_inputFrameCount = 0;
     if (m_formatContext || m_codecContext) {
         qWarning() << "ScreenshotEncoder::start while a recording is open";
@@ -255,6 +256,11 @@ void ScreenshotEncoder::freeContexts()
     if (m_swsContext)
         sws_freeContext(m_swsContext);
     m_swsContext = nullptr;
+    if (m_lastFrame)
+        av_frame_free(&m_lastFrame);
+    m_lastSource = QImage();
+    if (m_heldPacket)
+        av_packet_free(&m_heldPacket);
     m_videoStream = nullptr;
     m_audioStream = nullptr;
 }
@@ -290,27 +296,11 @@ void ScreenshotEncoder::encodeFrame(qint64 ts, const QImage &img)
                 : img.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (source.format() != QImage::Format_RGB32)
             source = source.convertToFormat(QImage::Format_RGB32);
-        frame = av_frame_alloc();
-        if (frame) {
-            frame->format = AV_PIX_FMT_YUV420P;
-            frame->width = width;
-            frame->height = height;
-        }
-        if (!frame || av_frame_get_buffer(frame, 0) < 0) {
-            qDebug() << "can't allocate AVFrame buffer";
-            av_frame_free(&frame);
-        } else {
-            const uint8_t *rows[1] = {source.constBits()};
-            const int strides[1] = {int(source.bytesPerLine())};
-            const int rc = sws_scale(m_swsContext, rows, strides, 0, source.height(), frame->data,
-                                     frame->linesize);
-            if (rc < 1) {
-                qDebug() << "ScreenshotEncoder::sws_scale returned" << rc << "img width"
-                         << img.width() << "height" << img.height() << "encoder width" << width
-                         << "height" << height;
-                av_frame_free(&frame);
-            }
-        }
+        // A still screen: the encoder gets a new reference to the converted picture.
+        if (m_lastFrame && source == m_lastSource)
+            frame = av_frame_clone(m_lastFrame);
+        else
+            frame = convertFrame(source, img.size());
     }
     if (!frame) {
         qDebug() << "ScreenshotEncoder::encodeInternal returned null frame";
@@ -324,6 +314,40 @@ void ScreenshotEncoder::encodeFrame(qint64 ts, const QImage &img)
         qDebug() << "ScreenshotEncoder::encodeInternal returned" << rc;
         emit recordingInterrupted();
     }
+}
+
+// A new YUV frame holding the picture, remembered for the next one; null on failure.
+AVFrame *ScreenshotEncoder::convertFrame(const QImage &source, const QSize &givenSize)
+{
+    const int width = m_codecContext->width;
+    const int height = m_codecContext->height;
+    AVFrame *frame = av_frame_alloc();
+    if (frame) {
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = width;
+        frame->height = height;
+    }
+    if (!frame || av_frame_get_buffer(frame, 0) < 0) {
+        qDebug() << "can't allocate AVFrame buffer";
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    const uint8_t *rows[1] = {source.constBits()};
+    const int strides[1] = {int(source.bytesPerLine())};
+    const int rc =
+        sws_scale(m_swsContext, rows, strides, 0, source.height(), frame->data, frame->linesize);
+    if (rc < 1) {
+        qDebug() << "ScreenshotEncoder::sws_scale returned" << rc << "img width"
+                 << givenSize.width() << "height" << givenSize.height() << "encoder width" << width
+                 << "height" << height;
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    if (m_lastFrame)
+        av_frame_free(&m_lastFrame);
+    m_lastFrame = av_frame_clone(frame);
+    m_lastSource = m_lastFrame ? source : QImage();
+    return frame;
 }
 
 int ScreenshotEncoder::encodeInternal(AVFrame *frame)
@@ -373,16 +397,50 @@ int ScreenshotEncoder::encodeInternal(AVFrame *frame)
             takeBufferedPacket(packet);
             continue;
         }
-        rc = writeVideoPacket(packet);
+        rc = holdVideoPacket(packet);
         if (rc < 0) {
             av_packet_free(&packet);
             return rc;
         }
     }
     av_packet_free(&packet);
+    if (!frame && !m_bufferMode) {
+        rc = writeHeldPacket();
+        if (rc < 0)
+            return rc;
+    }
     if (frame && gotPacket)
         emit frameEncoded(frame->pts);
     return 0;
+}
+
+// Writes the packet held so far and holds this one in its place.
+int ScreenshotEncoder::holdVideoPacket(AVPacket *packet)
+{
+    // A packet without a duration lasts one frame interval.
+    const qint64 frameTicks =
+        av_rescale_q(1, AVRational{1, qMax(1, m_fps)}, m_videoStream->time_base);
+    if (packet->duration <= 0)
+        packet->duration = frameTicks;
+    if (packet->pts != AV_NOPTS_VALUE)
+        m_videoEnd = qMax<qint64>(m_videoEnd, packet->pts + packet->duration);
+    if (!m_heldPacket && !(m_heldPacket = av_packet_alloc()))
+        return writeVideoPacket(packet);
+    const int rc = m_heldPacket->data || m_heldPacket->size ? writeVideoPacket(m_heldPacket) : 0;
+    av_packet_unref(m_heldPacket);
+    av_packet_move_ref(m_heldPacket, packet);
+    return rc;
+}
+
+// The last packet of the recording: it lasts to the end of the latest frame.
+int ScreenshotEncoder::writeHeldPacket()
+{
+    if (!m_heldPacket || (!m_heldPacket->data && !m_heldPacket->size))
+        return 0;
+    if (m_heldPacket->pts != AV_NOPTS_VALUE && m_videoEnd > m_heldPacket->pts)
+        m_heldPacket->duration =
+            qMax<qint64>(m_heldPacket->duration, m_videoEnd - m_heldPacket->pts);
+    return writeVideoPacket(m_heldPacket);
 }
 
 int ScreenshotEncoder::writeVideoPacket(AVPacket *packet)

@@ -74,12 +74,15 @@ signals:
 
 private:
     bool addAudioStream();
+    AVFrame *convertFrame(const QImage &source, const QSize &givenSize);
     void audioThread();
     void recordAudio();
     bool failStart(int code);
     void setCodecOption(const char *key, const char *value);
     void freeContexts();
     int writeVideoPacket(AVPacket *packet);
+    int holdVideoPacket(AVPacket *packet);
+    int writeHeldPacket();
     void dropOldestGroup();
     void markStop();
 
@@ -88,8 +91,15 @@ private:
     AVFormatContext *m_formatContext = nullptr;
     AVStream *m_videoStream = nullptr;
     SwsContext *m_swsContext = nullptr;
+    // The last converted picture: an unchanged screen reuses it without converting.
+    QImage m_lastSource;
+    AVFrame *m_lastFrame = nullptr;
     QString m_fileName;
     qint64 m_lastPacketDts = -9223372036854775807LL;
+    // Direct mode holds the newest packet back: the last one written must reach the end of
+    // the latest frame, or the file's edit list cuts the frames shown after it.
+    AVPacket *m_heldPacket = nullptr;
+    qint64 m_videoEnd = -9223372036854775807LL;
     qint64 m_lastInputPts = -1;
     int m_fps = 0;
     QList<AVPacket *> m_packets;

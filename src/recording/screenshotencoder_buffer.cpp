@@ -109,6 +109,19 @@ bool ScreenshotEncoder::writeBufferedPackets()
     }
     // The encoder thread waits on the lock meanwhile, so the list holds still.
     const qint64 base = m_packets.at(key)->pts;
+    // The last packet written lasts to the end of the latest frame, or the file's edit
+    // list cuts the frames shown after it.
+    const qint64 frameTicks =
+        av_rescale_q(1, AVRational{1, qMax(1, m_fps)}, m_videoStream->time_base);
+    qint64 end = 0;
+    for (int i = key; i < m_packets.size(); ++i) {
+        AVPacket *packet = m_packets.at(i);
+        if (packet->duration <= 0)
+            packet->duration = frameTicks;
+        end = qMax<qint64>(end, packet->pts + packet->duration);
+    }
+    AVPacket *last = m_packets.last();
+    last->duration = qMax<qint64>(last->duration, end - last->pts);
     std::unique_lock<std::mutex> muxLock(m_muxMutex);
     for (int i = key; i < m_packets.size(); ++i) {
         AVPacket *packet = m_packets.at(i);

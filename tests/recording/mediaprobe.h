@@ -4,6 +4,7 @@
 // as the recorders use it.
 #include "recording/screenshotencoder.h"
 
+#include <QColor>
 #include <QDataStream>
 #include <QEventLoop>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRect>
 #include <QThread>
 #include <QTimer>
 #include <QVector>
@@ -91,6 +93,24 @@ inline QVector<qint16> decodedSound(const QString &path)
     QVector<qint16> samples(raw.size() / 2);
     memcpy(samples.data(), raw.constData(), size_t(samples.size()) * 2);
     return samples;
+}
+
+// Each decoded frame's mean colour inside crop (in the picture's pixels), frame by frame.
+inline QVector<QColor> frameColours(const QString &path, const QRect &crop)
+{
+    const QString filter = QStringLiteral("crop=%1:%2:%3:%4,scale=1:1:flags=area")
+                               .arg(crop.width())
+                               .arg(crop.height())
+                               .arg(crop.x())
+                               .arg(crop.y());
+    const QByteArray raw =
+        run(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-i", path, "-map", "0:v", "-fps_mode", "passthrough", "-vf", filter,
+             "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    QVector<QColor> colours;
+    for (int i = 0; i + 2 < raw.size(); i += 3)
+        colours << QColor(quint8(raw[i]), quint8(raw[i + 1]), quint8(raw[i + 2]));
+    return colours;
 }
 
 } // namespace MediaProbe

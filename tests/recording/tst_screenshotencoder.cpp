@@ -61,6 +61,7 @@ private slots:
     void init();
     void cleanup();
     void directRecordingIsWholeAndTimed();
+    void unchangedPicturesAreEncodedAsGiven();
     void threadsFollowPictureSize_data();
     void threadsFollowPictureSize();
     void bufferDropsAndRecounts_data();
@@ -139,6 +140,7 @@ void TestScreenshotEncoder::directRecordingIsWholeAndTimed()
 
     const QVector<qint64> times = MediaProbe::packetTimesMs(path("direct.mp4"), "v:0");
     QCOMPARE(times.size(), 300);
+    QCOMPARE(MediaProbe::frameColours(path("direct.mp4"), QRect(0, 0, 16, 16)).size(), 300);
     QCOMPARE(times.first(), 0);
     for (int i = 1; i < times.size(); ++i)
         QVERIFY2(times[i] - times[i - 1] == 33 || times[i] - times[i - 1] == 34,
@@ -156,6 +158,42 @@ void TestScreenshotEncoder::directRecordingIsWholeAndTimed()
                  .value("nb_read_packets")
                  .toString(),
              QStringLiteral("45"));
+}
+
+void TestScreenshotEncoder::unchangedPicturesAreEncodedAsGiven()
+{
+    // An unchanged picture reuses the last conversion: the same image, a copy of it,
+    // one differing in a corner only, and a return to an earlier picture. Every frame
+    // shows, the last one too (B-frames reorder it before the end).
+    const QSize size(320, 240);
+    QImage blue(size, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    QImage cornered = blue.copy();
+    for (int y = size.height() - 16; y < size.height(); ++y)
+        for (int x = size.width() - 16; x < size.width(); ++x)
+            cornered.setPixel(x, y, qRgb(255, 255, 255));
+    QImage red(size, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    const QVector<QPair<QImage, QColor>> frames = {
+        {blue, Qt::blue},      {blue, Qt::blue}, {blue.copy(), Qt::blue}, {cornered, Qt::white},
+        {cornered, Qt::white}, {red, Qt::red},   {blue, Qt::blue},        {blue, Qt::blue},
+    };
+    EncoderOnThread run;
+    QVERIFY(run.encoder->start(size, path("unchanged.mp4"), 30, nullptr, false));
+    for (int i = 0; i < frames.size(); ++i)
+        emit run.encoder->encodeRequest(frameTime(i, 30), frames[i].first);
+    QVERIFY(run.stopAndWait());
+
+    const QVector<QColor> corners =
+        MediaProbe::frameColours(path("unchanged.mp4"), QRect(304, 224, 16, 16));
+    QCOMPARE(corners.size(), frames.size());
+    for (int i = 0; i < frames.size(); ++i) {
+        const QColor want = frames[i].second;
+        const QColor got = corners[i];
+        QVERIFY2(qAbs(got.red() - want.red()) < 40 && qAbs(got.green() - want.green()) < 40 &&
+                     qAbs(got.blue() - want.blue()) < 40,
+                 qPrintable(QString("frame %1: %2 for %3").arg(i).arg(got.name(), want.name())));
+    }
 }
 
 void TestScreenshotEncoder::threadsFollowPictureSize_data()
@@ -287,8 +325,11 @@ void TestScreenshotEncoder::bufferWrites()
     QVERIFY(run.stopAndWait());
     const QJsonObject video = MediaProbe::stream(MediaProbe::probe(file), "video");
     QCOMPARE(video.value("nb_read_packets").toString().toInt(), written ? frames : 0);
-    if (written)
+    if (written) {
         QCOMPARE(MediaProbe::packetTimesMs(file, "v:0").first(), 0);
+        // Every written frame shows, the latest one too.
+        QCOMPARE(MediaProbe::frameColours(file, QRect(0, 0, 16, 16)).size(), frames);
+    }
 }
 
 void TestScreenshotEncoder::bufferWriteWhileFramesArrive()
