@@ -2,13 +2,28 @@
 # Builds the program and its tests with AddressSanitizer (leak checking on) and
 # UndefinedBehaviorSanitizer into build-sanitize/, then runs the whole suite through
 # scripts/test.sh's private desktop. The first report stops the process that hit it.
+# With --thread: the thread tests with ThreadSanitizer into build-tsan/; any report
+# fails the test. Qt's own locks are invisible to ThreadSanitizer, so only tests whose
+# threads meet through std primitives belong there (a queued signal reads as a race).
 # Run by hand: the build is heavy and the tests run several times slower.
 # Arguments go to ctest (e.g. -R '^tst_mainform'). TAVO_JOBS: build and test jobs
 # (default 4); TAVO_SANITIZE_BUILD_DIR: another build folder.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${TAVO_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 supp="$root/tests/support/sanitizers"
+mode=address
+if [ "${1:-}" = "--thread" ]; then
+  mode=thread
+  shift
+fi
+thread_tests="tst_encoderthreads tst_waylandcapture"
+if [ "$mode" = thread ]; then
+  build="${TAVO_SANITIZE_BUILD_DIR:-$root/build-tsan}"
+  options=(-DTAVO_SANITIZE_THREAD=ON)
+else
+  build="${TAVO_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+  options=(-DTAVO_SANITIZE_ADDRESS=ON -DTAVO_SANITIZE_UNDEFINED=ON)
+fi
 export TAVO_JOBS="${TAVO_JOBS:-4}"
 
 TAVO_SETUP_TESTS=1 "$root/scripts/setup.sh"
@@ -17,15 +32,23 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DTAVO_SANITIZE_ADDRESS=ON -DTAVO_SANITIZE_UNDEFINED=ON -DTAVO_TEST_TIMEOUT_SCALE=3 >/dev/null
+    "${options[@]}" -DTAVO_TEST_TIMEOUT_SCALE=3 >/dev/null
 fi
 
-# faketime preloads its library ahead of the sanitizer's runtime; that order is fine.
-# Qt is built without frame pointers: only the slow unwinder reaches the plug-in's frames
-# that the leak suppressions name.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:verify_asan_link_order=0:${ASAN_OPTIONS:-}"
-export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp:${UBSAN_OPTIONS:-}"
+if [ "$mode" = thread ]; then
+  export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:report_signal_unsafe=0:${TSAN_OPTIONS:-}"
+  export TAVO_BUILD_TARGETS="$thread_tests"
+  if [ $# -eq 0 ]; then
+    set -- -R "^($(echo "$thread_tests" | tr ' ' '|'))\$" --output-on-failure
+  fi
+else
+  # faketime preloads its library ahead of the sanitizer's runtime; that order is fine.
+  # Qt is built without frame pointers: only the slow unwinder reaches the plug-in's frames
+  # that the leak suppressions name.
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:verify_asan_link_order=0:${ASAN_OPTIONS:-}"
+  export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp:${UBSAN_OPTIONS:-}"
+fi
 export TAVO_BUILD_DIR="$build"
 # Waits of the tests that drive the real program grow alike (tests/support).
 export TAVO_TEST_TIME_SCALE="${TAVO_TEST_TIME_SCALE:-3}"

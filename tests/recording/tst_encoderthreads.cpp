@@ -1,6 +1,6 @@
 // The encoder's shared state under plain threads: frames encoded on one thread while
 // another writes the rolling buffer out. Only std::thread and std::atomic hand data
-// between the threads, so a ThreadSanitizer build (scripts/sanitize-thread.sh) sees
+// between the threads, so a ThreadSanitizer build (scripts/sanitize.sh --thread) sees
 // every ordering and reports only races of the encoder itself.
 #include "mediaprobe.h"
 
