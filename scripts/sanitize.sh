@@ -36,7 +36,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 
 if [ "$mode" = thread ]; then
-  export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:report_signal_unsafe=0:${TSAN_OPTIONS:-}"
+  export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$supp/tsan.supp:${TSAN_OPTIONS:-}"
   export TAVO_BUILD_TARGETS="$thread_tests"
   if [ $# -eq 0 ]; then
     set -- -R "^($(echo "$thread_tests" | tr ' ' '|'))\$" --output-on-failure
