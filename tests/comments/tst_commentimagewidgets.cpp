@@ -96,6 +96,7 @@ private slots:
 
     void labelScalesToItsWidth_data();
     void labelScalesToItsWidth();
+    void emptyPictureShowsNothing();
     void labelClicksNeedLeftPressAndReleaseInside_data();
     void labelClicksNeedLeftPressAndReleaseInside();
     void pictureClickOpensTheViewer_data();
@@ -206,6 +207,27 @@ void TestCommentImageWidgets::labelScalesToItsWidth()
     const QPixmap drawn = label.pixmap(Qt::ReturnByValue);
     QCOMPARE(drawn.width(), int(shown.width() * ratio));
     QCOMPARE(drawn.height(), qRound(shown.height() * ratio));
+}
+
+void TestCommentImageWidgets::emptyPictureShowsNothing()
+{
+    QWidget parent;
+    parent.resize(700, 400);
+    auto *label = new CommentImageLabel(&parent);
+    auto *graphics = new CommentEditorGraphics(&parent);
+    graphics->setVideoMode();
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    label->setPixmap(solid(400, 300));
+    for (CommentImageLabel *l : {label, static_cast<CommentImageLabel *>(graphics)}) {
+        // 0 x 0: no picture at all, and rescaling does nothing.
+        l->setPixmap(QPixmap(0, 0));
+        QVERIFY(!l->sizeHint().isValid());
+        QVERIFY(l->pixmap(Qt::ReturnByValue).isNull());
+        l->resize(200, 100);
+        l->repaint();
+        QVERIFY(l->pixmap(Qt::ReturnByValue).isNull());
+    }
 }
 
 void TestCommentImageWidgets::labelClicksNeedLeftPressAndReleaseInside_data()
