@@ -5,3 +5,6 @@ tavo_test(tst_commentcard
           ${CMAKE_CURRENT_LIST_DIR}/mediatestkit.h ${CMAKE_SOURCE_DIR}/tests/gallery/mediafiles.cpp
   LIBS tavo_comments LABELS comments TIMEOUT 60 XVFB 640x480)
 target_include_directories(tst_commentcard PRIVATE ${CMAKE_SOURCE_DIR}/tests/gallery)
+# The boxes of pictures and videos in comment rows.
+tavo_test(tst_commentmediasize SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentmediasize.cpp
+  LIBS tavo_comments LABELS comments ENV QT_QPA_PLATFORM=offscreen TIMEOUT 30)
