@@ -97,10 +97,10 @@ void drawCard(const CardSlice &slice, QPainter *painter)
     const QRect &b = slice.band;
     const QRect &k = slice.card;
     const double ratio = slice.ratio > 0 ? slice.ratio : 1.0;
-    const QSize bandPixels(int(std::lround(b.width() * ratio)), int(std::lround(b.height() * ratio)));
+    const QSize bandPixels(int(std::lround(b.width() * ratio)),
+                           int(std::lround(b.height() * ratio)));
     if (!slice.top && bandPixels.width() > 0 && bandPixels.height() > 0) {
-        QImage sliceImage =
-            transparentImage(bandPixels + QSize(uiMetric(10), uiMetric(10)), ratio);
+        QImage sliceImage = transparentImage(bandPixels + QSize(uiMetric(10), uiMetric(10)), ratio);
         {
             QPainter p(&sliceImage);
             p.translate(-b.topLeft());
@@ -135,8 +135,8 @@ void drawCard(const CardSlice &slice, QPainter *painter)
         painter->fillRect(k, unreadTint);
     if (slice.info.starred) {
         painter->fillRect(k, starredFill);
-        const int t = qMin(slice.bubble.height(),
-                           slice.info.option.fontMetrics.height() + uiMetric(4));
+        const int t =
+            qMin(slice.bubble.height(), slice.info.option.fontMetrics.height() + uiMetric(4));
         QFont font = painter->font();
         font.setFamily(QStringLiteral("fontello"));
         font.setPixelSize(uiMetric(15));
@@ -172,7 +172,8 @@ void drawHeaderTime(const QFontMetrics &metrics, const CommentItem &item, QPaint
                                  ? QStringLiteral(":/assets/images/double-tick.svg")
                                  : QStringLiteral(":/assets/images/tick.svg");
         const QSize size(uiMetric(17), uiMetric(17) * 138 / 229);
-        const QPixmap icon = PixmapUtils::svgIcon(path, size, 0, painter->device()->devicePixelRatioF());
+        const QPixmap icon =
+            PixmapUtils::svgIcon(path, size, 0, painter->device()->devicePixelRatioF());
         painter->drawPixmap(right - uiMetric(17) + 1, area.top() + (b - size.height()) / 2, icon);
     }
     painter->restore();

@@ -35,9 +35,9 @@ CommentEditorGraphics::CommentEditorGraphics(QWidget *parent)
 
 FontelloButton *CommentEditorGraphics::makeButton(int symbol)
 {
-    auto *button = new FontelloButton(Fontello::Charset(symbol), uiMetric(32), uiMetric(16),
-                                      uiMetric(3), 1, this, Qt::white, QColor(0, 0, 0, 85),
-                                      Qt::white, Qt::black, Qt::white);
+    auto *button =
+        new FontelloButton(Fontello::Charset(symbol), uiMetric(32), uiMetric(16), uiMetric(3), 1,
+                           this, Qt::white, QColor(0, 0, 0, 85), Qt::white, Qt::black, Qt::white);
     button->hide();
     return button;
 }

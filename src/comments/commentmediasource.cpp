@@ -37,8 +37,8 @@ void logRefused(const char *who, const QString &source)
 {
     const int colon = source.indexOf(QLatin1Char(':'));
     const QString scheme = colon > 0 ? source.left(qMin(colon, 32)) : QStringLiteral("none");
-    qWarning().noquote() << who << "media source refused, scheme:"
-                         << QUrl::toPercentEncoding(scheme);
+    qWarning().noquote() << who
+                         << "media source refused, scheme:" << QUrl::toPercentEncoding(scheme);
 }
 
 } // namespace CommentMediaSource

@@ -114,8 +114,8 @@ void CommentsView::mousePressEvent(QMouseEvent *event)
         m_endRow = model() ? model()->rowCount() - 1 : -1;
         const QRect column = commentColumn();
         m_selectionStart = QPoint(column.left(), 0);
-        m_selectionEnd = QPoint(column.right(),
-                                viewport()->height() - 1 + verticalScrollBar()->maximum());
+        m_selectionEnd =
+            QPoint(column.right(), viewport()->height() - 1 + verticalScrollBar()->maximum());
         m_selecting = false;
         m_selectionFinished = true;
         viewport()->update();

@@ -57,8 +57,8 @@ void InlineVideoPlayback::setPlayIconSize(const QSize &size)
         m_playIcon->clear();
         return;
     }
-    m_playIcon->setPixmap(
-        PixmapUtils::svgIcon(QString::fromLatin1(playIconPath), size, 0, m_host->devicePixelRatioF()));
+    m_playIcon->setPixmap(PixmapUtils::svgIcon(QString::fromLatin1(playIconPath), size, 0,
+                                               m_host->devicePixelRatioF()));
 }
 
 bool InlineVideoPlayback::startPlay()

@@ -52,10 +52,13 @@ bool makeClips(const QString &folder)
     const QString video = QDir(folder).filePath("clip.mp4");
     const QString voice = QDir(folder).filePath("voice.ogg");
     // The index at the front, so the player can start while the body still arrives.
-    if (!MediaFiles::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-f", "lavfi",
-                             "-i", "sine=frequency=440:sample_rate=44100", "-t", "3", "-c:v",
-                             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
-                             "aac", "-movflags", "+faststart", video}) ||
+    if (!MediaFiles::ffmpeg(
+            {"-f",      "lavfi",     "-i",        "testsrc=size=160x120:rate=25",
+             "-f",      "lavfi",     "-i",        "sine=frequency=440:sample_rate=44100",
+             "-t",      "3",         "-c:v",      "libx264",
+             "-preset", "ultrafast", "-pix_fmt",  "yuv420p",
+             "-c:a",    "aac",       "-movflags", "+faststart",
+             video}) ||
         !MediaFiles::makeOpus(voice, 4))
         return false;
     mp4() = readAll(video);
@@ -77,8 +80,7 @@ QString serve(StandInService &service, const QString &name, const QByteArray &bo
               const QByteArray &contentType, int status)
 {
     const QString path = QStringLiteral("/files/") + name;
-    StandInService::Reply reply =
-        StandInService::Reply::withBody(
+    StandInService::Reply reply = StandInService::Reply::withBody(
         status, body, {{"Content-Type", contentType}, {"Accept-Ranges", "bytes"}});
     if (!service.script("GET", path, reply))
         return QString();

@@ -82,7 +82,8 @@ void TestCommentAudioLabel::initTestCase()
 void TestCommentAudioLabel::init()
 {
     QVERIFY(m_service.reset());
-    m_voiceUrl = MediaTestKit::serve(m_service, "voice.ogg", MediaTestKit::opusBytes(), "audio/ogg");
+    m_voiceUrl =
+        MediaTestKit::serve(m_service, "voice.ogg", MediaTestKit::opusBytes(), "audio/ogg");
     QVERIFY(!m_voiceUrl.isEmpty());
     MessageCapture::clear();
 }

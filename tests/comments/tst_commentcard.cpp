@@ -155,15 +155,16 @@ void TestCommentCard::cardMarks_data()
     QTest::addColumn<QColor>("inside");
     const QColor white(Qt::white);
     QTest::newRow("read text row") << false << false << false << int(CommentItem::Text) << white;
-    QTest::newRow("unread text row") << false << true << false << int(CommentItem::Text)
-                                     << CommentCard::unreadTint;
-    QTest::newRow("unread row 1 never tinted") << true << true << false << int(CommentItem::Header)
-                                               << white;
-    QTest::newRow("unread bottom row") << false << true << false << int(CommentItem::Bottom) << white;
-    QTest::newRow("starred text row") << false << true << true << int(CommentItem::Text)
-                                      << CommentCard::starredFill;
-    QTest::newRow("starred row 1") << true << false << true << int(CommentItem::Header)
-                                   << CommentCard::starredFill;
+    QTest::newRow("unread text row")
+        << false << true << false << int(CommentItem::Text) << CommentCard::unreadTint;
+    QTest::newRow("unread row 1 never tinted")
+        << true << true << false << int(CommentItem::Header) << white;
+    QTest::newRow("unread bottom row")
+        << false << true << false << int(CommentItem::Bottom) << white;
+    QTest::newRow("starred text row")
+        << false << true << true << int(CommentItem::Text) << CommentCard::starredFill;
+    QTest::newRow("starred row 1")
+        << true << false << true << int(CommentItem::Header) << CommentCard::starredFill;
 }
 
 void TestCommentCard::cardMarks()
@@ -197,9 +198,8 @@ void TestCommentCard::cardMarks()
     QVERIFY2(shadowAlpha > 0 && shadowAlpha < 128, qPrintable(QString::number(shadowAlpha)));
     QCOMPARE(image.pixelColor(0, 40).alpha(), 0);
     const QRect starBox(20 + uiMetric(10), 10, 30, 60);
-    const int starPixels = countPixels(image, starBox, [](QColor c) {
-        return c.red() > 150 && c.green() < 120 && c.blue() < 80;
-    });
+    const int starPixels = countPixels(
+        image, starBox, [](QColor c) { return c.red() > 150 && c.green() < 120 && c.blue() < 80; });
     QCOMPARE(starPixels > 0, starred);
 }
 
@@ -208,7 +208,7 @@ void TestCommentCard::cardShapes_data()
     QTest::addColumn<bool>("first");
     QTest::addColumn<bool>("last");
     QTest::addColumn<bool>("top");
-    QTest::addColumn<bool>("whiteAtTop");     // just below K's top edge
+    QTest::addColumn<bool>("whiteAtTop");      // just below K's top edge
     QTest::addColumn<bool>("whiteBelowCurve"); // 2r + 3 below K's top
     QTest::newRow("middle") << false << false << false << true << true;
     QTest::newRow("row 1: rounded top, metric 10 lower") << true << false << false << false << true;
@@ -326,7 +326,8 @@ void TestCommentCard::readMarkOnOwnCommentsOnly()
     QCOMPARE(runs > 0, marks > 0);
     if (marks > 0) {
         // The double tick holds more ink than the single one.
-        const int ink = countPixels(image, markBox, [](QColor c) { return c.blue() > c.red() + 40; });
+        const int ink =
+            countPixels(image, markBox, [](QColor c) { return c.blue() > c.red() + 40; });
         QVERIFY(ink > 0);
         static int singleInk = 0;
         if (marks == 1)

@@ -173,10 +173,11 @@ void TestCommentImageWidgets::labelScalesToItsWidth_data()
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<double>("ratio");
     QTest::addColumn<int>("width");
-    QTest::addColumn<QSize>("shown");   // the label's size after the resize
+    QTest::addColumn<QSize>("shown"); // the label's size after the resize
     QTest::addColumn<int>("minimumWidth");
     QTest::newRow("400x300 at 300") << QSize(400, 300) << 1.0 << 300 << QSize(300, 225) << 282;
-    QTest::newRow("never wider than 400") << QSize(400, 300) << 1.0 << 600 << QSize(400, 300) << 282;
+    QTest::newRow("never wider than 400")
+        << QSize(400, 300) << 1.0 << 600 << QSize(400, 300) << 282;
     QTest::newRow("narrow picture") << QSize(200, 100) << 1.0 << 100 << QSize(200, 100) << 200;
     QTest::newRow("ratio 2") << QSize(800, 600) << 2.0 << 300 << QSize(300, 225) << 282;
     QTest::newRow("1x100000") << QSize(1, 100000) << 1.0 << 50 << QSize(1, 100000) << 1;
@@ -197,7 +198,8 @@ void TestCommentImageWidgets::labelScalesToItsWidth()
     QPixmap given = solid(picture.width(), picture.height());
     given.setDevicePixelRatio(ratio);
     label.setPixmap(given);
-    QCOMPARE(label.sizeHint(), QSize(qRound(picture.width() / ratio), qRound(picture.height() / ratio)));
+    QCOMPARE(label.sizeHint(),
+             QSize(qRound(picture.width() / ratio), qRound(picture.height() / ratio)));
     QCOMPARE(label.maximumWidth(), label.sizeHint().width());
     QCOMPARE(label.minimumWidth(), minimumWidth);
     parent.show();

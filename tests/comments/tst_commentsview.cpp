@@ -28,7 +28,8 @@ QString rowText(int row)
 
 void send(QWidget *w, QEvent::Type type, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
                   held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
@@ -215,7 +216,8 @@ void TestCommentsView::pressBesideTheColumn()
     QFETCH(bool, starts);
     const QRect column = m_view->commentColumn();
     QVERIFY(column.left() > 20);
-    const QPoint beside(column.left() - 10, m_view->visualRect(m_model->index(row, 0)).center().y());
+    const QPoint beside(column.left() - 10,
+                        m_view->visualRect(m_model->index(row, 0)).center().y());
     send(m_view->viewport(), QEvent::MouseButtonPress, beside);
     QCOMPARE(m_view->isSelecting(), starts);
     QCOMPARE(m_view->firstSelectedRow(), starts ? row : -1);
