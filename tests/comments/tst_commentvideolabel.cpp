@@ -66,6 +66,7 @@ private slots:
     void badgeShowsOnHoverBeforeTheFirstClick();
     void fullScreenThenResetGivesThePlayerBack();
     void closingTheViewerGivesTheRendererBack();
+    void editorPreviewFullScreenAndBack();
     void controlsHideOnlyWithThePointerOutside_data();
     void controlsHideOnlyWithThePointerOutside();
     void refusedSourcesKeepThePicture_data();
@@ -331,6 +332,35 @@ void TestCommentVideoLabel::closingTheViewerGivesTheRendererBack()
     delete viewer.data();
     QCOMPARE(player->renderer(), label->playback()->renderer());
     QCOMPARE(player->state(), MediaPlayer::StoppedState);
+}
+
+void TestCommentVideoLabel::editorPreviewFullScreenAndBack()
+{
+    CommentEditorGraphics graphics;
+    graphics.setSource(m_clipUrl);
+    graphics.setVideoMode();
+    graphics.setFilePath("clip.mp4");
+    graphics.setPixmap(preview(400, 300));
+    graphics.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graphics));
+    InlineVideoPlayback *playback = graphics.playback();
+    QVERIFY(playback->playIcon()->isVisible());
+    QSignalSpy opened(&graphics, &CommentEditorGraphics::videoViewerOpened);
+    click(&graphics);
+    waitStarted(playback);
+    click(playback->controls()->fullScreenButton());
+    QCOMPARE(opened.count(), 1);
+    QPointer<DisplayVideo> viewer = opened.first().first().value<DisplayVideo *>();
+    QVERIFY(viewer);
+    QCOMPARE(playback->player()->renderer(), viewer->renderer());
+    viewer->close();
+    QTRY_VERIFY(viewer.isNull());
+    QCOMPARE(playback->player()->renderer(), playback->renderer());
+    // A click plays again in place.
+    QTRY_VERIFY(playback->playIcon()->isVisible());
+    click(&graphics);
+    waitStarted(playback);
+    QCOMPARE(playback->player()->state(), MediaPlayer::PlayingState);
 }
 
 void TestCommentVideoLabel::controlsHideOnlyWithThePointerOutside_data()
