@@ -41,6 +41,7 @@
 //                       then a body of `bytes` bytes spread over durationMs
 //   stallAfterBytes     send the headers and this many body bytes, then nothing
 //   times               how many requests the script answers (default: all)
+//   With the header "Accept-Ranges: bytes", a Range request gets 206 and that part.
 //   preset              name of a ready JSON reply of this file (see PRESETS);
 //                       it becomes the `json` of the script
 // Scripts with `times` are used oldest first and dropped when used up; then the
@@ -367,6 +368,20 @@ function replyBody(s) {
   return Buffer.alloc(0);
 }
 
+// A script whose headers hold "Accept-Ranges: bytes" answers "Range: bytes=a-b" (or
+// "a-") with that part of its body, as media players ask when they seek.
+function byteRange(s, headers, asked, size) {
+  if ((s.status || 200) !== 200 || typeof asked !== 'string') return null;
+  const accepts = Object.keys(headers).some(
+    (h) => h.toLowerCase() === 'accept-ranges' && String(headers[h]).toLowerCase() === 'bytes');
+  const m = /^bytes=(\d+)-(\d*)$/.exec(asked.trim());
+  if (!accepts || !m || size === 0) return null;
+  const start = Number(m[1]);
+  const end = m[2] === '' ? size - 1 : Math.min(Number(m[2]), size - 1);
+  if (start > end) return null;
+  return { start, end };
+}
+
 function answer(req, res, entry) {
   let s = takeScript(entry);
   if (!s && tracking.answer(req, res, entry, API_PREFIX)) return;
@@ -420,6 +435,14 @@ function answer(req, res, entry) {
     }
     if (!Object.keys(headers).some((h) => h.toLowerCase() === 'content-type')) {
       if (s.json !== undefined) headers['Content-Type'] = 'application/json; charset=UTF-8';
+    }
+    const range = byteRange(s, headers, req.headers.range, body.length);
+    if (range) {
+      headers['Content-Range'] = `bytes ${range.start}-${range.end}/${body.length}`;
+      headers['Content-Length'] = String(range.end - range.start + 1);
+      res.writeHead(206, headers);
+      res.end(body.slice(range.start, range.end + 1));
+      return;
     }
     headers['Content-Length'] = String(body.length);
     res.writeHead(s.status || 200, headers);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QRect>
+
+// Where a comment row's parts lie inside its option rectangle: the card's column, the
+// band of the row picture, and the bubble that holds the text and media (narrower and
+// indented for replies).
+namespace CommentRowGeometry {
+
+// The width of the comment column.
+int columnWidth();
+QRect content(const QRect &row);
+QRect band(const QRect &row);
+// depth: 1 for a comment, more for replies; the first, last and second-to-last rows
+// leave room for the page's bar and the composer.
+QRect bubble(const QRect &row, int depth, int rowNumber, int rowCount);
+
+} // namespace CommentRowGeometry

@@ -1,0 +1,247 @@
+#include "comments/commentsview.h"
+
+#include "comments/commentitem.h"
+#include "comments/commentrowgeometry.h"
+#include "model/comment.h"
+#include "widgets/eventfilters.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+qint64 monotonicMs()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+} // namespace
+
+CommentsView::CommentsView(QWidget *parent)
+    : QListView(parent), m_wheelTimer(new QTimer(this)), m_clock(monotonicMs)
+{
+    m_wheelTimer->setSingleShot(true);
+    m_wheelTimer->setInterval(wheelQuietMs);
+    connect(m_wheelTimer, &QTimer::timeout, this, [this] { m_wheelScrolling = false; });
+
+    m_copyAction = new QAction(tr("Copy selected text"), this);
+    connect(m_copyAction, &QAction::triggered, this, &CommentsView::copySelection);
+    addAction(m_copyAction);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &CommentsView::showMenu);
+    installEventFilter(new EventFilter(this, QEvent::KeyPress, [this](QEvent *event) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->matches(QKeySequence::Copy))
+            return false;
+        copySelection();
+        key->accept();
+        return true;
+    }));
+    m_rowCollector = [this](int row, CommentSelection::Texts *texts) {
+        collectTextRow(row, texts);
+    };
+}
+
+QRect CommentsView::commentColumn() const
+{
+    const int w = CommentRowGeometry::columnWidth();
+    const QRect area = viewport()->rect();
+    const int left = (area.width() - 1) / 2 - (w - 1) / 2;
+    return QRect(left, 0, w, area.height());
+}
+
+int CommentsView::scroll() const
+{
+    return verticalScrollBar()->value();
+}
+
+int CommentsView::rowAt(const QPoint &pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    return index.isValid() ? index.row() : -1;
+}
+
+bool CommentsView::isReadRowAt(const QPoint &pos, bool *noRow) const
+{
+    const QModelIndex index = indexAt(pos);
+    *noRow = !index.isValid();
+    if (*noRow)
+        return false;
+    const CommentItem item = index.data(Qt::UserRole).value<CommentItem>();
+    return !item.comment || item.comment->isRead();
+}
+
+void CommentsView::resetSelection()
+{
+    m_selectionTexts.texts.clear();
+    m_selectedText.clear();
+    m_selectionStart = QPoint();
+    m_selectionEnd = QPoint();
+}
+
+void CommentsView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->localPos().toPoint();
+    if (!commentColumn().contains(pos)) {
+        bool noRow = false;
+        if (isReadRowAt(pos, &noRow) || noRow)
+            return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QAbstractItemView::mousePressEvent(event);
+        return;
+    }
+    m_mouseDown = true;
+    const qint64 now = m_clock();
+    if (m_lastSinglePress < 0)
+        m_lastSinglePress = now;
+    const qint64 since = now - m_lastSinglePress;
+    if (since >= quickPressMinMs && since <= quickPressMaxMs && !m_selectAll) {
+        m_selectionTexts.texts.clear();
+        m_selectAll = true;
+        m_startRow = 0;
+        m_endRow = model() ? model()->rowCount() - 1 : -1;
+        const QRect column = commentColumn();
+        m_selectionStart = QPoint(column.left(), 0);
+        m_selectionEnd =
+            QPoint(column.right(), viewport()->height() - 1 + verticalScrollBar()->maximum());
+        m_selecting = false;
+        m_selectionFinished = true;
+        viewport()->update();
+    } else {
+        if (!m_selecting) {
+            m_selectionTexts.texts.clear();
+            m_selectAll = false;
+            m_startRow = m_endRow = rowAt(pos);
+            m_selectionStart = m_selectionEnd = QPoint(pos.x(), pos.y() + scroll());
+            m_selecting = true;
+            m_selectionFinished = false;
+        }
+        m_lastSinglePress = now;
+    }
+    QListView::mousePressEvent(event);
+}
+
+void CommentsView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->localPos().toPoint();
+    if (!commentColumn().contains(pos))
+        return;
+    if (m_selecting && m_mouseDown) {
+        m_endRow = rowAt(pos);
+        m_selectionEnd = QPoint(pos.x(), pos.y() + scroll());
+        viewport()->update();
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void CommentsView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_mouseDown = false;
+        if (m_selecting) {
+            const QPoint pos = event->localPos().toPoint();
+            m_endRow = rowAt(pos);
+            m_selecting = false;
+            m_selectionFinished = true;
+            m_selectionEnd = QPoint(pos.x(), pos.y() + scroll());
+            viewport()->update();
+        }
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void CommentsView::wheelEvent(QWheelEvent *event)
+{
+    m_wheelScrolling = true;
+    m_wheelTimer->start(wheelQuietMs);
+    QListView::wheelEvent(event);
+}
+
+void CommentsView::paintEvent(QPaintEvent *event)
+{
+    m_selectionTexts.collected = false;
+    QListView::paintEvent(event);
+    if ((m_selectionTexts.collected || m_selecting || m_selectAll) &&
+        !m_selectionTexts.texts.isEmpty())
+        m_selectedText = joined(m_selectionTexts.texts);
+    m_selectAll = false;
+}
+
+QString CommentsView::joined(const QStringList &texts)
+{
+    QString out;
+    bool gap = false;
+    for (const QString &text : texts) {
+        if (text.isEmpty()) {
+            gap = true;
+            continue;
+        }
+        if (!out.isEmpty() && gap)
+            out += QLatin1Char('\n');
+        out += text;
+        gap = false;
+    }
+    return out;
+}
+
+void CommentsView::collectTextRow(int row, CommentSelection::Texts *texts) const
+{
+    if (!model())
+        return;
+    const QModelIndex index = model()->index(row, 0);
+    const CommentItem item = index.data(Qt::UserRole).value<CommentItem>();
+    if (item.type != CommentItem::Text || !item.comment)
+        return;
+    const QRect t = CommentRowGeometry::bubble(visualRect(index), item.comment->depth(), row,
+                                               model()->rowCount());
+    std::unique_ptr<QTextDocument> document(CommentSelection::collect(
+        t, item.html, font(), row, m_selectionStart, m_selectionEnd, scroll(), texts));
+}
+
+QString CommentsView::textForCopy()
+{
+    if (m_selectionStart == m_selectionEnd || !model())
+        return QString();
+    const int first = qMax(0, firstSelectedRow());
+    const int last = qMin(lastSelectedRow(), model()->rowCount() - 1);
+    if (last < first)
+        return QString();
+    // Every row of the selection, laid out again: rows never painted count too.
+    CommentSelection::Texts texts;
+    for (int row = first; row <= last; ++row) {
+        while (texts.texts.size() <= row)
+            texts.texts.append(QString());
+        if (m_rowCollector)
+            m_rowCollector(row, &texts);
+    }
+    return joined(texts.texts).trimmed();
+}
+
+void CommentsView::copySelection()
+{
+    const QString text = textForCopy();
+    // Nothing selected: the clipboard keeps what it holds.
+    if (text.isEmpty())
+        return;
+    QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void CommentsView::showMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    menu.setStyleSheet(QStringLiteral("background-color: #bcbcbc; color: black"));
+    menu.addActions(actions());
+    menu.exec(mapToGlobal(pos));
+}

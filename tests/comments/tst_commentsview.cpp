@@ -1,0 +1,268 @@
+#include "mediatestkit.h"
+
+#include "app/globals.h"
+#include "app/uimetrics.h"
+#include "comments/commentitem.h"
+#include "comments/commentrowgeometry.h"
+#include "comments/commentsview.h"
+#include "model/comment.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int rowHeight = 60;
+constexpr int rowCount = 12;
+
+QString rowText(int row)
+{
+    return QString("row %1 first words here").arg(row);
+}
+
+void send(QWidget *w, QEvent::Type type, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
+                  held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+} // namespace
+
+// The comment list's selection across rows and its copy, over a list of text rows.
+class TestCommentsView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void dragSelectsAcrossRowsAndCopies();
+    void quickSecondPressSelectsEverything_data();
+    void quickSecondPressSelectsEverything();
+    void copyWithNothingSelectedKeepsTheClipboard();
+    void pressBesideTheColumn_data();
+    void pressBesideTheColumn();
+    void movesOutsideTheColumnDoNotExtend();
+    void wheelFlagLastsUntilTheTimerEnds();
+    void joiningRule();
+
+private:
+    QPoint inRow(int row, const QString &before) const;
+
+    std::vector<std::unique_ptr<Comment>> m_comments;
+    QStandardItemModel *m_model = nullptr;
+    CommentsView *m_view = nullptr;
+    qint64 m_now = 10000;
+};
+
+void TestCommentsView::initTestCase()
+{
+    MediaTestKit::setUp();
+    CommentItem::registerMetaType();
+}
+
+void TestCommentsView::init()
+{
+    m_model = new QStandardItemModel;
+    for (int row = 0; row < rowCount; ++row) {
+        auto comment = std::make_unique<Comment>();
+        // Row 3 belongs to a read comment; the others are unread.
+        comment->fromJson(QJsonObject{{"id", row}, {"is_read", row == 3}, {"depth", 1}});
+        CommentItem item(comment.get(), row == 0 ? CommentItem::Top : CommentItem::Text);
+        item.html = row == 0 ? QString() : rowText(row);
+        auto *cell = new QStandardItem;
+        cell->setData(QVariant::fromValue(item), Qt::UserRole);
+        cell->setData(QSize(CommentRowGeometry::columnWidth(), rowHeight), Qt::SizeHintRole);
+        m_model->appendRow(cell);
+        m_comments.push_back(std::move(comment));
+    }
+    m_view = new CommentsView;
+    QFont font = m_view->font();
+    font.setPixelSize(15);
+    m_view->setFont(font);
+    m_view->setModel(m_model);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->resize(1100, 400);
+    m_now = 10000;
+    m_view->setClock([this] { return m_now; });
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    QApplication::clipboard()->setText("before");
+}
+
+void TestCommentsView::cleanup()
+{
+    delete m_view;
+    delete m_model;
+    m_comments.clear();
+}
+
+void TestCommentsView::cleanupTestCase()
+{
+    Globals::instance()->shutdown();
+}
+
+// A point in the row's text just after `before`, in viewport coordinates.
+QPoint TestCommentsView::inRow(int row, const QString &before) const
+{
+    const QRect rect = m_view->visualRect(m_model->index(row, 0));
+    const QRect t = CommentRowGeometry::bubble(rect, 1, row, rowCount);
+    return QPoint(t.left() + QFontMetrics(m_view->font()).horizontalAdvance(before) + 1,
+                  t.top() + 8);
+}
+
+void TestCommentsView::dragSelectsAcrossRowsAndCopies()
+{
+    QWidget *vp = m_view->viewport();
+    send(vp, QEvent::MouseButtonPress, inRow(2, "row 2 fi"));
+    QVERIFY(m_view->isSelecting());
+    QVERIFY(!m_view->isSelectionFinished());
+    m_now += 2000;
+    send(vp, QEvent::MouseMove, inRow(4, "row 4 "));
+    send(vp, QEvent::MouseButtonRelease, inRow(5, "row 5 fi"));
+    QVERIFY(!m_view->isSelecting());
+    QVERIFY(m_view->isSelectionFinished());
+    QCOMPARE(m_view->firstSelectedRow(), 2);
+    QCOMPARE(m_view->lastSelectedRow(), 5);
+    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString("first words here\nrow 3 first words here\nrow 4 first words here\n"
+                     "row 5 first"));
+    // The menu entry copies the same.
+    QApplication::clipboard()->setText("other");
+    QCOMPARE(m_view->copyAction()->text(), QString("Copy selected text"));
+    m_view->copyAction()->trigger();
+    QVERIFY(QApplication::clipboard()->text().startsWith("first words here\nrow 3"));
+
+    // After a reset nothing is selected: the copy leaves the clipboard alone.
+    m_view->resetSelection();
+    QApplication::clipboard()->setText("kept");
+    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString("kept"));
+}
+
+void TestCommentsView::quickSecondPressSelectsEverything_data()
+{
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<bool>("all");
+    QTest::newRow("200 ms") << 200 << true;
+    QTest::newRow("6 ms") << 6 << true;
+    QTest::newRow("349 ms") << 349 << true;
+    QTest::newRow("350 ms") << 350 << false;
+    QTest::newRow("400 ms") << 400 << false;
+    QTest::newRow("3 ms") << 3 << false;
+}
+
+void TestCommentsView::quickSecondPressSelectsEverything()
+{
+    QFETCH(int, gap);
+    QFETCH(bool, all);
+    QWidget *vp = m_view->viewport();
+    const QPoint at = inRow(2, "row 2 fi");
+    send(vp, QEvent::MouseButtonPress, at);
+    send(vp, QEvent::MouseButtonRelease, at);
+    m_now += gap;
+    send(vp, QEvent::MouseButtonPress, at);
+    send(vp, QEvent::MouseButtonRelease, at);
+    if (!all) {
+        QCOMPARE(m_view->firstSelectedRow(), 2);
+        QCOMPARE(m_view->lastSelectedRow(), 2);
+        return;
+    }
+    QCOMPARE(m_view->firstSelectedRow(), 0);
+    QCOMPARE(m_view->lastSelectedRow(), rowCount - 1);
+    // Without scrolling, every comment's text, rows never painted included.
+    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
+    QStringList expected;
+    for (int row = 1; row < rowCount; ++row)
+        expected << rowText(row);
+    QCOMPARE(QApplication::clipboard()->text(), expected.join('\n'));
+    QVERIFY(m_view->verticalScrollBar()->value() == 0);
+}
+
+void TestCommentsView::copyWithNothingSelectedKeepsTheClipboard()
+{
+    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString("before"));
+    // A click without a drag selects nothing either.
+    const QPoint at = inRow(2, "row 2 fi");
+    send(m_view->viewport(), QEvent::MouseButtonPress, at);
+    send(m_view->viewport(), QEvent::MouseButtonRelease, at);
+    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString("before"));
+}
+
+void TestCommentsView::pressBesideTheColumn_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("beside a read comment") << 3 << false;
+    QTest::newRow("beside an unread comment") << 2 << true;
+}
+
+void TestCommentsView::pressBesideTheColumn()
+{
+    QFETCH(int, row);
+    QFETCH(bool, starts);
+    const QRect column = m_view->commentColumn();
+    QVERIFY(column.left() > 20);
+    const QPoint beside(column.left() - 10,
+                        m_view->visualRect(m_model->index(row, 0)).center().y());
+    send(m_view->viewport(), QEvent::MouseButtonPress, beside);
+    QCOMPARE(m_view->isSelecting(), starts);
+    QCOMPARE(m_view->firstSelectedRow(), starts ? row : -1);
+    send(m_view->viewport(), QEvent::MouseButtonRelease, beside);
+    // Where no row lies, the press is dropped too.
+    const QPoint empty(column.left() - 10, 399);
+    QVERIFY(!m_view->indexAt(empty).isValid() || m_model->rowCount() * rowHeight > 400);
+}
+
+void TestCommentsView::movesOutsideTheColumnDoNotExtend()
+{
+    QWidget *vp = m_view->viewport();
+    send(vp, QEvent::MouseButtonPress, inRow(1, "row 1 fi"));
+    const QRect column = m_view->commentColumn();
+    const QPoint outside(column.right() + 20, inRow(4, "").y());
+    send(vp, QEvent::MouseMove, outside);
+    QCOMPARE(m_view->lastSelectedRow(), 1);
+    send(vp, QEvent::MouseMove, inRow(3, "row 3 "));
+    QCOMPARE(m_view->lastSelectedRow(), 3);
+    send(vp, QEvent::MouseButtonRelease, inRow(3, "row 3 fi"));
+    QCOMPARE(m_view->lastSelectedRow(), 3);
+}
+
+void TestCommentsView::wheelFlagLastsUntilTheTimerEnds()
+{
+    QVERIFY(!m_view->isWheelScrolling());
+    QWheelEvent wheel(QPointF(500, 200), QPointF(m_view->viewport()->mapToGlobal(QPoint(500, 200))),
+                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(m_view->viewport(), &wheel);
+    QVERIFY(m_view->isWheelScrolling());
+    QCOMPARE(m_view->wheelTimer()->interval(), 500);
+    QVERIFY(m_view->wheelTimer()->isActive());
+    QVERIFY(m_view->verticalScrollBar()->value() > 0);
+    // The timer's end is driven by hand.
+    m_view->wheelTimer()->stop();
+    QVERIFY(QMetaObject::invokeMethod(m_view->wheelTimer(), "timeout", Qt::DirectConnection));
+    QVERIFY(!m_view->isWheelScrolling());
+}
+
+void TestCommentsView::joiningRule()
+{
+    QCOMPARE(CommentsView::joined({}), QString());
+    QCOMPARE(CommentsView::joined({"", "a\n", "b\n", "", "", "c\n", ""}), QString("a\nb\n\nc\n"));
+}
+
+QTEST_MAIN(TestCommentsView)
+#include "tst_commentsview.moc"
