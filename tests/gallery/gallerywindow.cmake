@@ -10,3 +10,8 @@ tavo_test(tst_videoframeextractor
 tavo_test(tst_categorydialogconfirm
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_categorydialogconfirm.cpp
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 30)
+tavo_test(tst_screenshotsvideoform
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_screenshotsvideoform.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/mediafiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mediafiles.h
+  LIBS tavo_gallery LABELS gallery TIMEOUT 120
+  ENV QT_QPA_PLATFORM=offscreen "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
