@@ -593,7 +593,7 @@ void ScreenshotsVideoForm::showVideo(int slot, const QString &path, quint64 gene
     extractor->setSource(path);
     extractor->setPosition(0);
     extractor->setPrecision(10000);
-    extractor->setMaxSize(QSize(thumbSide(4), thumbSide(4)) * 2);
+    extractor->setMaxSize(QSize(thumbSide(4), thumbSide(4)));
     connect(extractor, &VideoFrameExtractor::frameExtracted, this,
             [this, extractor, slot, path, generation](const QImage &frame) {
                 extractor->deleteLater();

@@ -15,3 +15,7 @@ tavo_test(tst_screenshotsvideoform
           ${CMAKE_CURRENT_LIST_DIR}/mediafiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mediafiles.h
   LIBS tavo_gallery LABELS gallery TIMEOUT 120
   ENV QT_QPA_PLATFORM=offscreen "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+# Not a test: prints the GUI thread's longest stall while 40 video thumbnails are made.
+add_executable(bench_galleryframes ${CMAKE_CURRENT_LIST_DIR}/bench_galleryframes.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/mediafiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mediafiles.h)
+target_link_libraries(bench_galleryframes PRIVATE tavo_testsupport Qt5::Test tavo_all)
