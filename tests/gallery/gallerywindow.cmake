@@ -19,3 +19,7 @@ tavo_test(tst_screenshotsvideoform
 add_executable(bench_galleryframes ${CMAKE_CURRENT_LIST_DIR}/bench_galleryframes.cpp
                ${CMAKE_CURRENT_LIST_DIR}/mediafiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mediafiles.h)
 target_link_libraries(bench_galleryframes PRIVATE tavo_testsupport Qt5::Test tavo_all)
+tavo_test(tst_gallerydrag
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_gallerydrag.cpp
+  LIBS tavo_gallery LABELS "gallery;display" TIMEOUT 90 XVFB 1280x800
+  ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
