@@ -285,6 +285,7 @@ void ScreenshotsVideoForm::onModeBoxToggled(bool screenshotsBox, bool checked)
         m_mode = checked ? (other ? 2 : 1) : 0;
     deselectAll();
     m_page = 1;
+    m_shownPage = 1;
     hideAllItems();
     updateFromServer();
 }
@@ -409,6 +410,7 @@ void ScreenshotsVideoForm::hideAllItems()
 void ScreenshotsVideoForm::clearList()
 {
     ++m_generation;
+    m_shownPage = 1;
     m_listWidget->clear();
 }
 
@@ -464,6 +466,11 @@ void ScreenshotsVideoForm::requestScreenshots(bool paged)
     connect(api, &BaseAPI::finished, this,
             [this, api, generation, paged] { onScreenshotsReply(api, generation, paged); });
     connect(api, &BaseAPI::error, api, &QObject::deleteLater);
+    // The page shown stays, and so does its number: the next step goes on from it.
+    connect(api, &BaseAPI::error, this, [this, generation] {
+        if (generation == m_generation)
+            m_page = m_shownPage;
+    });
     connect(api, &QObject::destroyed, this, [this] { blockButtons(); });
     if (paged)
         enqueueApiRequest(api, m_itemsPerPage, m_page);
@@ -497,6 +504,7 @@ void ScreenshotsVideoForm::onScreenshotsReply(GetDrawImageAPI *api, quint64 gene
     if (paged) {
         m_buttonNext->setEnabled(api->hasMore());
         m_page = api->currentPage();
+        m_shownPage = m_page;
         m_buttonPrev->setEnabled(m_page > 1);
         hideAllItems();
         m_imageUrls.clear();
@@ -514,6 +522,7 @@ void ScreenshotsVideoForm::onScreenshotsReply(GetDrawImageAPI *api, quint64 gene
         if (!merged[i].isVideo())
             m_imageUrls.append(GalleryEntries::pictureUrl(merged[i].url, token));
     }
+    m_shownPage = m_page;
     m_buttonPrev->setEnabled(m_page > 1);
     m_buttonNext->setEnabled(qint64(m_page) * m_itemsPerPage < merged.size());
     showEntries(GalleryEntries::page(merged, m_page, m_itemsPerPage));
@@ -575,6 +584,7 @@ void ScreenshotsVideoForm::loadVideos()
     m_localVideos = GalleryEntries::scanVideos(Globals::instance()->settings()->recordingDir());
     hideAllItems();
     QList<Entry> newest(m_localVideos.crbegin(), m_localVideos.crend());
+    m_shownPage = m_page;
     const qint64 skipped = qint64(m_page - 1) * m_itemsPerPage;
     m_buttonPrev->setEnabled(skipped > 0);
     showEntries(GalleryEntries::page(newest, m_page, m_itemsPerPage));

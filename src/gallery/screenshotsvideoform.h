@@ -148,6 +148,7 @@ private:
     QComboBox *m_thumbSelector = nullptr;
 
     int m_page = 1;
+    int m_shownPage = 1; // the page the grid holds
     int m_selectedCount = 0;
     bool m_busy = false;
     int m_mode = 2;

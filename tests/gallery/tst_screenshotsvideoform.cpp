@@ -87,6 +87,8 @@ private slots:
     void badServiceLists_data();
     void badServiceLists();
     void hiddenMidLoad();
+    void failedRequestsKeepThePage_data();
+    void failedRequestsKeepThePage();
     void refreshWaitsForBusy();
 
 private:
@@ -743,6 +745,47 @@ void TestScreenshotsVideoForm::hiddenMidLoad()
     form->show();
     setMode(form, 1);
     QVERIFY(waitShown(form, 0));
+}
+
+void TestScreenshotsVideoForm::failedRequestsKeepThePage_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("the list") << "list";
+    QTest::newRow("the deletion") << "delete";
+}
+
+// A refused request changes nothing the user sees: the page, and the selection of a delete.
+void TestScreenshotsVideoForm::failedRequestsKeepThePage()
+{
+    QFETCH(QString, what);
+    scriptScreens(25, 6, 1);
+    ScreenshotsVideoForm *form = makeForm();
+    setMode(form, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(shownPaths(form),
+                              QStringList({"#25", "#24", "#23", "#22", "#21", "#20"}), 10000);
+    const QStringList before = shownPaths(form);
+    const int loads = m_service.received("GET", "/draw-screens/index").size();
+    if (what == "list") {
+        QVERIFY(m_service.script("GET", "/draw-screens/index",
+                                 Reply::withJson(500, QJsonObject{{"message", "down"}})));
+        passBusyTime(form);
+        form->buttonNext()->click();
+        QTRY_COMPARE(m_service.received("GET", "/draw-screens/index").size(), loads + 1);
+    } else {
+        QVERIFY(m_service.script("DELETE", "/draw-screens/delete",
+                                 Reply::withJson(403, QJsonObject{{"message", "no"}})));
+        QTest::mouseClick(form->shownItems()[0]->checkLabel(), Qt::LeftButton);
+        form->buttonDelete()->click();
+        QTest::mouseClick(form->confirmDialog()->yesButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_service.received("DELETE", "/draw-screens/delete").size(), 1);
+    }
+    QTest::qWait(200);
+    QCOMPARE(shownPaths(form), before);
+    QCOMPARE(form->selectedCount(), what == "delete" ? 1 : 0);
+    QCOMPARE(form->page(), 1);
+    QCOMPARE(m_service.received("GET", "/draw-screens/index").size(), loads + (what == "list"));
+    // The busy guard still ends after the failed request.
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isBusy(), 3000);
 }
 
 void TestScreenshotsVideoForm::refreshWaitsForBusy()
