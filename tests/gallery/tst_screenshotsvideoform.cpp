@@ -635,6 +635,16 @@ void TestScreenshotsVideoForm::dragFileIsStampedAndKept()
     QCOMPARE(QString::fromUtf8(exif.readAllStandardOutput()).trimmed(), QString("UNKNOWN"));
     drag.removeCurrent();
     QVERIFY(!QFile::exists(second));
+
+    // A folder that cannot be made: nothing is written, the reason is given.
+    QFile blocker(dir.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    drag.setDirectory(dir.filePath("blocker/sub"));
+    error.clear();
+    QVERIFY(drag.write(picture, JpgExif{}, "3", &error).isEmpty());
+    QVERIFY(!error.isEmpty());
+    QVERIFY(drag.currentPath().isEmpty());
 }
 
 void TestScreenshotsVideoForm::lateThumbnailsAreDropped()
@@ -740,6 +750,24 @@ void TestScreenshotsVideoForm::hiddenMidLoad()
     QCOMPARE(form->listWidget()->count(), 0);
     QCOMPARE(form->page(), 1);
     QVERIFY(!form->isVisible());
+    // Files named like videos that are not: each still shows, as a grey picture, and can be
+    // selected and deleted.
+    QFile::remove(video(1));
+    for (const auto &bad : {std::make_pair("empty.mp4", QByteArray()),
+                            std::make_pair("text.mp4", QByteArray("not a video\n")),
+                            std::make_pair("cut.mp4", m_clip.left(m_clip.size() / 4))}) {
+        QFile file(m_videos.filePath(bad.first));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bad.second);
+    }
+    form->show();
+    setMode(form, 1);
+    QVERIFY(waitShown(form, 6));
+    passBusyTime(form);
+    form->buttonNext()->click();
+    QVERIFY(waitShown(form, 6));
+    QCOMPARE(form->localVideos().size(), 12);
+    form->hide();
     // A recordings folder that does not exist: nothing, no crash.
     Globals::instance()->settings()->setRecordingDir("/nonexistent/recordings");
     form->show();
