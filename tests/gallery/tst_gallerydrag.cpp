@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "app/jpegexif.h"
 #include "app/uimetrics.h"
+#include "gallery/gallerydragfile.h"
 #include "gallery/screenshotsvideoform.h"
 #include "settings/options.h"
 #include "settings/settings.h"
@@ -72,6 +73,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void dragOutWritesAStampedFileThatStays();
+    void dragFileIsStampedAndKept();
 
 private:
     // Presses on the item, moves onto the drop window and lets go there.
@@ -182,6 +184,49 @@ void TestGalleryDrag::dragOutWritesAStampedFileThatStays()
     QCOMPARE(QFileInfo(target.dropped.last().toLocalFile()).fileName(),
              QString("tavo-screen-2023-05-01-11-20-30.jpg"));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestGalleryDrag::dragFileIsStampedAndKept()
+{
+    GalleryDragFile drag;
+    QTemporaryDir dir;
+    drag.setDirectory(dir.filePath("private"));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QString error;
+    const QString first = drag.write(
+        picture, JpgExif{"Tavo 9.8.7 Linux", QDateTime(QDate(2023, 5, 1), QTime(10, 20, 30))}, "1",
+        &error);
+    QVERIFY2(!first.isEmpty(), qPrintable(error));
+    QCOMPARE(QFileInfo(first).fileName(), QString("tavo-screen-2023-05-01-10-20-30.jpg"));
+    QProcess exif;
+    exif.start("exiftool", {"-s3", "-DateTimeOriginal", "-Software", first});
+    QVERIFY(exif.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(exif.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+             QStringList({"2023:05:01 10:20:30", "Tavo 9.8.7 Linux"}));
+    QVERIFY(QImage(first).size() == picture.size());
+
+    // Without a date the id names it, made safe as a file name; the previous file goes.
+    const QString second = drag.write(picture, JpgExif{}, "../x", &error);
+    QVERIFY(!QFile::exists(first));
+    QCOMPARE(QFileInfo(second).dir(), QFileInfo(first).dir());
+    QVERIFY(!QFileInfo(second).fileName().contains('/'));
+    QVERIFY(QFile::exists(second));
+    exif.start("exiftool", {"-s3", "-Software", second});
+    QVERIFY(exif.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(exif.readAllStandardOutput()).trimmed(), QString("UNKNOWN"));
+    drag.removeCurrent();
+    QVERIFY(!QFile::exists(second));
+
+    // A folder that cannot be made: nothing is written, the reason is given.
+    QFile blocker(dir.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    drag.setDirectory(dir.filePath("blocker/sub"));
+    error.clear();
+    QVERIFY(drag.write(picture, JpgExif{}, "3", &error).isEmpty());
+    QVERIFY(!error.isEmpty());
+    QVERIFY(drag.currentPath().isEmpty());
 }
 
 QTEST_MAIN(TestGalleryDrag)

@@ -80,7 +80,6 @@ private slots:
     void selectAllCountsShownItems();
     void videoOpensWithArrowsAndKeys();
     void pictureStepsOnlyToCachedNeighbours();
-    void dragFileIsStampedAndKept();
     void lateThumbnailsAreDropped();
     void geometry_data();
     void geometry();
@@ -604,47 +603,6 @@ void TestScreenshotsVideoForm::pictureStepsOnlyToCachedNeighbours()
     ImageDownloader::cachePixmap(urls.at(3), QPixmap());
     QTest::keyClick(viewer, Qt::Key_Right);
     QCOMPARE(viewer->url(), urls.at(4));
-}
-
-void TestScreenshotsVideoForm::dragFileIsStampedAndKept()
-{
-    GalleryDragFile drag;
-    QTemporaryDir dir;
-    drag.setDirectory(dir.filePath("private"));
-    QImage picture(64, 48, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    QString error;
-    const QString first = drag.write(picture, JpgExif{"Tavo 9.8.7 Linux", kFirstShot}, "1", &error);
-    QVERIFY2(!first.isEmpty(), qPrintable(error));
-    QCOMPARE(QFileInfo(first).fileName(), QString("tavo-screen-2023-05-01-10-20-30.jpg"));
-    QProcess exif;
-    exif.start("exiftool", {"-s3", "-DateTimeOriginal", "-Software", first});
-    QVERIFY(exif.waitForFinished(20000));
-    QCOMPARE(QString::fromUtf8(exif.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
-             QStringList({"2023:05:01 10:20:30", "Tavo 9.8.7 Linux"}));
-    QVERIFY(QImage(first).size() == picture.size());
-
-    // Without a date the id names it, made safe as a file name; the previous file goes.
-    const QString second = drag.write(picture, JpgExif{}, "../x", &error);
-    QVERIFY(!QFile::exists(first));
-    QCOMPARE(QFileInfo(second).dir(), QFileInfo(first).dir());
-    QVERIFY(!QFileInfo(second).fileName().contains('/'));
-    QVERIFY(QFile::exists(second));
-    exif.start("exiftool", {"-s3", "-Software", second});
-    QVERIFY(exif.waitForFinished(20000));
-    QCOMPARE(QString::fromUtf8(exif.readAllStandardOutput()).trimmed(), QString("UNKNOWN"));
-    drag.removeCurrent();
-    QVERIFY(!QFile::exists(second));
-
-    // A folder that cannot be made: nothing is written, the reason is given.
-    QFile blocker(dir.filePath("blocker"));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    drag.setDirectory(dir.filePath("blocker/sub"));
-    error.clear();
-    QVERIFY(drag.write(picture, JpgExif{}, "3", &error).isEmpty());
-    QVERIFY(!error.isEmpty());
-    QVERIFY(drag.currentPath().isEmpty());
 }
 
 void TestScreenshotsVideoForm::lateThumbnailsAreDropped()
