@@ -545,7 +545,6 @@ void ScreenshotsVideoForm::showScreenshot(int slot, const Entry &entry, quint64 
     const QString fullUrl = GalleryEntries::pictureUrl(entry.url, token);
     if (fullUrl.isEmpty())
         return;
-    QPointer<ScreenshotsVideoForm> self(this);
     const auto ready = ImageDownloader::ReadyWithExif(
         [this, slot, entry, fullUrl, generation](const QPixmap &pixmap, const JpgExif &exif) {
             fillScreenshot(slot, entry, fullUrl, pixmap, exif, generation);

@@ -257,9 +257,10 @@ void ScreenshotsVideoForm::dragItem(ImageButtonBig *item)
         QPixmap full;
         if (!ImageDownloader::cachedPixmap(item->itemText, &full))
             return;
+        // Without a summary the file is named by the id and stamped "UNKNOWN" and now.
         JpgExif exif;
         if (!ImageDownloader::cachedExif(item->itemText2, &exif))
-            exif = JpgExif{QStringLiteral("UNKNOWN"), QDateTime::currentDateTime()};
+            exif = JpgExif{};
         QString why;
         const QString path = m_dragFile.write(full.toImage(), exif, item->itemText2, &why);
         if (path.isEmpty()) {

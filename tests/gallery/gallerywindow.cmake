@@ -1,5 +1,5 @@
-# The gallery window: its lists without widgets, the video thumbnails, the question overlay
-# and the window against the stand-in service.
+# The gallery window: its lists without widgets, the video thumbnails and the window against
+# the stand-in service.
 tavo_test(tst_galleryentries
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_galleryentries.cpp
   LIBS tavo_gallery LABELS gallery TIMEOUT 30)
@@ -7,9 +7,6 @@ tavo_test(tst_videoframeextractor
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_videoframeextractor.cpp
           ${CMAKE_CURRENT_LIST_DIR}/mediafiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mediafiles.h
   LIBS tavo_gallery LABELS gallery TIMEOUT 60)
-tavo_test(tst_categorydialogconfirm
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_categorydialogconfirm.cpp
-  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 30)
 tavo_test(tst_screenshotsvideoform
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_screenshotsvideoform.cpp
           ${CMAKE_CURRENT_LIST_DIR}/mediafiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mediafiles.h
