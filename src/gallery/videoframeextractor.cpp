@@ -97,11 +97,12 @@ void VideoFrameExtractor::setSource(const QString &path)
 
 QThreadPool *VideoFrameExtractor::pool()
 {
-    // Owned by the application object, whose end waits for the runs still going.
+    // Owned by the application object, whose end waits for the runs still going. One worker:
+    // frames then arrive one at a time and never pile up in one turn of the GUI loop.
     static QPointer<QThreadPool> shared;
     if (!shared) {
         shared = new QThreadPool(QCoreApplication::instance());
-        shared->setMaxThreadCount(2);
+        shared->setMaxThreadCount(1);
     }
     return shared;
 }
