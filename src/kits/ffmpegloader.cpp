@@ -84,6 +84,17 @@ enum Library
       (AVCodecParameters * p, const AVCodecContext *c), (p, c))                                    \
     X(Avcodec, int, avcodec_receive_packet, (AVCodecContext * c, AVPacket * p), (c, p))            \
     X(Avcodec, int, avcodec_send_frame, (AVCodecContext * c, const AVFrame *f), (c, f))            \
+    X(Avcodec, const AVCodec *, avcodec_find_decoder, (enum AVCodecID i), (i))                     \
+    X(Avcodec, int, avcodec_parameters_to_context,                                                 \
+      (AVCodecContext * c, const AVCodecParameters *p), (c, p))                                    \
+    X(Avcodec, int, avcodec_send_packet, (AVCodecContext * c, const AVPacket *p), (c, p))          \
+    X(Avcodec, int, avcodec_receive_frame, (AVCodecContext * c, AVFrame * f), (c, f))              \
+    X(Avformat, int, av_find_best_stream,                                                          \
+      (AVFormatContext * s, enum AVMediaType t, int w, int r, const AVCodec **d, int f),           \
+      (s, t, w, r, d, f))                                                                          \
+    X(Avformat, int, av_read_frame, (AVFormatContext * s, AVPacket * p), (s, p))                   \
+    X(Avformat, int, av_seek_frame, (AVFormatContext * s, int i, int64_t t, int f), (s, i, t, f))  \
+    X(Avformat, int, avformat_find_stream_info, (AVFormatContext * s, AVDictionary * *o), (s, o))  \
     X(Avformat, int, av_interleaved_write_frame, (AVFormatContext * s, AVPacket * p), (s, p))      \
     X(Avformat, int, av_write_trailer, (AVFormatContext * s), (s))                                 \
     X(Avformat, int, avformat_alloc_output_context2,                                               \

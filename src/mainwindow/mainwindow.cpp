@@ -9,6 +9,7 @@
 #include "app/uimetrics.h"
 #include "browser/mainform.h"
 #include "gallery/mediaplayer.h"
+#include "gallery/screenshotsvideoform.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/windowgeometry.h"
 #include "model/user.h"
@@ -91,8 +92,31 @@ MainWindow::MainWindow(QWidget *parent)
     setUpTray();
     setUpUpdates();
     Settings *settings = globals->settings();
+    createGallery();
     connect(settings->showMainWindowHotKey(), &GlobalHotKey::activated, this,
             &MainWindow::onHotkeyRaise);
+}
+
+void MainWindow::createGallery()
+{
+    m_gallery = new ScreenshotsVideoForm(this);
+    m_gallery->setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
+    m_gallery->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_gallery->setWindowModality(Qt::NonModal);
+    m_gallery->setWindowTitle(QStringLiteral("My Screenshots and Videos"));
+    m_gallery->hide();
+    connect(Globals::instance()->settings()->screenshotsManagerHotKey(), &GlobalHotKey::activated,
+            this, &MainWindow::showGallery);
+}
+
+void MainWindow::showGallery()
+{
+    if (!m_gallery)
+        return;
+    if (m_gallery->isVisible())
+        m_gallery->hide();
+    m_gallery->updateFromServer();
+    m_gallery->show();
 }
 
 MainWindow::~MainWindow()

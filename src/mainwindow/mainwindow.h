@@ -26,6 +26,7 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class ScreenshotAgreementForm;
+class ScreenshotsVideoForm;
 
 // The program's one top-level window: it owns the long-lived objects of a run,
 // registers itself and its socket client, shows one page at a time and keeps its
@@ -51,6 +52,10 @@ public:
     // The one media player shared by the gallery and the viewers.
     // Made at the first ask: the media back end is not needed before the first window.
     MediaPlayer *player();
+    // The gallery window "My Screenshots and Videos", made once and kept hidden.
+    ScreenshotsVideoForm *gallery() const { return m_gallery; }
+    // What the screenshots-manager hotkey does: the gallery loads its page and shows.
+    void showGallery();
     int notificationCount() const { return m_notificationCount; }
     // The window's size once signed in (default size, resizable, cut to short screens).
     void applySignedInSize();
@@ -106,6 +111,7 @@ private:
     void installWindowFilters();
     void onHotkeyRaise();
     void reportActive();
+    void createGallery();
 
     // ---- Sign-in flows (mainwindow_auth.cpp) ----
     void setUpSignInFlows();
@@ -160,6 +166,7 @@ private:
     bool m_blinkOn = false;
     ActivationRefresh m_activationRefresh;
     MediaPlayer *m_player = nullptr;
+    ScreenshotsVideoForm *m_gallery = nullptr;
     QTimer m_companyDayTimer;
 
     // ---- Tray, updates, restart, instance messages (mainwindow_tray.cpp, mainwindow_updates.cpp)

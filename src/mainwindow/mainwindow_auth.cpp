@@ -1,5 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
+#include "gallery/screenshotsvideoform.h"
+
 #include "api/appinitapi.h"
 #include "api/enqueueapirequest.h"
 #include "api/neweventapi.h"
@@ -261,6 +263,8 @@ void MainWindow::onLogout()
     if (!m_authorized && !m_mainForm && options->token().isEmpty())
         return;
     qInfo() << "MainWindow: signing out";
+    if (m_gallery)
+        m_gallery->reset();
     CacheStorage::instance()->saveSynchronously = true;
     // Saved at once, into the file of the user who leaves.
     CacheManager *captures = globals->cacheManager();

@@ -11,10 +11,12 @@
 #include "browser/mainform.h"
 #include "browser/mainformui.h"
 #include "capture_frame/cachemanager.h"
+#include "gallery/screenshotsvideoform.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/mainwindow.h"
 #include "model/user.h"
 #include "model/userscache.h"
+#include "settings/globalhotkey.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "standinservice.h"
@@ -23,6 +25,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QListWidget>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -98,6 +101,7 @@ private slots:
     void socketAddressKeepsHostAndPortOnly_data();
     void socketAddressKeepsHostAndPortOnly();
     void recentCapturesBelongToTheirUser();
+    void galleryOpensFromItsHotkeyAndGoesAtSignOut();
 
 private:
     void signIn(const QJsonObject &init = appInit());
@@ -404,6 +408,30 @@ void TestMainWindowAuth::recentCapturesBelongToTheirUser()
     QCOMPARE(captures->count(), 1);
     QCOMPARE(captures->pixmapAt(0).size(), QSize(32, 24));
     m_window->onLogout();
+}
+
+void TestMainWindowAuth::galleryOpensFromItsHotkeyAndGoesAtSignOut()
+{
+    ScreenshotsVideoForm *gallery = m_window->gallery();
+    QVERIFY(gallery);
+    QVERIFY(!gallery->isVisible());
+    QCOMPARE(gallery->windowTitle(), QString("My Screenshots and Videos"));
+    QVERIFY(gallery->windowFlags() & Qt::Dialog);
+    QVERIFY(gallery->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(gallery->windowFlags() & Qt::WindowContextHelpButtonHint));
+
+    signIn();
+    m_service.reset();
+    emit Globals::instance()->settings()->screenshotsManagerHotKey()->activated();
+    QVERIFY(gallery->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/draw-screens/index").isEmpty(), 5000);
+    QCOMPARE(m_service.received("GET", "/draw-screens/index").first().header("Authorization"),
+             QByteArray("Bearer tok-inproc"));
+
+    m_window->onLogout();
+    QVERIFY(!gallery->isVisible());
+    QCOMPARE(gallery->listWidget()->count(), 0);
+    QCOMPARE(gallery->page(), 1);
 }
 
 QTEST_MAIN(TestMainWindowAuth)
