@@ -10,3 +10,6 @@ tavo_test(tst_captureframe SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_captureframe.cp
 tavo_test(tst_captureframehidpi SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_captureframehidpi.cpp
           ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h
           LIBS tavo_all LABELS capture TIMEOUT 60 XVFB 1920x1080 ENV QT_SCALE_FACTOR=1.5)
+# The overlay's opening time against a minimal full-screen window (run by hand, see the file).
+add_executable(bench_captureframe ${CMAKE_CURRENT_LIST_DIR}/bench_captureframe.cpp)
+target_link_libraries(bench_captureframe PRIVATE tavo_all)
