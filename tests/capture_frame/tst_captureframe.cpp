@@ -345,6 +345,31 @@ private slots:
         QCOMPARE(next->selection(), QRect(100, 100, 300, 200));
     }
 
+    // "Capture video" opens it in video mode: a chosen region waits for the recording,
+    // one Esc cancels and keeps the region for the next time.
+    void videoModeChoosesAndCancels()
+    {
+        QPointer<CaptureFrame> f = frame();
+        xdotool(at({1500, 900}));
+        Globals::instance()->trayActions()->captureVideo()->trigger();
+        QTRY_VERIFY(f->isVisible());
+        QVERIFY(f->isInstantRecordMode());
+        QCOMPARE(f->frameMode(), int(CaptureFrame::WaitSelection));
+        drag({100, 100}, {200, 150}, {399, 299});
+        QTRY_COMPARE(f->frameMode(), int(CaptureFrame::RecordAreaChosen));
+        QCOMPARE(f->selection(), QRect(100, 100, 300, 200));
+        pressEscape();
+        QTRY_VERIFY(!f->isVisible());
+        QCOMPARE(f->frameMode(), int(CaptureFrame::Closed));
+        QVERIFY(!f->isInstantRecordMode());
+        QCOMPARE(Globals::instance()->lastSelectedArea(true), QRect(100, 100, 300, 200));
+        // A video overlay is not deleted by closing; the next capture opens it again.
+        QVERIFY(f);
+        openByHotkey();
+        QCOMPARE(frame(), f.data());
+        QVERIFY(!f->isInstantRecordMode());
+    }
+
     // Each new overlay passes its tools' values on to the settings.
     void toolSignalsReachTheSettings()
     {
