@@ -18,13 +18,14 @@ QString numbered(const QString &prefix, int n, const QString &ext)
 
 QString captureFilePath(const QString &dir, const QString &ext, const QDateTime &now)
 {
-    const QString base = QStringLiteral("Tavo_%1%2_%3%4")
-                             .arg(now.toString(QStringLiteral("dd")), now.toString(QStringLiteral("MM")),
-                                  now.toString(QStringLiteral("HH")), now.toString(QStringLiteral("mm")));
+    const QString base =
+        QStringLiteral("Tavo_%1%2_%3%4")
+            .arg(now.toString(QStringLiteral("dd")), now.toString(QStringLiteral("MM")),
+                 now.toString(QStringLiteral("HH")), now.toString(QStringLiteral("mm")));
     const QString prefix = dir + QLatin1Char('/') + base;
     int n = 1;
-    const QFileInfoList entries = QDir(dir).entryInfoList(
-        {QStringLiteral("*.") + ext}, QDir::Files, QDir::Unsorted);
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList({QStringLiteral("*.") + ext}, QDir::Files, QDir::Unsorted);
     for (const QFileInfo &info : entries) {
         if (info.absoluteFilePath().contains(prefix))
             ++n;

@@ -21,11 +21,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopWidget>
-#include <QScreen>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QDesktopWidget>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
@@ -96,7 +96,8 @@ CaptureFrame::CaptureFrame(QWidget *parent) : Drawer(parent)
     m_toolMenu->hide();
     m_recordMenu->hide();
     m_sizeLocker->hide();
-    for (QWidget *menu : {static_cast<QWidget *>(m_toolMenu), static_cast<QWidget *>(m_recordMenu)}) {
+    for (QWidget *menu :
+         {static_cast<QWidget *>(m_toolMenu), static_cast<QWidget *>(m_recordMenu)}) {
         connect(menu, SIGNAL(hideHint()), m_buttonsHint, SLOT(hide()));
     }
     m_hintLabel = new AnimatedLabel(this);
@@ -170,7 +171,8 @@ CaptureFrame::CaptureFrame(QWidget *parent) : Drawer(parent)
                            [] { UiohookWorker::instance()->postMouseEvent(QCursor::pos(), 7, 1); });
     });
     connect(this, &CaptureFrame::recordingStopped, this, &QObject::deleteLater);
-    connect(&m_undoStack, &QUndoStack::indexChanged, this, [](int i) { removePixelatorEntries(i); });
+    connect(&m_undoStack, &QUndoStack::indexChanged, this,
+            [](int i) { removePixelatorEntries(i); });
     // The hook reports presses on its own thread: the answer runs here, queued.
     if (globals->isWayland()) {
         connect(globals, &Globals::mousePressed, this, [this] {
@@ -309,8 +311,8 @@ void CaptureFrame::createPaintedObject()
     if (source.size() != size() && !size().isEmpty())
         source = source.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     source.setDevicePixelRatio(1);
-    auto object = std::make_shared<PixelatorRectangle>(&m_selection, m_lastPos, source,
-                                                       m_undoStack.index());
+    auto object =
+        std::make_shared<PixelatorRectangle>(&m_selection, m_lastPos, source, m_undoStack.index());
     connect(object.get(), &PaintedObject::requestRepaint, this, qOverload<>(&QWidget::update));
     m_undoStack.push(new AddCommand(this, object));
     emit newPaintedObject();
@@ -374,9 +376,9 @@ void CaptureFrame::placeMenus()
     }
     if (m_buttonsHint->isVisible()) {
         const int menuH = m_toolMenu->height();
-        const int hintY = roomBelow
-                              ? m_selection.bottom() + menuH + uiMetric(15)
-                              : m_selection.bottom() - menuH - uiMetric(15) - m_buttonsHint->height();
+        const int hintY =
+            roomBelow ? m_selection.bottom() + menuH + uiMetric(15)
+                      : m_selection.bottom() - menuH - uiMetric(15) - m_buttonsHint->height();
         m_buttonsHint->move(x, hintY);
     }
 }

@@ -5,8 +5,8 @@
 #include "app/screengeometry.h"
 #include "app/waylandcapture.h"
 #include "capture_frame/cachemanager.h"
-#include "capture_frame/capturefilename.h"
 #include "capture_frame/captureerror.h"
+#include "capture_frame/capturefilename.h"
 #include "capture_frame/captureframe.h"
 #include "capture_frame/drawer/pixelatorrectangle.h"
 #include "capture_frame/inputframesizelocker.h"
@@ -203,7 +203,8 @@ void CaptureFrame::onRecord()
         error = tr("Screen recording is not available.");
     }
     closeFrame();
-    showCaptureError(m_recordError, this, tr("Error recording video to %1.\n\n%2").arg(path, error));
+    showCaptureError(m_recordError, this,
+                     tr("Error recording video to %1.\n\n%2").arg(path, error));
 }
 
 void CaptureFrame::onCancel()

@@ -14,8 +14,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
-#include <QPointer>
 #include <QPinchGesture>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -35,11 +35,10 @@ void CaptureFrame::hitTest(const QPoint &p)
 {
     const int old = m_dragKind;
     int kind = sg::handleAt(frameRect(), m_selection.size(), uiMetric(9), p);
-    static const Qt::CursorShape shapes[] = {Qt::ArrowCursor,    Qt::SizeFDiagCursor,
-                                             Qt::SizeBDiagCursor, Qt::SizeBDiagCursor,
-                                             Qt::SizeFDiagCursor, Qt::SizeHorCursor,
-                                             Qt::SizeHorCursor,   Qt::SizeVerCursor,
-                                             Qt::SizeVerCursor};
+    static const Qt::CursorShape shapes[] = {
+        Qt::ArrowCursor,     Qt::SizeFDiagCursor, Qt::SizeBDiagCursor,
+        Qt::SizeBDiagCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+        Qt::SizeHorCursor,   Qt::SizeVerCursor,   Qt::SizeVerCursor};
     if (kind != sg::None) {
         setCursor(shapes[kind]);
     } else {
@@ -503,10 +502,9 @@ void CaptureFrame::moveBySelectionKeys(QKeyEvent *event)
         return QPoint(qRound(direction.x() * step), qRound(direction.y() * step));
     };
     const bool textTool = m_drawingMode == TextMode;
-    const bool objectHere = m_selectedObject && ((m_frameMode == Editing && !textTool) ||
-                                                 m_frameMode == MovingFrame);
-    if (m_shiftPressed &&
-        !(m_selectedObject && m_frameMode != Editing) &&
+    const bool objectHere =
+        m_selectedObject && ((m_frameMode == Editing && !textTool) || m_frameMode == MovingFrame);
+    if (m_shiftPressed && !(m_selectedObject && m_frameMode != Editing) &&
         !(m_selectedObject && m_frameMode == Editing && (m_drawingMode == NoMode || textTool))) {
         const int delta = (direction.x() > 0 || direction.y() < 0) ? 1 : -1;
         if (m_drawingMode != NoMode) {
@@ -535,8 +533,8 @@ void CaptureFrame::moveBySelectionKeys(QKeyEvent *event)
 
 void CaptureFrame::keyPressEvent(QKeyEvent *event)
 {
-    const bool textSelected = m_selectedObject && m_drawingMode == NoMode &&
-                              m_selectedObject->type() == TextMode;
+    const bool textSelected =
+        m_selectedObject && m_drawingMode == NoMode && m_selectedObject->type() == TextMode;
     if (!textSelected)
         Drawer::keyPressEvent(event);
     else
@@ -668,8 +666,9 @@ bool CaptureFrame::event(QEvent *event)
             ne->gestureType() == Qt::SmartZoomNativeGesture) {
             const qreal v = ne->value();
             adjustToolsize(v > 1.0 ? 1 : -1);
-            qDebug() << (ne->gestureType() == Qt::ZoomNativeGesture ? "ZoomNativeGesture: zoom"
-                                                                   : "SmartZoomNativeGesture: zoom")
+            qDebug() << (ne->gestureType() == Qt::ZoomNativeGesture
+                             ? "ZoomNativeGesture: zoom"
+                             : "SmartZoomNativeGesture: zoom")
                      << v;
             return true;
         }

@@ -48,7 +48,8 @@ void CaptureFrame::paintObjects(QPainter *painter)
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
         // A failed grab or a desktop that grew since: what the grab leaves is black.
-        const QSize grabbed = (QSizeF(m_background.size()) / m_background.devicePixelRatioF()).toSize();
+        const QSize grabbed =
+            (QSizeF(m_background.size()) / m_background.devicePixelRatioF()).toSize();
         if (grabbed != size())
             painter->fillRect(rect(), Qt::black);
         painter->drawPixmap(m_backgroundOffset, m_background);
@@ -141,8 +142,8 @@ void CaptureFrame::paintHandles(QPainter *painter)
     const QRect f = frameRect();
     const int cx = (f.left() + f.right()) / 2;
     const int cy = (f.top() + f.bottom()) / 2;
-    const QPoint centres[] = {f.topLeft(),          f.topRight(),      f.bottomLeft(),
-                              f.bottomRight(),      QPoint(cx, f.top()), QPoint(cx, f.bottom()),
+    const QPoint centres[] = {f.topLeft(),          f.topRight(),         f.bottomLeft(),
+                              f.bottomRight(),      QPoint(cx, f.top()),  QPoint(cx, f.bottom()),
                               QPoint(f.left(), cy), QPoint(f.right(), cy)};
     painter->save();
     painter->setPen(QPen(Qt::white, 0.87, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
@@ -181,8 +182,8 @@ QRect CaptureFrame::cursorLabelRect(const QPoint &at, const QString &text, doubl
 {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(qMax(1, int(scale * uiMetric(15))));
-    const QRect text_(at, QFontMetrics(font).boundingRect(text).size());
-    return text_.adjusted(0, 0, 10, 2);
+    const QRect textRect(at, QFontMetrics(font).boundingRect(text).size());
+    return textRect.adjusted(0, 0, 10, 2);
 }
 
 void CaptureFrame::paintCursorLabel(QPainter *painter, const QPoint &at, const QString &text,
@@ -208,7 +209,8 @@ QRect CaptureFrame::cursorRectAround(const QPoint &point, double scale) const
     const QRect square = Drawer::cursorRectAround(point, scale);
     if (m_frameMode != WaitSelection)
         return square;
-    const QPoint at = point + QPoint(qRound(labelOffset.x() * scale), qRound(labelOffset.y() * scale));
+    const QPoint at =
+        point + QPoint(qRound(labelOffset.x() * scale), qRound(labelOffset.y() * scale));
     return square.united(cursorLabelRect(at, clickAndDragText(), scale));
 }
 
@@ -262,7 +264,8 @@ QCursor CaptureFrame::crosshairCursor() const
         QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             if (qAlpha(line[x]) != 0)
-                line[x] = qRgba(255 - qRed(line[x]), 255 - qGreen(line[x]), 255 - qBlue(line[x]), 255);
+                line[x] =
+                    qRgba(255 - qRed(line[x]), 255 - qGreen(line[x]), 255 - qBlue(line[x]), 255);
         }
     }
     return QCursor(QPixmap::fromImage(image), crosshairSide / 2, crosshairSide / 2);

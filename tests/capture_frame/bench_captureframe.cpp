@@ -129,7 +129,8 @@ int main(int argc, char **argv)
         wait(150);
         activatedAt = -1;
         const qint64 start = clock.nsecsElapsed();
-        QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+1")});
+        QProcess::startDetached(QStringLiteral("xdotool"),
+                                {QStringLiteral("key"), QStringLiteral("alt+1")});
         if (!pollUntil([&] { return exposed(target); })) {
             std::fprintf(stderr, "round %d: the window did not appear\n", i);
             return 1;
@@ -137,7 +138,8 @@ int main(int argc, char **argv)
         const qint64 end = clock.nsecsElapsed();
         // From starting xdotool, and from the hotkey's signal, to the window on screen.
         (overlayRound ? overlayKey : minimalKey).push_back((end - start) / 1e6);
-        (overlayRound ? overlayAct : minimalAct).push_back(activatedAt >= 0 ? (end - activatedAt) / 1e6 : -1);
+        (overlayRound ? overlayAct : minimalAct)
+            .push_back(activatedAt >= 0 ? (end - activatedAt) / 1e6 : -1);
         if (overlayRound) {
             if (!frame) {
                 std::fprintf(stderr, "round %d: the overlay went away while open\n", i);
@@ -155,8 +157,8 @@ int main(int argc, char **argv)
     const double ma = median(minimalAct);
     const double oa = median(overlayAct);
     std::printf("rounds %d\n", rounds);
-    std::printf("key to window shown (median ms): minimal %.1f, overlay %.1f, ratio %.2f\n", mk,
-                ok, ok / mk);
+    std::printf("key to window shown (median ms): minimal %.1f, overlay %.1f, ratio %.2f\n", mk, ok,
+                ok / mk);
     std::printf("hotkey signal to window shown (median ms): minimal %.1f, overlay %.1f\n", ma, oa);
     globals->settings()->setServerSyncEnabled(false);
     KeyMouseEventsTracker::instance()->stopUiohookWorker();

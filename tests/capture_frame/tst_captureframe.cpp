@@ -54,16 +54,21 @@ class TestCaptureFrame : public QObject
     {
         QStringList args = at(from);
         if (shift)
-            args << "keydown" << "shift";
-        args << "mousedown" << "1" << at(mid);
+            args << "keydown"
+                 << "shift";
+        args << "mousedown"
+             << "1" << at(mid);
         xdotool(args);
         // The pointer's moves may be merged: the test waits for the first shape.
         QTRY_VERIFY(frame()->frameMode() == CaptureFrame::Selecting &&
                     frame()->selection().width() > 1);
-        args = at(to) << "mouseup" << "1";
+        args = at(to) << "mouseup"
+                      << "1";
         if (shift)
-            args << "keyup" << "shift";
-        QSignalSpy released(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::mouseReleased);
+            args << "keyup"
+                 << "shift";
+        QSignalSpy released(KeyMouseEventsTracker::instance(),
+                            &KeyMouseEventsTracker::mouseReleased);
         xdotool(args);
         QTRY_VERIFY(released.count() >= 1);
         QTRY_VERIFY(frame()->frameMode() != CaptureFrame::Selecting);
@@ -139,8 +144,9 @@ private slots:
         QTRY_VERIFY2(near(screenImage().pixel(100, 700), dimmed(base, 100)),
                      qPrintable(describe(screenImage().pixel(100, 700))));
         QVERIFY(f->hintLabel()->isVisible());
-        QCOMPARE(f->hintLabel()->text(),
-                 QStringLiteral("Click and drag mouse to select screenshot area or hit ESC to cancel"));
+        QCOMPARE(
+            f->hintLabel()->text(),
+            QStringLiteral("Click and drag mouse to select screenshot area or hit ESC to cancel"));
 
         const QColor plain = dimmed(base, 100);
         const QRect label(600 + 25, 500 - 25, 90, 12);
@@ -183,10 +189,12 @@ private slots:
         QTest::addColumn<bool>("shift");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QRect>("selection");
-        QTest::newRow("5x5 is too small") << QPoint(100, 100) << QPoint(102, 102) << QPoint(104, 104)
-                                          << false << int(CaptureFrame::WaitSelection) << QRect();
+        QTest::newRow("5x5 is too small")
+            << QPoint(100, 100) << QPoint(102, 102) << QPoint(104, 104) << false
+            << int(CaptureFrame::WaitSelection) << QRect();
         QTest::newRow("300x200") << QPoint(100, 100) << QPoint(200, 150) << QPoint(399, 299)
-                                 << false << int(CaptureFrame::Editing) << QRect(100, 100, 300, 200);
+                                 << false << int(CaptureFrame::Editing)
+                                 << QRect(100, 100, 300, 200);
         QTest::newRow("Shift makes a square")
             << QPoint(100, 100) << QPoint(200, 150) << QPoint(400, 250) << true
             << int(CaptureFrame::Editing) << QRect(100, 100, 301, 301);
@@ -215,8 +223,9 @@ private slots:
         const QRect f = selection.adjusted(-2, -2, 2, 2);
         const int cx = (f.left() + f.right()) / 2;
         const int cy = (f.top() + f.bottom()) / 2;
-        const QPoint centres[] = {f.topLeft(),          f.topRight(),      f.bottomLeft(),
-                                  f.bottomRight(),      QPoint(cx, f.top()), QPoint(cx, f.bottom()),
+        const QPoint centres[] = {f.topLeft(),          f.topRight(),
+                                  f.bottomLeft(),       f.bottomRight(),
+                                  QPoint(cx, f.top()),  QPoint(cx, f.bottom()),
                                   QPoint(f.left(), cy), QPoint(f.right(), cy)};
         QTRY_VERIFY(near(screenImage().pixel(200, 200), base));
         const QImage shown = screenImage();
@@ -301,7 +310,8 @@ private slots:
                 waitGone(f);
                 return;
             }
-            QVERIFY2(f && f->isVisible(), qPrintable(QStringLiteral("closed at press %1").arg(i + 1)));
+            QVERIFY2(f && f->isVisible(),
+                     qPrintable(QStringLiteral("closed at press %1").arg(i + 1)));
             if (start == QLatin1String("tool") && i == 0) {
                 QCOMPARE(int(f->drawingMode()), int(Drawer::NoMode));
                 continue;
@@ -464,9 +474,9 @@ private slots:
         CaptureFrame *f = frame();
         QTRY_COMPARE(f->frameMode(), int(CaptureFrame::Editing));
         std::mt19937 random(39);
-        const int keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Shift,
-                            Qt::Key_Control, Qt::Key_Q, Qt::Key_A, Qt::Key_Delete, Qt::Key_1,
-                            Qt::Key_Space, Qt::Key_Z};
+        const int keys[] = {Qt::Key_Left,   Qt::Key_Right,   Qt::Key_Up,    Qt::Key_Down,
+                            Qt::Key_Shift,  Qt::Key_Control, Qt::Key_Q,     Qt::Key_A,
+                            Qt::Key_Delete, Qt::Key_1,       Qt::Key_Space, Qt::Key_Z};
         for (int i = 0; i < 10000; ++i) {
             const int key = keys[random() % (sizeof keys / sizeof *keys)];
             const Qt::KeyboardModifiers mods(int(random() % 4) * Qt::ShiftModifier);

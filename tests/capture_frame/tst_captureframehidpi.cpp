@@ -61,14 +61,18 @@ class TestCaptureFrameHiDpi : public QObject
     {
         QStringList args = at(device(from));
         if (shift)
-            args << "keydown" << "shift";
-        args << "mousedown" << "1" << at(device(mid));
+            args << "keydown"
+                 << "shift";
+        args << "mousedown"
+             << "1" << at(device(mid));
         xdotool(args);
         QTRY_VERIFY(frame()->frameMode() == CaptureFrame::Selecting &&
                     frame()->selection().width() > 1);
-        args = at(device(to)) << "mouseup" << "1";
+        args = at(device(to)) << "mouseup"
+                              << "1";
         if (shift)
-            args << "keyup" << "shift";
+            args << "keyup"
+                 << "shift";
         xdotool(args);
         QTRY_VERIFY(frame()->frameMode() != CaptureFrame::Selecting);
     }
@@ -118,9 +122,11 @@ private slots:
         QTRY_COMPARE(f->frameMode(), int(CaptureFrame::Editing));
         f->onPixelator(true);
         QCOMPARE(int(f->drawingMode()), int(Drawer::PixelatorMode));
-        xdotool(at(device({200, 200})) << "mousedown" << "1" << at(device({250, 250})));
+        xdotool(at(device({200, 200})) << "mousedown"
+                                       << "1" << at(device({250, 250})));
         QTRY_VERIFY(!f->paintedObjects().isEmpty());
-        xdotool(at(device({295, 295})) << "mouseup" << "1");
+        xdotool(at(device({295, 295})) << "mouseup"
+                                       << "1");
         QTRY_VERIFY(f->paintedObjects().last()->boundingRect().width() > 80);
         const QImage shown = f->imageDisplay();
         QCOMPARE(shown.size(), QSize(1280, 720));

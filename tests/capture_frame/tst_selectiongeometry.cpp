@@ -47,8 +47,8 @@ private slots:
         QTest::addColumn<QRect>("result");
         const QRect s(100, 100, 300, 200);
         QTest::newRow("move") << int(sg::Inside) << QPoint(60, 70) << s.translated(10, 20);
-        QTest::newRow("bottom-right grows") << int(sg::BottomRight) << QPoint(60, 70)
-                                            << QRect(QPoint(100, 100), QPoint(409, 319));
+        QTest::newRow("bottom-right grows")
+            << int(sg::BottomRight) << QPoint(60, 70) << QRect(QPoint(100, 100), QPoint(409, 319));
         QTest::newRow("left past right flips")
             << int(sg::LeftEdge) << QPoint(450, 50) << QRect(QPoint(399, 100), QPoint(500, 299));
         QTest::newRow("none keeps") << int(sg::None) << QPoint(0, 0) << s;
@@ -161,13 +161,14 @@ private slots:
                  dir.path() + QStringLiteral("/Tavo_1312_2105_3.png"));
         // A folder given with a trailing slash counts nothing, yet takes no existing name.
         make(dir.path() + QStringLiteral("/Tavo_1312_2105.png"));
-        const QString slashed = captureFilePath(dir.path() + QLatin1Char('/'), QStringLiteral("png"), t);
+        const QString slashed =
+            captureFilePath(dir.path() + QLatin1Char('/'), QStringLiteral("png"), t);
         QVERIFY(!QFileInfo::exists(slashed));
         QCOMPARE(QFileInfo(slashed).fileName(), QStringLiteral("Tavo_1312_2105_3.png"));
         // Another minute starts again.
-        QCOMPARE(QFileInfo(captureFilePath(dir.path(), QStringLiteral("png"), t.addSecs(60)))
-                     .fileName(),
-                 QStringLiteral("Tavo_1312_2106.png"));
+        QCOMPARE(
+            QFileInfo(captureFilePath(dir.path(), QStringLiteral("png"), t.addSecs(60))).fileName(),
+            QStringLiteral("Tavo_1312_2106.png"));
     }
 };
 
