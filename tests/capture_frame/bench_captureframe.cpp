@@ -2,7 +2,7 @@
 // minimal frameless full-screen window shown on the same key in the same process.
 // Run on a private X server:
 //   tests/support/in-private-home.sh /tmp/bench tests/support/with-xvfb.sh 1920x1080
-//       build/tests/capture_frame/bench_captureframe [rounds]   (one command line)
+//       build/tests/capture_frame/bench_captureframe [rounds [nograb]]   (one command line)
 // It prints the medians and their ratio (overlay / minimal window); the goal is <= 1.5.
 
 #include "api/apiconstants.h"
@@ -79,6 +79,15 @@ int main(int argc, char **argv)
     qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 20;
+    // "nograb" as the second argument puts a ready picture in place of the desktop grab,
+    // to tell the grab's share from the rest.
+    if (argc > 2 && QByteArray(argv[2]) == "nograb") {
+        CaptureFrame::setGrabSource([](const QRect &g) {
+            QPixmap picture(g.size());
+            picture.fill(Qt::darkGray);
+            return picture;
+        });
+    }
     baseFontPixelSize = 15;
     initUiMetrics(100);
     ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9"));
