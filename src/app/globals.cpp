@@ -11,6 +11,7 @@
 #include "app/waylandcapture.h"
 #include "app/waylandhelper.h"
 #include "capture_frame/cachemanager.h"
+#include "capture_frame/captureframe.h"
 #include "kits/qtawesome.h"
 #include "model/entitycollectionwithall.h"
 #include "model/userscache.h"
@@ -47,6 +48,8 @@ Globals::~Globals()
 void Globals::shutdown()
 {
     m_closing = true;
+    // The overlay holds the settings' hotkeys, the tray actions and the cache.
+    delete m_captureFrame;
     // The cache holds requests and reads the options: it goes first.
     destroy(m_cacheManager);
     destroy(m_linkifier);

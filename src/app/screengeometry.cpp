@@ -130,6 +130,14 @@ QRect virtualDesktopGeometry(bool log)
     return result;
 }
 
+QList<QRect> screenGeometries()
+{
+    QList<QRect> list;
+    for (const ScreenFacts &f : screens())
+        list.append(f.geometry);
+    return list;
+}
+
 QRect availableDesktopGeometry()
 {
     QRect result;

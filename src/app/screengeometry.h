@@ -25,6 +25,8 @@ double screenScaleFactor(QScreen *screen);
 std::pair<QScreen *, double> screenAndScaleAt(const QPoint &point);
 // The union of all whole screen geometries; with log set each one is written at debug level.
 QRect virtualDesktopGeometry(bool log = false);
+// Every screen's whole geometry, primary first.
+QList<QRect> screenGeometries();
 // The union of the whole geometries of the screens whose available geometry is valid.
 QRect availableDesktopGeometry();
 // The union of the available geometries of all screens (panels left out).

@@ -18,7 +18,7 @@ class TestDrawer : public Drawer
 public:
     TestDrawer() { resize(800, 600); }
 
-    void imageDisplay() override {}
+    QImage imageDisplay() override { return {}; }
 
     bool textEditing() const { return m_textEditing; }
     bool leftPressed() const { return m_leftPressed; }

@@ -20,7 +20,7 @@ namespace {
 class HostDrawer : public Drawer
 {
 public:
-    void imageDisplay() override {}
+    QImage imageDisplay() override { return {}; }
     void setFrameMode(int mode) { m_frameMode = mode; }
 };
 

@@ -3,6 +3,7 @@
 #include "capture_frame/drawer/paintedobject.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QUndoStack>
@@ -85,7 +86,8 @@ public:
 
     // The square around `point` that the cursor decoration repaints.
     virtual QRect cursorRectAround(const QPoint &point, double scale) const;
-    virtual void imageDisplay() = 0;
+    // The subclass's whole picture: its background with the objects over it.
+    virtual QImage imageDisplay() = 0;
     virtual void paintObjects(QPainter *painter);
     virtual void updateCursor();
     virtual void createPaintedObject();
@@ -169,6 +171,8 @@ protected:
     // Clock time of the last release on a text object; -1 before the first.
     qint64 m_clickStart = -1;
 
+    qint64 now() const;
+
 private:
     // Takes the selection's bounds at a press: the start of a drag.
     void takeGrab();
@@ -178,7 +182,6 @@ private:
     void setCursorShape(Qt::CursorShape shape);
     void applyModifiers(Qt::KeyboardModifiers modifiers, bool *shiftChanged);
     bool editTextKey(QKeyEvent *event);
-    qint64 now() const;
 
     Clock m_clock;
 };

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "capture_frame/drawer/drawer.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+
+#include <functional>
+
+class AnimatedLabel;
+class ButtonsHints;
+class InfoDialog;
+class InputFrameSizeLocker;
+class QLabel;
+class QMenu;
+class QScreen;
+class QShortcut;
+class RecordsButtonMenu;
+class ScreenshotsButtonMenu;
+
+// The capture overlay: a frameless window over the whole virtual desktop. In screenshot
+// mode it shows a frozen grab of the desktop, dims all but the selection and lets the
+// drawer annotate it; in video mode it is transparent and frames the region to record.
+// There is one per process (Globals::captureFrame); a screenshot overlay deletes itself
+// when it closes and Globals makes the next one.
+class CaptureFrame : public Drawer
+{
+    Q_OBJECT
+
+public:
+    enum Mode
+    {
+        WaitSelection = 0,
+        Selecting = 1,
+        RecordAreaChosen = 2,
+        Recording = 3,
+        Editing = 4,
+        MovingFrame = 5,
+        Closed = 7
+    };
+
+    // The desktop grab for a virtual desktop geometry (logical); a null pixmap is a
+    // failed grab. Replaceable so tests can offer a known picture or a failure.
+    using GrabSource = std::function<QPixmap(const QRect &geometry)>;
+    // Whether the global input hook is running; it then reports Escape and Return and
+    // the overlay's own key handler leaves them alone. Null restores the real question.
+    using HookRunning = std::function<bool()>;
+
+    explicit CaptureFrame(QWidget *parent = nullptr);
+    ~CaptureFrame() override;
+
+    static void setGrabSource(GrabSource source);
+    static void setHookRunning(HookRunning running);
+
+    int frameMode() const { return m_frameMode; }
+    void setMode(int mode);
+    bool isInstantRecordMode() const { return m_instantMode == 2; }
+    QRect selection() const { return m_selection; }
+    void setLastScreenshotArea(const QRect &area);
+    void setLastRecordArea(const QRect &area);
+    QRect globalSelectionRect() const;
+    QRect frameRect() const;
+    static QRect makeDivisibleByTwoAfterDpr(const QRect &r, double dpr);
+    QPixmap background() const { return m_background; }
+    InputFrameSizeLocker *sizeLocker() const { return m_sizeLocker; }
+    ScreenshotsButtonMenu *toolMenu() const { return m_toolMenu; }
+    AnimatedLabel *hintLabel() const { return m_hintLabel; }
+    int dragKind() const { return m_dragKind; }
+
+    // Drawer
+    QRect cursorRectAround(const QPoint &point, double scale) const override;
+    QImage imageDisplay() override;
+    void paintObjects(QPainter *painter) override;
+    void updateCursor() override;
+    void createPaintedObject() override;
+
+signals:
+    void instantScreenRequested();
+    void instantRecordRequested();
+    void recordingStarted();
+    void recordingStopped();
+    void modeChanged();
+    void framePainted(QRect frame);
+    void showPopup(QPoint pos);
+
+public slots:
+    void resetControls();
+    void instantScreen();
+    void instantRecord();
+    void showFrame();
+    void onKeyPressed(const QString &keySequence);
+    void onMousePressed(QPoint pos, int clicks, uint16_t button);
+    void onMouseReleased(QPoint pos, uint16_t button);
+    void onMouseMoved(QPoint pos);
+    void onScreenshotToBuffer();
+    void onScreenshotSave();
+    void onRecord();
+    void onCancel();
+    void onEsc();
+    void onRectangle(bool checked = false);
+    void onArrow(bool checked = false);
+    void onText(bool checked = false);
+    void onLine(bool checked = false);
+    void onPixelator(bool checked = false);
+    void onPolyline(bool checked = false);
+    void changeModeAfterRegionSelection();
+    void updateSelectionRectangle();
+    void start();
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    // Construction and state
+    void setShortcutsEnabled(bool enabled);
+    void closeFrame();
+    void refreshControls();
+    void placeSizeLocker();
+    void placeMenus();
+    void selectTool(Drawer::DrawingMode mode, bool checked);
+    double ratio() const;
+    bool hookRunning() const;
+    static QPixmap grabDesktop(const QRect &geometry);
+    bool escArmed() const;
+    void readCounters();
+    void writeCounter(const char *key, int value);
+
+    // Hints
+    void showSelectionHint(const QString &text, int rollIn, int displayMs, int rollOut, bool stay);
+    void hideSelectionHint();
+    QString selectHintText() const;
+    void showModeHint(int mode);
+
+    // Painting
+    void paintShade(QPainter *painter);
+    void paintDimming(QPainter *painter);
+    void paintSelectionFrame(QPainter *painter);
+    void paintHandles(QPainter *painter);
+    void paintModeOverlay(QPainter *painter);
+    void paintCursorLabel(QPainter *painter, const QPoint &at, const QString &text,
+                          double scale) const;
+    QRect cursorLabelRect(const QPoint &at, const QString &text, double scale) const;
+    QCursor crosshairCursor() const;
+
+    // Input
+    void hitTest(const QPoint &p);
+    QRect dragRect(const QPoint &p) const;
+    bool isRectOffScreens(const QRect &r) const;
+    void finishRegion(bool video);
+    void moveBySelectionKeys(QKeyEvent *event);
+    void onHookCtrlPressed(const QString &key);
+    void onHookCtrlReleased(const QString &key);
+    // Esc while recording and Return on the offered area, as the hook names them.
+    void onHookActionKey(const QString &key);
+    void onShiftChanged();
+    void onSizeEdited(const QSize &size);
+    void dragSelectionInEditing();
+    void repaintAround();
+    void actOnOwnKey(QKeyEvent *event);
+
+    bool m_reshowOnHide = false;
+    bool m_pressedInIdle = false;
+    bool m_recordConfirmed = false;
+    int m_instantMode = 0;
+    QPoint m_mousePos;
+    QPoint m_moveDelta;
+    QPoint m_pressPos;
+    QRect m_selection;
+    QRect m_lastRecordArea;
+    QRect m_pressSelection;
+    int m_dragKind = 0;
+    QMenu *m_contextMenu = nullptr;
+    int m_axisLock = 0;
+    QPoint m_pressOffset;
+    AnimatedLabel *m_hintLabel = nullptr;
+    AnimatedLabel *m_toolHintLabel = nullptr;
+    QScreen *m_screen = nullptr;
+    QPixmap m_background;
+    // When the first Esc of a pair came (clock ms); -1 when none is waiting.
+    qint64 m_escArmedAt = -1;
+    QRect m_restoreSelection;
+    QRect m_recordRestoreSelection;
+    QShortcut *m_copyShortcut = nullptr;
+    QShortcut *m_cutShortcut = nullptr;
+    QShortcut *m_undoShortcut = nullptr;
+    QShortcut *m_redoShortcut = nullptr;
+    QShortcut *m_saveShortcut = nullptr;
+    mutable QRect m_frameRectFor;
+    mutable QRect m_frameRect;
+    bool m_objectsAdded = false;
+    bool m_pressInsideSelection = false;
+    QPoint m_backgroundOffset;
+    QPoint m_selectionAnchor;
+    QRect m_lastGrabGeometry;
+    bool m_geometryChanged = false;
+    int m_clickDragNotificationCount = 0;
+    int m_hoverPrevAreaNotificationCount = 0;
+    bool m_allowClose = true;
+    bool m_buttonsVisible = false;
+    bool m_capturingToCache = false;
+    QPoint m_previousMousePos;
+    InputFrameSizeLocker *m_sizeLocker = nullptr;
+    ScreenshotsButtonMenu *m_toolMenu = nullptr;
+    RecordsButtonMenu *m_recordMenu = nullptr;
+    ButtonsHints *m_buttonsHint = nullptr;
+    int m_placedMode = Closed;
+    // Regions repainted by the previous mouse move.
+    QRect m_lastCursorRegion;
+    QRect m_lastSelectionRegion;
+    QPointer<InfoDialog> m_recordError;
+};

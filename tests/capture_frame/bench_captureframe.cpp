@@ -1,0 +1,176 @@
+// How long the capture overlay takes to appear after the capture hotkey, against a
+// minimal frameless full-screen window shown on the same key in the same process.
+// Run on a private X server:
+//   tests/support/in-private-home.sh /tmp/bench tests/support/with-xvfb.sh 1920x1080
+//       build/tests/capture_frame/bench_captureframe [rounds [nograb]]   (one command line)
+// It prints the medians and their ratio (overlay / minimal window); the goal is <= 1.5.
+
+#include "api/apiconstants.h"
+#include "app/globals.h"
+#include "app/uimetrics.h"
+#include "capture_frame/captureframe.h"
+#include "settings/globalhotkey.h"
+#include "settings/settings.h"
+#include "tracking/keymouseeventstracker.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int timeoutMs = 10000;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool exposed(QWidget *w)
+{
+    return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+}
+
+// Runs an event loop (deferred deletions happen only inside one) and checks `done`
+// after every pass; false at the time limit.
+template <typename F> bool pollUntil(F done)
+{
+    QEventLoop loop;
+    bool met = done();
+    QTimer check;
+    check.setInterval(0);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            met = true;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!met) {
+        check.start();
+        loop.exec();
+    }
+    return met;
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 20;
+    // "nograb" as the second argument puts a ready picture in place of the desktop grab,
+    // to tell the grab's share from the rest.
+    if (argc > 2 && QByteArray(argv[2]) == "nograb") {
+        CaptureFrame::setGrabSource([](const QRect &g) {
+            QPixmap picture(g.size());
+            picture.fill(Qt::darkGray);
+            return picture;
+        });
+    }
+    baseFontPixelSize = 15;
+    initUiMetrics(100);
+    ApiConstants::setApiUrl(QStringLiteral("http://127.0.0.1:9"));
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        if (qEnvironmentVariableIsSet("BENCH_LOG"))
+            std::fprintf(stderr, "%s\n", qPrintable(m));
+    });
+
+    Globals *globals = Globals::instance();
+    Settings *settings = globals->settings();
+    settings->setCaptureFrameKeySequence(QKeySequence(QStringLiteral("Alt+1")));
+    GlobalHotKey *hotkey = settings->captureFrameHotKey();
+    {
+        QEventLoop loop;
+        QObject::connect(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::hookStarted,
+                         &loop, &QEventLoop::quit);
+        KeyMouseEventsTracker::instance()->startUiohookWorker();
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    globals->connectCaptureFrameSettings();
+
+    QWidget minimal;
+    minimal.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    minimal.setGeometry(QGuiApplication::primaryScreen()->geometry());
+
+    // Both windows answer the same hotkey: which one is decided per round.
+    bool overlayRound = false;
+    qint64 activatedAt = -1;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(hotkey, &GlobalHotKey::activated, &minimal, [&] {
+        activatedAt = clock.nsecsElapsed();
+        if (!overlayRound)
+            minimal.show();
+    });
+
+    std::vector<double> overlayKey, overlayAct, minimalKey, minimalAct;
+    for (int i = 0; i < 2 * rounds; ++i) {
+        overlayRound = i % 2 == 1;
+        QPointer<CaptureFrame> frame = globals->captureFrame();
+        if (!overlayRound)
+            QObject::disconnect(hotkey, &GlobalHotKey::activated, frame, nullptr);
+        else
+            QObject::connect(hotkey, &GlobalHotKey::activated, frame, &CaptureFrame::instantScreen,
+                             Qt::UniqueConnection);
+        QWidget *target = overlayRound ? static_cast<QWidget *>(frame.data()) : &minimal;
+        wait(150);
+        activatedAt = -1;
+        const qint64 start = clock.nsecsElapsed();
+        QProcess::startDetached(QStringLiteral("xdotool"),
+                                {QStringLiteral("key"), QStringLiteral("alt+1")});
+        if (!pollUntil([&] { return exposed(target); })) {
+            std::fprintf(stderr, "round %d: the window did not appear\n", i);
+            return 1;
+        }
+        const qint64 end = clock.nsecsElapsed();
+        // From starting xdotool, and from the hotkey's signal, to the window on screen.
+        (overlayRound ? overlayKey : minimalKey).push_back((end - start) / 1e6);
+        (overlayRound ? overlayAct : minimalAct)
+            .push_back(activatedAt >= 0 ? (end - activatedAt) / 1e6 : -1);
+        if (overlayRound) {
+            if (!frame) {
+                std::fprintf(stderr, "round %d: the overlay went away while open\n", i);
+                return 1;
+            }
+            frame->onCancel();
+            pollUntil([&] { return frame.isNull(); });
+            QCoreApplication::processEvents();
+        } else {
+            minimal.hide();
+        }
+    }
+    const double mk = median(minimalKey);
+    const double ok = median(overlayKey);
+    const double ma = median(minimalAct);
+    const double oa = median(overlayAct);
+    std::printf("rounds %d\n", rounds);
+    std::printf("key to window shown (median ms): minimal %.1f, overlay %.1f, ratio %.2f\n", mk, ok,
+                ok / mk);
+    std::printf("hotkey signal to window shown (median ms): minimal %.1f, overlay %.1f\n", ma, oa);
+    globals->settings()->setServerSyncEnabled(false);
+    KeyMouseEventsTracker::instance()->stopUiohookWorker();
+    globals->shutdown();
+    return ok / mk <= 1.5 ? 0 : 2;
+}

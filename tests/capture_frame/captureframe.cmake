@@ -1,0 +1,15 @@
+# The capture overlay's selection arithmetic and file names, without a display.
+tavo_test(tst_selectiongeometry SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_selectiongeometry.cpp
+          LIBS tavo_capture_frame LABELS capture TIMEOUT 60 ENV QT_QPA_PLATFORM=offscreen)
+# The capture overlay on its own X server: the hotkey, the grab, selection, keys and closing,
+# with pointer and keys from xdotool read by the real input hook.
+tavo_test(tst_captureframe SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_captureframe.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h
+          LIBS tavo_all LABELS "capture;x11input" TIMEOUT 120 XVFB 1920x1080)
+# The overlay at a device pixel ratio of 1.5, and two screens through the screen list seam.
+tavo_test(tst_captureframehidpi SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_captureframehidpi.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h
+          LIBS tavo_all LABELS capture TIMEOUT 60 XVFB 1920x1080 ENV QT_SCALE_FACTOR=1.5)
+# The overlay's opening time against a minimal full-screen window (run by hand, see the file).
+add_executable(bench_captureframe ${CMAKE_CURRENT_LIST_DIR}/bench_captureframe.cpp)
+target_link_libraries(bench_captureframe PRIVATE tavo_all)
