@@ -13,6 +13,7 @@
 #include "capture_frame/recordsbuttonmenu.h"
 #include "capture_frame/screenshotsbuttonmenu.h"
 #include "capture_frame/selectiongeometry.h"
+#include "capture_frame/xcbdesktopgrab.h"
 #include "settings/globalhotkey.h"
 #include "settings/settings.h"
 #include "tracking/keymouseeventstracker.h"
@@ -68,6 +69,12 @@ QPixmap grabWithQt(const QRect &g)
     if (id == 0) {
         qDebug("CaptureFrame::start winId == 0");
         return {};
+    }
+    // Unscaled X: one read of the root window, without Qt's copies of the picture.
+    if (qFuzzyCompare(screen->devicePixelRatio(), 1.0)) {
+        QPixmap direct = xcbDesktopGrab(g);
+        if (!direct.isNull())
+            return direct;
     }
     return screen->grabWindow(id, g.x(), g.y(), g.width(), g.height());
 }
