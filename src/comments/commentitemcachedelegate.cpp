@@ -467,9 +467,8 @@ void CommentItemCacheDelegate::paintImage(const RowContext &c) const
     const int radius = m(1) + m(3);
     const int corners = c.item.hasCaption ? cornersUpper : cornersAll;
     auto captionBox = [&](int pictureHeight) {
-        const int p = c.u.top() + pictureHeight - 1;
-        return QRect(QPoint(c.u.left() + m(20), p + m(10)),
-                     QPoint(c.u.right() - m(10), c.u.bottom() - m(15)));
+        return CommentRowGeometry::caption(
+            c.u, QRect(box.topLeft(), QSize(box.width(), pictureHeight)), false);
     };
     auto it = m_pixmapCache.constFind(c.row);
     int pictureHeight = box.height();
@@ -609,11 +608,9 @@ void CommentItemCacheDelegate::paintVideo(const RowContext &c) const
     });
     if (c.item.hasCaption && c.selected)
         CommentSelection::paintSelection(
-            c.painter,
-            QRect(QPoint(x + m(20), v + m(10)),
-                  QPoint(x + box.width() - 1 - m(10), c.u.bottom() - m(15))),
-            c.item.html, c.row, c.view->selectionStart(), c.view->selectionEnd(),
-            c.view->verticalScrollBar()->value(), &c.view->selectionTexts());
+            c.painter, CommentRowGeometry::caption(c.u, box, true), c.item.html, c.row,
+            c.view->selectionStart(), c.view->selectionEnd(), c.view->verticalScrollBar()->value(),
+            &c.view->selectionTexts());
 }
 
 void CommentItemCacheDelegate::relayStartedPlaying(CommentAudioLabel *from) const
