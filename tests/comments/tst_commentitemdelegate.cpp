@@ -3,6 +3,7 @@
 #include "processrunner.h"
 #include "standinservice.h"
 
+#include "api/imagedownloader.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "comments/commentaudiolabel.h"
@@ -17,6 +18,7 @@
 #include "model/commentfile.h"
 #include "widgets/clickablelabel.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -77,12 +79,15 @@ private slots:
     void textRowsAreMeasuredAsTheyArePainted();
     void pictureBoxesStayInTheColumn_data();
     void pictureBoxesStayInTheColumn();
+    void picturesComeOnlyFromTheService_data();
+    void picturesComeOnlyFromTheService();
     void voiceRowsEachGetTheirPlayer();
     void oneVoiceMessagePlaysAtATime();
     void cachesFollowTheModel();
 
 private:
     Comment *comment(const QJsonObject &json);
+    bool ensureService();
     void add(Comment *c, int type, const QString &html = QString(), CommentFile *file = nullptr,
              const QString &uid = QString());
     void showList(int height = 760);
@@ -323,6 +328,76 @@ void TestCommentItemDelegate::pictureBoxesStayInTheColumn()
     QVERIFY(m_delegate->hasCachedPicture(2));
 }
 
+bool TestCommentItemDelegate::ensureService()
+{
+    QString error;
+    if (!m_service.isRunning() &&
+        !m_service.start(StandInService::Transport::Plain, {}, {}, &error))
+        qWarning() << error;
+    return m_service.isRunning();
+}
+
+void TestCommentItemDelegate::picturesComeOnlyFromTheService_data()
+{
+    QTest::addColumn<QString>("url"); // "served": the stand-in on loopback
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("loopback http") << "served" << true;
+    QTest::newRow("local file") << "file:///etc/hostname" << false;
+    QTest::newRow("other host over http") << "http://192.0.2.7/p.png" << false;
+    QTest::newRow("no scheme") << "/tmp/p.png" << false;
+}
+
+void TestCommentItemDelegate::picturesComeOnlyFromTheService()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, shown);
+    if (url == "served") {
+        QVERIFY(ensureService());
+        QImage red(300, 150, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        url = MediaTestKit::serve(m_service,
+                                  QString("p%1.png").arg(QDateTime::currentMSecsSinceEpoch()), png,
+                                  "image/png");
+    }
+    Comment *c = comment({});
+    auto file = std::make_unique<CommentFile>();
+    file->fromJson(QJsonObject{
+        {"id", 6},
+        {"info", QJsonObject{{"file", QJsonObject{{"sizes", QJsonObject{{"w", 300}, {"h", 150}}}}},
+                             {"medium", QJsonObject{{"url", url}}}}}});
+    CommentFile *picture = file.get();
+    add(c, CommentItem::Top);
+    add(c, CommentItem::Header);
+    add(c, CommentItem::Image, QString(), picture);
+    add(c, CommentItem::Bottom);
+    m_files.push_back(std::move(file));
+    // The stored picture repaints its row, as the list's model does.
+    connect(picture, &CommentFile::dataUpdated, m_view->viewport(),
+            QOverload<>::of(&QWidget::update));
+    showList();
+    ImageDownloader *images = Globals::instance()->imageDownloader();
+    auto redShown = [&] {
+        const QImage image = grab();
+        const QRect r = rowRect(2);
+        return image.pixelColor(r.center().x(), r.top() + 40) == QColor(Qt::red);
+    };
+    if (!shown) {
+        QVERIFY(!images->isQueued(url));
+        QCOMPARE(images->activeDownloads(), 0);
+        QVERIFY(picture->pixmap().isNull());
+        QVERIFY(!m_delegate->hasCachedPicture(2));
+        QVERIFY(!redShown());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull(), scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(redShown(), scaledMs(5000));
+    QVERIFY(m_delegate->hasCachedPicture(2));
+}
+
 void TestCommentItemDelegate::voiceRowsEachGetTheirPlayer()
 {
     Comment *c = comment({});
@@ -363,10 +438,7 @@ void TestCommentItemDelegate::oneVoiceMessagePlaysAtATime()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(MediaTestKit::makeClips(m_dir.path()));
-    QString error;
-    if (!m_service.isRunning())
-        QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error),
-                 qPrintable(error));
+    QVERIFY(ensureService());
     const QString url =
         MediaTestKit::serve(m_service, "voice.ogg", MediaTestKit::opusBytes(), "audio/ogg");
     Comment *c = comment({});
