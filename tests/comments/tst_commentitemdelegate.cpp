@@ -75,6 +75,7 @@ private slots:
     void cleanupTestCase();
 
     void rowsShowTextAndMarks();
+    void repliesShowThreadLines();
     void textRowsAreMeasuredAsTheyArePainted_data();
     void textRowsAreMeasuredAsTheyArePainted();
     void pictureBoxesStayInTheColumn_data();
@@ -225,6 +226,48 @@ void TestCommentItemDelegate::rowsShowTextAndMarks()
     for (int row : {1, 2, 3, 4, 6})
         QVERIFY(m_delegate->hasCachedPicture(row));
     QVERIFY(m_delegate->hasCachedSize(2));
+}
+
+void TestCommentItemDelegate::repliesShowThreadLines()
+{
+    // A reply at depth 3 by an author whose name holds markup and whose avatar is 1x1.
+    Comment *top = comment({});
+    Comment *reply =
+        comment({{"depth", 3}, {"author_name", "<b>Eve</b><img src=\"file:///etc/hostname\">"}});
+    QPixmap tiny(1, 1);
+    tiny.fill(Qt::blue);
+    reply->setAuthorAvatar(tiny);
+    add(top, CommentItem::Top);
+    add(top, CommentItem::Header);
+    add(top, CommentItem::Text, "a comment");
+    add(reply, CommentItem::Header);
+    add(reply, CommentItem::Text, "a reply");
+    add(reply, CommentItem::Text, "the last words");
+    add(reply, CommentItem::Bottom);
+    showList();
+    const QImage image = grab();
+    const QRgb line = QColor(Qt::lightGray).rgb();
+    auto linesLeftOf = [&](int row) {
+        const QRect r = rowRect(row);
+        const QRect u = CommentRowGeometry::bubble(r, 3, row, m_model->rowCount());
+        QList<int> xs;
+        for (int x = u.left() - 3 * uiMetric(25); x < u.left(); ++x) {
+            if (image.pixel(x, r.center().y()) == line)
+                xs << u.left() - x;
+        }
+        return xs;
+    };
+    // Two lines, metric 25 apart, left of the reply's bubble.
+    const QList<int> xs = linesLeftOf(4);
+    QCOMPARE(xs.size(), 2);
+    QCOMPARE(xs.first() - xs.last(), uiMetric(25));
+    QVERIFY(linesLeftOf(5).size() == 2);
+    // The top-level comment has none.
+    const QRect r2 = rowRect(2);
+    const QRect u2 = CommentRowGeometry::bubble(r2, 1, 2, m_model->rowCount());
+    for (int x = u2.left() - 3 * uiMetric(25); x < u2.left(); ++x)
+        QVERIFY(image.pixel(x, r2.center().y()) != line);
+    QVERIFY(m_delegate->hasCachedPicture(3));
 }
 
 void TestCommentItemDelegate::textRowsAreMeasuredAsTheyArePainted_data()
