@@ -14,6 +14,7 @@
 #include "app/userdatabasenotice.h"
 #include "browser/iconitemdelegate.h"
 #include "browser/mainformui.h"
+#include "comments/commentsview.h"
 #include "browser/projectsmodel.h"
 #include "browser/projectsmodelproxy.h"
 #include "browser/ticketitemdelegate.h"

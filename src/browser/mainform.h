@@ -20,6 +20,8 @@ class AppInitAPI;
 class ClickableLabel;
 class Company;
 class CommentsAPI;
+class CommentItemCacheDelegate;
+class CommentsModel;
 class CurrentTaskBar;
 class EntityCollection;
 class EntityCollectionWithAll;
@@ -248,6 +250,10 @@ private:
     void openCommentLink(const QString &link);
     void placeFloatingHeader();
     void dropCommentFetches();
+    // Players, selection and found links of the comments shown go when a page is
+    // entered or left.
+    void resetCommentList();
+    void reloadComments();
     bool isShownTicket(qint64 ticketId) const;
     // Ticket header (mainform_header.cpp).
     void fillHeader(const Ticket *ticket);
@@ -323,6 +329,8 @@ private:
     int m_openedTicketNumber = -1;
     // Single comments asked for the ticket shown (CommentGetAPI).
     QList<QPointer<QObject>> m_commentFetches;
+    CommentsModel *m_commentsModel = nullptr;
+    CommentItemCacheDelegate *m_commentsDelegate = nullptr;
 
     // ---- members: company and project selection ----
     // A loaded project list has held a project.

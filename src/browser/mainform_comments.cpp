@@ -7,6 +7,9 @@
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "browser/mainformui.h"
+#include "comments/commentitemcachedelegate.h"
+#include "comments/commentsmodel.h"
+#include "comments/commentsview.h"
 #include "model/entitycollection.h"
 #include "model/ticket.h"
 #include "taskbar/currenttaskbar.h"
@@ -43,7 +46,11 @@ int pageMargin()
 
 void MainForm::setUpCommentsPage()
 {
-    HoveringListView *view = ui->commentsView;
+    CommentsView *view = ui->commentsView;
+    m_commentsModel = new CommentsModel(m_comments, this);
+    m_commentsDelegate = new CommentItemCacheDelegate(view);
+    view->setItemDelegate(m_commentsDelegate);
+    view->setModel(m_commentsModel);
     view->setFrameShape(QFrame::NoFrame);
     view->setMouseTracking(true);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -77,6 +84,20 @@ void MainForm::setUpCommentsPage()
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &MainForm::placeFloatingHeader);
 
+    // A rebuild of the rows drops every cached row picture and player first.
+    connect(m_commentsModel, &CommentsModel::parsingStarted, this, [this] {
+        ui->commentsView->setUpdatesEnabled(false);
+        m_commentsDelegate->clearCaches();
+    });
+    connect(m_commentsModel, &CommentsModel::parsingFinished, this,
+            [this] { ui->commentsView->setUpdatesEnabled(true); });
+    connect(m_commentsModel, &CommentsModel::invalidate, this, &MainForm::reloadComments);
+    connect(
+        m_commentsModel, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &first) { m_commentsDelegate->invalidateComment(first.row()); });
+    connect(m_commentsDelegate, &CommentItemCacheDelegate::commentHyperlinkActivated, this,
+            &MainForm::openCommentLink);
+
     if (SocketIO *socket = Globals::instance()->socket()) {
         connect(socket, &SocketIO::newIssueCommentRequested, this,
                 [this](int64_t commentId, int64_t ticketId, bool) {
@@ -105,6 +126,7 @@ void MainForm::onEnterTicketComments(const Ticket *ticket)
         dropCommentFetches();
 
     ui->commentsView->setUpdatesEnabled(false);
+    resetCommentList();
     leaveKeywordSearch();
     ui->messageLabel->clear();
 
@@ -172,6 +194,7 @@ void MainForm::onLeaveTicketComments()
     dropCommentFetches();
     if (m_commentsApi->isBusy())
         m_commentsApi->abort();
+    resetCommentList();
 
     QStackedWidget *stack = ui->ticketsStackedWidget;
     if (m_replacedTicketFilter != -1 &&
@@ -223,6 +246,21 @@ void MainForm::onNewIssueComment(qint64 commentId, qint64 ticketId)
     enqueueApiRequest(api, int(commentId));
 }
 
+void MainForm::resetCommentList()
+{
+    m_commentsDelegate->deletePlayers();
+    ui->commentsView->resetSelection();
+    Globals::instance()->commentLinks().clear();
+}
+
+// The list changed under the shown ticket: its comments are read again.
+void MainForm::reloadComments()
+{
+    if (m_openedTicketId <= 0 || m_openedTicketNumber <= 0 || m_commentsApi->isBusy())
+        return;
+    enqueueApiRequest(m_commentsApi, m_openedTicketNumber);
+}
+
 // A comment asked for a ticket that is no longer shown must not reach the list.
 void MainForm::dropCommentFetches()
 {
@@ -257,7 +295,7 @@ void MainForm::updateCommentEditorStatusGeometry()
     if (!m_statusFrame)
         return;
     QWidget *page = ui->ticketCommentsPage;
-    HoveringListView *view = ui->commentsView;
+    CommentsView *view = ui->commentsView;
     QWidget *viewport = view->viewport();
     const QPoint topLeft = viewport->mapTo(page, QPoint(0, 0));
     int bottom = topLeft.y() + viewport->height();

@@ -1,4 +1,5 @@
 #include "browser/mainformui.h"
+#include "comments/commentsview.h"
 
 #include "mainwindow/joinprojectnotification.h"
 #include "widgets/clickablelabel.h"
@@ -174,7 +175,7 @@ void MainFormUi::setupUi(QWidget *form)
     commentsControlLayout->addWidget(bug);
     commentsControlLayout->addWidget(priorityLabel);
     verticalLayout_3->addWidget(commentsControlBarWidget);
-    commentsView = named(new HoveringListView(ticketCommentsPage), "commentsView");
+    commentsView = named(new CommentsView(ticketCommentsPage), "commentsView");
     verticalLayout_3->addWidget(commentsView, 1);
     ticketsStackedWidget->addWidget(ticketCommentsPage);
 

@@ -2,6 +2,7 @@
 
 class ClickableLabel;
 class ComboBox;
+class CommentsView;
 class HintWidget;
 class HoveringListView;
 class InnerShadowWidget;
@@ -78,5 +79,5 @@ public:
     ClickableLabel *star = nullptr;
     ClickableLabel *bug = nullptr;
     ClickableLabel *priorityLabel = nullptr;
-    HoveringListView *commentsView = nullptr;
+    CommentsView *commentsView = nullptr;
 };

@@ -44,4 +44,16 @@ QRect bubble(const QRect &row, int depth, int rowNumber, int rowCount)
     return u;
 }
 
+QRect caption(const QRect &bubble, const QRect &box, bool video)
+{
+    const int below = bubble.top() + box.height() - 1 + uiMetric(10);
+    const int bottom = bubble.bottom() - uiMetric(15);
+    if (!video)
+        return QRect(QPoint(bubble.left() + uiMetric(20), below),
+                     QPoint(bubble.right() - uiMetric(10), bottom));
+    const int x = (bubble.left() + bubble.right()) / 2 - (box.width() - 1) / 2;
+    return QRect(QPoint(x + uiMetric(20), below),
+                 QPoint(x + box.width() - 1 - uiMetric(10), bottom));
+}
+
 } // namespace CommentRowGeometry

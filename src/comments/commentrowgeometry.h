@@ -14,5 +14,8 @@ QRect band(const QRect &row);
 // depth: 1 for a comment, more for replies; the first, last and second-to-last rows
 // leave room for the page's bar and the composer.
 QRect bubble(const QRect &row, int depth, int rowNumber, int rowCount);
+// The caption under a picture or video whose box lies at the top of the bubble; a
+// video's caption is as wide as its box, a picture's as the bubble.
+QRect caption(const QRect &bubble, const QRect &box, bool video);
 
 } // namespace CommentRowGeometry

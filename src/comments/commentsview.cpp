@@ -1,6 +1,7 @@
 #include "comments/commentsview.h"
 
 #include "comments/commentitem.h"
+#include "comments/commentmediasize.h"
 #include "comments/commentrowgeometry.h"
 #include "model/comment.h"
 #include "widgets/eventfilters.h"
@@ -202,10 +203,21 @@ void CommentsView::collectTextRow(int row, CommentSelection::Texts *texts) const
         return;
     const QModelIndex index = model()->index(row, 0);
     const CommentItem item = index.data(Qt::UserRole).value<CommentItem>();
-    if (item.type != CommentItem::Text || !item.comment)
+    if (!item.comment)
         return;
-    const QRect t = CommentRowGeometry::bubble(visualRect(index), item.comment->depth(), row,
-                                               model()->rowCount());
+    const QRect r = visualRect(index);
+    QRect t = CommentRowGeometry::bubble(r, item.comment->depth(), row, model()->rowCount());
+    if (item.type == CommentItem::Image || item.type == CommentItem::Video) {
+        // A caption is selected and copied like text.
+        QRect box;
+        if (!item.hasCaption || !CommentMediaSize::mediaRect(t.width(), r, item, &box))
+            return;
+        t = CommentRowGeometry::caption(t, box, item.type == CommentItem::Video);
+        if (t.width() <= 0 || t.height() <= 0)
+            return;
+    } else if (item.type != CommentItem::Text) {
+        return;
+    }
     std::unique_ptr<QTextDocument> document(CommentSelection::collect(
         t, item.html, font(), row, m_selectionStart, m_selectionEnd, scroll(), texts));
 }

@@ -24,6 +24,7 @@
 #include "api/usersbyprojectapi.h"
 #include "app/globals.h"
 #include "model/comment.h"
+#include "model/commentfile.h"
 #include "model/company.h"
 #include "model/entitycollection.h"
 #include "model/entitycollectionwithall.h"
@@ -422,6 +423,10 @@ void TestDemoWorld::commentsWithLinksOnTenTickets()
 
     int withComments = 0;
     int starredSections = 0;
+    int deepest = 0;
+    int seen = 0;
+    QList<QSize> pictures;
+    bool markup = false;
     for (int i = 0; i < all.size(); ++i) {
         options()->setCompanyUid(i < ownCount ? kOwnCompany : kOtherCompany);
         EntityCollection comments(&makeComment);
@@ -440,11 +445,25 @@ void TestDemoWorld::commentsWithLinksOnTenTickets()
             QVERIFY(!c->authorAvatarUrl().isEmpty());
             QVERIFY(c->dtaCreate().isValid());
             link = link || c->text().contains("<a href=\"http");
+            deepest = qMax(deepest, c->depth());
+            seen += c->seenByCount() > 0 && c->idUser() == 101;
+            markup = markup || (c->text().contains("<table") && c->text().contains("<font"));
+            for (EntityBase *f : c->commentFiles()->entities()) {
+                auto *file = qobject_cast<CommentFile *>(f);
+                if (file && c->text().contains(QString("data-id=\"%1\"").arg(file->id())))
+                    pictures << file->fileSize();
+            }
         }
         QVERIFY2(link, qPrintable(all.at(i)->name()));
     }
     QCOMPARE(withComments, 10);
     QVERIFY(starredSections > 0);
+    // Replies, an own comment seen by another user, pictures with and without a caption,
+    // and bodies in markup the sanitiser drops.
+    QCOMPARE(deepest, 3);
+    QVERIFY(seen > 0);
+    QCOMPARE(pictures, (QList<QSize>{QSize(480, 300), QSize(160, 100)}));
+    QVERIFY(markup);
 }
 
 void TestDemoWorld::newCommentAndReadMarkPersist()

@@ -15,6 +15,11 @@
 #include "app/uimetrics.h"
 #include "browser/mainform.h"
 #include "browser/mainformui.h"
+#include "comments/commentaudiolabel.h"
+#include "comments/commentitem.h"
+#include "comments/commentitemcachedelegate.h"
+#include "comments/commentsmodel.h"
+#include "comments/commentsview.h"
 #include "model/entitycollection.h"
 #include "model/entitycollectionwithall.h"
 #include "model/ticket.h"
@@ -32,6 +37,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QtTest>
@@ -121,6 +127,7 @@ private slots:
     void leavingRestoresReplacedFilter();
     void socketComment_data();
     void socketComment();
+    void commentRowsOnThePage();
     void lateRepliesAfterLeavingAreDropped();
     void priorityKeys_data();
     void priorityKeys();
@@ -487,6 +494,11 @@ void MainFormTest::socketComment()
     QFETCH(QString, fetched);
     QVERIFY(enter(11));
     m_service.reset();
+    // The comments read again after an added one.
+    QVERIFY(m_service.script(
+        "GET", "/comments/index",
+        Reply::withJson(200, QJsonObject{{"comments", QJsonArray{QJsonObject{
+                                                          {"id", 555}, {"id_issue", 11}}}}})));
 
     QVERIFY(m_service.socketEmit("new_issue_comment", event));
     // Every event re-reads the unread counts: the sign that it was handled.
@@ -497,13 +509,93 @@ void MainFormTest::socketComment()
     } else {
         QTest::qWait(200);
     }
+    // A comment added to the shown ticket reads its comments again, once.
+    if (!fetched.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/comments/index") == 1, 5000);
+    QTest::qWait(100);
     int commentRequests = 0;
     for (const auto &r : m_service.received()) {
         if (r.apiPath.startsWith("/comments/"))
             ++commentRequests;
     }
-    QCOMPARE(commentRequests, fetched.isEmpty() ? 0 : 1);
+    QCOMPARE(commentRequests, fetched.isEmpty() ? 0 : 2);
     QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
+}
+
+namespace {
+QJsonObject pageComment(int id, const QString &text, const QJsonArray &files = {})
+{
+    return QJsonObject{{"id", id},
+                       {"id_issue", 11},
+                       {"id_user", 5},
+                       {"depth", 1},
+                       {"is_read", true},
+                       {"is_active", true},
+                       {"author_name", "Ada"},
+                       {"text", text},
+                       {"comment_files", files}};
+}
+
+int rowWith(QAbstractItemModel *model, const QString &text, int type = CommentItem::Text)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const CommentItem item = model->index(row, 0).data(Qt::UserRole).value<CommentItem>();
+        if (item.type == type && item.html.contains(text))
+            return row;
+    }
+    return -1;
+}
+} // namespace
+
+void MainFormTest::commentRowsOnThePage()
+{
+    const QJsonArray voice{QJsonObject{
+        {"id", 7},
+        {"is_audio", true},
+        {"duration", 4000},
+        {"info", QJsonObject{{"file", QJsonObject{{"url", "https://127.0.0.1:9/v.ogg"}}}}}}};
+    const QJsonArray first{pageComment(1, "<div>hello page</div>"),
+                           pageComment(2, "<div class=\"bu-file\" data-id=\"7\"></div>", voice)};
+    QVERIFY(m_service.script("GET", "/comments/index",
+                             Reply::withJson(200, QJsonObject{{"comments", first}})));
+    QVERIFY(enter(11));
+    CommentsView *view = ui()->commentsView;
+    CommentsModel *model = m_form->m_commentsModel;
+    CommentItemCacheDelegate *delegate = m_form->m_commentsDelegate;
+    QCOMPARE(view->model(), model);
+    QCOMPARE(view->itemDelegate(), delegate);
+    const int text = rowWith(model, "hello page");
+    const int voiceRow = rowWith(model, QString(), CommentItem::Voice);
+    QVERIFY(text > 0 && voiceRow > 0);
+    // The rows are painted: the text row's picture is kept, the voice row has its player.
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->hasCachedPicture(text), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CommentAudioLabel *>(delegate->player(voiceRow)), 5000);
+    QVERIFY(delegate->player(voiceRow)->isVisible());
+
+    // A comment arriving over the socket: the list is rebuilt once and shows it.
+    QJsonArray second = first;
+    second.append(pageComment(555, "<div>from the socket</div>"));
+    QVERIFY(m_service.script("GET", "/comments/555",
+                             Reply::withJson(200, QJsonObject{{"comment", second.last()}})));
+    QVERIFY(m_service.script("GET", "/comments/index",
+                             Reply::withJson(200, QJsonObject{{"comments", second}})));
+    QSignalSpy rebuilds(model, &CommentsModel::parsingFinished);
+    QVERIFY(m_service.socketEmit("new_issue_comment",
+                                 QJsonObject{{"id_comment", 555}, {"id_issue", 11}}));
+    QTRY_VERIFY_WITH_TIMEOUT(rowWith(model, "from the socket") > 0, 5000);
+    QTest::qWait(200);
+    QCOMPARE(rebuilds.count(), 1);
+    QVERIFY(view->updatesEnabled());
+    const int added = rowWith(model, "from the socket");
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->hasCachedPicture(added), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(delegate->player(rowWith(model, QString(), CommentItem::Voice)), 5000);
+
+    // Entering another ticket leaves no player of this one.
+    view->resetSelection();
+    m_form->onEnterTicketComments(12);
+    QCOMPARE(delegate->playerCount(), 0);
+    QCOMPARE(view->viewport()->findChildren<CommentAudioLabel *>().size(), 0);
+    QVERIFY(Globals::instance()->commentLinks().isEmpty());
 }
 
 void MainFormTest::lateRepliesAfterLeavingAreDropped()

@@ -4,3 +4,6 @@ tavo_test(tst_commentsmodel SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentsmodel.
 # Rebuild time of 1,000 comments shaped like the demo's, links included. Run by hand.
 add_executable(bench_commentrows ${CMAKE_CURRENT_LIST_DIR}/bench_commentrows.cpp)
 target_link_libraries(bench_commentrows PRIVATE tavo_comments)
+# The comment list of 1,000 comments: measuring and first paint, then scrolled frames. Run by hand.
+add_executable(bench_commentlist ${CMAKE_CURRENT_LIST_DIR}/bench_commentlist.cpp)
+target_link_libraries(bench_commentlist PRIVATE tavo_comments)

@@ -6,6 +6,7 @@
 #include "comments/commentrowgeometry.h"
 #include "comments/commentsview.h"
 #include "model/comment.h"
+#include "model/commentfile.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -55,6 +56,7 @@ private slots:
     void movesOutsideTheColumnDoNotExtend();
     void wheelFlagLastsUntilTheTimerEnds();
     void joiningRule();
+    void captionsAreCopiedWithTheText();
 
 private:
     QPoint inRow(int row, const QString &before) const;
@@ -266,3 +268,57 @@ void TestCommentsView::joiningRule()
 
 QTEST_MAIN(TestCommentsView)
 #include "tst_commentsview.moc"
+
+void TestCommentsView::captionsAreCopiedWithTheText()
+{
+    // Text rows around a captioned picture and a captioned video, and a picture without one.
+    auto *model = new QStandardItemModel(m_view);
+    CommentFile file;
+    file.fromJson(QJsonObject{
+        {"id", 3},
+        {"info",
+         QJsonObject{{"file", QJsonObject{{"sizes", QJsonObject{{"w", 200}, {"h", 100}}}}}}}});
+    Comment *comment = m_comments.front().get();
+    const struct
+    {
+        int type;
+        QString html;
+        bool caption;
+        int height;
+    } rows[] = {{CommentItem::Top, QString(), false, 60},
+                {CommentItem::Text, "before the picture", false, 60},
+                {CommentItem::Image, "the picture's caption", true, 300},
+                {CommentItem::Image, "hidden", false, 300},
+                {CommentItem::Video, "the video's caption", true, 300},
+                {CommentItem::Text, "after the video", false, 60},
+                {CommentItem::Bottom, QString(), false, 60}};
+    for (const auto &row : rows) {
+        CommentItem item(comment, row.type);
+        item.html = row.html;
+        item.hasCaption = row.caption;
+        if (row.type == CommentItem::Image || row.type == CommentItem::Video)
+            item.attachment = &file;
+        auto *cell = new QStandardItem;
+        cell->setData(QVariant::fromValue(item), Qt::UserRole);
+        cell->setData(QSize(CommentRowGeometry::columnWidth(), row.height), Qt::SizeHintRole);
+        model->appendRow(cell);
+    }
+    m_view->setModel(model);
+    m_view->resize(1100, 300);
+    m_view->doItemsLayout();
+    const QRect first = CommentRowGeometry::bubble(m_view->visualRect(model->index(1, 0)), 1, 1, 7);
+    const QPoint at = first.topLeft() + QPoint(20, 8);
+    for (int i = 0; i < 2; ++i) {
+        send(m_view->viewport(), QEvent::MouseButtonPress, at);
+        send(m_view->viewport(), QEvent::MouseButtonRelease, at);
+        m_now += 100;
+    }
+    QCOMPARE(m_view->lastSelectedRow(), 6);
+    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
+    // The picture without a caption stands as an empty line.
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString("before the picture\nthe picture's caption\n\nthe video's caption\n"
+                     "after the video"));
+    QVERIFY(m_view->verticalScrollBar()->value() == 0);
+    m_view->setModel(m_model);
+}

@@ -161,12 +161,13 @@ void TestMainPageCompany::doubleEscAtEveryVisitAndFromTheCommentList()
         const int asked = count("/comments/index");
         ProgramDriver::clickAt(main, card.center().x(), card.center().y());
         QTRY_COMPARE_WITH_TIMEOUT(count("/comments/index"), asked + 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(ProgramDriver::firstCard(m_driver.grab(main), cardHeight).isNull(),
+        // The ticket's card gives way to the comment list's card.
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramDriver::firstCard(m_driver.grab(main), cardHeight) != card,
                                  5000);
         QTest::qWait(300);
     };
     auto listShows = [&] {
-        return !ProgramDriver::firstCard(m_driver.grab(main), cardHeight).isNull();
+        return ProgramDriver::firstCard(m_driver.grab(main), cardHeight) == card;
     };
 
     for (int visit = 1; visit <= 2; ++visit) {

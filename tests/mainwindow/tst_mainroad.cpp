@@ -127,8 +127,8 @@ void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/comments/index").size(), 1, 5000);
     QCOMPARE(m_service.received("GET", "/comments/index").first().query.queryItemValue("number"),
              QString::number(number));
-    // The page replaces the list: no card left.
-    QTRY_VERIFY_WITH_TIMEOUT(ProgramDriver::firstCard(m_driver.grab(main), cardHeight).isNull(),
+    // The page replaces the list: the ticket's card gives way to the comment list's card.
+    QTRY_VERIFY_WITH_TIMEOUT(ProgramDriver::firstCard(m_driver.grab(main), cardHeight) != card,
                              5000);
 
     ProgramDriver::key("ctrl+alt+w");

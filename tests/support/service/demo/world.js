@@ -161,11 +161,22 @@ function createWorld(options) {
     block.items.forEach((item, k) => {
       const id = ids.comment++;
       const created = start - item.hours * HOUR;
+      // A picture is a file of the comment; its address is made per request.
+      const files = [];
+      let text = `<div data-uid="s${id}-1">${item.text}</div>`;
+      if (item.picture) {
+        const p = item.picture;
+        const fileId = 5000 + id;
+        files.push({ id: fileId, is_image: true, w: p.w, h: p.h });
+        const caption = p.caption ? `<div class="bu-image-comment">${p.caption}</div>` : '';
+        text += `<div data-uid="s${id}-2" class="bu-image-wrapper"><img class="bu-image" data-id="${fileId}" ` +
+          `src="{files}picture-${fileId}-${p.w}x${p.h}.png" width="${p.w}" height="${p.h}" />${caption}</div>`;
+      }
       comments.push({
-        id, id_issue: ticket.id, id_user: item.user, type: 'simple', depth: 1,
-        text: `<div data-uid="s${id}-1">${item.text}</div>`,
-        is_read: item.read, is_active: true, is_edited: false,
-        dta_create: created, sections: k === 0 ? [`s${id}-1`] : [], comment_files: [], seen_by: [],
+        id, id_issue: ticket.id, id_user: item.user, type: 'simple', depth: item.depth || 1,
+        text, is_read: item.read, is_active: true, is_edited: false,
+        dta_create: created, sections: k === 0 ? [`s${id}-1`] : [], comment_files: files,
+        seen_by: (item.seen || []).map((u) => ({ id_user: u })),
       });
       ticket.dta_last_event = Math.max(ticket.dta_last_event, created);
     });
@@ -251,6 +262,14 @@ function createWorld(options) {
       author_name: author ? author.name : '',
       author_avatar: author ? fileUrl(ctx, `avatar-${author.id}.png`) : '',
       sections: c.sections.slice(),
+      text: c.text.split('{files}').join(fileUrl(ctx, '')),
+      comment_files: c.comment_files.map((f) => (f.is_image ? {
+        id: f.id, is_image: true, file_name: `picture-${f.id}.png`,
+        info: {
+          file: { url: fileUrl(ctx, `picture-${f.id}-${f.w}x${f.h}.png`), sizes: { w: f.w, h: f.h } },
+          medium: { url: fileUrl(ctx, `picture-${f.id}-${f.w}x${f.h}.png`), sizes: { w: f.w, h: f.h } },
+        },
+      } : f)),
     });
   }
 
@@ -369,6 +388,11 @@ function createWorld(options) {
     }
     m = /^avatar-(\d+)\.png$/.exec(name);
     if (m && users.has(+m[1])) return images.avatar(users.get(+m[1]).color);
+    m = /^picture-(\d+)-(160x100|480x300)\.png$/.exec(name);
+    if (m) {
+      const [w, h] = m[2].split('x').map(Number);
+      return images.thumbnail(+m[1], w, h);
+    }
     m = /^thumb-(\d+)-(160x100|480x300)\.png$/.exec(name);
     const t = m && tickets.find((x) => x.id === +m[1] && x.thumb);
     if (t) {

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "comments/commentitem.h"
+
+#include <QHash>
+#include <QModelIndex>
+#include <QPixmap>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <memory>
+
+class CommentAudioLabel;
+class CommentsView;
+struct CardSlice;
+
+// Measures and paints the rows of the comment list as slices of one card. Heights of text
+// and media rows and the finished picture of each row are cached by row number, so
+// scrolling only copies pictures. Video and voice rows get their player widgets the first
+// time they are painted; the painter keeps one voice message playing at a time.
+class CommentItemCacheDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit CommentItemCacheDelegate(QObject *parent = nullptr);
+    ~CommentItemCacheDelegate() override;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+    void clearCaches();
+    void deletePlayers();
+    void invalidateComment(int row);
+
+    // The player of a video or voice row, or null before the row is painted.
+    QWidget *player(int row) const { return m_players.value(row); }
+    int playerCount() const { return m_players.size(); }
+    bool hasCachedPicture(int row) const { return m_pixmapCache.contains(row); }
+    bool hasCachedSize(int row) const { return m_sizeCache.contains(row); }
+    // The hovered row, which shows the reply and star buttons.
+    void setHoverIndex(const QModelIndex &index) { m_hoverIndex = index; }
+
+    // The text width of a row at depth: the bubble's width, where rows are laid out.
+    static int textWidth(int depth);
+
+signals:
+    void commentRead(CommentItem item);
+    void commentReply(CommentItem item);
+    void commentStar(CommentItem item);
+    void commentItemContentActivate(CommentItem item);
+    void commentHyperlinkActivated(QString url);
+
+private:
+    struct RowContext;
+
+    CommentsView *view() const;
+    int contentHeight(const CommentItem &item, int row, const QFont &font) const;
+    int cachedTextHeight(int row, const QString &html, int width, const QFont &font) const;
+    int mediaHeight(const CommentItem &item, int row, int captionWidthFromBox,
+                    const QFont &font) const;
+
+    QPixmap newRowPicture(const RowContext &c, QPainter **rowPainter) const;
+    void drawCached(const RowContext &c, const std::function<void(QPainter *)> &draw) const;
+    void paintHeader(const RowContext &c) const;
+    void paintText(const RowContext &c) const;
+    void paintImage(const RowContext &c) const;
+    void paintVideo(const RowContext &c) const;
+    void paintVoice(const RowContext &c) const;
+    void paintNotice(const RowContext &c, bool edited) const;
+    void paintBottom(const RowContext &c) const;
+    void paintTop(const RowContext &c) const;
+    void paintSeparator(const RowContext &c) const;
+    void paintCommon(const RowContext &c) const;
+    void placeComposer(const RowContext &c) const;
+
+    QWidget *ensureVideoPlayer(const RowContext &c, const QRect &box) const;
+    QWidget *ensureVoicePlayer(const RowContext &c) const;
+    void relayStartedPlaying(CommentAudioLabel *from) const;
+    // The row's picture from the image cache: the file's preview, or one requested over
+    // https (http to loopback); null while it is fetched.
+    QPixmap requestPreview(CommentFile *file, const QSize &box, int corners, double ratio) const;
+
+    QModelIndex m_hoverIndex;
+    bool m_hoverReply = false;
+    bool m_hoverStar = false;
+    bool m_hoverContent = false;
+    bool m_hoverLink = false;
+    mutable QHash<int, QWidget *> m_players;
+    mutable QHash<int, int> m_sizeCache;
+    mutable QHash<int, QPixmap> m_pixmapCache;
+    mutable std::unique_ptr<CommentAudioLabel> m_measureVoice;
+};
