@@ -178,6 +178,8 @@ private:
 
     // Save and copy
     QPixmap finalImage();
+    // A toolbar button by its index: the six tools, save, copy, share, undo and close.
+    void onToolMenuSelected(int index);
     void openGalleryAfterCapture();
     static QDateTime localNow();
 

@@ -127,3 +127,42 @@ void CaptureFrame::onScreenshotSave()
     closeFrame();
     showCaptureError(saveErrorBox(), nullptr, text);
 }
+
+void CaptureFrame::onToolMenuSelected(int index)
+{
+    switch (index) {
+    case 0:
+        onRectangle(true);
+        break;
+    case 1:
+        onArrow(true);
+        break;
+    case 2:
+        onLine(true);
+        break;
+    case 3:
+        onText(true);
+        break;
+    case 4:
+        onPolyline(true);
+        break;
+    case 5:
+        onPixelator(true);
+        break;
+    case 6:
+        onScreenshotSave();
+        break;
+    case 7:
+        onScreenshotToBuffer();
+        break;
+    case 9:
+        m_undoStack.undo();
+        break;
+    case 10:
+        onCancel();
+        break;
+    default:
+        // Sharing by a public link is not built yet.
+        break;
+    }
+}

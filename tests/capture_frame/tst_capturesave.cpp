@@ -1,5 +1,7 @@
 #include "app/trayactions.h"
 #include "capture_frame/drawer/paintedobject.h"
+#include "capture_frame/screenbutton.h"
+#include "capture_frame/screenshotsbuttonmenu.h"
 #include "captureframetestkit.h"
 #include "settings/globalhotkey.h"
 #include "settings/settings.h"
@@ -317,6 +319,48 @@ private slots:
         QCOMPARE(openErrorBoxes(), QList<InfoDialog *>{box});
         QVERIFY(savedFiles().isEmpty());
         QVERIFY(QFileInfo(blocker).isFile());
+    }
+
+    // The drawing toolbar's buttons: save, copy, one undo step and close.
+    void toolbarButtonsAct_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("Save") << 6 << true << false << false;
+        QTest::newRow("Copy") << 7 << false << true << false;
+        QTest::newRow("Undo") << 9 << false << false << true;
+        QTest::newRow("Close") << 10 << false << false << false;
+    }
+
+    void toolbarButtonsAct()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, saved);
+        QFETCH(bool, copied);
+        QFETCH(bool, staysOpen);
+        QGuiApplication::clipboard()->clear();
+        chooseRegion();
+        drawRectangle();
+        QPointer<CaptureFrame> f = frame();
+        QTRY_VERIFY(f->toolMenu()->isVisible());
+        const int undoSteps = f->undoStack()->index();
+        ScreenButton *b = f->toolMenu()->buttons().at(button);
+        QVERIFY(b->isVisible());
+        xdotool(at(device(b->mapToGlobal(b->rect().center()))) << "click"
+                                                                << "1");
+        if (staysOpen) {
+            QTRY_COMPARE(f->undoStack()->index(), undoSteps - 1);
+            QVERIFY(f->isVisible());
+        } else {
+            QTRY_VERIFY(f.isNull() || !f->isVisible());
+        }
+        QCOMPARE(savedFiles().size(), saved ? 1 : 0);
+        const QImage clip = QGuiApplication::clipboard()->image(QClipboard::Clipboard);
+        QCOMPARE(clip.isNull(), !copied);
+        if (copied)
+            QCOMPARE(clip.size(), QSize(152, 77));
     }
 
 private:
