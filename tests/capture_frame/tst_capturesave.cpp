@@ -301,8 +301,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         settings()->setRecordingDir(blocker + "/shots");
-        const QString want = QStringLiteral("Error saving screenshot to %1/shots/%2.")
-                                 .arg(blocker, firstName);
+        const QString want =
+            QStringLiteral("Error saving screenshot to %1/shots/%2.").arg(blocker, firstName);
 
         chooseRegion();
         pressAndClose("ctrl+s");
@@ -349,7 +349,7 @@ private slots:
         ScreenButton *b = f->toolMenu()->buttons().at(button);
         QVERIFY(b->isVisible());
         xdotool(at(device(b->mapToGlobal(b->rect().center()))) << "click"
-                                                                << "1");
+                                                               << "1");
         if (staysOpen) {
             QTRY_COMPARE(f->undoStack()->index(), undoSteps - 1);
             QVERIFY(f->isVisible());
