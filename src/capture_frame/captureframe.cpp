@@ -101,6 +101,8 @@ CaptureFrame::CaptureFrame(QWidget *parent) : Drawer(parent)
     setAutoFillBackground(true);
     m_buttonsHint->hide();
     m_toolMenu->hide();
+    connect(m_toolMenu, &ScreenshotsButtonMenu::modeSelected, this,
+            &CaptureFrame::onToolMenuSelected);
     m_recordMenu->hide();
     m_sizeLocker->hide();
     for (QWidget *menu :

@@ -2,6 +2,7 @@
 
 #include "capture_frame/drawer/drawer.h"
 
+#include <QDateTime>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -47,12 +48,15 @@ public:
     // Whether the global input hook is running; it then reports Escape and Return and
     // the overlay's own key handler leaves them alone. Null restores the real question.
     using HookRunning = std::function<bool()>;
+    // The local time capture file names are made from. Null restores the real clock.
+    using LocalClock = std::function<QDateTime()>;
 
     explicit CaptureFrame(QWidget *parent = nullptr);
     ~CaptureFrame() override;
 
     static void setGrabSource(GrabSource source);
     static void setHookRunning(HookRunning running);
+    static void setLocalClock(LocalClock clock);
 
     int frameMode() const { return m_frameMode; }
     void setMode(int mode);
@@ -96,6 +100,8 @@ public slots:
     void onMouseMoved(QPoint pos);
     void onScreenshotToBuffer();
     void onScreenshotSave();
+    // Pushes the selection as painted, at device resolution, into the recent captures.
+    void captureSelectionToCache();
     void onRecord();
     void onCancel();
     void onEsc();
@@ -169,6 +175,13 @@ private:
     void dragSelectionInEditing();
     void repaintAround();
     void actOnOwnKey(QKeyEvent *event);
+
+    // Save and copy
+    QPixmap finalImage();
+    // A toolbar button by its index: the six tools, save, copy, share, undo and close.
+    void onToolMenuSelected(int index);
+    void openGalleryAfterCapture();
+    static QDateTime localNow();
 
     bool m_reshowOnHide = false;
     bool m_pressedInIdle = false;

@@ -191,7 +191,7 @@ void CaptureFrame::onRecord()
         return;
     }
     emit m_recordMenu->changeButtons(false);
-    const QString path = captureFilePath(dir, QStringLiteral("mp4"), QDateTime::currentDateTime());
+    const QString path = captureFilePath(dir, QStringLiteral("mp4"), localNow());
     QString error;
     if (!QDir(dir).exists() && !QDir(dir).mkdir(dir)) {
         error = tr("Output directory doesn't exist and it cannot be created.");
@@ -302,16 +302,6 @@ void CaptureFrame::changeModeAfterRegionSelection()
         writeCounter("clickDragNotificationCount", m_clickDragNotificationCount);
     }
     hideSelectionHint();
-}
-
-void CaptureFrame::onScreenshotToBuffer()
-{
-    qDebug("CaptureFrame::onScreenshotToBuffer");
-}
-
-void CaptureFrame::onScreenshotSave()
-{
-    qDebug("CaptureFrame::onScreenshotSave");
 }
 
 void CaptureFrame::onMousePressed(QPoint, int, uint16_t) {}

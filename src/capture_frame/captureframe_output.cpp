@@ -1,0 +1,168 @@
+// How a capture leaves the overlay: the picture of the selection, the clipboard and the file.
+
+#include "app/globals.h"
+#include "capture_frame/cachemanager.h"
+#include "capture_frame/captureerror.h"
+#include "capture_frame/capturefilename.h"
+#include "capture_frame/captureframe.h"
+#include "capture_frame/drawer/paintedobject.h"
+#include "capture_frame/filemetadata.h"
+#include "capture_frame/selectiongeometry.h"
+#include "settings/globalhotkey.h"
+#include "settings/settings.h"
+#include "widgets/infodialog.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+
+namespace {
+
+CaptureFrame::LocalClock &localClock()
+{
+    static CaptureFrame::LocalClock clock;
+    return clock;
+}
+
+// The save error box outlives the overlay that showed it: a screenshot overlay is
+// deleted when it closes.
+QPointer<InfoDialog> &saveErrorBox()
+{
+    static QPointer<InfoDialog> box;
+    return box;
+}
+
+} // namespace
+
+void CaptureFrame::setLocalClock(LocalClock clock)
+{
+    localClock() = std::move(clock);
+}
+
+QDateTime CaptureFrame::localNow()
+{
+    return localClock() ? localClock()() : QDateTime::currentDateTime();
+}
+
+void CaptureFrame::captureSelectionToCache()
+{
+    m_capturingToCache = true;
+    // Selection and hover marks stay out of the picture; the selection comes back after.
+    const PainterObjectSharedPtr selected = m_selectedObject;
+    const PainterObjectSharedPtr newest =
+        m_paintedObjects.isEmpty() ? PainterObjectSharedPtr() : m_paintedObjects.last();
+    const bool selectedWas = selected && selected->isSelected();
+    const bool newestWas = newest && newest->isSelected();
+    for (const PainterObjectSharedPtr &o : {selected, newest, m_hoveredObject}) {
+        if (o) {
+            o->setHovered(false);
+            o->setSelected(false);
+        }
+    }
+    const double r = ratio();
+    QPixmap picture(selectiongeometry::scaled(rect(), r).size());
+    picture.setDevicePixelRatio(r);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        paintObjects(&painter);
+    }
+    Globals::instance()->cacheManager()->push(picture, selectiongeometry::scaled(m_selection, r));
+    if (selected)
+        selected->setSelected(selectedWas);
+    if (newest)
+        newest->setSelected(newestWas);
+    refreshControls();
+    m_capturingToCache = false;
+}
+
+QPixmap CaptureFrame::finalImage()
+{
+    selectPaintedObject({});
+    captureSelectionToCache();
+    CacheManager *cache = Globals::instance()->cacheManager();
+    cache->requestPrivateLink();
+    return cache->pixmapAt(0);
+}
+
+void CaptureFrame::openGalleryAfterCapture()
+{
+    Settings *settings = Globals::instance()->settings();
+    const int when = settings->galleryVisibleAfterScreenshot();
+    if (when == 1 || when == 2)
+        emit settings->screenshotsManagerHotKey()->activated();
+}
+
+void CaptureFrame::onScreenshotToBuffer()
+{
+    if (m_frameMode == Recording)
+        return;
+    qInfo("CaptureFrame::screenshot to buffer");
+    QGuiApplication::clipboard()->setPixmap(finalImage(), QClipboard::Clipboard);
+    closeFrame();
+    openGalleryAfterCapture();
+}
+
+void CaptureFrame::onScreenshotSave()
+{
+    if (m_frameMode == Recording)
+        return;
+    qDebug("CaptureFrame::onScreenshotSave");
+    const QString dir = Globals::instance()->settings()->recordingDir();
+    const QString path = captureFilePath(dir, QStringLiteral("png"), localNow());
+    QString error;
+    if (!QDir(dir).exists() && !QDir(dir).mkdir(dir)) {
+        error = QStringLiteral("Output directory doesn't exist and cannot be created.");
+    } else if (finalImage().save(path)) {
+        closeFrame();
+        updateFileMetadata(path, localNow());
+        openGalleryAfterCapture();
+        return;
+    } else {
+        error = QStringLiteral("Saving image has failed.");
+    }
+    const QString text = tr("Error saving screenshot to %1.\n\n%2").arg(path, error);
+    closeFrame();
+    showCaptureError(saveErrorBox(), nullptr, text);
+}
+
+void CaptureFrame::onToolMenuSelected(int index)
+{
+    switch (index) {
+    case 0:
+        onRectangle(true);
+        break;
+    case 1:
+        onArrow(true);
+        break;
+    case 2:
+        onLine(true);
+        break;
+    case 3:
+        onText(true);
+        break;
+    case 4:
+        onPolyline(true);
+        break;
+    case 5:
+        onPixelator(true);
+        break;
+    case 6:
+        onScreenshotSave();
+        break;
+    case 7:
+        onScreenshotToBuffer();
+        break;
+    case 9:
+        m_undoStack.undo();
+        break;
+    case 10:
+        onCancel();
+        break;
+    default:
+        // Sharing by a public link is not built yet.
+        break;
+    }
+}
