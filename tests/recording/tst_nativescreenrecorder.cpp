@@ -173,7 +173,10 @@ void TestNativeScreenRecorder::recordsTheRegion()
     const QString file = path(QStringLiteral("region-%1.mp4").arg(allowMoving));
     int code = 0;
     // Region-relative: red left of x 100, blue right of it, the strip above y 40.
-    QVERIFY(recorder.start(QRect(150, 100, 200, 120), file, &code, 1.0));
+    // Under a scale factor the file has the region's device pixels.
+    const double dpr = qApp->devicePixelRatio();
+    const auto device = [dpr](int v) { return qRound(v * dpr); };
+    QVERIFY(recorder.start(QRect(150, 100, 200, 120), file, &code, dpr));
     QTest::qWait(2000);
     recorder.stop();
     QVERIFY(finished.wait(10000));
@@ -182,22 +185,22 @@ void TestNativeScreenRecorder::recordsTheRegion()
 
     const QJsonObject probed = MediaProbe::probe(file);
     const QJsonObject video = MediaProbe::stream(probed, QStringLiteral("video"));
-    QCOMPARE(video.value("width").toInt(), 200);
-    QCOMPARE(video.value("height").toInt(), 120);
+    QCOMPARE(video.value("width").toInt(), device(200));
+    QCOMPARE(video.value("height").toInt(), device(120));
     const double duration =
         probed.value("format").toObject().value("duration").toString().toDouble();
     QVERIFY2(duration > 1.4 && duration < 2.6, qPrintable(QString::number(duration)));
     QVERIFY(MediaProbe::topLevelBoxes(file).indexOf("moov") <
             MediaProbe::topLevelBoxes(file).indexOf("mdat"));
 
-    const QVector<QImage> frames = decodedFrames(file, QSize(200, 120));
+    const QVector<QImage> frames = decodedFrames(file, QSize(device(200), device(120)));
     QVERIFY2(frames.size() >= 30, qPrintable(QString::number(frames.size())));
     bool green = false;
     bool yellow = false;
     for (const QImage &frame : frames) {
-        QVERIFY(near(frame.pixelColor(50, 80), Qt::red));
-        QVERIFY(near(frame.pixelColor(150, 80), Qt::blue));
-        const QColor strip = frame.pixelColor(100, 20);
+        QVERIFY(near(frame.pixelColor(device(50), device(80)), Qt::red));
+        QVERIFY(near(frame.pixelColor(device(150), device(80)), Qt::blue));
+        const QColor strip = frame.pixelColor(device(100), device(20));
         green = green || near(strip, Qt::green);
         yellow = yellow || near(strip, Qt::yellow);
         QVERIFY(near(strip, Qt::green) || near(strip, Qt::yellow));
@@ -288,8 +291,8 @@ void TestNativeScreenRecorder::areaPastTheScreenFailsToStart()
     QSignalSpy started(&recorder, &NativeScreenRecorder::aboutToStartCapture);
     int code = 0;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QVERIFY(
-        !recorder.start(QRect(screen.width() - 100, 0, 200, 100), path("past.mp4"), &code, 1.0));
+    QVERIFY(!recorder.start(QRect(screen.width() - 100, 0, 200, 100), path("past.mp4"), &code,
+                            qApp->devicePixelRatio()));
     QVERIFY(code < 0);
     QCOMPARE(started.count(), 0);
     QVERIFY(!QFile::exists(path("past.mp4")));
