@@ -167,6 +167,9 @@ void TestNativeScreenRecorder::recordsTheRegion()
     QVERIFY(QTest::qWaitForWindowExposed(&pattern));
     QTest::qWait(200);
 
+    // The pointer over the red half; the grab leaves it out, the recorder draws its arrow
+    // with the tip 2 px up and left of it.
+    QCursor::setPos(150 + 20, 100 + 60);
     NativeScreenRecorder recorder;
     QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
     QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
@@ -200,12 +203,18 @@ void TestNativeScreenRecorder::recordsTheRegion()
     for (const QImage &frame : frames) {
         QVERIFY(near(frame.pixelColor(device(50), device(80)), Qt::red));
         QVERIFY(near(frame.pixelColor(device(150), device(80)), Qt::blue));
+        // The arrow: black edge from the tip down, white fill right of it, red left of it.
+        QVERIFY(near(frame.pixelColor(device(18 + 4), device(58 + 13)), Qt::white));
+        QVERIFY(qGray(frame.pixel(device(18 + 1), device(58 + 13))) > 180);
+        const int left = qGray(frame.pixel(device(18 - 1), device(58 + 13)));
+        QVERIFY2(left > 50 && left < 120, qPrintable(QString::number(left)));
         const QColor strip = frame.pixelColor(device(100), device(20));
         green = green || near(strip, Qt::green);
         yellow = yellow || near(strip, Qt::yellow);
         QVERIFY(near(strip, Qt::green) || near(strip, Qt::yellow));
     }
     QVERIFY(green && yellow);
+    QCursor::setPos(1200, 700);
 }
 
 void TestNativeScreenRecorder::stopBeforeTheFirstFrameFinishesTheFile_data()
