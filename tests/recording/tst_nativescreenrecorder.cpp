@@ -59,10 +59,11 @@ signals:
 
 std::atomic<int> g_reads{0};
 std::atomic<int> g_failWith{0};
+std::atomic<int> g_goodReads{20};
 
 int failingReader(AVFormatContext *context, AVPacket *packet)
 {
-    if (++g_reads > 20)
+    if (++g_reads > g_goodReads)
         return g_failWith.load();
     return av_read_frame(context, packet);
 }
@@ -106,6 +107,8 @@ private slots:
     void readErrorEndsTheRecordingOnce_data();
     void readErrorEndsTheRecordingOnce();
     void areaPastTheScreenFailsToStart();
+    void warmUpFramesNeverReachTheFile_data();
+    void warmUpFramesNeverReachTheFile();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -270,6 +273,7 @@ void TestNativeScreenRecorder::readErrorEndsTheRecordingOnce()
 {
     QFETCH(int, error);
     g_reads = 0;
+    g_goodReads = 20;
     g_failWith = error;
     NativeScreenRecorder::setPacketReader(failingReader);
     NativeScreenRecorder recorder;
@@ -305,6 +309,35 @@ void TestNativeScreenRecorder::areaPastTheScreenFailsToStart()
     QVERIFY(code < 0);
     QCOMPARE(started.count(), 0);
     QVERIFY(!QFile::exists(path("past.mp4")));
+}
+
+void TestNativeScreenRecorder::warmUpFramesNeverReachTheFile_data()
+{
+    QTest::addColumn<int>("captured");
+    QTest::addColumn<int>("encoded");
+    QTest::newRow("four, all warm-up") << 4 << 0;
+    QTest::newRow("five, the first at 0") << 5 << 1;
+}
+
+// The grab ends after a known number of frames, each one packet of x11grab.
+void TestNativeScreenRecorder::warmUpFramesNeverReachTheFile()
+{
+    QFETCH(int, captured);
+    QFETCH(int, encoded);
+    g_reads = 0;
+    g_goodReads = captured;
+    g_failWith = AVERROR(EIO);
+    NativeScreenRecorder::setPacketReader(failingReader);
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    const QString file = path(QStringLiteral("warmup-%1.mp4").arg(captured));
+    int code = 0;
+    QVERIFY(recorder.start(QRect(0, 0, 64, 64), file, &code, 1.0));
+    QVERIFY(finished.wait(10000));
+    const QVector<qint64> times = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
+    QCOMPARE(times.size(), encoded);
+    if (encoded > 0)
+        QCOMPARE(times.first(), 0);
 }
 
 QTEST_MAIN(TestNativeScreenRecorder)
