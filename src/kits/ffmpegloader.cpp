@@ -11,6 +11,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
@@ -31,6 +32,7 @@ enum Library
     Swscale,
     Avcodec,
     Avformat,
+    Avdevice,
     LibraryCount
 };
 
@@ -92,6 +94,8 @@ enum Library
     X(Avformat, int, av_find_best_stream,                                                          \
       (AVFormatContext * s, enum AVMediaType t, int w, int r, const AVCodec **d, int f),           \
       (s, t, w, r, d, f))                                                                          \
+    X(Avdevice, void, avdevice_register_all, (void), ())                                           \
+    X(Avformat, const AVInputFormat *, av_find_input_format, (const char *n), (n))                 \
     X(Avformat, int, av_read_frame, (AVFormatContext * s, AVPacket * p), (s, p))                   \
     X(Avformat, int, av_seek_frame, (AVFormatContext * s, int i, int64_t t, int f), (s, i, t, f))  \
     X(Avformat, int, avformat_find_stream_info, (AVFormatContext * s, AVDictionary * *o), (s, o))  \
@@ -135,6 +139,8 @@ QByteArray libraryName(Library library)
         return "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
     case Avformat:
         return "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
+    case Avdevice:
+        return "libavdevice.so." AV_STRINGIFY(LIBAVDEVICE_VERSION_MAJOR);
     case LibraryCount:
         break;
     }

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QPair>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <atomic>
+
+class QThread;
+class ScreenshotEncoder;
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+// Records a rectangle of the X screen into an MP4 through FFmpeg's x11grab device. A
+// capture thread reads the device and hands each frame to an encoder thread, which
+// drops warm-up and late frames, draws the cursor and feeds the encoder. The threads
+// and the encoder live as long as the recorder and serve every recording.
+class NativeScreenRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One captured frame on its way from the capture thread to the encoder thread.
+    struct FrameData
+    {
+        qint64 timestamp = -1;
+        QPoint cursorPosition;
+        qint64 frameIndex = -1;
+        qint64 pressFrameIndex = -1;
+        qint64 releaseFrameIndex = -1;
+        bool buttonDown = false;
+        QList<QPair<qint64, QPoint>> clicks;
+        QRect area;
+        AVFrame *avFrame = nullptr;
+        QImage image;
+    };
+
+    // Reads the next packet of the grab; replaced by tests to make reads fail.
+    using PacketReader = int (*)(AVFormatContext *, AVPacket *);
+
+    explicit NativeScreenRecorder(QObject *parent = nullptr);
+    ~NativeScreenRecorder() override;
+
+    // area: relative to the virtual desktop's top-left, in logical pixels. False when
+    // the grab or the encoder does not open; the FFmpeg code is stored in errorCode.
+    bool start(const QRect &area, const QString &fileName, int *errorCode, double dpr);
+    void stop();
+    QString outputFileName() const;
+
+    // The X root window's rectangle, in device pixels, of a logical rectangle relative
+    // to the desktop whose top-left is desktopOrigin.
+    static QRect deviceRect(const QRect &area, const QPoint &desktopOrigin, double dpr);
+    static void setPacketReader(PacketReader reader);
+
+public slots:
+    void onFramePainted(const QRect &framePainted);
+    void inputLoop();
+    void processFrame(NativeScreenRecorder::FrameData frameData);
+
+signals:
+    void recordingStarted();
+    void recordingInterrupted();
+    void inputEOF();
+    void recordingFinished();
+    void newCapturedImage(const NativeScreenRecorder::FrameData &frameData);
+    void aboutToStartCapture();
+
+private:
+    void beginCapture();
+    void fillFrameData(FrameData &frameData);
+    bool openInput(int *errorCode);
+    void closeInput();
+    void finishRecording();
+    QImage framePicture(const FrameData &frameData);
+    static void freeFrame(FrameData &frameData);
+
+    QThread *m_captureThread = nullptr;
+    QThread *m_encoderThread = nullptr;
+    ScreenshotEncoder *m_encoder = nullptr;
+    QObject *m_captureContext = nullptr;
+    QObject *m_encoderContext = nullptr;
+    // start waits for the overlay's next paint before the capture begins.
+    std::atomic<bool> m_waitingForPaint{false};
+    std::atomic<int> m_stopRequested{0};
+    // A recording is open in the encoder and not finished yet.
+    std::atomic<bool> m_open{false};
+    QRect m_area;
+    QPoint m_desktopOrigin;
+    QSize m_desktopSize;
+    qint64 m_pressFrameIndex = -1;
+    qint64 m_releaseFrameIndex = -1;
+    QList<QPair<qint64, QPoint>> m_clicks;
+    double m_dpr = 0;
+    qint64 m_frameCounter = 0;
+    qint64 m_droppedFrames = 0;
+    std::atomic<qint64> m_startTime{-1};
+    qint64 m_lastFrameTime = 0;
+    bool m_buttonDown = false;
+    AVFormatContext *m_inputContext = nullptr;
+    int m_videoStreamIndex = 0;
+    AVCodecContext *m_decoderContext = nullptr;
+    SwsContext *m_swsContext = nullptr;
+    QImage m_cursorImage;
+    bool m_allowMoving = false;
+    int m_fps = 0;
+    int m_warmupFrames = 4;
+    qint64 m_firstTimestamp = -1;
+};
+
+Q_DECLARE_METATYPE(NativeScreenRecorder::FrameData)

@@ -1,0 +1,345 @@
+// The region recorder on a private X server: what the screen shows in the region is
+// what the file shows, read back with ffprobe and ffmpeg.
+#include "mediaprobe.h"
+#include "processrunner.h"
+
+#include "app/globals.h"
+#include "recording/nativescreenrecorder.h"
+#include "settings/settings.h"
+#include "settingshome.h"
+
+#include <QCursor>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+#include <atomic>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+// Left half red, right half blue, a top strip turning green and yellow every 250 ms.
+class Pattern : public QWidget
+{
+public:
+    Pattern() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    {
+        setGeometry(100, 80, 400, 300);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_yellow = !m_yellow;
+            update();
+        });
+        m_timer.start(250);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(0, 0, 150, 300, Qt::red);
+        painter.fillRect(150, 0, 250, 300, Qt::blue);
+        painter.fillRect(0, 0, 400, 60, m_yellow ? Qt::yellow : Qt::green);
+    }
+
+private:
+    QTimer m_timer;
+    bool m_yellow = false;
+};
+
+// Stands for the capture overlay: the recorder waits for its next paint.
+class Overlay : public QObject
+{
+    Q_OBJECT
+signals:
+    void framePainted(const QRect &rect);
+};
+
+std::atomic<int> g_reads{0};
+std::atomic<int> g_failWith{0};
+std::atomic<int> g_goodReads{20};
+
+int failingReader(AVFormatContext *context, AVPacket *packet)
+{
+    if (++g_reads > g_goodReads)
+        return g_failWith.load();
+    return av_read_frame(context, packet);
+}
+
+// Decoded frames as packed RGB.
+QVector<QImage> decodedFrames(const QString &path, const QSize &size)
+{
+    const QByteArray raw =
+        MediaProbe::run(QStringLiteral("ffmpeg"),
+                        {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    QVector<QImage> frames;
+    const int bytes = size.width() * size.height() * 3;
+    for (int at = 0; bytes > 0 && at + bytes <= raw.size(); at += bytes)
+        frames << QImage(reinterpret_cast<const uchar *>(raw.constData() + at), size.width(),
+                         size.height(), size.width() * 3, QImage::Format_RGB888)
+                      .copy();
+    return frames;
+}
+
+bool near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 &&
+           qAbs(a.blue() - b.blue()) < 40;
+}
+} // namespace
+
+class TestNativeScreenRecorder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void deviceRect_data();
+    void deviceRect();
+    void recordsTheRegion_data();
+    void recordsTheRegion();
+    void stopBeforeTheFirstFrameFinishesTheFile_data();
+    void stopBeforeTheFirstFrameFinishesTheFile();
+    void readErrorEndsTheRecordingOnce_data();
+    void readErrorEndsTheRecordingOnce();
+    void areaPastTheScreenFailsToStart();
+    void warmUpFramesNeverReachTheFile_data();
+    void warmUpFramesNeverReachTheFile();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    SettingsHome m_home;
+    QTemporaryDir m_dir;
+};
+
+void TestNativeScreenRecorder::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    Globals::instance()->settings()->setUseAudioDevice(false);
+    Globals::instance()->settings()->setVideorecMaxFPS(30);
+    QCursor::setPos(1200, 700);
+}
+
+void TestNativeScreenRecorder::init()
+{
+    NativeScreenRecorder::setPacketReader(nullptr);
+    Globals::instance()->setAllowMovingVideorecFrame(true);
+}
+
+void TestNativeScreenRecorder::cleanup()
+{
+    NativeScreenRecorder::setPacketReader(nullptr);
+}
+
+void TestNativeScreenRecorder::deviceRect_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<double>("dpr");
+    QTest::addColumn<QRect>("device");
+    QTest::newRow("unscaled") << QRect(11, 21, 101, 51) << 1.0 << QRect(11, 21, 101, 51);
+    QTest::newRow("halves up") << QRect(11, 21, 101, 51) << 1.5 << QRect(17, 32, 152, 77);
+    QTest::newRow("double") << QRect(11, 21, 101, 51) << 2.0 << QRect(22, 42, 202, 102);
+}
+
+void TestNativeScreenRecorder::deviceRect()
+{
+    QFETCH(QRect, area);
+    QFETCH(double, dpr);
+    QFETCH(QRect, device);
+    QCOMPARE(NativeScreenRecorder::deviceRect(area, QPoint(), dpr), device);
+}
+
+void TestNativeScreenRecorder::recordsTheRegion_data()
+{
+    QTest::addColumn<bool>("allowMoving");
+    QTest::newRow("whole desktop grabbed") << true;
+    QTest::newRow("region grabbed") << false;
+}
+
+void TestNativeScreenRecorder::recordsTheRegion()
+{
+    QFETCH(bool, allowMoving);
+    Globals::instance()->setAllowMovingVideorecFrame(allowMoving);
+    Pattern pattern;
+    pattern.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pattern));
+    QTest::qWait(200);
+
+    // The pointer over the red half; the grab leaves it out, the recorder draws its arrow
+    // with the tip 2 px up and left of it.
+    QCursor::setPos(150 + 20, 100 + 60);
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
+    const QString file = path(QStringLiteral("region-%1.mp4").arg(allowMoving));
+    int code = 0;
+    // Region-relative: red left of x 100, blue right of it, the strip above y 40.
+    // Under a scale factor the file has the region's device pixels.
+    const double dpr = qApp->devicePixelRatio();
+    const auto device = [dpr](int v) { return qRound(v * dpr); };
+    QVERIFY(recorder.start(QRect(150, 100, 200, 120), file, &code, dpr));
+    QTest::qWait(2000);
+    recorder.stop();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(interrupted.count(), 0);
+    QCOMPARE(recorder.outputFileName(), file);
+
+    const QJsonObject probed = MediaProbe::probe(file);
+    const QJsonObject video = MediaProbe::stream(probed, QStringLiteral("video"));
+    QCOMPARE(video.value("width").toInt(), device(200));
+    QCOMPARE(video.value("height").toInt(), device(120));
+    const double duration =
+        probed.value("format").toObject().value("duration").toString().toDouble();
+    QVERIFY2(duration > 1.4 && duration < 2.6, qPrintable(QString::number(duration)));
+    QVERIFY(MediaProbe::topLevelBoxes(file).indexOf("moov") <
+            MediaProbe::topLevelBoxes(file).indexOf("mdat"));
+
+    const QVector<QImage> frames = decodedFrames(file, QSize(device(200), device(120)));
+    QVERIFY2(frames.size() >= 30, qPrintable(QString::number(frames.size())));
+    bool green = false;
+    bool yellow = false;
+    for (const QImage &frame : frames) {
+        QVERIFY(near(frame.pixelColor(device(50), device(80)), Qt::red));
+        QVERIFY(near(frame.pixelColor(device(150), device(80)), Qt::blue));
+        // The arrow: black edge from the tip down, white fill right of it, red left of it.
+        QVERIFY(near(frame.pixelColor(device(18 + 4), device(58 + 13)), Qt::white));
+        QVERIFY(qGray(frame.pixel(device(18 + 1), device(58 + 13))) > 180);
+        const int left = qGray(frame.pixel(device(18 - 1), device(58 + 13)));
+        QVERIFY2(left > 50 && left < 120, qPrintable(QString::number(left)));
+        const QColor strip = frame.pixelColor(device(100), device(20));
+        green = green || near(strip, Qt::green);
+        yellow = yellow || near(strip, Qt::yellow);
+        QVERIFY(near(strip, Qt::green) || near(strip, Qt::yellow));
+    }
+    QVERIFY(green && yellow);
+    QCursor::setPos(1200, 700);
+}
+
+void TestNativeScreenRecorder::stopBeforeTheFirstFrameFinishesTheFile_data()
+{
+    QTest::addColumn<bool>("waitsForPaint");
+    QTest::newRow("capture not begun") << true;
+    QTest::newRow("capture just begun") << false;
+}
+
+void TestNativeScreenRecorder::stopBeforeTheFirstFrameFinishesTheFile()
+{
+    QFETCH(bool, waitsForPaint);
+    Overlay overlay;
+    NativeScreenRecorder recorder(waitsForPaint ? &overlay : nullptr);
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
+    const QString file = path(QStringLiteral("early-%1.mp4").arg(waitsForPaint));
+    int code = 0;
+    QVERIFY(recorder.start(QRect(0, 0, 64, 64), file, &code, 1.0));
+    recorder.stop();
+    QVERIFY(finished.wait(10000));
+    QTest::qWait(200);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(interrupted.count(), 0);
+    // A complete file without pictures.
+    QVERIFY(MediaProbe::topLevelBoxes(file).contains("moov"));
+    const QJsonObject format = MediaProbe::probe(file).value("format").toObject();
+    QVERIFY(format.value("format_name").toString().contains("mp4"));
+    QVERIFY(MediaProbe::stream(MediaProbe::probe(file), "video").isEmpty());
+
+    // The recorder serves the next recording.
+    const QString next = path(QStringLiteral("after-early-%1.mp4").arg(waitsForPaint));
+    QVERIFY(recorder.start(QRect(0, 0, 64, 64), next, &code, 1.0));
+    if (waitsForPaint)
+        emit overlay.framePainted(QRect(0, 0, 64, 64));
+    QTest::qWait(scaledMs(1000));
+    recorder.stop();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(MediaProbe::stream(MediaProbe::probe(next), "video")
+                .value("nb_read_packets")
+                .toString()
+                .toInt() > 0);
+}
+
+void TestNativeScreenRecorder::readErrorEndsTheRecordingOnce_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::newRow("refused grab") << AVERROR(EACCES);
+    QTest::newRow("lost display") << AVERROR(EIO);
+}
+
+void TestNativeScreenRecorder::readErrorEndsTheRecordingOnce()
+{
+    QFETCH(int, error);
+    g_reads = 0;
+    g_goodReads = 20;
+    g_failWith = error;
+    NativeScreenRecorder::setPacketReader(failingReader);
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
+    const QString file = path(QStringLiteral("interrupted-%1.mp4").arg(-error));
+    int code = 0;
+    QVERIFY(recorder.start(QRect(0, 0, 64, 64), file, &code, 1.0));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(interrupted.count(), 1);
+    // The overlay stops on the interruption: nothing more happens.
+    recorder.stop();
+    QTest::qWait(300);
+    QCOMPARE(interrupted.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(g_reads.load(), 21);
+    const QJsonObject video = MediaProbe::stream(MediaProbe::probe(file), "video");
+    QCOMPARE(video.value("width").toInt(), 64);
+    // The frames before the error are kept (late ones may be dropped under load).
+    QVERIFY(video.value("nb_read_packets").toString().toInt() > 0);
+    QVERIFY(MediaProbe::topLevelBoxes(file).contains("moov"));
+}
+
+void TestNativeScreenRecorder::areaPastTheScreenFailsToStart()
+{
+    Globals::instance()->setAllowMovingVideorecFrame(false);
+    NativeScreenRecorder recorder;
+    QSignalSpy started(&recorder, &NativeScreenRecorder::aboutToStartCapture);
+    int code = 0;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QVERIFY(!recorder.start(QRect(screen.width() - 100, 0, 200, 100), path("past.mp4"), &code,
+                            qApp->devicePixelRatio()));
+    QVERIFY(code < 0);
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!QFile::exists(path("past.mp4")));
+}
+
+void TestNativeScreenRecorder::warmUpFramesNeverReachTheFile_data()
+{
+    QTest::addColumn<int>("captured");
+    QTest::addColumn<int>("encoded");
+    QTest::newRow("four, all warm-up") << 4 << 0;
+    QTest::newRow("five, the first at 0") << 5 << 1;
+}
+
+// The grab ends after a known number of frames, each one packet of x11grab.
+void TestNativeScreenRecorder::warmUpFramesNeverReachTheFile()
+{
+    QFETCH(int, captured);
+    QFETCH(int, encoded);
+    g_reads = 0;
+    g_goodReads = captured;
+    g_failWith = AVERROR(EIO);
+    NativeScreenRecorder::setPacketReader(failingReader);
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    const QString file = path(QStringLiteral("warmup-%1.mp4").arg(captured));
+    int code = 0;
+    QVERIFY(recorder.start(QRect(0, 0, 64, 64), file, &code, 1.0));
+    QVERIFY(finished.wait(10000));
+    const QVector<qint64> times = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
+    QCOMPARE(times.size(), encoded);
+    if (encoded > 0)
+        QCOMPARE(times.first(), 0);
+}
+
+QTEST_MAIN(TestNativeScreenRecorder)
+#include "tst_nativescreenrecorder.moc"
