@@ -18,3 +18,5 @@ target_link_libraries(bench_captureframe PRIVATE tavo_all)
 tavo_test(tst_capturesave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capturesave.cpp
           ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h
           LIBS tavo_all LABELS capture TIMEOUT 90 XVFB 1920x1080 ENV QT_SCALE_FACTOR=1.5)
+# Both drag with xdotool under tight time windows: they run one after the other.
+set_tests_properties(tst_captureframe tst_capturesave PROPERTIES RESOURCE_LOCK capture_drags)
