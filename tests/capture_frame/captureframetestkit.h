@@ -101,4 +101,17 @@ inline void clearHintCounters(int value)
     settings.setValue(QStringLiteral("hoverPrevAreaNotificationCount"), value);
 }
 
+// Cancels an open overlay, waits until it is gone and checks the next one is made (the
+// event loop makes it).
+inline void closeOpenOverlay()
+{
+    QPointer<CaptureFrame> old = Globals::instance()->captureFrame();
+    if (old && old->isVisible()) {
+        old->onCancel();
+        QTRY_VERIFY(old.isNull());
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(Globals::instance()->captureFrame());
+}
+
 } // namespace overlaykit

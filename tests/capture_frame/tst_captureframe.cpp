@@ -118,14 +118,9 @@ private slots:
     {
         CaptureFrame::setGrabSource({});
         setScreenListSource({});
-        QPointer<CaptureFrame> old = frame();
-        if (old && old->isVisible()) {
-            old->onCancel();
-            QTRY_VERIFY(old.isNull());
-        }
-        // The next overlay is made from the event loop.
-        QCoreApplication::processEvents();
-        QVERIFY(frame());
+        overlaykit::closeOpenOverlay();
+        if (QTest::currentTestFailed())
+            return;
         Globals::instance()->setLastSelectedArea(QRect(), false);
         Globals::instance()->setLastSelectedArea(QRect(), true);
         frame()->setLastScreenshotArea(QRect());

@@ -101,14 +101,9 @@ private slots:
     {
         CaptureFrame::setGrabSource({});
         setScreenListSource({});
-        QPointer<CaptureFrame> old = frame();
-        if (old && old->isVisible()) {
-            old->onCancel();
-            QTRY_VERIFY(old.isNull());
-        }
-        // The next overlay is made from the event loop.
-        QCoreApplication::processEvents();
-        QVERIFY(frame());
+        overlaykit::closeOpenOverlay();
+        if (QTest::currentTestFailed())
+            return;
     }
 
     // The pixelator reads the grab at the overlay's logical size: each block of 8 logical

@@ -206,13 +206,7 @@ private slots:
     {
         for (InfoDialog *box : openErrorBoxes())
             box->close();
-        QPointer<CaptureFrame> old = frame();
-        if (old && old->isVisible()) {
-            old->onCancel();
-            QTRY_VERIFY(old.isNull());
-        }
-        QCoreApplication::processEvents();
-        QVERIFY(frame());
+        overlaykit::closeOpenOverlay();
     }
 
     // Ctrl+S writes exactly the chosen device pixels with the drawn rectangle and no
