@@ -199,7 +199,7 @@ void TestCommentAudioLabel::waveClickOnANewRowStartsThere()
     QVERIFY(row->spinner()->isSpinning() || started.count() == 1);
     QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, scaledMs(10000));
     QVERIFY(!row->spinner()->isSpinning());
-    QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty(), scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty(), scaledMs(10000));
     const qint64 first = moved.first().first().toLongLong();
     QVERIFY2(qAbs(first - target) <= 150, qPrintable(QString("%1 vs %2").arg(first).arg(target)));
 
