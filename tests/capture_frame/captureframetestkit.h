@@ -2,6 +2,7 @@
 
 #include "api/apiconstants.h"
 #include "app/globals.h"
+#include "app/trayactions.h"
 #include "app/uimetrics.h"
 #include "capture_frame/captureframe.h"
 #include "processrunner.h"
@@ -99,6 +100,16 @@ inline void clearHintCounters(int value)
     settings.beginGroup(QStringLiteral("ScreenshotMode"));
     settings.setValue(QStringLiteral("clickDragNotificationCount"), value);
     settings.setValue(QStringLiteral("hoverPrevAreaNotificationCount"), value);
+}
+
+// Opens the overlay through the tray's "Make screenshot" and waits until it shows.
+inline void openFromTray()
+{
+    QCoreApplication::processEvents();
+    QVERIFY(Globals::instance()->captureFrame());
+    Globals::instance()->trayActions()->makeScreenshot()->trigger();
+    QTRY_VERIFY(Globals::instance()->captureFrame()->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(Globals::instance()->captureFrame()));
 }
 
 // Cancels an open overlay, waits until it is gone and checks the next one is made (the

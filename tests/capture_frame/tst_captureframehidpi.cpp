@@ -47,15 +47,6 @@ class TestCaptureFrameHiDpi : public QObject
 
     CaptureFrame *frame() { return Globals::instance()->captureFrame(); }
 
-    void openFromTray()
-    {
-        QCoreApplication::processEvents();
-        QVERIFY(frame());
-        Globals::instance()->trayActions()->makeScreenshot()->trigger();
-        QTRY_VERIFY(frame()->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(frame()));
-    }
-
     // A drag by xdotool between logical points; Shift held from before the press.
     void drag(const QPoint &from, const QPoint &mid, const QPoint &to, bool shift)
     {

@@ -117,15 +117,6 @@ class TestCaptureSave : public QObject
     CaptureFrame *frame() { return Globals::instance()->captureFrame(); }
     Settings *settings() { return Globals::instance()->settings(); }
 
-    void openFromTray()
-    {
-        QCoreApplication::processEvents();
-        QVERIFY(frame());
-        Globals::instance()->trayActions()->makeScreenshot()->trigger();
-        QTRY_VERIFY(frame()->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(frame()));
-    }
-
     // Opens the overlay and chooses the 101x51 region at logical (11, 21) by a drag.
     void chooseRegion()
     {
