@@ -4,6 +4,7 @@
 #include "messagecapture.h"
 #include "standinservice.h"
 
+#include "app/globals.h"
 #include "app/uimetrics.h"
 #include "model/commentfile.h"
 
@@ -100,6 +101,13 @@ CommentFile *attachment(qint64 id, const QString &url, int duration, const QJson
                                {"audio_wave_form", wave},
                                {"info", info}});
     return file;
+}
+
+void tearDown(StandInService &service)
+{
+    Globals::instance()->shutdown();
+    service.stop();
+    MessageCapture::uninstall();
 }
 
 } // namespace MediaTestKit

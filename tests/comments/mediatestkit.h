@@ -14,6 +14,9 @@ namespace MediaTestKit {
 
 // Resources, icon font, 15-pixel base font at 100 %, every message captured.
 void setUp();
+// The end of a test case: requests still in flight end, the stand-in stops and the
+// message capture goes.
+void tearDown(StandInService &service);
 // Makes the clips once per run (a 3-s H.264/AAC MP4 and a 4-s Ogg Opus); false when
 // ffmpeg failed.
 bool makeClips(const QString &folder);

@@ -90,9 +90,7 @@ void TestCommentAudioLabel::init()
 
 void TestCommentAudioLabel::cleanupTestCase()
 {
-    Globals::instance()->shutdown();
-    m_service.stop();
-    MessageCapture::uninstall();
+    MediaTestKit::tearDown(m_service);
 }
 
 std::unique_ptr<CommentAudioLabel> TestCommentAudioLabel::playingRow(qint64 id, const QString &url,

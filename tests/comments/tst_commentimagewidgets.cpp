@@ -146,9 +146,7 @@ void TestCommentImageWidgets::cleanup()
 
 void TestCommentImageWidgets::cleanupTestCase()
 {
-    Globals::instance()->shutdown();
-    m_service.stop();
-    MessageCapture::uninstall();
+    MediaTestKit::tearDown(m_service);
 }
 
 std::unique_ptr<InteractiveViewer> TestCommentImageWidgets::shownViewer(ManualDelays *delays,

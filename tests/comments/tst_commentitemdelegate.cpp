@@ -132,9 +132,7 @@ void TestCommentItemDelegate::cleanup()
 
 void TestCommentItemDelegate::cleanupTestCase()
 {
-    Globals::instance()->shutdown();
-    m_service.stop();
-    MessageCapture::uninstall();
+    MediaTestKit::tearDown(m_service);
 }
 
 Comment *TestCommentItemDelegate::comment(const QJsonObject &json)

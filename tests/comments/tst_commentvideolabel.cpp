@@ -112,9 +112,7 @@ void TestCommentVideoLabel::cleanup()
 
 void TestCommentVideoLabel::cleanupTestCase()
 {
-    Globals::instance()->shutdown();
-    m_service.stop();
-    MessageCapture::uninstall();
+    MediaTestKit::tearDown(m_service);
 }
 
 std::unique_ptr<CommentVideoLabel> TestCommentVideoLabel::shownLabel(const QString &url)
