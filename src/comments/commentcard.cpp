@@ -9,6 +9,7 @@
 #include "settings/options.h"
 #include "widgets/pixmaputils.h"
 
+#include <QCache>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,10 +44,8 @@ int composerOffset(bool *typing)
 }
 
 // The bottom of the card, with rounded lower corners, below a composer of height e.
-void drawLastSlice(QPainter &p, const QRect &k, double r)
+void drawLastSlice(QPainter &p, const QRect &k, double r, bool typing, int e)
 {
-    bool typing = false;
-    const int e = composerOffset(&typing);
     const double bottom = k.top() + e - 1 + 2 * r;
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
@@ -88,6 +87,87 @@ void drawFirstSlice(QPainter &p, const QRect &k, double r)
     p.drawPath(path);
     p.restore();
 }
+
+// Everything a slice's shadow and white card depend on.
+struct SliceKey
+{
+    QSize pixels;
+    QRect card; // relative to the band
+    bool first;
+    bool last;
+    bool typing;
+    int composerOffset;
+    int radius;
+    double ratio;
+    int scale;
+    QRgb pen;
+    double penWidth;
+    int penStyle;
+
+    bool operator==(const SliceKey &o) const
+    {
+        return pixels == o.pixels && card == o.card && first == o.first && last == o.last &&
+               typing == o.typing && composerOffset == o.composerOffset && radius == o.radius &&
+               qFuzzyCompare(ratio, o.ratio) && scale == o.scale && pen == o.pen &&
+               qFuzzyCompare(penWidth + 1, o.penWidth + 1) && penStyle == o.penStyle;
+    }
+};
+
+uint qHash(const SliceKey &k, uint seed = 0)
+{
+    return ::qHash(k.pixels.width(), seed) ^ ::qHash(k.pixels.height() << 8, seed) ^
+           ::qHash(k.card.left() + (k.card.width() << 12), seed) ^
+           ::qHash(k.card.top() + (k.card.height() << 12), seed) ^
+           ::qHash(int(k.first) | int(k.last) << 1 | int(k.typing) << 2 | k.radius << 3, seed) ^
+           ::qHash(k.composerOffset, seed) ^ ::qHash(k.pen, seed);
+}
+
+struct CardShadow
+{
+    QImage blurred;
+    QImage card;
+};
+
+// Rows of one height share their slice; blurring each new row again made first paints slow.
+CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &pen)
+{
+    static QCache<SliceKey, CardShadow> cache(24 * 1024); // KiB
+    if (const CardShadow *hit = cache.object(key))
+        return *hit;
+    const QRect &b = slice.band;
+    const QRect &k = slice.card;
+    const double ratio = key.ratio;
+    QImage sliceImage = transparentImage(key.pixels + QSize(uiMetric(10), uiMetric(10)), ratio);
+    {
+        QPainter p(&sliceImage);
+        p.translate(-b.topLeft());
+        p.setPen(pen);
+        if (slice.last) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            drawLastSlice(p, k, slice.radius, key.typing, key.composerOffset);
+        } else if (slice.first) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            drawFirstSlice(p, k, slice.radius);
+        } else {
+            p.fillRect(QRect(QPoint(k.left(), k.top() - uiMetric(10)),
+                             QPoint(k.right(), k.bottom() + uiMetric(10))),
+                       Qt::white);
+        }
+    }
+    auto *shadow = new CardShadow;
+    shadow->blurred = transparentImage(key.pixels, ratio);
+    shadow->card = sliceImage.copy();
+    {
+        QPainter p(&shadow->blurred);
+        qt_blurImage(&p, sliceImage, uiMetric(9), false, true);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRect(QPoint(0, 0), shadow->blurred.size() / ratio), shadowColour);
+    }
+    const int cost = int((shadow->blurred.sizeInBytes() + shadow->card.sizeInBytes()) / 1024) + 1;
+    const CardShadow result = *shadow;
+    cache.insert(key, shadow, cost); // deletes it when larger than the whole cache
+    return result;
+}
 } // namespace
 
 void drawCard(const CardSlice &slice, QPainter *painter)
@@ -95,40 +175,30 @@ void drawCard(const CardSlice &slice, QPainter *painter)
     if (!painter)
         return;
     const QRect &b = slice.band;
-    const QRect &k = slice.card;
     const double ratio = slice.ratio > 0 ? slice.ratio : 1.0;
     const QSize bandPixels(int(std::lround(b.width() * ratio)),
                            int(std::lround(b.height() * ratio)));
     if (!slice.top && bandPixels.width() > 0 && bandPixels.height() > 0) {
-        QImage sliceImage = transparentImage(bandPixels + QSize(uiMetric(10), uiMetric(10)), ratio);
-        {
-            QPainter p(&sliceImage);
-            p.translate(-b.topLeft());
-            p.setPen(painter->pen());
-            if (slice.last) {
-                p.setCompositionMode(QPainter::CompositionMode_Source);
-                drawLastSlice(p, k, slice.radius);
-            } else if (slice.first) {
-                p.setCompositionMode(QPainter::CompositionMode_Source);
-                drawFirstSlice(p, k, slice.radius);
-            } else {
-                p.fillRect(QRect(QPoint(k.left(), k.top() - uiMetric(10)),
-                                 QPoint(k.right(), k.bottom() + uiMetric(10))),
-                           Qt::white);
-            }
-        }
-        QImage blurred = transparentImage(bandPixels, ratio);
-        const QImage unchanged = sliceImage.copy();
-        {
-            QPainter p(&blurred);
-            qt_blurImage(&p, sliceImage, uiMetric(9), false, true);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(QRect(QPoint(0, 0), blurred.size() / ratio), shadowColour);
-        }
-        painter->drawImage(b.topLeft(), blurred);
-        painter->drawImage(b.topLeft(), unchanged);
+        bool typing = false;
+        const int offset = slice.last ? composerOffset(&typing) : 0;
+        const SliceKey key{bandPixels,
+                           slice.card.translated(-b.topLeft()),
+                           slice.first,
+                           slice.last,
+                           typing,
+                           offset,
+                           slice.radius,
+                           ratio,
+                           uiMetric(100),
+                           painter->pen().color().rgba(),
+                           painter->pen().widthF(),
+                           int(painter->pen().style())};
+        const CardShadow shadow = cardShadow(key, slice, painter->pen());
+        painter->drawImage(b.topLeft(), shadow.blurred);
+        painter->drawImage(b.topLeft(), shadow.card);
     }
 
+    const QRect &k = slice.card;
     const int type = slice.info.item.type;
     if (!slice.info.firstRow && slice.info.unread && type != CommentItem::Bottom &&
         type != CommentItem::Top)

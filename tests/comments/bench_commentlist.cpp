@@ -16,6 +16,9 @@
 #include <QJsonObject>
 #include <QScrollBar>
 #include <QTextStream>
+#include <QWindow>
+
+#include <ctime>
 
 static QJsonArray makeComments(int count)
 {
@@ -45,6 +48,14 @@ static QJsonArray makeComments(int count)
     return comments;
 }
 
+// CPU time of this process: beside the wall time, it shows what a loaded machine hides.
+static double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -66,20 +77,26 @@ int main(int argc, char **argv)
     view.setItemDelegate(delegate);
     view.resize(1100, 800);
     view.show();
+    QElapsedTimer exposing;
+    exposing.start();
+    while (!(view.windowHandle() && view.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
+        app.processEvents(QEventLoop::AllEvents, 50);
     app.processEvents();
 
     QTextStream out(stdout);
     QElapsedTimer timer;
     timer.start();
+    double cpu = cpuMs();
     view.setModel(&model);
     view.doItemsLayout();
     view.viewport()->repaint();
     out << model.rowCount() << " rows of 1000 comments: measuring all rows and the first paint: "
-        << timer.nsecsElapsed() / 1e6 << " ms\n";
+        << timer.nsecsElapsed() / 1e6 << " ms (CPU " << cpuMs() - cpu << " ms)\n";
 
     QScrollBar *bar = view.verticalScrollBar();
     int frames = 0;
     qint64 total = 0;
+    cpu = cpuMs();
     for (int y = 0; y < bar->maximum() && frames < 2000; y += 60) {
         timer.restart();
         bar->setValue(y);
@@ -88,9 +105,11 @@ int main(int argc, char **argv)
         ++frames;
     }
     out << "scrolling: " << frames << " frames of 60 px, " << total / 1e6 / qMax(1, frames)
-        << " ms per frame (rows painted for the first time included)\n";
+        << " ms per frame (CPU " << (cpuMs() - cpu) / qMax(1, frames)
+        << " ms; rows painted for the first time included)\n";
     frames = 0;
     total = 0;
+    cpu = cpuMs();
     for (int y = bar->maximum(); y > 0 && frames < 2000; y -= 60) {
         timer.restart();
         bar->setValue(y);
@@ -99,7 +118,7 @@ int main(int argc, char **argv)
         ++frames;
     }
     out << "scrolling back over painted rows: " << total / 1e6 / qMax(1, frames)
-        << " ms per frame\n";
+        << " ms per frame (CPU " << (cpuMs() - cpu) / qMax(1, frames) << " ms)\n";
     Globals::instance()->shutdown();
     return 0;
 }

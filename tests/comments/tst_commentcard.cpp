@@ -82,6 +82,8 @@ private slots:
     void cardShapes_data();
     void cardShapes();
     void composerLineBelowTheLastComment();
+    void slicesOfOneShapeAgreeWherePainted_data();
+    void slicesOfOneShapeAgreeWherePainted();
     void readMarkOnOwnCommentsOnly_data();
     void readMarkOnOwnCommentsOnly();
     void selectionAcrossRows();
@@ -275,6 +277,48 @@ void TestCommentCard::composerLineBelowTheLastComment()
     QCOMPARE(plain.pixelColor(150, 12), QColor(Qt::white));
     QVERIFY(plain.pixelColor(150, 10 + 40 - uiMetric(4)) != QColor(Qt::white));
     QCOMPARE(countPixels(plain, plain.rect(), [&](QColor c) { return c == line; }), 0);
+}
+
+void TestCommentCard::slicesOfOneShapeAgreeWherePainted_data()
+{
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<bool>("last");
+    QTest::addColumn<int>("whiteY"); // a line inside the card of this shape
+    const int radius = uiMetric(1) + uiMetric(3);
+    QTest::newRow("middle") << false << false << 40;
+    QTest::newRow("first") << true << false << 10 + 2 * radius + 3;
+    QTest::newRow("last") << false << true << 12;
+}
+
+// Slices are drawn once per shape and reused: the same shape lower down gives the same
+// pixels, and a narrower card is drawn narrower, never from the wider one.
+void TestCommentCard::slicesOfOneShapeAgreeWherePainted()
+{
+    QFETCH(bool, first);
+    QFETCH(bool, last);
+    QFETCH(int, whiteY);
+    const auto draw = [&](QImage &image, const QRect &band, const QRect &card) {
+        CardSlice slice;
+        slice.first = first;
+        slice.last = last;
+        slice.radius = uiMetric(1) + uiMetric(3);
+        slice.band = band;
+        slice.card = card;
+        QPainter painter(&image);
+        painter.setPen(Qt::white);
+        painter.setBrush(Qt::white);
+        CommentCard::drawCard(slice, &painter);
+    };
+    QImage image = canvas(QSize(300, 300));
+    draw(image, QRect(0, 0, 300, 80), QRect(20, 10, 260, 60));
+    draw(image, QRect(0, 100, 300, 80), QRect(20, 110, 260, 60));
+    QCOMPARE(image.copy(0, 100, 300, 80), image.copy(0, 0, 300, 80));
+
+    QImage narrow = canvas(QSize(300, 80));
+    draw(narrow, QRect(0, 0, 300, 80), QRect(20, 10, 200, 60));
+    QCOMPARE(narrow.pixelColor(150, whiteY), QColor(Qt::white));
+    QVERIFY(narrow.pixelColor(250, whiteY) != QColor(Qt::white));
+    QCOMPARE(image.pixelColor(250, whiteY), QColor(Qt::white));
 }
 
 void TestCommentCard::readMarkOnOwnCommentsOnly_data()
