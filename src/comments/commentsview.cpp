@@ -163,6 +163,17 @@ void CommentsView::mouseReleaseEvent(QMouseEvent *event)
     QListView::mouseReleaseEvent(event);
 }
 
+// The window system turns a quick second press into a double click, which the item view
+// would take as activation: here it is the second press that selects everything.
+void CommentsView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, event->localPos(), event->windowPos(),
+                      event->screenPos(), event->button(), event->buttons(), event->modifiers(),
+                      event->source());
+    mousePressEvent(&press);
+    event->setAccepted(press.isAccepted());
+}
+
 void CommentsView::wheelEvent(QWheelEvent *event)
 {
     m_wheelScrolling = true;

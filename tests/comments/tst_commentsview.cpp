@@ -10,8 +10,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
@@ -35,6 +38,22 @@ void send(QWidget *w, QEvent::Type type, const QPoint &at, Qt::MouseButton butto
                   held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
+
+// Runs while this process goes on handling its events, as a user's program does.
+bool xdotool(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), args);
+    if (!process.waitForStarted(5000))
+        return false;
+    QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QStringList pointerTo(QPoint global)
+{
+    return {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())};
+}
 } // namespace
 
 // The comment list's selection across rows and its copy, over a list of text rows.
@@ -57,6 +76,7 @@ private slots:
     void wheelFlagLastsUntilTheTimerEnds();
     void joiningRule();
     void captionsAreCopiedWithTheText();
+    void realPointerAndKeys();
 
 private:
     QPoint inRow(int row, const QString &before) const;
@@ -321,4 +341,57 @@ void TestCommentsView::captionsAreCopiedWithTheText()
                      "after the video"));
     QVERIFY(m_view->verticalScrollBar()->value() == 0);
     m_view->setModel(m_model);
+}
+
+// The same selection and copy through the X server: a drag and a quick double click made
+// by xdotool, and Ctrl+C typed on the keyboard, on the view's own clock.
+void TestCommentsView::realPointerAndKeys()
+{
+    QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is needed");
+    QElapsedTimer clock;
+    clock.start();
+    m_view->setClock([&clock] { return clock.elapsed(); });
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view));
+    QWidget *vp = m_view->viewport();
+    const auto global = [vp](QPoint at) { return vp->mapToGlobal(at); };
+    const auto copyByKeyboard = [] { return xdotool({"key", "--clearmodifiers", "ctrl+c"}); };
+
+    // Drag from row 2 to row 5.
+    QVERIFY(xdotool(pointerTo(global(inRow(2, "row 2 fi"))) + QStringList{"mousedown", "1"}));
+    QTRY_VERIFY(m_view->isSelecting());
+    QTest::qWait(400); // past the double-press window
+    QVERIFY(xdotool(pointerTo(global(inRow(4, "row 4 ")))));
+    QVERIFY(xdotool(pointerTo(global(inRow(5, "row 5 fi"))) + QStringList{"mouseup", "1"}));
+    QTRY_VERIFY(m_view->isSelectionFinished());
+    QCOMPARE(m_view->firstSelectedRow(), 2);
+    QCOMPARE(m_view->lastSelectedRow(), 5);
+    QVERIFY(copyByKeyboard());
+    QTRY_COMPARE(QApplication::clipboard()->text(),
+                 QString("first words here\nrow 3 first words here\nrow 4 first words here\n"
+                         "row 5 first"));
+
+    // A press beside a read comment neither selects nor copies.
+    m_view->resetSelection();
+    QApplication::clipboard()->setText("kept");
+    const QPoint besideRead(m_view->commentColumn().left() - 10,
+                            m_view->visualRect(m_model->index(3, 0)).center().y());
+    QVERIFY(xdotool(pointerTo(global(besideRead)) + QStringList{"click", "1"}));
+    QTest::qWait(100);
+    QVERIFY(!m_view->isSelecting());
+    QVERIFY(copyByKeyboard());
+    QTest::qWait(200);
+    QCOMPARE(QApplication::clipboard()->text(), QString("kept"));
+
+    // Two presses 120 ms apart select every comment; the copy holds all their text.
+    QVERIFY(xdotool(pointerTo(global(inRow(2, "row 2 fi"))) +
+                    QStringList{"click", "--repeat", "2", "--delay", "120", "1"}));
+    QTRY_COMPARE(m_view->firstSelectedRow(), 0);
+    QCOMPARE(m_view->lastSelectedRow(), rowCount - 1);
+    QVERIFY(copyByKeyboard());
+    QStringList expected;
+    for (int row = 1; row < rowCount; ++row)
+        expected << rowText(row);
+    QTRY_COMPARE(QApplication::clipboard()->text(), expected.join('\n'));
+    QCOMPARE(m_view->verticalScrollBar()->value(), 0);
 }
