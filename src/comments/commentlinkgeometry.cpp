@@ -76,6 +76,11 @@ void fillRects(CommentRowLinks *links, const QString &html, int width, const QFo
         }
         if (shown != wanted)
             continue;
+        // ...and they are that link's letters.
+        QTextCursor first(doc.get());
+        first.setPosition(start + 1);
+        if (first.charFormat().anchorHref() != link.url)
+            continue;
         link.rects = rangeRects(doc.get(), start, end);
     }
 }
