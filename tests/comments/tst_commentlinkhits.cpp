@@ -41,8 +41,8 @@ struct Probe
 
 bool isBlankLetter(QChar c)
 {
-    return c.isSpace() || c.category() == QChar::Other_Format ||
-           c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+    return c.isSpace() || c.category() == QChar::Other_Format || c == QChar::ParagraphSeparator ||
+           c == QChar::LineSeparator;
 }
 
 // The middle of every visible letter and a point past the end of every line, with the
@@ -123,10 +123,9 @@ void TestCommentLinkHits::everyLetterHitsItsLink_data()
         << QString::fromUtf8("<div>a<a href=\"https://a.test/z\">\u200b</a>b "
                              "<a href=\"https://a.test/zw\">x\u200by</a></div>")
         << QStringList{"https://a.test/zw"} << 1;
-    QTest::newRow("two paragraphs")
-        << "<p>first <a href=\"https://a.test/p1\">one</a></p><p><a "
-           "href=\"https://a.test/p2\">two</a> second</p>"
-        << QStringList{"https://a.test/p1", "https://a.test/p2"} << 1;
+    QTest::newRow("two paragraphs") << "<p>first <a href=\"https://a.test/p1\">one</a></p><p><a "
+                                       "href=\"https://a.test/p2\">two</a> second</p>"
+                                    << QStringList{"https://a.test/p1", "https://a.test/p2"} << 1;
 }
 
 void TestCommentLinkHits::everyLetterHitsItsLink()
@@ -149,7 +148,8 @@ void TestCommentLinkHits::everyLetterHitsItsLink()
     for (const Probe &p : all) {
         opened.clear();
         const bool hit = delegate.hitTestLinks(textRect, table, p.point, true, option, item, 3);
-        const QString got = hit && !opened.isEmpty() ? opened.first().first().toString() : QString();
+        const QString got =
+            hit && !opened.isEmpty() ? opened.first().first().toString() : QString();
         QVERIFY2(got == p.expected, qPrintable(QStringLiteral("at %1,%2: got '%3', Qt finds '%4'")
                                                    .arg(p.point.x())
                                                    .arg(p.point.y())
