@@ -629,16 +629,28 @@ void CommentClicksTest::moveOntoNewRowOnlyHovers()
                   comment(3, otherId, "<div data-uid=\"b\">Second words</div>")}));
     const int first = rowOf(1);
     const int third = rowOf(3);
+    // Inside the reply button, clear of its glyph and rounded corners.
+    const int side = view()->fontMetrics().height() + uiMetric(10);
+    const QPoint replyFill = replyPoint(third) - QPoint(side / 2 - 5, side / 2 - 5);
+    auto replyColour = [&] {
+        QApplication::processEvents();
+        return view()->viewport()->grab(QRect(replyFill, QSize(1, 1))).toImage().pixelColor(0, 0);
+    };
     QVERIFY(hoverAt(bubble(first).center()));
     QCOMPARE(delegate()->hoverIndex().row(), first);
+    QCOMPARE(replyColour(), QColor(Qt::white));
     // Straight onto the star of another row: it becomes the hovered row, nothing more.
     QVERIFY(moveTo(starPoint(third)));
     QCOMPARE(delegate()->hoverIndex().row(), third);
     QVERIFY(!delegate()->hasHoverTarget());
     QCOMPARE(view()->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(replyColour(), QColor(0xec, 0xec, 0xec));
     QVERIFY(moveTo(starPoint(third) + QPoint(1, 0)));
     QVERIFY(delegate()->hasHoverTarget());
     QCOMPARE(view()->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    // Over the reply button it darkens.
+    QVERIFY(hoverAt(replyPoint(third)));
+    QCOMPARE(replyColour(), QColor(0xe0, 0xe0, 0xe0));
 }
 
 void CommentClicksTest::ownCommentsHaveNoButtons()
