@@ -20,6 +20,7 @@ class AppInitAPI;
 class ClickableLabel;
 class Company;
 class CommentsAPI;
+struct CommentItem;
 class CommentItemCacheDelegate;
 class CommentsModel;
 class CurrentTaskBar;
@@ -155,6 +156,7 @@ protected:
 
 private:
     friend class MainFormTest;
+    friend class CommentClicksTest;
 
     // ---- Shell (mainform.cpp) ----
     void setUpLeftPane();
@@ -255,6 +257,12 @@ private:
     void resetCommentList();
     void reloadComments();
     bool isShownTicket(qint64 ticketId) const;
+    // Clicks on comment rows (mainform_commentrows.cpp).
+    void setUpCommentRowActions();
+    void onCommentRead(const CommentItem &item);
+    void onCommentStar(const CommentItem &item);
+    void openCommentMedia(const CommentItem &item);
+    void setTicketStar(int ticketId, bool starred);
     // Ticket header (mainform_header.cpp).
     void fillHeader(const Ticket *ticket);
     void setHeaderRights();

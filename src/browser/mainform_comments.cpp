@@ -97,6 +97,7 @@ void MainForm::setUpCommentsPage()
         [this](const QModelIndex &first) { m_commentsDelegate->invalidateComment(first.row()); });
     connect(m_commentsDelegate, &CommentItemCacheDelegate::commentHyperlinkActivated, this,
             &MainForm::openCommentLink);
+    setUpCommentRowActions();
 
     if (SocketIO *socket = Globals::instance()->socket()) {
         connect(socket, &SocketIO::newIssueCommentRequested, this,

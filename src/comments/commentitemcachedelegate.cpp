@@ -136,7 +136,15 @@ void CommentItemCacheDelegate::clearCaches()
 {
     m_sizeCache.clear();
     m_pixmapCache.clear();
+    m_linkRects.clear();
+    clearHover();
     deletePlayers();
+}
+
+void CommentItemCacheDelegate::dropRowPicture(int row) const
+{
+    m_pixmapCache.remove(row);
+    m_linkRects.remove(row);
 }
 
 void CommentItemCacheDelegate::deletePlayers()
@@ -154,7 +162,7 @@ void CommentItemCacheDelegate::deletePlayers()
 void CommentItemCacheDelegate::invalidateComment(int row)
 {
     m_sizeCache.remove(row);
-    m_pixmapCache.remove(row);
+    dropRowPicture(row);
 }
 
 int CommentItemCacheDelegate::cachedTextHeight(int row, const QString &html, int width,
@@ -530,7 +538,7 @@ QWidget *CommentItemCacheDelegate::ensureVideoPlayer(const RowContext &c, const 
         return existing;
     delete m_players.take(c.row);
     qCInfo(lcCommentRows) << "lazy-creating video player";
-    m_pixmapCache.remove(c.row);
+    dropRowPicture(c.row);
     CommentFile *file = c.item.attachment;
     auto *player = new CommentVideoLabel(file->fileUrl(), c.item.comment->idUser(),
                                          c.item.comment->dtaCreate(), c.view->viewport());
@@ -673,7 +681,7 @@ void CommentItemCacheDelegate::paintBottom(const RowContext &c) const
     auto it = m_pixmapCache.constFind(c.row);
     if (it != m_pixmapCache.constEnd() &&
         qRound(it.value().height() / it.value().devicePixelRatioF()) != c.r.height())
-        m_pixmapCache.remove(c.row);
+        dropRowPicture(c.row);
     drawCached(c, {});
 }
 
@@ -716,14 +724,8 @@ void CommentItemCacheDelegate::paintCommon(const RowContext &c) const
     }
 
     CommentComposer *composer = CommentComposer::current();
-    const int t = c.item.type;
-    const int ownId =
-        Globals::instance()->options() ? Globals::instance()->options()->user()->id() : 0;
-    const bool buttons =
-        !c.view->isWheelScrolling() && c.item.comment && c.item.comment->idUser() != ownId &&
-        m_hoverIndex.isValid() && m_hoverIndex.row() == c.row && t != CommentItem::Header &&
-        t != CommentItem::Notice && t != CommentItem::Bottom && t != CommentItem::Top &&
-        t != CommentItem::Edited && (t != CommentItem::Text || !c.item.html.isEmpty());
+    const bool buttons = !c.view->isWheelScrolling() && m_hoverIndex.isValid() &&
+                         m_hoverIndex.row() == c.row && hasButtons(c.item);
     if (buttons) {
         const int f = c.option.fontMetrics.height();
         const qreal shift = m(25) / 2 + m(8) + (m(2) % 2 ? 0.5 : 0.0);

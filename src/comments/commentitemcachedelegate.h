@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comments/commentitem.h"
+#include "comments/commentlink.h"
 
 #include <QHash>
 #include <QModelIndex>
@@ -28,6 +29,19 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // Follows the pointer over the rows (hovered row, buttons, media, links) and turns a
+    // left-button release into one of the signals below.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    // The last move found a reply or star button, a picture or video, or a link.
+    bool hasHoverTarget() const;
+    // Whether point lies on a link of links laid out in the text rectangle t of the row;
+    // with emitLink, emits commentHyperlinkActivated with its address first. The
+    // rectangles come from the row's kept ones, computed when missing.
+    bool hitTestLinks(const QRect &t, const CommentRowLinks &links, const QPoint &point,
+                      bool emitLink, const QStyleOptionViewItem &option, const CommentItem &item,
+                      int row);
 
     void clearCaches();
     void deletePlayers();
@@ -37,9 +51,11 @@ public:
     QWidget *player(int row) const { return m_players.value(row); }
     int playerCount() const { return m_players.size(); }
     bool hasCachedPicture(int row) const { return m_pixmapCache.contains(row); }
+    bool hasLinkRects(int row) const { return m_linkRects.contains(row); }
     bool hasCachedSize(int row) const { return m_sizeCache.contains(row); }
     // The hovered row, which shows the reply and star buttons.
     void setHoverIndex(const QModelIndex &index) { m_hoverIndex = index; }
+    QModelIndex hoverIndex() const { return m_hoverIndex; }
 
     // The text width of a row at depth: the bubble's width, where rows are laid out.
     static int textWidth(int depth);
@@ -53,8 +69,24 @@ signals:
 
 private:
     struct RowContext;
+    struct Regions;
+    // The links of one row with their rectangles, kept as long as the row's picture.
+    struct LinkRects
+    {
+        QString html;
+        int width = 0;
+        QString fontKey;
+        CommentRowLinks links;
+    };
 
     CommentsView *view() const;
+    // The row's picture and what was measured on it go together.
+    void dropRowPicture(int row) const;
+    // The reply and star buttons show on the hovered row of another user's comment.
+    static bool hasButtons(const CommentItem &item);
+    Regions regions(const QStyleOptionViewItem &option, const CommentItem &item, int row,
+                    int rowCount) const;
+    void clearHover();
     int contentHeight(const CommentItem &item, int row, const QFont &font) const;
     int cachedTextHeight(int row, const QString &html, int width, const QFont &font) const;
     int mediaHeight(const CommentItem &item, int row, int captionWidthFromBox,
@@ -81,7 +113,8 @@ private:
     // https (http to loopback); null while it is fetched.
     QPixmap requestPreview(CommentFile *file, const QSize &box, int corners, double ratio) const;
 
-    QModelIndex m_hoverIndex;
+    // Persistent: a rebuild of the rows leaves no row hovered.
+    QPersistentModelIndex m_hoverIndex;
     bool m_hoverReply = false;
     bool m_hoverStar = false;
     bool m_hoverContent = false;
@@ -89,5 +122,6 @@ private:
     mutable QHash<int, QWidget *> m_players;
     mutable QHash<int, int> m_sizeCache;
     mutable QHash<int, QPixmap> m_pixmapCache;
+    mutable QHash<int, LinkRects> m_linkRects;
     mutable std::unique_ptr<CommentAudioLabel> m_measureVoice;
 };

@@ -1,6 +1,7 @@
 #include "comments/commentsview.h"
 
 #include "comments/commentitem.h"
+#include "comments/commentitemcachedelegate.h"
 #include "comments/commentmediasize.h"
 #include "comments/commentrowgeometry.h"
 #include "model/comment.h"
@@ -137,14 +138,27 @@ void CommentsView::mousePressEvent(QMouseEvent *event)
 void CommentsView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->localPos().toPoint();
-    if (!commentColumn().contains(pos))
+    if (!commentColumn().contains(pos)) {
+        viewport()->unsetCursor();
         return;
+    }
     if (m_selecting && m_mouseDown) {
         m_endRow = rowAt(pos);
         m_selectionEnd = QPoint(pos.x(), pos.y() + scroll());
         viewport()->update();
     }
     QListView::mouseMoveEvent(event);
+    updatePointerShape();
+}
+
+void CommentsView::updatePointerShape()
+{
+    // Asked after the row painter has seen the move, so the hand follows the pointer.
+    auto *rows = qobject_cast<CommentItemCacheDelegate *>(itemDelegate());
+    if (rows && !m_wheelScrolling && rows->hasHoverTarget())
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
 }
 
 void CommentsView::mouseReleaseEvent(QMouseEvent *event)
@@ -177,6 +191,7 @@ void CommentsView::mouseDoubleClickEvent(QMouseEvent *event)
 void CommentsView::wheelEvent(QWheelEvent *event)
 {
     m_wheelScrolling = true;
+    viewport()->unsetCursor();
     m_wheelTimer->start(wheelQuietMs);
     QListView::wheelEvent(event);
 }

@@ -68,6 +68,8 @@ protected:
 
 private:
     void collectTextRow(int row, CommentSelection::Texts *texts) const;
+    // A pointing hand over the row painter's buttons, media and links.
+    void updatePointerShape();
     void showMenu(const QPoint &pos);
     bool isReadRowAt(const QPoint &pos, bool *noRow) const;
     int rowAt(const QPoint &pos) const;
