@@ -11,8 +11,11 @@
 #include "capture_frame/drawer/pixelatorrectangle.h"
 #include "capture_frame/inputframesizelocker.h"
 #include "capture_frame/recordsbuttonmenu.h"
+#include "capture_frame/workarea.h"
 #include "settings/settings.h"
 #include "widgets/animatedlabel.h"
+#include "widgets/styledwidget.h"
+#include "widgets/styledwidget2.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -105,9 +108,15 @@ void CaptureFrame::start()
     m_mousePos = c - g.topLeft();
     m_escArmedAt = -1;
 
+    // Each opening asks for the desktop's work area again, at most once.
+    delete m_workArea;
+    m_workArea = nullptr;
     updateCursor();
     update();
     resetControls();
+    m_openGallery->hide();
+    m_controlsWidget->show();
+    m_galleryStrip->hide();
     setShortcutsEnabled(true);
     setFocus(Qt::OtherFocusReason);
     show();
@@ -136,6 +145,8 @@ void CaptureFrame::instantScreen()
         return;
     globals->cacheManager()->uploadPendingItems();
     start();
+    updateRecordControls();
+    loadFromWebGallery();
 }
 
 void CaptureFrame::instantRecord()
