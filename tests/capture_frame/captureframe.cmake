@@ -29,3 +29,7 @@ tavo_test(tst_capturecontrols SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capturecontr
 # without a display.
 tavo_test(tst_overlayplacement SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlayplacement.cpp
           LIBS tavo_capture_frame LABELS capture TIMEOUT 60 ENV QT_QPA_PLATFORM=offscreen)
+# Share against the stand-in service, the recent-capture strip and restoring from it.
+tavo_test(tst_captureshare SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_captureshare.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h
+          LIBS tavo_all LABELS capture TIMEOUT 120 XVFB 1920x1080)
