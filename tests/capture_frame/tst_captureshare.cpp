@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QMenu>
 #include <QSignalSpy>
@@ -422,6 +423,35 @@ private slots:
         QCOMPARE(colourOf(cache()->pixmapAt(0)), QColor(Qt::red));
         QCOMPARE(f->selection().size(), QSize(60, 40));
         QCOMPARE(f->undoStack()->count(), 0);
+    }
+
+    // A one-pixel capture restores and copies whole; one larger than the screen copies
+    // what the screen shows of it and stays whole among the recent captures.
+    void tinyAndHugeCapturesRestore_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("one pixel") << QSize(1, 1);
+        QTest::newRow("larger than the screen") << QSize(4000, 3000);
+    }
+
+    void tinyAndHugeCapturesRestore()
+    {
+        QFETCH(QSize, size);
+        cache()->push(picture(Qt::magenta, size), QRect(QPoint(), size));
+        Globals::instance()->setLastSelectedArea(QRect(), false);
+        openFromTray();
+        QPointer<CaptureFrame> f = frame();
+        f->restoreImage(cache()->pixmapAt(0));
+        QCOMPARE(f->frameMode(), int(CaptureFrame::Editing));
+        QCOMPARE(f->selection().size(), size);
+        QGuiApplication::clipboard()->clear();
+        f->onScreenshotToBuffer();
+        QTRY_VERIFY(f.isNull());
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), size.boundedTo(QSize(1920, 1080)));
+        QCOMPARE(copied.pixelColor(copied.width() / 2, copied.height() / 2), QColor(Qt::magenta));
+        QCOMPARE(cache()->count(), 2);
+        QCOMPARE(cache()->pixmapAt(1).size(), size);
     }
 
 private:
