@@ -11,6 +11,7 @@
 #include "capture_frame/drawer/pixelatorrectangle.h"
 #include "capture_frame/inputframesizelocker.h"
 #include "capture_frame/recordsbuttonmenu.h"
+#include "capture_frame/screenshotsview.h"
 #include "capture_frame/workarea.h"
 #include "settings/settings.h"
 #include "widgets/animatedlabel.h"
@@ -146,6 +147,8 @@ void CaptureFrame::instantScreen()
     globals->cacheManager()->uploadPendingItems();
     start();
     updateRecordControls();
+    // The overlay may be older than the cache's last change: its rows follow the cache.
+    m_galleryView->fillFromCache();
     loadFromWebGallery();
 }
 

@@ -216,7 +216,11 @@ void CaptureFrame::restoreImage(const QPixmap &pm)
     }
     const QRect previous = m_selection;
 
-    Drawer::reset();
+    // The keyboard stays grabbed: only the drawing goes.
+    selectPaintedObject({});
+    m_hoveredObject.reset();
+    m_paintedObjects.clear();
+    m_undoStack.clear();
     const int w = qRound(pm.width() / r);
     const int h = qRound(pm.height() / r);
     const QRect screen = screenGeometry(m_screen ? m_screen : primaryScreen())

@@ -392,6 +392,8 @@ private slots:
     // capture; restoring while a region is edited keeps that region as a recent capture.
     void restoreFromTheStrip()
     {
+        // The service's list fails, so the strip keeps the cache's rows.
+        QVERIFY(m_service.script("GET", "/draw-screens/index", Reply::withJson(500, {})));
         cache()->push(picture(Qt::red, QSize(120, 90)), QRect(0, 0, 120, 90));
         cache()->push(picture(Qt::green, QSize(100, 80)), QRect(0, 0, 100, 80));
         Globals::instance()->setLastSelectedArea(QRect(), false);
@@ -423,6 +425,8 @@ private slots:
         QCOMPARE(colourOf(cache()->pixmapAt(0)), QColor(Qt::red));
         QCOMPARE(f->selection().size(), QSize(60, 40));
         QCOMPARE(f->undoStack()->count(), 0);
+        // Keys still reach the overlay.
+        QCOMPARE(QWidget::keyboardGrabber(), f);
     }
 
     // A one-pixel capture restores and copies whole; one larger than the screen copies
