@@ -326,6 +326,11 @@ private slots:
     {
         editArea(QRect(300, 200, 400, 300));
         QPointer<CaptureFrame> f = frame();
+        // A right click inside the selection opens it at the pointer.
+        xdotool(at({500, 350}) << "click"
+                               << "3");
+        QTRY_VERIFY(f->contextMenu()->isVisible());
+        QCOMPARE(inOverlay(f->contextMenu()).topLeft(), QPoint(500, 350) - QPoint(2, 2));
         const QList<QAction *> actions = f->contextMenu()->actions();
         QStringList texts;
         for (QAction *a : actions)
@@ -334,7 +339,11 @@ private slots:
                                      "Line", "Text", "Draw", "Pixelator", "Cancel"}));
         f->onArrow(true);
         f->onColor();
-        actions.at(7)->trigger();
+        // The tool picked by clicking its entry; no tool was chosen when the menu opened.
+        QMenu *menu = f->contextMenu();
+        xdotool(at(menu->mapToGlobal(menu->actionGeometry(actions.at(7)).center())) << "click"
+                                                                                    << "1");
+        QTRY_VERIFY(!menu->isVisible());
         QCOMPARE(int(f->drawingMode()), int(Drawer::PolylineMode));
         QCOMPARE(button(0)->state(), ScreenButton::ToolState);
         QVERIFY(button(4)->isChecked());
