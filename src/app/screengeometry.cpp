@@ -34,12 +34,12 @@ QList<ScreenFacts> qtScreens()
     return list;
 }
 
-QList<ScreenFacts> screens()
+} // namespace
+
+QList<ScreenFacts> screenList()
 {
     return source() ? source()() : qtScreens();
 }
-
-} // namespace
 
 void setScreenListSource(std::function<QList<ScreenFacts>()> s)
 {
@@ -122,7 +122,7 @@ std::pair<QScreen *, double> screenAndScaleAt(const QPoint &point)
 QRect virtualDesktopGeometry(bool log)
 {
     QRect result;
-    for (const ScreenFacts &f : screens()) {
+    for (const ScreenFacts &f : screenList()) {
         if (log)
             qDebug() << "screen geometry" << f.geometry;
         result |= f.geometry;
@@ -133,7 +133,7 @@ QRect virtualDesktopGeometry(bool log)
 QList<QRect> screenGeometries()
 {
     QList<QRect> list;
-    for (const ScreenFacts &f : screens())
+    for (const ScreenFacts &f : screenList())
         list.append(f.geometry);
     return list;
 }
@@ -141,7 +141,7 @@ QList<QRect> screenGeometries()
 QRect availableDesktopGeometry()
 {
     QRect result;
-    for (const ScreenFacts &f : screens()) {
+    for (const ScreenFacts &f : screenList()) {
         if (f.availableGeometry.isValid())
             result |= f.geometry;
     }
@@ -151,7 +151,7 @@ QRect availableDesktopGeometry()
 QRect availableVirtualGeometry()
 {
     QRect result;
-    for (const ScreenFacts &f : screens())
+    for (const ScreenFacts &f : screenList())
         result |= f.availableGeometry;
     return result;
 }

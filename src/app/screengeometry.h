@@ -45,6 +45,9 @@ struct ScreenFacts
     QSizeF physicalSize;
 };
 
+// Every screen, primary first (the replacement list when one is set).
+QList<ScreenFacts> screenList();
+
 // Replaces Qt's screen list (primary first) for the helpers; an empty function
 // restores Qt's. Qt under a test X server shows one screen only.
 void setScreenListSource(std::function<QList<ScreenFacts>()> source);

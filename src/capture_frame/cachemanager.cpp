@@ -146,6 +146,7 @@ void CacheManager::push(const QPixmap &pixmap, const QRect &rect)
     }
     qDebug() << "CacheManager::push()";
     m_entries.prepend(Entry{ImagesProp(newName()), pixmap.copy(rect)});
+    ++m_changes;
     trim();
     saveCache();
 }
@@ -178,6 +179,7 @@ void CacheManager::removeScreenShot(int index)
     if (index < 0 || index >= m_entries.size())
         return;
     m_entries.removeAt(index);
+    ++m_changes;
     saveCache();
 }
 
@@ -196,6 +198,7 @@ void CacheManager::loadCache()
 {
     const QVariantList list = CacheStorage::instance()->getData(cacheType, userKey()).toList();
     m_entries.clear();
+    ++m_changes;
     // Pairs of properties and picture; an unpaired last element is dropped.
     for (int i = 0; i + 1 < list.size() && m_entries.size() < maxEntries; i += 2) {
         const QVariant &first = list.at(i);
@@ -277,6 +280,7 @@ void CacheManager::onUploadAnswered()
 void CacheManager::clear()
 {
     m_entries.clear();
+    ++m_changes;
     m_share.clearQueue();
     m_activate.clearQueue();
     ++m_session;

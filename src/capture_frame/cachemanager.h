@@ -49,6 +49,9 @@ public:
     void requestPrivateLink();
     bool uploadPendingItems();
 
+    // Bumped by every push, removal, clearing and load: a change of the list's order
+    // under whoever read it before.
+    int changes() const { return m_changes; }
     // Uploads of the last uploadPendingItems still to be answered; -1 without a batch.
     int pendingUploads() const { return m_batchLeft; }
     // The local time the capture names are made from (tests give their own).
@@ -84,6 +87,7 @@ private:
     // Bumped by clear(); the upload on the wire was sent in m_sentSession.
     int m_session = 0;
     int m_sentSession = 0;
+    int m_changes = 0;
     QString m_lastStamp;
     int m_lastSuffix = 1;
 };

@@ -13,12 +13,16 @@
 #include "capture_frame/recordsbuttonmenu.h"
 #include "capture_frame/screenshotsbuttonmenu.h"
 #include "capture_frame/selectiongeometry.h"
+#include "capture_frame/videorecindicatorlabel.h"
+#include "capture_frame/workarea.h"
 #include "capture_frame/xcbdesktopgrab.h"
 #include "settings/globalhotkey.h"
 #include "settings/settings.h"
 #include "tracking/keymouseeventstracker.h"
 #include "tracking/uiohookworker.h"
 #include "widgets/animatedlabel.h"
+#include "widgets/styledwidget.h"
+#include "widgets/styledwidget2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,6 +118,7 @@ CaptureFrame::CaptureFrame(QWidget *parent) : Drawer(parent)
     m_hintLabel->hide();
     m_toolHintLabel->hide();
     setAttribute(Qt::WA_MouseTracking);
+    createControls();
 
     Globals *globals = Globals::instance();
     Settings *settings = globals->settings();
@@ -196,6 +201,8 @@ CaptureFrame::CaptureFrame(QWidget *parent) : Drawer(parent)
     }
     connect(this, &Drawer::shiftKeyChanged, this, &CaptureFrame::onShiftChanged);
     connect(m_sizeLocker, &InputFrameSizeLocker::sizeEdited, this, &CaptureFrame::onSizeEdited);
+    updateRecordControls();
+    buildContextMenu();
 
     m_lastGrabGeometry = virtualDesktopGeometry();
     readCounters();
@@ -204,7 +211,10 @@ CaptureFrame::CaptureFrame(QWidget *parent) : Drawer(parent)
     setAttribute(Qt::WA_AcceptTouchEvents);
 }
 
-CaptureFrame::~CaptureFrame() = default;
+CaptureFrame::~CaptureFrame()
+{
+    delete m_workArea;
+}
 
 void CaptureFrame::setGrabSource(GrabSource source)
 {
@@ -334,11 +344,6 @@ void CaptureFrame::setShortcutsEnabled(bool enabled)
         s->setEnabled(enabled);
 }
 
-void CaptureFrame::refreshControls()
-{
-    update();
-}
-
 void CaptureFrame::placeSizeLocker()
 {
     const QPoint place(m_selection.left(),
@@ -361,8 +366,10 @@ void CaptureFrame::placeSizeLocker()
 
 void CaptureFrame::placeMenus()
 {
-    if (isInstantRecordMode())
-        return; // the recording menu is placed by the recording controls
+    if (isInstantRecordMode()) {
+        placeRecordMenu();
+        return;
+    }
     m_recordMenu->hide();
     const int w = width();
     const int h = height();
@@ -476,6 +483,10 @@ void CaptureFrame::closeFrame()
     m_background.fill(Qt::transparent);
     refreshControls();
     setShortcutsEnabled(false);
+    m_recIndicator->stop();
+    m_controlsWidget->hide();
+    m_galleryStrip->hide();
+    m_cancelWidget->hide();
     releaseKeyboard();
     close();
 }

@@ -12,6 +12,13 @@
 
 class AnimatedLabel;
 class ButtonsHints;
+class QHBoxLayout;
+class QPushButton;
+class ScreenshotsView;
+class StyledWidget;
+class StyledWidget2;
+class VideoRecIndicatorLabel;
+class WorkArea;
 class InfoDialog;
 class InputFrameSizeLocker;
 class QLabel;
@@ -57,6 +64,21 @@ public:
     static void setGrabSource(GrabSource source);
     static void setHookRunning(HookRunning running);
     static void setLocalClock(LocalClock clock);
+
+    // ---- Controls around the selection ----
+    // The program asked for the desktop's work area (the panels Qt does not report);
+    // an empty one restores "xprop".
+    static void setWorkAreaProgram(const QString &program);
+    QWidget *controlsWidget() const;
+    QWidget *cancelWidget() const;
+    QPushButton *cancelButton() const { return m_cancelButton; }
+    QWidget *galleryStrip() const;
+    QWidget *openGalleryTarget() const;
+    ScreenshotsView *galleryView() const { return m_galleryView; }
+    QMenu *contextMenu() const { return m_contextMenu; }
+    RecordsButtonMenu *recordMenu() const { return m_recordMenu; }
+    ButtonsHints *buttonsHint() const { return m_buttonsHint; }
+    // ---- end of the controls block ----
 
     int frameMode() const { return m_frameMode; }
     void setMode(int mode);
@@ -115,6 +137,21 @@ public slots:
     void updateSelectionRectangle();
     void start();
 
+    // ---- Controls around the selection ----
+    void createControls();
+    void updateButtonStates();
+    void toggleButtonsColorState(bool colorState);
+    void toggleButtonsVisibility(bool visible);
+    void onColor();
+    void onColorSelected(const QColor &color);
+    void loadFromWebGallery();
+    // ---- end of the controls block ----
+
+    // ---- Share and restore ----
+    void shareSelection();
+    void restoreImage(const QPixmap &pm);
+    // ---- end of the share block ----
+
 protected:
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -132,7 +169,6 @@ private:
     // Construction and state
     void setShortcutsEnabled(bool enabled);
     void closeFrame();
-    void refreshControls();
     void placeSizeLocker();
     void placeMenus();
     void selectTool(Drawer::DrawingMode mode, bool checked);
@@ -182,6 +218,29 @@ private:
     void onToolMenuSelected(int index);
     void openGalleryAfterCapture();
     static QDateTime localNow();
+
+    // ---- Controls around the selection ----
+    void buildContextMenu();
+    void installControlFilters();
+    void updateRecordControls();
+    void refreshControls();
+    void layoutControls();
+    void placeRecordMenu();
+    // The area the record menu spans and whether it goes inside the selection; reused
+    // says the kept answer was returned.
+    QRect recordMenuArea(bool *inside, bool *reused) const;
+    // The available geometry of m_screen with the panels "xprop" reports, asked once per
+    // opening.
+    QRect workArea();
+    void showButtonsHint(QWidget *menu, const QString &text);
+    void onGalleryClicked(int index);
+    void onShareError(const QString &text);
+    void restyleRecordButton(bool hover);
+    // ---- end of the controls block ----
+
+    // ---- Share and restore ----
+    void onShareLinkReady();
+    // ---- end of the share block ----
 
     bool m_reshowOnHide = false;
     bool m_pressedInIdle = false;
@@ -233,4 +292,25 @@ private:
     QRect m_lastCursorRegion;
     QRect m_lastSelectionRegion;
     QPointer<InfoDialog> m_recordError;
+
+    // ---- Controls around the selection ----
+    StyledWidget *m_controlsWidget = nullptr;
+    StyledWidget *m_galleryStrip = nullptr;
+    StyledWidget2 *m_openGallery = nullptr;
+    StyledWidget *m_cancelWidget = nullptr;
+    StyledWidget *m_recordButton = nullptr;
+    VideoRecIndicatorLabel *m_recIndicator = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QHBoxLayout *m_controlsLayout = nullptr;
+    ScreenshotsView *m_galleryView = nullptr;
+    double m_recordButtonFade = 0;
+    // The work area of this opening: asked at most once; null until then.
+    WorkArea *m_workArea = nullptr;
+    QPoint m_recordMenuPoint;
+    // ---- end of the controls block ----
+
+    // ---- Share and restore ----
+    // A share waits for its link; only then does the overlay close.
+    bool m_sharePending = false;
+    // ---- end of the share block ----
 };

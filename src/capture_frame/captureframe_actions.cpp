@@ -11,8 +11,12 @@
 #include "capture_frame/drawer/pixelatorrectangle.h"
 #include "capture_frame/inputframesizelocker.h"
 #include "capture_frame/recordsbuttonmenu.h"
+#include "capture_frame/screenshotsview.h"
+#include "capture_frame/workarea.h"
 #include "settings/settings.h"
 #include "widgets/animatedlabel.h"
+#include "widgets/styledwidget.h"
+#include "widgets/styledwidget2.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -105,9 +109,15 @@ void CaptureFrame::start()
     m_mousePos = c - g.topLeft();
     m_escArmedAt = -1;
 
+    // Each opening asks for the desktop's work area again, at most once.
+    delete m_workArea;
+    m_workArea = nullptr;
     updateCursor();
     update();
     resetControls();
+    m_openGallery->hide();
+    m_controlsWidget->show();
+    m_galleryStrip->hide();
     setShortcutsEnabled(true);
     setFocus(Qt::OtherFocusReason);
     show();
@@ -136,6 +146,10 @@ void CaptureFrame::instantScreen()
         return;
     globals->cacheManager()->uploadPendingItems();
     start();
+    updateRecordControls();
+    // The overlay may be older than the cache's last change: its rows follow the cache.
+    m_galleryView->fillFromCache();
+    loadFromWebGallery();
 }
 
 void CaptureFrame::instantRecord()

@@ -1,16 +1,22 @@
 // How a capture leaves the overlay: the picture of the selection, the clipboard and the file.
 
 #include "app/globals.h"
+#include "app/screengeometry.h"
 #include "capture_frame/cachemanager.h"
 #include "capture_frame/captureerror.h"
 #include "capture_frame/capturefilename.h"
 #include "capture_frame/captureframe.h"
 #include "capture_frame/drawer/paintedobject.h"
 #include "capture_frame/filemetadata.h"
+#include "capture_frame/inputframesizelocker.h"
+#include "capture_frame/screenshotsview.h"
 #include "capture_frame/selectiongeometry.h"
 #include "settings/globalhotkey.h"
 #include "settings/settings.h"
 #include "widgets/infodialog.h"
+#include "widgets/linkpreview.h"
+
+#include <QPushButton>
 
 #include <QClipboard>
 #include <QDebug>
@@ -155,14 +161,100 @@ void CaptureFrame::onToolMenuSelected(int index)
     case 7:
         onScreenshotToBuffer();
         break;
+    case 8:
+        shareSelection();
+        break;
     case 9:
         m_undoStack.undo();
         break;
     case 10:
-        onCancel();
+        m_cancelButton->click();
         break;
     default:
-        // Sharing by a public link is not built yet.
         break;
     }
+}
+
+void CaptureFrame::shareSelection()
+{
+    if (m_frameMode == Recording || !m_selection.isValid())
+        return;
+    captureSelectionToCache();
+    m_sharePending = true;
+    Globals::instance()->cacheManager()->requestSharedLink();
+    openGalleryAfterCapture();
+}
+
+void CaptureFrame::onShareLinkReady()
+{
+    // The cache also activates links for shares of earlier overlays.
+    if (!m_sharePending)
+        return;
+    m_sharePending = false;
+    closeFrame();
+    refreshControls();
+    updateCursor();
+    auto *preview = new LinkPreview;
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->hide();
+    preview->setLink(Globals::instance()->cacheManager()->link());
+    preview->showWindow();
+}
+
+void CaptureFrame::restoreImage(const QPixmap &pm)
+{
+    if (pm.isNull())
+        return;
+    const double r = ratio();
+    const QRect deviceRect = selectiongeometry::scaled(rect(), r);
+    QPixmap current(deviceRect.size());
+    current.setDevicePixelRatio(r);
+    current.fill(Qt::black);
+    {
+        QPainter painter(&current);
+        paintObjects(&painter);
+    }
+    const QRect previous = m_selection;
+
+    // The keyboard stays grabbed: only the drawing goes.
+    selectPaintedObject({});
+    m_hoveredObject.reset();
+    m_paintedObjects.clear();
+    m_undoStack.clear();
+    const int w = qRound(pm.width() / r);
+    const int h = qRound(pm.height() / r);
+    const QRect screen = screenGeometry(m_screen ? m_screen : primaryScreen())
+                             .translated(-virtualDesktopGeometry().topLeft());
+    const int left = (screen.left() + screen.right()) / 2 - (w - 1) / 2;
+    const int top = (screen.top() + screen.bottom()) / 2 - (h - 1) / 2;
+    m_selection = QRect(left, top, w, h);
+    m_backgroundOffset = QPoint(left, top);
+    m_sizeLocker->setLocked(false);
+    m_sizeLocker->setFrameSize(QSize(w, h));
+
+    QPixmap restored = pm;
+    restored.setDevicePixelRatio(r);
+    QPixmap background(deviceRect.size());
+    background.setDevicePixelRatio(r);
+    background.fill(Qt::black);
+    {
+        QPainter painter(&background);
+        painter.drawPixmap(m_backgroundOffset, restored);
+    }
+    qDebug() << "restoring pixmap" << pm << m_backgroundOffset;
+    m_background = background;
+    m_backgroundOffset = QPoint(0, 0);
+
+    if (m_frameMode != WaitSelection) {
+        // The work in progress becomes a recent capture.
+        Globals::instance()->cacheManager()->push(current, selectiongeometry::scaled(previous, r));
+    } else {
+        changeModeAfterRegionSelection();
+        updateCursor();
+        hideSelectionHint();
+    }
+    for (int i = 0; i < qMin(m_galleryView->count(), ScreenshotsView::maxRows); ++i)
+        m_galleryView->setRowHidden(i, true);
+    refreshControls();
+    update();
 }

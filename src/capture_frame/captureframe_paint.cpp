@@ -4,6 +4,7 @@
 #include "app/uimetrics.h"
 #include "capture_frame/captureframe.h"
 #include "capture_frame/inputframesizelocker.h"
+#include "widgets/styledwidget.h"
 
 #include <QBitmap>
 #include <QFontMetrics>
@@ -76,7 +77,8 @@ void CaptureFrame::paintObjects(QPainter *painter)
     }
     if (m_frameMode == WaitSelection) {
         placeSizeLocker();
-        paintCursorLabel(painter, m_mousePos + labelOffset, clickAndDragText(), 1.0);
+        if (!m_galleryStrip || !m_galleryStrip->isVisible())
+            paintCursorLabel(painter, m_mousePos + labelOffset, clickAndDragText(), 1.0);
     } else if (m_sizeLocker->isVisible()) {
         if (!(m_frameMode == Selecting && m_drawingMode == NoMode))
             m_sizeLocker->hide();

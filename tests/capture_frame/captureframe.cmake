@@ -20,3 +20,16 @@ tavo_test(tst_capturesave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capturesave.cpp
           LIBS tavo_all LABELS capture TIMEOUT 90 XVFB 1920x1080 ENV QT_SCALE_FACTOR=1.5)
 # Both drag with xdotool under tight time windows: they run one after the other.
 set_tests_properties(tst_captureframe tst_capturesave PROPERTIES RESOURCE_LOCK capture_drags)
+# The controls around the selection: menus, corner controls, the work area from a fake
+# "xprop", tool button states and colours, the open-gallery target.
+tavo_test(tst_capturecontrols SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capturecontrols.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h
+          LIBS tavo_all LABELS capture TIMEOUT 90 XVFB 1920x1080)
+# Where the recording menu goes over several screens and what a work-area answer means,
+# without a display.
+tavo_test(tst_overlayplacement SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlayplacement.cpp
+          LIBS tavo_capture_frame LABELS capture TIMEOUT 60 ENV QT_QPA_PLATFORM=offscreen)
+# Share against the stand-in service, the recent-capture strip and restoring from it.
+tavo_test(tst_captureshare SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_captureshare.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h
+          LIBS tavo_all LABELS capture TIMEOUT 120 XVFB 1920x1080)

@@ -1,0 +1,392 @@
+#include "app/screengeometry.h"
+#include "capture_frame/buttonshints.h"
+#include "capture_frame/cachemanager.h"
+#include "capture_frame/recordsbuttonmenu.h"
+#include "capture_frame/screenbutton.h"
+#include "capture_frame/screenshotsbuttonmenu.h"
+#include "captureframetestkit.h"
+#include "settings/settings.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace overlaykit;
+
+// The controls around the capture overlay's selection on a 1920x1080 X server: where the
+// menus and corner controls go, the work area a fake "xprop" reports, the tool buttons'
+// states and colours, and the open-gallery target.
+namespace {
+
+const QString fakeXprop = QStringLiteral(TAVO_TEST_SUPPORT_DIR "/fakes/xprop");
+
+QRect inOverlay(QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+class TestCaptureControls : public QObject
+{
+    Q_OBJECT
+
+    CaptureFrame *frame() { return Globals::instance()->captureFrame(); }
+    Settings *settings() { return Globals::instance()->settings(); }
+
+    // Opens a screenshot overlay that offers `area` and chooses it.
+    void editArea(const QRect &area)
+    {
+        Globals::instance()->setLastSelectedArea(area, false);
+        openFromTray();
+        QCOMPARE(frame()->selection(), area);
+        frame()->changeModeAfterRegionSelection();
+        QCOMPARE(frame()->frameMode(), int(CaptureFrame::Editing));
+        QTRY_VERIFY(frame()->toolMenu()->isVisible());
+    }
+
+    // Opens a video overlay on `area`.
+    void recordArea(const QRect &area)
+    {
+        frame()->setLastRecordArea(area);
+        Globals::instance()->setLastSelectedArea(area, true);
+        Globals::instance()->trayActions()->captureVideo()->trigger();
+        QTRY_VERIFY(frame()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(frame()));
+        QCOMPARE(frame()->frameMode(), int(CaptureFrame::RecordAreaChosen));
+    }
+
+    ScreenButton *button(int index) { return frame()->toolMenu()->buttons().at(index); }
+
+private slots:
+    void initTestCase()
+    {
+        baseFontPixelSize = 15;
+        initUiMetrics(100);
+        keepTrafficLocal();
+        clearHintCounters(3);
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QFileInfo(fakeXprop).isExecutable());
+        m_backdrop.showColour(QColor(40, 90, 160));
+        QVERIFY(QTest::qWaitForWindowExposed(&m_backdrop));
+        settings()->setShowLastSelectedArea(true);
+        settings()->setAutoSelectPainterToolEnabled(false);
+        Globals::instance()->connectCaptureFrameSettings();
+        CaptureFrame::setWorkAreaProgram(fakeXprop);
+        qputenv("FAKE_XPROP_LOG", m_dir.filePath("xprop.log").toLocal8Bit());
+        qputenv("FAKE_XPROP_ANSWER", "");
+    }
+
+    void cleanupTestCase()
+    {
+        CaptureFrame::setWorkAreaProgram({});
+        settings()->setServerSyncEnabled(false);
+        Globals::instance()->shutdown();
+    }
+
+    void cleanup()
+    {
+        settings()->setRecordingControlsPosition(0);
+        Globals::instance()->cacheManager()->clear();
+        qputenv("FAKE_XPROP_ANSWER", "");
+        QFile::remove(m_dir.filePath("xprop.log"));
+        QPointer<CaptureFrame> f = frame();
+        if (f && f->isVisible()) {
+            const bool video = f->isInstantRecordMode();
+            f->onCancel();
+            if (!video)
+                QTRY_VERIFY(f.isNull());
+            else
+                QTRY_VERIFY(!f->isVisible());
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The tool menu goes under the selection, inside it near the bottom, and moves left
+    // at the right edge.
+    void toolMenuPlacement_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("room below") << QRect(300, 200, 400, 300) << "below";
+        QTest::newRow("bottom within 40") << QRect(300, 700, 400, 345) << "inside";
+        QTest::newRow("right edge") << QRect(1800, 200, 100, 100) << "right";
+    }
+
+    void toolMenuPlacement()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QString, where);
+        editArea(area);
+        const QRect menu = frame()->toolMenu()->geometry();
+        if (where == "below") {
+            QCOMPARE(menu.topLeft(), QPoint(area.left(), area.bottom() + uiMetric(10)));
+        } else if (where == "inside") {
+            QCOMPARE(menu.left(), area.left());
+            QCOMPARE(menu.bottom(), area.bottom() - uiMetric(10) - 1);
+        } else {
+            QCOMPARE(menu.right(), 1919 - 1);
+            QVERIFY(menu.left() < area.left());
+            QCOMPARE(menu.top(), area.bottom() + uiMetric(10));
+        }
+        // The hint of a button sits under the menu, also moved in from the right edge.
+        emit frame()->toolMenu()->showHint("Rectangle (Q)");
+        ButtonsHints *hint = frame()->buttonsHint();
+        QVERIFY(hint->isVisible());
+        QVERIFY(hint->geometry().right() <= 1919);
+        QVERIFY(!hint->geometry().intersects(menu));
+        emit frame()->toolMenu()->hideHint();
+        QVERIFY(!hint->isVisible());
+    }
+
+    // Screenshot mode before a region is chosen offers Cancel in a bottom corner of the
+    // screen: the left one, the right one for controls position 2.
+    void cancelCorner_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("top left") << 0 << false;
+        QTest::newRow("bottom left") << 2 << true;
+        QTest::newRow("bottom right") << 3 << false;
+    }
+
+    void cancelCorner()
+    {
+        QFETCH(int, position);
+        QFETCH(bool, right);
+        settings()->setRecordingControlsPosition(position);
+        Globals::instance()->setLastSelectedArea(QRect(), false);
+        openFromTray();
+        QWidget *cancel = frame()->cancelWidget();
+        QTRY_VERIFY(cancel->isVisible());
+        const QRect g = inOverlay(cancel);
+        QCOMPARE(g.bottom(), 1079);
+        if (right)
+            QCOMPARE(g.right(), 1919);
+        else
+            QCOMPARE(g.left(), 0);
+        QVERIFY(!frame()->cancelButton()->isVisible());
+        QVERIFY(!frame()->toolMenu()->isVisible());
+        QVERIFY(!frame()->contextMenu()->isVisible());
+
+        // Its button ends the capture.
+        QPointer<CaptureFrame> f = frame();
+        cancel->findChild<QPushButton *>()->click();
+        QTRY_VERIFY(f.isNull());
+    }
+
+    // Video mode keeps the controls clear of a panel that only "xprop" reports; one
+    // asked per opening, however often the controls are laid out.
+    void videoControlsUseTheWorkArea_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QRect>("controlsArea");
+        const QByteArray panel = "_NET_WORKAREA(CARDINAL) = 0, 30, 1920, 1050";
+        QTest::newRow("top panel, top left") << panel << 0 << QRect(0, 30, 1920, 1050);
+        QTest::newRow("top panel, top right") << panel << 1 << QRect(0, 30, 1920, 1050);
+        QTest::newRow("bottom panel, bottom right")
+            << QByteArray("_NET_WORKAREA(CARDINAL) = 0, 0, 1920, 1040") << 3
+            << QRect(0, 0, 1920, 1040);
+        QTest::newRow("top panel, bottom left: ignored") << panel << 2 << QRect(0, 0, 1920, 1080);
+        QTest::newRow("no answer") << QByteArray() << 0 << QRect(0, 0, 1920, 1080);
+        QTest::newRow("three values")
+            << QByteArray("_NET_WORKAREA(CARDINAL) = 0, 30, 1920") << 0 << QRect(0, 0, 1920, 1080);
+        QTest::newRow("not found")
+            << QByteArray("_NET_WORKAREA:  not found.") << 0 << QRect(0, 0, 1920, 1080);
+        QTest::newRow("larger than the screen")
+            << QByteArray("_NET_WORKAREA(CARDINAL) = 0, 30, 1920, 1900") << 0
+            << QRect(0, 0, 1920, 1080);
+    }
+
+    void videoControlsUseTheWorkArea()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, position);
+        QFETCH(QRect, controlsArea);
+        qputenv("FAKE_XPROP_ANSWER", answer);
+        settings()->setRecordingControlsPosition(position);
+        recordArea(QRect(400, 300, 500, 300));
+        QWidget *controls = frame()->controlsWidget();
+        QTRY_VERIFY(controls->isVisible());
+        QVERIFY(frame()->cancelButton()->isVisible());
+        const QRect g = inOverlay(controls);
+        switch (position) {
+        case 0:
+            QCOMPARE(g.topLeft(), controlsArea.topLeft());
+            break;
+        case 1:
+            QCOMPARE(g.topRight(), controlsArea.topRight());
+            break;
+        case 2:
+            QCOMPARE(g.bottomLeft(), controlsArea.bottomLeft());
+            break;
+        default:
+            QCOMPARE(g.bottomRight(), controlsArea.bottomRight());
+            break;
+        }
+        frame()->resetControls();
+        frame()->setMode(CaptureFrame::RecordAreaChosen);
+        QFile log(m_dir.filePath("xprop.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), QByteArray("-root _NET_WORKAREA\n"));
+    }
+
+    // A work-area program that never answers holds the opening back by at most its limit,
+    // once; screenshot mode never asks.
+    void silentWorkAreaProgram()
+    {
+        qputenv("FAKE_XPROP_ANSWER", "hang");
+        openFromTray();
+        QVERIFY(!QFile::exists(m_dir.filePath("xprop.log")));
+        cleanup();
+        qputenv("FAKE_XPROP_ANSWER", "hang");
+
+        QElapsedTimer opening;
+        opening.start();
+        recordArea(QRect(400, 300, 500, 300));
+        const qint64 took = opening.elapsed();
+        QVERIFY2(took < 1000 + scaledMs(700), qPrintable(QString::number(took)));
+        QElapsedTimer again;
+        again.start();
+        frame()->resetControls();
+        frame()->setMode(CaptureFrame::RecordAreaChosen);
+        QVERIFY2(again.elapsed() < scaledMs(300), qPrintable(QString::number(again.elapsed())));
+        QCOMPARE(inOverlay(frame()->controlsWidget()).topLeft(), QPoint(0, 0));
+    }
+
+    // The recording menu spans the selection's width under it, or sits inside it at the
+    // bottom when the screen ends within 50 pixels.
+    void recordMenuPlacement_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("below") << QRect(400, 300, 600, 300) << false;
+        QTest::newRow("near the bottom") << QRect(400, 700, 600, 360) << true;
+    }
+
+    void recordMenuPlacement()
+    {
+        QFETCH(QRect, area);
+        QFETCH(bool, inside);
+        recordArea(area);
+        RecordsButtonMenu *menu = frame()->recordMenu();
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->x(), area.left());
+        QCOMPARE(menu->width(), area.width());
+        if (inside)
+            QCOMPARE(menu->geometry().bottom(), area.bottom() - 1);
+        else
+            QCOMPARE(menu->y(), area.bottom() + uiMetric(10));
+        QVERIFY(!frame()->toolMenu()->isVisible());
+    }
+
+    // The tool buttons show the current tool pressed, never an action button; colour mode
+    // shows swatches and a chosen colour goes to the tool's setting, except for the
+    // pixelator, which has none.
+    void buttonsFollowTheToolAndColours()
+    {
+        editArea(QRect(300, 200, 400, 300));
+        CaptureFrame *f = frame();
+        for (int i = 0; i < 9; ++i)
+            QVERIFY2(!button(i)->isChecked(), qPrintable(QString::number(i)));
+        f->onArrow(true);
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(button(i)->isChecked(), i == 1);
+        f->onLine(true);
+        QVERIFY(button(2)->isChecked() && !button(1)->isChecked());
+
+        f->onColor();
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(button(i)->state(), ScreenButton::ColorState);
+        f->onColorSelected(QColor(1, 2, 3));
+        QCOMPARE(settings()->lineColor(), QColor(1, 2, 3));
+        QCOMPARE(f->lineColor(), QColor(1, 2, 3));
+        QCOMPARE(button(0)->state(), ScreenButton::ToolState);
+        QVERIFY(button(2)->isChecked());
+
+        const QColor rectangle = settings()->rectangleColor();
+        f->onPixelator(true);
+        f->onColor();
+        f->onColorSelected(QColor(9, 9, 9));
+        QCOMPARE(settings()->rectangleColor(), rectangle);
+        QVERIFY(button(5)->isChecked());
+
+        // Without a tool in Editing there is no colour to choose.
+        f->onPixelator(false);
+        f->onColor();
+        QCOMPARE(button(0)->state(), ScreenButton::ToolState);
+    }
+
+    // The context menu's tools leave colour mode and pick the tool; Cancel closes.
+    void contextMenuActs()
+    {
+        editArea(QRect(300, 200, 400, 300));
+        QPointer<CaptureFrame> f = frame();
+        // A right click inside the selection opens it at the pointer.
+        xdotool(at({500, 350}) << "click"
+                               << "3");
+        QTRY_VERIFY(f->contextMenu()->isVisible());
+        QCOMPARE(inOverlay(f->contextMenu()).topLeft(), QPoint(500, 350) - QPoint(2, 2));
+        const QList<QAction *> actions = f->contextMenu()->actions();
+        QStringList texts;
+        for (QAction *a : actions)
+            texts << a->text();
+        QCOMPARE(texts, (QStringList{"Save", "Copy to clipboard", "Share", "Rectangle", "Arrow",
+                                     "Line", "Text", "Draw", "Pixelator", "Cancel"}));
+        f->onArrow(true);
+        f->onColor();
+        // The tool picked by clicking its entry; no tool was chosen when the menu opened.
+        QMenu *menu = f->contextMenu();
+        xdotool(at(menu->mapToGlobal(menu->actionGeometry(actions.at(7)).center())) << "click"
+                                                                                    << "1");
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(int(f->drawingMode()), int(Drawer::PolylineMode));
+        QCOMPARE(button(0)->state(), ScreenButton::ToolState);
+        QVERIFY(button(4)->isChecked());
+        actions.at(9)->trigger();
+        QTRY_VERIFY(f.isNull());
+    }
+
+    // The open-gallery target shows in screenshot mode while no region is chosen, and
+    // only with a recent capture; entering it opens the strip.
+    void openGalleryTarget()
+    {
+        Globals::instance()->setLastSelectedArea(QRect(300, 200, 400, 300), false);
+        openFromTray();
+        QVERIFY(!frame()->openGalleryTarget()->isVisible());
+        cleanup();
+
+        QPixmap capture(QSize(80, 60));
+        capture.fill(Qt::red);
+        Globals::instance()->cacheManager()->push(capture, capture.rect());
+        Globals::instance()->setLastSelectedArea(QRect(300, 200, 400, 300), false);
+        openFromTray();
+        QWidget *target = frame()->openGalleryTarget();
+        QTRY_VERIFY(target->isVisible());
+        QCOMPARE(inOverlay(target), QRect(0, 1080 - uiMetric(5), 1920, uiMetric(5)));
+        xdotool(at({900, 1078}));
+        QTRY_VERIFY(frame()->galleryStrip()->isVisible());
+        QCOMPARE(inOverlay(frame()->galleryStrip()).bottom(), 1079);
+        xdotool(at({700, 1040}));
+        QTest::qWait(scaledMs(100));
+        xdotool(at({900, 400}));
+        QTRY_VERIFY(!frame()->galleryStrip()->isVisible());
+
+        frame()->changeModeAfterRegionSelection();
+        QVERIFY(!target->isVisible());
+        cleanup();
+        recordArea(QRect(400, 300, 500, 300));
+        QVERIFY(!frame()->openGalleryTarget()->isVisible());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    Backdrop m_backdrop;
+};
+
+QTEST_MAIN(TestCaptureControls)
+#include "tst_capturecontrols.moc"
