@@ -4,9 +4,11 @@
 #include "processrunner.h"
 
 #include "app/globals.h"
+#include "app/uimetrics.h"
 #include "recording/nativescreenrecorder.h"
 #include "settings/settings.h"
 #include "settingshome.h"
+#include "tracking/keymouseeventstracker.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -49,6 +51,46 @@ private:
     QTimer m_timer;
     bool m_yellow = false;
 };
+
+// A plain grey screen: a red ring shows on it.
+class GreyScreen : public QWidget
+{
+public:
+    GreyScreen() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    {
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(128, 128, 128));
+        setPalette(p);
+    }
+};
+
+void xdotool(const QStringList &args)
+{
+    const ProcessResult r =
+        runProcess(QStringLiteral("xdotool"), args, QProcessEnvironment::systemEnvironment());
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+}
+
+// Red of the ring over grey.
+bool reddish(QRgb c)
+{
+    return qRed(c) - qGreen(c) > 50 && qRed(c) - qBlue(c) > 50;
+}
+
+// Reddish pixels of frame within `radius` of `centre`.
+int redAround(const QImage &frame, const QPoint &centre, int radius)
+{
+    int count = 0;
+    const QRect box = QRect(centre - QPoint(radius, radius), QSize(2 * radius, 2 * radius))
+                          .intersected(frame.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            count += reddish(frame.pixel(x, y)) ? 1 : 0;
+    }
+    return count;
+}
 
 // Stands for the capture overlay: the recorder waits for its next paint.
 class Overlay : public QObject
@@ -97,6 +139,7 @@ class TestNativeScreenRecorder : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void deviceRect_data();
@@ -110,6 +153,7 @@ private slots:
     void areaPastTheScreenFailsToStart();
     void warmUpFramesNeverReachTheFile_data();
     void warmUpFramesNeverReachTheFile();
+    void clicksInsideTheRegionRipple();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -123,7 +167,15 @@ void TestNativeScreenRecorder::initTestCase()
     QVERIFY(m_dir.isValid());
     Globals::instance()->settings()->setUseAudioDevice(false);
     Globals::instance()->settings()->setVideorecMaxFPS(30);
+    Globals::instance()->settings()->setScreenCaptureMethod(1);
+    baseFontPixelSize = 15;
+    initUiMetrics(100);
     QCursor::setPos(1200, 700);
+}
+
+void TestNativeScreenRecorder::cleanupTestCase()
+{
+    KeyMouseEventsTracker::instance()->stopUiohookWorker();
 }
 
 void TestNativeScreenRecorder::init()
@@ -135,6 +187,7 @@ void TestNativeScreenRecorder::init()
 void TestNativeScreenRecorder::cleanup()
 {
     NativeScreenRecorder::setPacketReader(nullptr);
+    Globals::instance()->settings()->setScreenCaptureMethod(1);
 }
 
 void TestNativeScreenRecorder::deviceRect_data()
@@ -157,14 +210,18 @@ void TestNativeScreenRecorder::deviceRect()
 
 void TestNativeScreenRecorder::recordsTheRegion_data()
 {
+    QTest::addColumn<int>("method");
     QTest::addColumn<bool>("allowMoving");
-    QTest::newRow("whole desktop grabbed") << true;
-    QTest::newRow("region grabbed") << false;
+    QTest::newRow("x11grab, whole desktop grabbed") << 1 << true;
+    QTest::newRow("x11grab, region grabbed") << 1 << false;
+    QTest::newRow("Qt grab") << 0 << false;
 }
 
 void TestNativeScreenRecorder::recordsTheRegion()
 {
+    QFETCH(int, method);
     QFETCH(bool, allowMoving);
+    Globals::instance()->settings()->setScreenCaptureMethod(method);
     Globals::instance()->setAllowMovingVideorecFrame(allowMoving);
     Pattern pattern;
     pattern.show();
@@ -177,7 +234,7 @@ void TestNativeScreenRecorder::recordsTheRegion()
     NativeScreenRecorder recorder;
     QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
     QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
-    const QString file = path(QStringLiteral("region-%1.mp4").arg(allowMoving));
+    const QString file = path(QStringLiteral("region-%1-%2.mp4").arg(method).arg(allowMoving));
     int code = 0;
     // Region-relative: red left of x 100, blue right of it, the strip above y 40.
     // Under a scale factor the file has the region's device pixels.
@@ -339,6 +396,63 @@ void TestNativeScreenRecorder::warmUpFramesNeverReachTheFile()
     QCOMPARE(times.size(), encoded);
     if (encoded > 0)
         QCOMPARE(times.first(), 0);
+}
+
+// Clicks reach the recorder through the input hook: a ring grows around a click inside
+// the region in the frames that follow it; a click outside draws none.
+void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
+{
+    QSignalSpy hookStarted(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::hookStarted);
+    KeyMouseEventsTracker::instance()->startUiohookWorker();
+    QVERIFY(hookStarted.wait(scaledMs(5000)));
+    GreyScreen grey;
+    grey.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grey));
+    const double dpr = qApp->devicePixelRatio();
+    const auto device = [dpr](int v) { return qRound(v * dpr); };
+    const auto move = [&](int x, int y) {
+        return QStringList{"mousemove", QString::number(device(x)), QString::number(device(y))};
+    };
+    xdotool(move(600, 500));
+    QTest::qWait(100);
+
+    const QRect region(100, 100, 400, 300);
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    QSignalSpy pressed(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::mousePressed);
+    const QString file = path(QStringLiteral("ripple.mp4"));
+    int code = 0;
+    QVERIFY(recorder.start(region, file, &code, dpr));
+    QTest::qWait(scaledMs(800));
+    // Outside, 20 px right of the region: its ring would reach 20 px into it.
+    xdotool(move(520, 300) << "click"
+                           << "1");
+    QTRY_COMPARE(pressed.count(), 1);
+    QTest::qWait(scaledMs(800));
+    xdotool(move(250, 200) << "click"
+                           << "1");
+    QTRY_COMPARE(pressed.count(), 2);
+    xdotool(move(600, 500));
+    QTest::qWait(scaledMs(1000));
+    recorder.stop();
+    QVERIFY(finished.wait(10000));
+
+    const QVector<QImage> frames = decodedFrames(file, QSize(device(400), device(300)));
+    QVERIFY(frames.size() > 30);
+    // Region-relative, where the ring is centred (2 px up and left, as the cursor).
+    const QPoint inside(device(150 - 2), device(100 - 2));
+    const QPoint nearOutside(device(400 - 1), device(200 - 2));
+    int ringFrames = 0;
+    for (const QImage &frame : frames) {
+        QCOMPARE(redAround(frame, nearOutside, device(40)), 0);
+        const int total = redAround(frame, frame.rect().center(), frame.width());
+        const int near = redAround(frame, inside, device(60));
+        // Red only around the inside click.
+        QCOMPARE(total, near);
+        ringFrames += near > 0 ? 1 : 0;
+    }
+    // The ring lasts about half a second at 30 fps: 15 frames, a few may be dropped.
+    QVERIFY2(ringFrames >= 5 && ringFrames <= 16, qPrintable(QString::number(ringFrames)));
 }
 
 QTEST_MAIN(TestNativeScreenRecorder)
