@@ -202,6 +202,7 @@ CaptureFrame::CaptureFrame(QWidget *parent) : Drawer(parent)
     setObjectName(QStringLiteral("CaptureFrame"));
     grabGesture(Qt::PinchGesture);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    setUpRecording();
 }
 
 CaptureFrame::~CaptureFrame() = default;

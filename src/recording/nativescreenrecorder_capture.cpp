@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDesktopWidget>
 #include <QElapsedTimer>
@@ -117,11 +118,13 @@ void NativeScreenRecorder::qtInputLoop()
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
+        const qint64 before = RecordingClock::now();
         const QImage image = grabRegion(m_area);
         // An empty grab (a Wayland session that gave nothing) is skipped; only the
         // end marker below ends the recording.
         if (!image.isNull()) {
-            const qint64 now = RecordingClock::now();
+            // The picture was taken somewhere within the grab.
+            const qint64 now = (before + RecordingClock::now()) / 2;
             if (m_startTime == -1)
                 m_startTime = now;
             FrameData frameData;
@@ -173,6 +176,13 @@ void NativeScreenRecorder::x11InputLoop()
     AVFrame *frame = av_frame_alloc();
     emit recordingStarted();
     const PacketReader reader = g_reader.load();
+    // x11grab stamps each picture with the wall clock when it took it: that time, on
+    // the recording clock, is the frame's capture time. Pictures taken before this
+    // loop began (read ahead while the input was probed) show the screen before the
+    // recording and are dropped.
+    const qint64 loopStart = RecordingClock::now();
+    const qint64 wallToClock = loopStart - QDateTime::currentMSecsSinceEpoch();
+    const AVRational timeBase = m_inputContext->streams[m_videoStreamIndex]->time_base;
     while (!m_stopRequested) {
         QCoreApplication::processEvents();
         int rc = reader ? reader(m_inputContext, packet) : av_read_frame(m_inputContext, packet);
@@ -195,7 +205,12 @@ void NativeScreenRecorder::x11InputLoop()
                         fflush(stdout);
                         break;
                     }
-                    const qint64 now = RecordingClock::now();
+                    qint64 now = RecordingClock::now();
+                    if (frame->pts != AV_NOPTS_VALUE)
+                        now = qMin(now, av_rescale_q(frame->pts, timeBase, AVRational{1, 1000}) +
+                                            wallToClock);
+                    if (now < loopStart)
+                        continue;
                     if (m_startTime == -1)
                         m_startTime = now;
                     FrameData frameData;
