@@ -104,11 +104,24 @@ std::atomic<int> g_reads{0};
 std::atomic<int> g_failWith{0};
 std::atomic<int> g_goodReads{20};
 
+std::atomic<qint64> g_firstReadUs{0};
+
+// Fails after g_goodReads pictures. Pictures x11grab read ahead before the capture
+// began (its time stamps are wall-clock microseconds) are passed on uncounted: the
+// recorder drops them, they are no captured frames.
 int failingReader(AVFormatContext *context, AVPacket *packet)
 {
-    if (++g_reads > g_goodReads)
+    if (g_firstReadUs == 0)
+        g_firstReadUs = QDateTime::currentMSecsSinceEpoch() * 1000;
+    if (g_reads >= g_goodReads) {
+        ++g_reads;
         return g_failWith.load();
-    return av_read_frame(context, packet);
+    }
+    const int rc = av_read_frame(context, packet);
+    if (rc >= 0 && packet->pts < g_firstReadUs)
+        return rc;
+    ++g_reads;
+    return rc;
 }
 
 // Decoded frames as packed RGB.
@@ -180,6 +193,7 @@ void TestNativeScreenRecorder::cleanupTestCase()
 
 void TestNativeScreenRecorder::init()
 {
+    g_firstReadUs = 0;
     NativeScreenRecorder::setPacketReader(nullptr);
     Globals::instance()->setAllowMovingVideorecFrame(true);
 }
