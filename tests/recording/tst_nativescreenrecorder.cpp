@@ -167,6 +167,9 @@ private slots:
     void warmUpFramesNeverReachTheFile_data();
     void warmUpFramesNeverReachTheFile();
     void clicksInsideTheRegionRipple();
+    void tinyRegion_data();
+    void tinyRegion();
+    void regionHalfOffScreenWithQtGrab();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -467,6 +470,68 @@ void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
     }
     // The ring lasts about half a second at 30 fps: 15 frames, a few may be dropped.
     QVERIFY2(ringFrames >= 5 && ringFrames <= 16, qPrintable(QString::number(ringFrames)));
+}
+
+void TestNativeScreenRecorder::tinyRegion_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::newRow("x11grab") << 1;
+    QTest::newRow("Qt grab") << 0;
+}
+
+// A 2x2 region records a 2x2 film, or refuses to start with a reason; never a crash.
+void TestNativeScreenRecorder::tinyRegion()
+{
+    QFETCH(int, method);
+    Globals::instance()->settings()->setScreenCaptureMethod(method);
+    Globals::instance()->setAllowMovingVideorecFrame(false);
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    const QString file = path(QStringLiteral("tiny-%1.mp4").arg(method));
+    int code = 0;
+    const double dpr = qApp->devicePixelRatio();
+    const QRect area(40, 40, qRound(2 / dpr), qRound(2 / dpr));
+    if (!recorder.start(area, file, &code, dpr)) {
+        QVERIFY(code < 0);
+        return;
+    }
+    QTest::qWait(scaledMs(800));
+    recorder.stop();
+    QVERIFY(finished.wait(10000));
+    const QJsonObject video = MediaProbe::stream(MediaProbe::probe(file), "video");
+    QCOMPARE(video.value("width").toInt(), qRound(area.width() * dpr));
+    QVERIFY(video.value("nb_read_packets").toString().toInt() > 0);
+}
+
+// Qt's grab of a region half past the screen's right edge: the visible half is
+// recorded in place, the rest black, at the region's size.
+void TestNativeScreenRecorder::regionHalfOffScreenWithQtGrab()
+{
+    Globals::instance()->settings()->setScreenCaptureMethod(0);
+    Globals::instance()->setAllowMovingVideorecFrame(false);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    GreyScreen grey;
+    grey.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grey));
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    const QString file = path(QStringLiteral("half-off.mp4"));
+    int code = 0;
+    const double dpr = qApp->devicePixelRatio();
+    const QRect area(screen.width() - 100, 100, 200, 100);
+    QVERIFY(recorder.start(area, file, &code, dpr));
+    QTest::qWait(scaledMs(1000));
+    recorder.stop();
+    QVERIFY(finished.wait(10000));
+    const QSize size(qRound(200 * dpr), qRound(100 * dpr));
+    const QJsonObject video = MediaProbe::stream(MediaProbe::probe(file), "video");
+    QCOMPARE(video.value("width").toInt(), size.width());
+    const QVector<QImage> frames = decodedFrames(file, size);
+    QVERIFY(!frames.isEmpty());
+    for (const QImage &frame : frames) {
+        QVERIFY(near(frame.pixelColor(qRound(50 * dpr), qRound(50 * dpr)), QColor(128, 128, 128)));
+        QVERIFY(near(frame.pixelColor(qRound(150 * dpr), qRound(50 * dpr)), Qt::black));
+    }
 }
 
 QTEST_MAIN(TestNativeScreenRecorder)
