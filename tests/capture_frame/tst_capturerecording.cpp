@@ -16,7 +16,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+
 #include "../recording/mediaprobe.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 using namespace overlaykit;
 
@@ -25,6 +31,16 @@ namespace {
 const QColor base(200, 120, 40);
 const QString videoHotkey = QStringLiteral("alt+2");
 const QRect region(200, 150, 320, 240);
+
+std::atomic<int> g_reads{0};
+
+// The X server goes away after 45 pictures.
+int lostDisplayReader(AVFormatContext *context, AVPacket *packet)
+{
+    if (++g_reads > 45)
+        return AVERROR(EIO);
+    return av_read_frame(context, packet);
+}
 
 QList<InfoDialog *> openDialogs()
 {
@@ -103,6 +119,7 @@ private slots:
 
     void cleanup()
     {
+        NativeScreenRecorder::setPacketReader(nullptr);
         for (InfoDialog *dialog : openDialogs())
             dialog->close();
         QCoreApplication::processEvents();
@@ -115,6 +132,8 @@ private slots:
         QTest::addColumn<QString>("stopKeys");
         QTest::newRow("double Esc") << QStringLiteral("Escape Escape");
         QTest::newRow("video hotkey") << videoHotkey;
+        // Reads of the grab fail: the recorder reports it once and the overlay stops.
+        QTest::newRow("lost display") << QString();
     }
 
     void stopsTheRecording()
@@ -122,12 +141,32 @@ private slots:
         QFETCH(QString, stopKeys);
         QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
         QSignalSpy stopped(Globals::instance(), &Globals::recordingStopped);
+        g_reads = 0;
+        NativeScreenRecorder::setPacketReader(stopKeys.isEmpty() ? lostDisplayReader : nullptr);
         startRecording();
         QPointer<CaptureFrame> overlay = frame();
+        QSignalSpy interrupted(overlay->recorder(), &NativeScreenRecorder::recordingInterrupted);
         QTRY_COMPARE(overlay->frameMode(), int(CaptureFrame::Recording));
         QVERIFY(overlay->recordingIndicator()->isBlinking());
         // The region belongs to the desktop underneath: the screen shows the backdrop.
         QTRY_VERIFY(near(screenImage().pixel(region.center()), base, 6));
+        if (stopKeys.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(overlay.isNull(), 15000);
+            NativeScreenRecorder::setPacketReader(nullptr);
+            QCOMPARE(interrupted.count(), 1);
+            QCOMPARE(stopped.count(), 1);
+            QCOMPARE(gallery.count(), 1);
+            const QStringList files = QDir(m_dir.path()).entryList({"*.mp4"}, QDir::Files);
+            QCOMPARE(files.size(), 1);
+            const QString file = m_dir.filePath(files.first());
+            QVERIFY(MediaProbe::topLevelBoxes(file).contains("moov"));
+            QVERIFY(MediaProbe::stream(MediaProbe::probe(file), "video")
+                        .value("nb_read_packets")
+                        .toString()
+                        .toInt() > 0);
+            QFile::remove(file);
+            return;
+        }
         QTest::qWait(scaledMs(700));
 
         // Typed keys are shown at the bottom of the region, and go after two seconds.
@@ -146,6 +185,7 @@ private slots:
 
         key(stopKeys);
         QTRY_VERIFY_WITH_TIMEOUT(overlay.isNull(), 15000);
+        QCOMPARE(interrupted.count(), 0);
         QCOMPARE(stopped.count(), 1);
         QCOMPARE(gallery.count(), 1);
         QCOMPARE(gallery.first().first().toBool(), false);

@@ -22,6 +22,11 @@ tavo_test(tst_flashbeep SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_flashbeep.cpp
           ${CMAKE_CURRENT_LIST_DIR}/flashbeep.h
           LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120 XVFB 1280x720)
 target_include_directories(tst_flashbeep PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-# Not run yet: the sound still lies 40 to 600 ms from its picture, differently from run
-# to run (worst in a process's first recording), so the 250 ms bound fails.
+# Not run yet: in the test session the sound lies 180 to 320 ms after its picture (the
+# benchmark, on servers of its own, sees 15 ms), so the 250 ms bound fails at times.
 set_tests_properties(tst_flashbeep PROPERTIES DISABLED TRUE)
+# The recorder beside the ffmpeg command line (run by hand, see the file).
+add_executable(bench_screenrecorder ${CMAKE_CURRENT_LIST_DIR}/bench_screenrecorder.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/flashbeep.h)
+target_link_libraries(bench_screenrecorder PRIVATE tavo_testsupport Qt5::Test tavo_all)
+target_include_directories(bench_screenrecorder PRIVATE ${CMAKE_CURRENT_LIST_DIR})

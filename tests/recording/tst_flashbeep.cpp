@@ -8,7 +8,9 @@
 #include "settings/settings.h"
 #include "settingshome.h"
 
+#include <QApplication>
 #include <QAudioDeviceInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,26 +53,32 @@ private slots:
         Globals::instance()->settings()->setScreenCaptureMethod(method);
         const QRect region(100, 100, 200, 200);
         const QRect square(150, 150, 100, 100);
-        flashbeep::Fixture fixture(m_sink.name(), square);
-        fixture.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fixture));
+        // The fixture runs in a process of its own, as another program would.
+        QProcess fixture;
+        fixture.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--fixture"), m_sink.name()});
+        QVERIFY(fixture.waitForStarted());
+        QTest::qWait(1500);
 
         NativeScreenRecorder recorder;
         QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
         QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
         const QString file = m_dir.filePath(QStringLiteral("flashbeep-%1.mp4").arg(method));
-        QVERIFY(fixture.start());
         int code = 0;
         QVERIFY(recorder.start(region, file, &code, 1.0));
         QTest::qWait(10000);
         recorder.stop();
         QVERIFY(finished.wait(20000));
-        fixture.stop();
+        fixture.kill();
+        fixture.waitForFinished();
         QCOMPARE(interrupted.count(), 0);
 
         const QVector<qint64> flashes =
             flashbeep::flashOnsets(file, square.translated(-region.topLeft()));
-        const QVector<qint64> beeps = flashbeep::beepOnsets(file);
+        // A beep cut by the file's start has its flash before the file.
+        QVector<qint64> beeps = flashbeep::beepOnsets(file);
+        while (!beeps.isEmpty() && !flashes.isEmpty() && beeps.first() < flashes.first() - 250)
+            beeps.removeFirst();
         const QVector<qint64> gaps = flashbeep::gaps(flashes, beeps);
         qInfo() << "flashes" << flashes << "beeps" << beeps << "gaps" << gaps;
         // Where both picture and sound end.
@@ -100,5 +108,19 @@ private:
     flashbeep::OwnSink m_sink{QStringLiteral("flashbeep_%1").arg(QCoreApplication::applicationPid())};
 };
 
-QTEST_MAIN(TestFlashBeep)
+// With "--fixture <sink>" the program is the fixture: the square at (150, 150).
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("--fixture")) {
+        flashbeep::Fixture fixture(app.arguments().value(2), QRect(150, 150, 100, 100));
+        fixture.show();
+        if (!fixture.start())
+            return 1;
+        return app.exec();
+    }
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestFlashBeep test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_flashbeep.moc"
