@@ -21,12 +21,14 @@ class VideoRecIndicatorLabel;
 class WorkArea;
 class InfoDialog;
 class InputFrameSizeLocker;
+class NativeScreenRecorder;
 class QLabel;
 class QMenu;
 class QScreen;
 class QShortcut;
 class RecordsButtonMenu;
 class ScreenshotsButtonMenu;
+class VideoRecIndicatorLabel;
 
 // The capture overlay: a frameless window over the whole virtual desktop. In screenshot
 // mode it shows a frozen grab of the desktop, dims all but the selection and lets the
@@ -313,4 +315,27 @@ private:
     // A share waits for its link; only then does the overlay close.
     bool m_sharePending = false;
     // ---- end of the share block ----
+
+    // ---- Recording a region (captureframe_recording.cpp) ----
+public:
+    NativeScreenRecorder *recorder() const { return m_recorder; }
+    VideoRecIndicatorLabel *recordingIndicator() const { return m_recIndicator; }
+    QLabel *typedKeysCaption() const { return m_keyboardDisplayLabel; }
+public slots:
+    void lockForRecording();
+
+private:
+    void setUpRecording();
+    void onRecordMenuMode(int mode);
+    void onRecordingInterrupted();
+    void onRecordingFinished();
+    void showTypedKeys(const QString &keys);
+    void updateRecordingMask();
+    void applyRecordButtonFade(double fade);
+    void endRecordingLook();
+
+    NativeScreenRecorder *m_recorder = nullptr;
+    QLabel *m_keyboardDisplayLabel = nullptr;
+    QTimer *m_keyLabelTimer = nullptr;
+    QTimer *m_fadeTimer = nullptr;
 };

@@ -187,40 +187,6 @@ void CaptureFrame::resetControls()
     update();
 }
 
-void CaptureFrame::onRecord()
-{
-    qDebug("CaptureFrame::onRecord()");
-    Globals *globals = Globals::instance();
-    if (m_frameMode == Recording) {
-        globals->setRecording(false);
-        closeFrame();
-        return;
-    }
-    const QString dir = globals->settings()->recordingDir();
-    updateCursor();
-    m_hintLabel->stop();
-    if (!m_recordConfirmed) {
-        if (m_frameMode != RecordAreaChosen)
-            setMode(RecordAreaChosen);
-        return;
-    }
-    emit m_recordMenu->changeButtons(false);
-    const QString path = captureFilePath(dir, QStringLiteral("mp4"), localNow());
-    QString error;
-    if (!QDir(dir).exists() && !QDir(dir).mkdir(dir)) {
-        error = tr("Output directory doesn't exist and it cannot be created.");
-    } else {
-        m_selection = makeDivisibleByTwoAfterDpr(m_selection, ratio());
-        qDebug() << "CaptureFrame recording" << m_selection.size() << ", dpr" << ratio()
-                 << ", video to" << path;
-        // No recorder is part of this program yet: the start fails like a refused one.
-        error = tr("Screen recording is not available.");
-    }
-    closeFrame();
-    showCaptureError(m_recordError, this,
-                     tr("Error recording video to %1.\n\n%2").arg(path, error));
-}
-
 void CaptureFrame::onCancel()
 {
     Globals *globals = Globals::instance();
@@ -271,8 +237,11 @@ void CaptureFrame::onKeyPressed(const QString &keySequence)
 {
     if (keySequence.isEmpty())
         return;
-    if (m_frameMode == Recording && !Globals::instance()->settings()->showWhatItypeOnVideo())
-        return;
+    if (m_frameMode == Recording) {
+        if (!Globals::instance()->settings()->showWhatItypeOnVideo())
+            return;
+        showTypedKeys(keySequence);
+    }
     if (!isVisible() || keySequence != QLatin1String("ESC"))
         return;
     if (m_frameMode == WaitSelection)

@@ -7,6 +7,7 @@
 #include "model/comment.h"
 #include "model/user.h"
 #include "settings/options.h"
+#include "widgets/blurimage.h"
 #include "widgets/pixmaputils.h"
 
 #include <QCache>
@@ -15,10 +16,6 @@
 #include <QPainterPath>
 
 #include <cmath>
-
-// Exported by Qt Widgets (its pixmap filters), declared by no public header.
-Q_DECL_IMPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bool quality,
-                                bool alphaOnly, int transposed = 0);
 
 namespace CommentCard {
 

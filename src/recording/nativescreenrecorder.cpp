@@ -2,15 +2,22 @@
 
 #include "app/globals.h"
 #include "app/screengeometry.h"
+#include "recording/clickripple.h"
 #include "recording/recordingclock.h"
 #include "recording/screenshotencoder.h"
 #include "settings/settings.h"
+#include "tracking/keymouseeventstracker.h"
 
+#include "app/waylandcapture.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopWidget>
 #include <QDebug>
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,13 +31,9 @@ extern "C" {
 }
 
 namespace {
-std::atomic<NativeScreenRecorder::PacketReader> g_reader{nullptr};
-
 QString ffmpegError(int code)
 {
-    char text[64] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
+    return NativeScreenRecorder::errorText(code);
 }
 
 int scaled(int value, double dpr)
@@ -47,6 +50,7 @@ QSize scaledSize(const QSize &size, double dpr)
 NativeScreenRecorder::NativeScreenRecorder(QObject *parent) : QObject(parent)
 {
     m_captureThread = new QThread(this);
+    buildRippleFrames();
     qRegisterMetaType<QList<QPair<qint64, QPoint>>>("QList<QPair<qint64,QPoint>>");
     qRegisterMetaType<AVFrame *>("AVFrame*");
     qRegisterMetaType<NativeScreenRecorder::FrameData>("NativeScreenRecorder::FrameData");
@@ -70,6 +74,13 @@ NativeScreenRecorder::NativeScreenRecorder(QObject *parent) : QObject(parent)
     connect(m_encoder, &ScreenshotEncoder::finished, this,
             &NativeScreenRecorder::recordingFinished);
 
+    // Delivered on the capture thread when the loop processes its events.
+    KeyMouseEventsTracker *hook = KeyMouseEventsTracker::instance();
+    connect(hook, &KeyMouseEventsTracker::mousePressed, m_captureContext,
+            [this] { onMousePressed(); });
+    connect(hook, &KeyMouseEventsTracker::mouseReleased, m_captureContext,
+            [this] { onMouseReleased(); });
+
     // The overlay's painted frame is the region, delivered when the loop processes events.
     if (parent && parent->metaObject()->indexOfSignal("framePainted(QRect)") >= 0)
         connect(parent, SIGNAL(framePainted(QRect)), this, SLOT(onFramePainted(QRect)),
@@ -89,11 +100,6 @@ NativeScreenRecorder::~NativeScreenRecorder()
     delete m_captureContext;
     delete m_encoderContext;
     closeInput();
-}
-
-void NativeScreenRecorder::setPacketReader(PacketReader reader)
-{
-    g_reader = reader;
 }
 
 QRect NativeScreenRecorder::deviceRect(const QRect &area, const QPoint &desktopOrigin, double dpr)
@@ -204,6 +210,8 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
     m_dpr = dpr > 0 ? dpr : 1.0;
     m_frameCounter = 0;
     m_pressFrameIndex = m_releaseFrameIndex = -1;
+    m_buttonDown = false;
+    m_clicks.clear();
     m_stopRequested = 0;
     m_area = area;
     m_lastFrameTime = 0;
@@ -214,11 +222,19 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
     const QRect desktop = virtualDesktopGeometry();
     m_desktopOrigin = desktop.topLeft();
     m_desktopSize = desktop.size();
+    m_useX11Grab = useX11Grab();
+    m_waylandSession = nullptr;
+    m_waylandCapture = nullptr;
 
-    if (!openInput(errorCode))
+    if (m_useX11Grab) {
+        if (!openInput(errorCode))
+            return false;
+    } else if (!openQtGrab(errorCode)) {
         return false;
+    }
     if (!m_encoder->start(scaledSize(area.size(), m_dpr), fileName, m_fps, errorCode, false)) {
         closeInput();
+        releaseWaylandSession();
         return false;
     }
     m_open = true;
@@ -231,89 +247,51 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
     return true;
 }
 
+bool NativeScreenRecorder::useX11Grab()
+{
+    Globals *globals = Globals::instance();
+    return globals->settings()->screenCaptureMethod() == 1 && !globals->isWayland();
+}
+
+bool NativeScreenRecorder::openQtGrab(int *errorCode)
+{
+    Globals *globals = Globals::instance();
+    if (!globals->isWayland()) {
+        QWidget *desktop = QApplication::desktop();
+        if (!desktop)
+            qDebug("CaptureFrame::videorecImpl desktopWidget == null");
+        m_desktopWindow = desktop ? desktop->winId() : 0;
+        return true;
+    }
+    WaylandCapture *session = globals->waylandCapture(unsigned(m_fps));
+    if (!session || !session->attach()) {
+        qWarning() << "NativeScreenRecorder: the screen capture session is not available";
+        if (errorCode)
+            *errorCode = AVERROR(EACCES);
+        return false;
+    }
+    m_waylandCapture = session;
+    m_waylandSession = session;
+    return true;
+}
+
+// GUI thread, when no capture loop will run: the session is given back here.
+void NativeScreenRecorder::releaseWaylandSession()
+{
+    if (!m_waylandSession)
+        return;
+    WaylandCapture *session = m_waylandSession;
+    m_waylandSession = nullptr;
+    if (!Globals::instance()->settings()->allowContinuousRecord())
+        session->end();
+    session->detach();
+}
+
 void NativeScreenRecorder::beginCapture()
 {
     m_captureThread->start();
 }
 
-void NativeScreenRecorder::onFramePainted(const QRect &framePainted)
-{
-    if (m_waitingForPaint.exchange(false)) {
-        beginCapture();
-        return;
-    }
-    if (m_captureThread->isRunning())
-        QMetaObject::invokeMethod(m_captureContext, [this, framePainted] {
-            if (m_startTime != -1)
-                m_area = framePainted;
-        });
-}
-
-void NativeScreenRecorder::fillFrameData(FrameData &frameData)
-{
-    m_lastFrameTime = frameData.timestamp;
-    frameData.frameIndex = m_frameCounter++;
-    frameData.pressFrameIndex = m_pressFrameIndex;
-    frameData.releaseFrameIndex = m_releaseFrameIndex;
-    frameData.area = m_area;
-    frameData.buttonDown = m_buttonDown;
-    frameData.clicks = m_clicks;
-    frameData.cursorPosition = cursorPos() - m_desktopOrigin - m_area.topLeft() - QPoint(2, 2);
-}
-
-void NativeScreenRecorder::inputLoop()
-{
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    emit recordingStarted();
-    const PacketReader reader = g_reader.load();
-    while (!m_stopRequested) {
-        QCoreApplication::processEvents();
-        int rc = reader ? reader(m_inputContext, packet) : av_read_frame(m_inputContext, packet);
-        if (rc >= 0) {
-            if (packet->stream_index == m_videoStreamIndex) {
-                rc = avcodec_send_packet(m_decoderContext, packet);
-                if (rc < 0) {
-                    qDebug() << "NativeScreenRecorder:: avcodec_send_packet error" << rc
-                             << ffmpegError(rc);
-                    av_packet_unref(packet);
-                    break;
-                }
-                for (;;) {
-                    const int received = avcodec_receive_frame(m_decoderContext, frame);
-                    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-                        break;
-                    if (received < 0) {
-                        printf("Decode Error. %i: %s\n", received,
-                               ffmpegError(received).toLocal8Bit().constData());
-                        fflush(stdout);
-                        break;
-                    }
-                    const qint64 now = RecordingClock::now();
-                    if (m_startTime == -1)
-                        m_startTime = now;
-                    FrameData frameData;
-                    frameData.timestamp = now - m_startTime;
-                    fillFrameData(frameData);
-                    frameData.avFrame = frame;
-                    emit newCapturedImage(frameData);
-                    frame = av_frame_alloc();
-                }
-            }
-            av_packet_unref(packet);
-        } else if (rc == AVERROR(EAGAIN)) {
-            QThread::msleep(1);
-        } else {
-            // A refused grab or a lost display: the recording ends here, once.
-            qDebug() << "NativeScreenRecorder:: av_read_frame error" << rc << ffmpegError(rc);
-            break;
-        }
-    }
-    emit newCapturedImage(FrameData());
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    QThread::currentThread()->quit();
-}
 
 void NativeScreenRecorder::freeFrame(FrameData &frameData)
 {
@@ -351,11 +329,14 @@ QImage NativeScreenRecorder::framePicture(const FrameData &frameData)
 
 void NativeScreenRecorder::processFrame(FrameData frameData)
 {
-    if (!frameData.avFrame) {
+    if (isEndMarker(frameData)) {
+        freeFrame(frameData);
         finishRecording();
         emit inputEOF();
         return;
     }
+    if (!frameData.avFrame && frameData.image.isNull())
+        return;
     if (m_droppedFrames < m_warmupFrames) {
         ++m_droppedFrames;
         freeFrame(frameData);
@@ -369,10 +350,11 @@ void NativeScreenRecorder::processFrame(FrameData frameData)
         freeFrame(frameData);
         return;
     }
-    QImage picture = framePicture(frameData);
+    QImage picture = m_useX11Grab ? framePicture(frameData) : frameData.image;
     freeFrame(frameData);
     if (picture.isNull())
         return;
+    const qint64 captureTime = frameData.timestamp;
     if (m_firstTimestamp == -1) {
         m_firstTimestamp = frameData.timestamp;
         frameData.timestamp = 0;
@@ -382,12 +364,59 @@ void NativeScreenRecorder::processFrame(FrameData frameData)
         frameData.timestamp -= m_firstTimestamp;
     }
     picture.setDevicePixelRatio(m_dpr);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.drawImage(frameData.cursorPosition, m_cursorImage);
-    }
+    paintPointer(picture, frameData, captureTime);
     emit m_encoder->encodeRequest(frameData.timestamp, picture);
+}
+
+double NativeScreenRecorder::cursorScale(const FrameData &frameData) const
+{
+    if (frameData.pressFrameIndex == -1)
+        return 1.0;
+    // Held: shrinks to 0.7 within 250 ms; released: grows back to 1.
+    const qint64 reference =
+        frameData.buttonDown ? frameData.pressFrameIndex : frameData.releaseFrameIndex;
+    const double phase = frameData.buttonDown ? 0.0 : M_PI;
+    const int elapsed = int(float(frameData.frameIndex - reference) * 1000.0f / float(m_fps));
+    const double angle = elapsed > 250 ? phase + M_PI : elapsed * M_PI / 250 + phase;
+    double scale = std::cos(angle) * (1 - 0.7) / 2 + (1 + 0.7) / 2;
+    const QPoint pointer = frameData.cursorPosition + QPoint(2, 2) + frameData.area.topLeft() +
+                           m_desktopOrigin;
+    const QRect screen = screenGeometryAt(pointer);
+    if (!screen.isNull())
+        scale *= float(screen.height()) / 1080.0f;
+    return scale;
+}
+
+// Ripples around recent clicks, then the cursor: neither capture contains the pointer.
+void NativeScreenRecorder::paintPointer(QImage &picture, const FrameData &frameData,
+                                        qint64 captureTime) const
+{
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Globals *globals = Globals::instance();
+    if (globals->showRipple()) {
+        for (const QPair<qint64, QPoint> &click : frameData.clicks) {
+            const QImage ring = rippleFrame(m_fps, captureTime - click.first);
+            if (ring.isNull())
+                continue;
+            const QPoint centre = click.second - frameData.area.topLeft() - QPoint(2, 2);
+            painter.drawImage(centre - QPoint(qRound(ring.width() * 0.5),
+                                              qRound(ring.height() * 0.5)),
+                              ring);
+        }
+    }
+    if (!globals->showCursorJump()) {
+        painter.drawImage(frameData.cursorPosition, m_cursorImage);
+        return;
+    }
+    const double scale = cursorScale(frameData);
+    if (qFuzzyCompare(scale, 1.0)) {
+        painter.drawImage(frameData.cursorPosition, m_cursorImage);
+        return;
+    }
+    const QSize size(qRound(m_cursorImage.width() * scale), qRound(m_cursorImage.height() * scale));
+    painter.drawImage(frameData.cursorPosition,
+                      m_cursorImage.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 // On the encoder thread, once per recording: the grab closes and the file is finished.
@@ -403,8 +432,13 @@ void NativeScreenRecorder::finishRecording()
 
 void NativeScreenRecorder::stop()
 {
+    // The session ends with the recording unless continuous recording goes on using it.
+    if (m_open && m_waylandCapture &&
+        !Globals::instance()->settings()->allowContinuousRecord())
+        m_waylandCapture->end();
     m_stopRequested = 1;
     if (m_waitingForPaint.exchange(false) || !m_captureThread->isRunning()) {
+        releaseWaylandSession();
         // No capture loop sends the end marker: the file is finished directly.
         QMetaObject::invokeMethod(m_encoderContext, [this] { finishRecording(); });
         return;

@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -13,16 +14,18 @@
 
 class QThread;
 class ScreenshotEncoder;
+class WaylandCapture;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-// Records a rectangle of the X screen into an MP4 through FFmpeg's x11grab device. A
-// capture thread reads the device and hands each frame to an encoder thread, which
-// drops warm-up and late frames, draws the cursor and feeds the encoder. The threads
-// and the encoder live as long as the recorder and serve every recording.
+// Records a rectangle of the screen into an MP4. A capture thread grabs the screen
+// (FFmpeg's x11grab device, Qt's screen grab, or the PipeWire session under Wayland)
+// and hands each frame to an encoder thread, which drops warm-up and late frames,
+// draws the click ripples and the cursor and feeds the encoder. The threads and the
+// encoder live as long as the recorder and serve every recording.
 class NativeScreenRecorder : public QObject
 {
     Q_OBJECT
@@ -59,9 +62,14 @@ public:
     // to the desktop whose top-left is desktopOrigin.
     static QRect deviceRect(const QRect &area, const QPoint &desktopOrigin, double dpr);
     static void setPacketReader(PacketReader reader);
+    // x11grab when the settings ask for it and the session is X11; Qt's grab otherwise.
+    static bool useX11Grab();
+    static QString errorText(int code);
 
 public slots:
     void onFramePainted(const QRect &framePainted);
+    void onMousePressed();
+    void onMouseReleased();
     void inputLoop();
     void processFrame(NativeScreenRecorder::FrameData frameData);
 
@@ -76,10 +84,18 @@ signals:
 private:
     void beginCapture();
     void fillFrameData(FrameData &frameData);
+    void x11InputLoop();
+    void qtInputLoop();
+    QImage grabRegion(const QRect &rect);
+    static bool isEndMarker(const FrameData &frameData) { return frameData.frameIndex == -1; }
     bool openInput(int *errorCode);
+    bool openQtGrab(int *errorCode);
+    void releaseWaylandSession();
     void closeInput();
     void finishRecording();
     QImage framePicture(const FrameData &frameData);
+    double cursorScale(const FrameData &frameData) const;
+    void paintPointer(QImage &picture, const FrameData &frameData, qint64 captureTime) const;
     static void freeFrame(FrameData &frameData);
 
     QThread *m_captureThread = nullptr;
@@ -113,6 +129,12 @@ private:
     int m_fps = 0;
     int m_warmupFrames = 4;
     qint64 m_firstTimestamp = -1;
+    bool m_useX11Grab = false;
+    quintptr m_desktopWindow = 0;
+    // The Wayland session on the GUI thread (it deletes itself there) and the one the
+    // capture loop grabs through while attached.
+    QPointer<WaylandCapture> m_waylandCapture;
+    WaylandCapture *m_waylandSession = nullptr;
 };
 
 Q_DECLARE_METATYPE(NativeScreenRecorder::FrameData)

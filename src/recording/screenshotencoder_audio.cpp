@@ -6,6 +6,7 @@
 #include "recording/soundinput.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
 #include <QTimer>
@@ -31,6 +32,8 @@ constexpr int heldBeforeStartMs = 1000;
 constexpr qint64 maxHeldMicroseconds = 10000000;
 // How often the loop reads the input and looks at the stop flag.
 constexpr int readIntervalMs = 10;
+// After a stop the sound up to it is waited for this long at most.
+constexpr int stopTailWaitMs = 1000;
 
 const QString microphoneAccessText = QStringLiteral(
     "Allow access to the microphone on this device, \nselect Change and make sure Microphone "
@@ -263,6 +266,21 @@ void ScreenshotEncoder::recordAudio()
     stopCheck.stop();
     QObject::disconnect(device, nullptr, &loop, nullptr);
     process();
+    // The sound up to the stop is still on its way through the input's buffers: it is
+    // waited for, a bounded time.
+    if (m_audioCapturing) {
+        const qint64 stopSample = sampleAt(m_audioStopAt.load());
+        QElapsedTimer tail;
+        tail.start();
+        while (pendingStart + pending.size() / bytesPerFrame < stopSample &&
+               tail.elapsed() < stopTailWaitMs) {
+            // The input reads its backend from this thread's events.
+            QEventLoop wait;
+            QTimer::singleShot(readIntervalMs, &wait, &QEventLoop::quit);
+            wait.exec();
+            process();
+        }
+    }
 
     // Drain the encoder: its last packets belong to the file too.
     if (m_audioCapturing && avcodec_send_frame(codec, nullptr) == 0)

@@ -4,9 +4,11 @@
 #include "processrunner.h"
 
 #include "app/globals.h"
+#include "app/uimetrics.h"
 #include "recording/nativescreenrecorder.h"
 #include "settings/settings.h"
 #include "settingshome.h"
+#include "tracking/keymouseeventstracker.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -50,6 +52,46 @@ private:
     bool m_yellow = false;
 };
 
+// A plain grey screen: a red ring shows on it.
+class GreyScreen : public QWidget
+{
+public:
+    GreyScreen() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    {
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(128, 128, 128));
+        setPalette(p);
+    }
+};
+
+void xdotool(const QStringList &args)
+{
+    const ProcessResult r =
+        runProcess(QStringLiteral("xdotool"), args, QProcessEnvironment::systemEnvironment());
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+}
+
+// Red of the ring over grey.
+bool reddish(QRgb c)
+{
+    return qRed(c) - qGreen(c) > 50 && qRed(c) - qBlue(c) > 50;
+}
+
+// Reddish pixels of frame within `radius` of `centre`.
+int redAround(const QImage &frame, const QPoint &centre, int radius)
+{
+    int count = 0;
+    const QRect box = QRect(centre - QPoint(radius, radius), QSize(2 * radius, 2 * radius))
+                          .intersected(frame.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            count += reddish(frame.pixel(x, y)) ? 1 : 0;
+    }
+    return count;
+}
+
 // Stands for the capture overlay: the recorder waits for its next paint.
 class Overlay : public QObject
 {
@@ -62,11 +104,24 @@ std::atomic<int> g_reads{0};
 std::atomic<int> g_failWith{0};
 std::atomic<int> g_goodReads{20};
 
+std::atomic<qint64> g_firstReadUs{0};
+
+// Fails after g_goodReads pictures. Pictures x11grab read ahead before the capture
+// began (its time stamps are wall-clock microseconds) are passed on uncounted: the
+// recorder drops them, they are no captured frames.
 int failingReader(AVFormatContext *context, AVPacket *packet)
 {
-    if (++g_reads > g_goodReads)
+    if (g_firstReadUs == 0)
+        g_firstReadUs = QDateTime::currentMSecsSinceEpoch() * 1000;
+    if (g_reads >= g_goodReads) {
+        ++g_reads;
         return g_failWith.load();
-    return av_read_frame(context, packet);
+    }
+    const int rc = av_read_frame(context, packet);
+    if (rc >= 0 && packet->pts < g_firstReadUs)
+        return rc;
+    ++g_reads;
+    return rc;
 }
 
 // Decoded frames as packed RGB.
@@ -97,6 +152,7 @@ class TestNativeScreenRecorder : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void deviceRect_data();
@@ -110,6 +166,10 @@ private slots:
     void areaPastTheScreenFailsToStart();
     void warmUpFramesNeverReachTheFile_data();
     void warmUpFramesNeverReachTheFile();
+    void clicksInsideTheRegionRipple();
+    void tinyRegion_data();
+    void tinyRegion();
+    void regionHalfOffScreenWithQtGrab();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -123,11 +183,20 @@ void TestNativeScreenRecorder::initTestCase()
     QVERIFY(m_dir.isValid());
     Globals::instance()->settings()->setUseAudioDevice(false);
     Globals::instance()->settings()->setVideorecMaxFPS(30);
+    Globals::instance()->settings()->setScreenCaptureMethod(1);
+    baseFontPixelSize = 15;
+    initUiMetrics(100);
     QCursor::setPos(1200, 700);
+}
+
+void TestNativeScreenRecorder::cleanupTestCase()
+{
+    KeyMouseEventsTracker::instance()->stopUiohookWorker();
 }
 
 void TestNativeScreenRecorder::init()
 {
+    g_firstReadUs = 0;
     NativeScreenRecorder::setPacketReader(nullptr);
     Globals::instance()->setAllowMovingVideorecFrame(true);
 }
@@ -135,6 +204,7 @@ void TestNativeScreenRecorder::init()
 void TestNativeScreenRecorder::cleanup()
 {
     NativeScreenRecorder::setPacketReader(nullptr);
+    Globals::instance()->settings()->setScreenCaptureMethod(1);
 }
 
 void TestNativeScreenRecorder::deviceRect_data()
@@ -157,14 +227,18 @@ void TestNativeScreenRecorder::deviceRect()
 
 void TestNativeScreenRecorder::recordsTheRegion_data()
 {
+    QTest::addColumn<int>("method");
     QTest::addColumn<bool>("allowMoving");
-    QTest::newRow("whole desktop grabbed") << true;
-    QTest::newRow("region grabbed") << false;
+    QTest::newRow("x11grab, whole desktop grabbed") << 1 << true;
+    QTest::newRow("x11grab, region grabbed") << 1 << false;
+    QTest::newRow("Qt grab") << 0 << false;
 }
 
 void TestNativeScreenRecorder::recordsTheRegion()
 {
+    QFETCH(int, method);
     QFETCH(bool, allowMoving);
+    Globals::instance()->settings()->setScreenCaptureMethod(method);
     Globals::instance()->setAllowMovingVideorecFrame(allowMoving);
     Pattern pattern;
     pattern.show();
@@ -177,7 +251,7 @@ void TestNativeScreenRecorder::recordsTheRegion()
     NativeScreenRecorder recorder;
     QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
     QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
-    const QString file = path(QStringLiteral("region-%1.mp4").arg(allowMoving));
+    const QString file = path(QStringLiteral("region-%1-%2.mp4").arg(method).arg(allowMoving));
     int code = 0;
     // Region-relative: red left of x 100, blue right of it, the strip above y 40.
     // Under a scale factor the file has the region's device pixels.
@@ -339,6 +413,125 @@ void TestNativeScreenRecorder::warmUpFramesNeverReachTheFile()
     QCOMPARE(times.size(), encoded);
     if (encoded > 0)
         QCOMPARE(times.first(), 0);
+}
+
+// Clicks reach the recorder through the input hook: a ring grows around a click inside
+// the region in the frames that follow it; a click outside draws none.
+void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
+{
+    QSignalSpy hookStarted(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::hookStarted);
+    KeyMouseEventsTracker::instance()->startUiohookWorker();
+    QVERIFY(hookStarted.wait(scaledMs(5000)));
+    GreyScreen grey;
+    grey.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grey));
+    const double dpr = qApp->devicePixelRatio();
+    const auto device = [dpr](int v) { return qRound(v * dpr); };
+    const auto move = [&](int x, int y) {
+        return QStringList{"mousemove", QString::number(device(x)), QString::number(device(y))};
+    };
+    xdotool(move(600, 500));
+    QTest::qWait(100);
+
+    const QRect region(100, 100, 400, 300);
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    QSignalSpy pressed(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::mousePressed);
+    const QString file = path(QStringLiteral("ripple.mp4"));
+    int code = 0;
+    QVERIFY(recorder.start(region, file, &code, dpr));
+    QTest::qWait(scaledMs(800));
+    // Outside, 20 px right of the region: its ring would reach 20 px into it.
+    xdotool(move(520, 300) << "click"
+                           << "1");
+    QTRY_COMPARE(pressed.count(), 1);
+    QTest::qWait(scaledMs(800));
+    xdotool(move(250, 200) << "click"
+                           << "1");
+    QTRY_COMPARE(pressed.count(), 2);
+    xdotool(move(600, 500));
+    QTest::qWait(scaledMs(1000));
+    recorder.stop();
+    QVERIFY(finished.wait(10000));
+
+    const QVector<QImage> frames = decodedFrames(file, QSize(device(400), device(300)));
+    QVERIFY(frames.size() > 30);
+    // Region-relative, where the ring is centred (2 px up and left, as the cursor).
+    const QPoint inside(device(150 - 2), device(100 - 2));
+    const QPoint nearOutside(device(400 - 1), device(200 - 2));
+    int ringFrames = 0;
+    for (const QImage &frame : frames) {
+        QCOMPARE(redAround(frame, nearOutside, device(40)), 0);
+        const int total = redAround(frame, frame.rect().center(), frame.width());
+        const int near = redAround(frame, inside, device(60));
+        // Red only around the inside click.
+        QCOMPARE(total, near);
+        ringFrames += near > 0 ? 1 : 0;
+    }
+    // The ring lasts about half a second at 30 fps: 15 frames, a few may be dropped.
+    QVERIFY2(ringFrames >= 5 && ringFrames <= 16, qPrintable(QString::number(ringFrames)));
+}
+
+void TestNativeScreenRecorder::tinyRegion_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::newRow("x11grab") << 1;
+    QTest::newRow("Qt grab") << 0;
+}
+
+// A 2x2 region records a 2x2 film, or refuses to start with a reason; never a crash.
+void TestNativeScreenRecorder::tinyRegion()
+{
+    QFETCH(int, method);
+    Globals::instance()->settings()->setScreenCaptureMethod(method);
+    Globals::instance()->setAllowMovingVideorecFrame(false);
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    const QString file = path(QStringLiteral("tiny-%1.mp4").arg(method));
+    int code = 0;
+    const double dpr = qApp->devicePixelRatio();
+    const QRect area(40, 40, qRound(2 / dpr), qRound(2 / dpr));
+    if (!recorder.start(area, file, &code, dpr)) {
+        QVERIFY(code < 0);
+        return;
+    }
+    QTest::qWait(scaledMs(800));
+    recorder.stop();
+    QVERIFY(finished.wait(10000));
+    const QJsonObject video = MediaProbe::stream(MediaProbe::probe(file), "video");
+    QCOMPARE(video.value("width").toInt(), qRound(area.width() * dpr));
+    QVERIFY(video.value("nb_read_packets").toString().toInt() > 0);
+}
+
+// Qt's grab of a region half past the screen's right edge: the visible half is
+// recorded in place, the rest black, at the region's size.
+void TestNativeScreenRecorder::regionHalfOffScreenWithQtGrab()
+{
+    Globals::instance()->settings()->setScreenCaptureMethod(0);
+    Globals::instance()->setAllowMovingVideorecFrame(false);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    GreyScreen grey;
+    grey.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grey));
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    const QString file = path(QStringLiteral("half-off.mp4"));
+    int code = 0;
+    const double dpr = qApp->devicePixelRatio();
+    const QRect area(screen.width() - 100, 100, 200, 100);
+    QVERIFY(recorder.start(area, file, &code, dpr));
+    QTest::qWait(scaledMs(1000));
+    recorder.stop();
+    QVERIFY(finished.wait(10000));
+    const QSize size(qRound(200 * dpr), qRound(100 * dpr));
+    const QJsonObject video = MediaProbe::stream(MediaProbe::probe(file), "video");
+    QCOMPARE(video.value("width").toInt(), size.width());
+    const QVector<QImage> frames = decodedFrames(file, size);
+    QVERIFY(!frames.isEmpty());
+    for (const QImage &frame : frames) {
+        QVERIFY(near(frame.pixelColor(qRound(50 * dpr), qRound(50 * dpr)), QColor(128, 128, 128)));
+        QVERIFY(near(frame.pixelColor(qRound(150 * dpr), qRound(50 * dpr)), Qt::black));
+    }
 }
 
 QTEST_MAIN(TestNativeScreenRecorder)

@@ -1,0 +1,237 @@
+// The capture thread's side of the region recorder: the grab loops, the mouse and
+// overlay slots and the record each frame carries.
+
+#include "recording/nativescreenrecorder.h"
+
+#include "app/globals.h"
+#include "app/screengeometry.h"
+#include "app/waylandcapture.h"
+#include "recording/clickripple.h"
+#include "recording/recordingclock.h"
+#include "settings/settings.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDesktopWidget>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+std::atomic<NativeScreenRecorder::PacketReader> g_reader{nullptr};
+
+QString ffmpegError(int code)
+{
+    return NativeScreenRecorder::errorText(code);
+}
+} // namespace
+
+QString NativeScreenRecorder::errorText(int code)
+{
+    char text[64] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+void NativeScreenRecorder::setPacketReader(PacketReader reader)
+{
+    g_reader = reader;
+}
+
+void NativeScreenRecorder::onFramePainted(const QRect &framePainted)
+{
+    if (m_waitingForPaint.exchange(false)) {
+        beginCapture();
+        return;
+    }
+    if (m_captureThread->isRunning())
+        QMetaObject::invokeMethod(m_captureContext, [this, framePainted] {
+            if (m_startTime != -1)
+                m_area = framePainted;
+        });
+}
+
+void NativeScreenRecorder::onMousePressed()
+{
+    if (m_startTime == -1)
+        return;
+    const QPoint p = cursorPos() - m_desktopOrigin;
+    if (!m_area.contains(p))
+        return;
+    m_buttonDown = true;
+    m_pressFrameIndex = m_frameCounter;
+    m_clicks.append({m_lastFrameTime, p});
+}
+
+void NativeScreenRecorder::onMouseReleased()
+{
+    if (m_startTime == -1)
+        return;
+    m_buttonDown = false;
+    m_releaseFrameIndex = m_frameCounter;
+}
+
+void NativeScreenRecorder::fillFrameData(FrameData &frameData)
+{
+    m_lastFrameTime = frameData.timestamp;
+    frameData.frameIndex = m_frameCounter++;
+    frameData.pressFrameIndex = m_pressFrameIndex;
+    frameData.releaseFrameIndex = m_releaseFrameIndex;
+    frameData.area = m_area;
+    frameData.buttonDown = m_buttonDown;
+    frameData.clicks = m_clicks;
+    // The frame keeps its copy; a ripple that has run out leaves the list.
+    m_clicks.erase(std::remove_if(m_clicks.begin(), m_clicks.end(),
+                                  [this](const QPair<qint64, QPoint> &click) {
+                                      return isRippleFinished(m_fps,
+                                                              m_lastFrameTime - click.first);
+                                  }),
+                   m_clicks.end());
+    frameData.cursorPosition = cursorPos() - m_desktopOrigin - m_area.topLeft() - QPoint(2, 2);
+}
+
+void NativeScreenRecorder::inputLoop()
+{
+    if (m_useX11Grab)
+        x11InputLoop();
+    else
+        qtInputLoop();
+}
+
+// Paced here: grab, then sleep what is left of the frame interval.
+void NativeScreenRecorder::qtInputLoop()
+{
+    const int interval = 1000 / m_fps;
+    while (!m_stopRequested) {
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 before = RecordingClock::now();
+        const QImage image = grabRegion(m_area);
+        // An empty grab (a Wayland session that gave nothing) is skipped; only the
+        // end marker below ends the recording.
+        if (!image.isNull()) {
+            // The picture was taken somewhere within the grab.
+            const qint64 now = (before + RecordingClock::now()) / 2;
+            if (m_startTime == -1)
+                m_startTime = now;
+            FrameData frameData;
+            frameData.timestamp = now - m_startTime;
+            fillFrameData(frameData);
+            frameData.image = image;
+            emit newCapturedImage(frameData);
+        }
+        const qint64 left = interval - timer.elapsed();
+        if (left > 0)
+            QThread::msleep(quint64(left));
+    }
+    if (m_waylandSession)
+        m_waylandSession->detach();
+    m_waylandSession = nullptr;
+    emit newCapturedImage(FrameData());
+    QThread::currentThread()->quit();
+}
+
+QImage NativeScreenRecorder::grabRegion(const QRect &rect)
+{
+    if (m_waylandSession) {
+        QImage image;
+        if (!m_waylandSession->grabFrame(&image, &rect))
+            return QImage();
+        return image;
+    }
+    QImage black(rect.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        qDebug("CaptureFrame::videorecImpl qApp->primaryScreen() == null");
+        return black;
+    }
+    if (m_desktopWindow == 0) {
+        qDebug("CaptureFrame::videorecImpl winId == 0");
+        return black;
+    }
+    const QPoint global = rect.topLeft() + m_desktopOrigin;
+    const QImage image =
+        screen->grabWindow(m_desktopWindow, global.x(), global.y(), rect.width(), rect.height())
+            .toImage();
+    return image.isNull() ? black : image;
+}
+
+void NativeScreenRecorder::x11InputLoop()
+{
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    emit recordingStarted();
+    const PacketReader reader = g_reader.load();
+    // x11grab stamps each picture with the wall clock when it took it: that time, on
+    // the recording clock, is the frame's capture time. Pictures taken before this
+    // loop began (read ahead while the input was probed) show the screen before the
+    // recording and are dropped.
+    const qint64 loopStart = RecordingClock::now();
+    const qint64 wallToClock = loopStart - QDateTime::currentMSecsSinceEpoch();
+    const AVRational timeBase = m_inputContext->streams[m_videoStreamIndex]->time_base;
+    while (!m_stopRequested) {
+        QCoreApplication::processEvents();
+        int rc = reader ? reader(m_inputContext, packet) : av_read_frame(m_inputContext, packet);
+        if (rc >= 0) {
+            if (packet->stream_index == m_videoStreamIndex) {
+                rc = avcodec_send_packet(m_decoderContext, packet);
+                if (rc < 0) {
+                    qDebug() << "NativeScreenRecorder:: avcodec_send_packet error" << rc
+                             << ffmpegError(rc);
+                    av_packet_unref(packet);
+                    break;
+                }
+                for (;;) {
+                    const int received = avcodec_receive_frame(m_decoderContext, frame);
+                    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+                        break;
+                    if (received < 0) {
+                        printf("Decode Error. %i: %s\n", received,
+                               ffmpegError(received).toLocal8Bit().constData());
+                        fflush(stdout);
+                        break;
+                    }
+                    qint64 now = RecordingClock::now();
+                    if (frame->pts != AV_NOPTS_VALUE)
+                        now = qMin(now, av_rescale_q(frame->pts, timeBase, AVRational{1, 1000}) +
+                                            wallToClock);
+                    if (now < loopStart)
+                        continue;
+                    if (m_startTime == -1)
+                        m_startTime = now;
+                    FrameData frameData;
+                    frameData.timestamp = now - m_startTime;
+                    fillFrameData(frameData);
+                    frameData.avFrame = frame;
+                    emit newCapturedImage(frameData);
+                    frame = av_frame_alloc();
+                }
+            }
+            av_packet_unref(packet);
+        } else if (rc == AVERROR(EAGAIN)) {
+            QThread::msleep(1);
+        } else {
+            // A refused grab or a lost display: the recording ends here, once.
+            qDebug() << "NativeScreenRecorder:: av_read_frame error" << rc << ffmpegError(rc);
+            break;
+        }
+    }
+    emit newCapturedImage(FrameData());
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    QThread::currentThread()->quit();
+}

@@ -1,0 +1,267 @@
+// Recording from the capture overlay on a private X server: opened by the real video
+// hotkey, stopped by keys read through the real input hook, the file read back with
+// ffprobe and ffmpeg.
+#include "app/uimetrics.h"
+#include "capture_frame/recordsbuttonmenu.h"
+#include "capture_frame/videorecindicatorlabel.h"
+#include "captureframetestkit.h"
+#include "recording/nativescreenrecorder.h"
+#include "settings/globalhotkey.h"
+#include "settings/settings.h"
+#include "tracking/keymouseeventstracker.h"
+#include "widgets/infodialog.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+
+#include "../recording/mediaprobe.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+using namespace overlaykit;
+
+namespace {
+
+const QColor base(200, 120, 40);
+const QString videoHotkey = QStringLiteral("alt+2");
+const QRect region(200, 150, 320, 240);
+
+std::atomic<int> g_reads{0};
+
+// The X server goes away after 45 pictures.
+int lostDisplayReader(AVFormatContext *context, AVPacket *packet)
+{
+    if (++g_reads > 45)
+        return AVERROR(EIO);
+    return av_read_frame(context, packet);
+}
+
+QList<InfoDialog *> openDialogs()
+{
+    QList<InfoDialog *> dialogs;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *dialog = qobject_cast<InfoDialog *>(w); dialog && dialog->isVisible())
+            dialogs << dialog;
+    }
+    return dialogs;
+}
+
+} // namespace
+
+class TestCaptureRecording : public QObject
+{
+    Q_OBJECT
+
+    CaptureFrame *frame() { return Globals::instance()->captureFrame(); }
+
+    void key(const QString &keys)
+    {
+        QSignalSpy pressed(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::keyPressed);
+        xdotool(QStringList{"key"} << keys.split(' '));
+        QTRY_VERIFY(pressed.count() >= keys.split(' ').size());
+    }
+
+    // The video hotkey opens the overlay on the offered area; the record menu's
+    // countdown ends (mode 4) and the recording starts.
+    void startRecording()
+    {
+        QCoreApplication::processEvents();
+        QVERIFY(frame());
+        Globals::instance()->setLastSelectedArea(region, true);
+        key(videoHotkey);
+        QTRY_VERIFY(frame()->isVisible());
+        QCOMPARE(frame()->frameMode(), int(CaptureFrame::RecordAreaChosen));
+        auto *menu = frame()->findChild<RecordsButtonMenu *>();
+        QVERIFY(menu);
+        emit menu->modeSelected(4);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        baseFontPixelSize = 15;
+        initUiMetrics(100);
+        keepTrafficLocal();
+        clearHintCounters(3);
+        m_backdrop.showColour(base);
+        QVERIFY(QTest::qWaitForWindowExposed(&m_backdrop));
+        Settings *settings = Globals::instance()->settings();
+        settings->setVideoRecordKeySequence(QKeySequence(QStringLiteral("Alt+2")));
+        QVERIFY(settings->isVideoRecordHotkeyRegistered());
+        settings->setShowLastSelectedArea(true);
+        settings->setUseAudioDevice(false);
+        settings->setVideorecMaxFPS(30);
+        settings->setScreenCaptureMethod(1);
+        settings->setGalleryVisibleAfterScreenshot(0);
+        settings->setShowWhatItypeOnVideo(true);
+        Globals::instance()->setAllowMovingVideorecFrame(false);
+        QSignalSpy started(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::hookStarted);
+        KeyMouseEventsTracker::instance()->startUiohookWorker();
+        QVERIFY(started.wait(scaledMs(5000)));
+        Globals::instance()->connectCaptureFrameSettings();
+        xdotool(at(QPoint(1200, 700)));
+    }
+
+    void cleanupTestCase()
+    {
+        KeyMouseEventsTracker::instance()->stopUiohookWorker();
+        Globals::instance()->shutdown();
+    }
+
+    void init() { Globals::instance()->settings()->setRecordingDir(m_dir.path()); }
+
+    void cleanup()
+    {
+        NativeScreenRecorder::setPacketReader(nullptr);
+        for (InfoDialog *dialog : openDialogs())
+            dialog->close();
+        QCoreApplication::processEvents();
+        if (frame() && frame()->isVisible() && frame()->frameMode() != CaptureFrame::Recording)
+            frame()->onCancel();
+    }
+
+    void stopsTheRecording_data()
+    {
+        QTest::addColumn<QString>("stopKeys");
+        QTest::newRow("double Esc") << QStringLiteral("Escape Escape");
+        QTest::newRow("video hotkey") << videoHotkey;
+        // Reads of the grab fail: the recorder reports it once and the overlay stops.
+        QTest::newRow("lost display") << QString();
+    }
+
+    void stopsTheRecording()
+    {
+        QFETCH(QString, stopKeys);
+        QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
+        QSignalSpy stopped(Globals::instance(), &Globals::recordingStopped);
+        g_reads = 0;
+        NativeScreenRecorder::setPacketReader(stopKeys.isEmpty() ? lostDisplayReader : nullptr);
+        startRecording();
+        QPointer<CaptureFrame> overlay = frame();
+        QSignalSpy interrupted(overlay->recorder(), &NativeScreenRecorder::recordingInterrupted);
+        QTRY_COMPARE(overlay->frameMode(), int(CaptureFrame::Recording));
+        QVERIFY(overlay->recordingIndicator()->isBlinking());
+        // The region belongs to the desktop underneath: the screen shows the backdrop.
+        QTRY_VERIFY(near(screenImage().pixel(region.center()), base, 6));
+        if (stopKeys.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(overlay.isNull(), 15000);
+            NativeScreenRecorder::setPacketReader(nullptr);
+            QCOMPARE(interrupted.count(), 1);
+            QCOMPARE(stopped.count(), 1);
+            QCOMPARE(gallery.count(), 1);
+            const QStringList files = QDir(m_dir.path()).entryList({"*.mp4"}, QDir::Files);
+            QCOMPARE(files.size(), 1);
+            const QString file = m_dir.filePath(files.first());
+            QVERIFY(MediaProbe::topLevelBoxes(file).contains("moov"));
+            QVERIFY(MediaProbe::stream(MediaProbe::probe(file), "video")
+                        .value("nb_read_packets")
+                        .toString()
+                        .toInt() > 0);
+            QFile::remove(file);
+            return;
+        }
+        QTest::qWait(scaledMs(700));
+
+        // Typed keys are shown at the bottom of the region, and go after two seconds.
+        key(QStringLiteral("x"));
+        QTRY_VERIFY(overlay->typedKeysCaption()->isVisible());
+        QVERIFY(!overlay->typedKeysCaption()->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(overlay->typedKeysCaption()->geometry().bottom(), region.bottom());
+        QVERIFY(region.contains(overlay->typedKeysCaption()->geometry()));
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay->typedKeysCaption()->isVisible(), 4000);
+
+        // One Esc only arms the window; it passes.
+        key(QStringLiteral("Escape"));
+        QTest::qWait(900);
+        QCOMPARE(overlay->frameMode(), int(CaptureFrame::Recording));
+        QVERIFY(stopped.isEmpty());
+
+        key(stopKeys);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay.isNull(), 15000);
+        QCOMPARE(interrupted.count(), 0);
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(gallery.count(), 1);
+        QCOMPARE(gallery.first().first().toBool(), false);
+
+        const QStringList files = QDir(m_dir.path()).entryList({"*.mp4"}, QDir::Files, QDir::Time);
+        QVERIFY(!files.isEmpty());
+        const QString file = m_dir.filePath(files.first());
+        const QStringList boxes = MediaProbe::topLevelBoxes(file);
+        QVERIFY2(boxes.contains("moov") && boxes.indexOf("moov") < boxes.indexOf("mdat"),
+                 qPrintable(boxes.join(',')));
+        const QJsonObject video = MediaProbe::stream(MediaProbe::probe(file), "video");
+        QCOMPARE(video.value("width").toInt(), region.width());
+        QCOMPARE(video.value("height").toInt(), region.height());
+        // The recording shows the desktop, not the overlay.
+        const QVector<QColor> centre = MediaProbe::frameColours(
+            file, QRect(region.width() / 2 - 20, 20, 40, 40));
+        QVERIFY(centre.size() > 20);
+        for (const QColor &c : centre)
+            QVERIFY2(near(c.rgb(), base, 20), qPrintable(describe(c.rgb())));
+        QFile::remove(file);
+
+        // The next hotkey makes a new overlay.
+        QCoreApplication::processEvents();
+        key(videoHotkey);
+        QTRY_VERIFY(frame() && frame()->isVisible());
+        QVERIFY(frame() != overlay);
+        key(QStringLiteral("Escape"));
+        QTRY_VERIFY(!frame() || !frame()->isVisible());
+    }
+
+    void errorIsShownOnceWhileOpen_data()
+    {
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("folder under a regular file")
+            << QStringLiteral("plain-file/videos") << region;
+        // Past the root window's right edge: the X server refuses the grab.
+        QTest::newRow("area past the screen") << QString() << QRect(1100, 150, 320, 240);
+    }
+
+    void errorIsShownOnceWhileOpen()
+    {
+        QFETCH(QString, dir);
+        QFETCH(QRect, area);
+        QFile plain(m_dir.filePath(QStringLiteral("plain-file")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        if (!dir.isEmpty())
+            Globals::instance()->settings()->setRecordingDir(m_dir.filePath(dir));
+        QSignalSpy started(Globals::instance(), &Globals::recordingStarted);
+        const QStringList filesBefore = QDir(m_dir.path()).entryList({"*.mp4"}, QDir::Files);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QCoreApplication::processEvents();
+            Globals::instance()->setLastSelectedArea(area, true);
+            key(videoHotkey);
+            QTRY_VERIFY(frame()->isVisible());
+            QCOMPARE(frame()->selection(), area);
+            emit frame()->findChild<RecordsButtonMenu *>()->modeSelected(4);
+            QTRY_VERIFY(!frame()->isVisible());
+            QTRY_COMPARE(openDialogs().size(), 1);
+        }
+        QCOMPARE(started.count(), 0);
+        const QString text = openDialogs().first()->text();
+        QVERIFY2(text.startsWith(QStringLiteral("Error recording video to ") + m_dir.path()),
+                 qPrintable(text));
+        const QString reason = text.section(QStringLiteral("\n\n"), 1);
+        QVERIFY2(!reason.isEmpty() && !reason.contains(QStringLiteral("Success")),
+                 qPrintable(text));
+        QCOMPARE(QDir(m_dir.path()).entryList({"*.mp4"}, QDir::Files), filesBefore);
+        QFile::remove(plain.fileName());
+    }
+
+private:
+    Backdrop m_backdrop;
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestCaptureRecording)
+#include "tst_capturerecording.moc"

@@ -1,0 +1,315 @@
+// The region recorder beside the ffmpeg command line, in the same run, on the same X
+// server and sound server. Run alone (not by ctest), inside scripts/test.sh's session
+// or any X server with a PulseAudio server:
+//   bench_screenrecorder [busySeconds=60] [clockSeconds=10] [flashSeconds=30]
+// It starts itself again as the fixture process (a busy screen, a drawn clock, a flash
+// with a beep) so the fixture's own work is not counted as the recorder's.
+// Printed: CPU seconds of each for the busy 1920x1080 screen and their ratio; frames of
+// the clock delivered, as a ratio, and the largest step between presentation times;
+// median and spread of the beep-to-flash gap of each.
+#include "flashbeep.h"
+
+#include "app/globals.h"
+#include "app/uimetrics.h"
+#include "recording/nativescreenrecorder.h"
+#include "recording/recordingclock.h"
+#include "settings/settings.h"
+#include "settingshome.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QWidget>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int fps = 30;
+constexpr int clockBits = 20;
+constexpr int clockBlock = 32;
+
+// ---- Fixtures (run in the child process) ----
+
+class BusyScreen : public QWidget
+{
+public:
+    BusyScreen() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    {
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+        m_timer.start(1000 / fps);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QRandomGenerator *random = QRandomGenerator::global();
+        for (int i = 0; i < 400; ++i) {
+            painter.fillRect(random->bounded(width()), random->bounded(height()),
+                             random->bounded(20, 200), random->bounded(20, 200),
+                             QColor::fromRgb(random->generate()));
+        }
+        painter.setPen(Qt::white);
+        for (int y = 0; y < height(); y += 40)
+            painter.drawText(random->bounded(40), y, QString::number(random->generate64()));
+    }
+
+private:
+    QTimer m_timer;
+};
+
+class ClockScreen : public QWidget
+{
+public:
+    ClockScreen() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    {
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { repaint(0, 0, clockBits * clockBlock, clockBlock); });
+        m_timer.start(2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::darkGray);
+        const qint64 now = RecordingClock::now();
+        for (int bit = 0; bit < clockBits; ++bit)
+            painter.fillRect(bit * clockBlock, 0, clockBlock, clockBlock,
+                             (now >> bit) & 1 ? Qt::white : Qt::black);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+int runFixture(const QString &kind, const QString &sink)
+{
+    std::unique_ptr<QWidget> screen;
+    if (kind == QLatin1String("busy"))
+        screen = std::make_unique<BusyScreen>();
+    else if (kind == QLatin1String("clock"))
+        screen = std::make_unique<ClockScreen>();
+    else {
+        auto *fixture = new flashbeep::Fixture(sink, QRect(150, 150, 100, 100));
+        screen.reset(fixture);
+        fixture->start();
+    }
+    screen->show();
+    return QApplication::exec();
+}
+
+// ---- Measuring (parent process) ----
+
+double ownCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are fields 14 and 15 of the whole line.
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / sysconf(_SC_CLK_TCK);
+}
+
+class FixtureProcess
+{
+public:
+    FixtureProcess(const QString &kind, const QString &sink = QString())
+    {
+        m_process.start(QCoreApplication::applicationFilePath(), {"--fixture", kind, sink});
+        m_process.waitForStarted();
+        QTest::qWait(1500);
+    }
+    ~FixtureProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+struct Run
+{
+    QString file;
+    double cpu = 0;
+};
+
+Run recordOurs(const QString &file, const QRect &area, int seconds)
+{
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    int code = 0;
+    const double before = ownCpuSeconds();
+    if (!recorder.start(area, file, &code, 1.0)) {
+        fprintf(stderr, "the recorder did not start: %s\n",
+                qPrintable(NativeScreenRecorder::errorText(code)));
+        return {};
+    }
+    QTest::qWait(seconds * 1000);
+    recorder.stop();
+    finished.wait(60000);
+    return {file, ownCpuSeconds() - before};
+}
+
+Run recordReference(const QString &file, const QRect &area, int seconds, const QString &monitor)
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "x11grab", "-framerate", QString::number(fps),
+                  "-video_size", QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
+                  "-i", QStringLiteral("%1+%2,%3").arg(display).arg(area.x()).arg(area.y()), "-f",
+                  "pulse", "-i", monitor, "-c:v", "libx264", "-preset", "superfast", "-tune",
+                  "zerolatency", "-pix_fmt", "yuv420p", "-t", QString::number(seconds), file});
+    ffmpeg.waitForStarted();
+    double cpu = 0;
+    while (!ffmpeg.waitForFinished(200))
+        cpu = qMax(cpu, processCpuSeconds(ffmpeg.processId()));
+    return {file, cpu};
+}
+
+QVector<qint64> clockCodes(const QString &path)
+{
+    const QString filter = QStringLiteral("crop=%1:%2:0:0,scale=%3:1:flags=area")
+                               .arg(clockBits * clockBlock)
+                               .arg(clockBlock)
+                               .arg(clockBits);
+    const QByteArray raw = MediaProbe::run(
+        QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", "0:v", "-fps_mode",
+                                   "passthrough", "-vf", filter, "-f", "rawvideo", "-pix_fmt",
+                                   "gray", "-"});
+    QVector<qint64> codes;
+    for (int at = 0; at + clockBits <= raw.size(); at += clockBits) {
+        qint64 code = 0;
+        for (int bit = 0; bit < clockBits; ++bit)
+            code |= qint64(quint8(raw[at + bit]) > 128 ? 1 : 0) << bit;
+        codes << code;
+    }
+    return codes;
+}
+
+qint64 largestStep(const QVector<qint64> &times)
+{
+    qint64 step = 0;
+    for (int i = 1; i < times.size(); ++i)
+        step = qMax(step, times[i] - times[i - 1]);
+    return step;
+}
+
+QString gapSummary(QVector<qint64> gaps)
+{
+    if (gaps.isEmpty())
+        return QStringLiteral("no beeps found");
+    std::sort(gaps.begin(), gaps.end());
+    return QStringLiteral("median %1 ms, spread %2 ms (n=%3)")
+        .arg(gaps[gaps.size() / 2])
+        .arg(gaps.last() - gaps.first())
+        .arg(gaps.size());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--fixture"))
+        return runFixture(args.value(2), args.value(3));
+    const int busySeconds = args.value(1, QStringLiteral("60")).toInt();
+    const int clockSeconds = args.value(2, QStringLiteral("10")).toInt();
+    const int flashSeconds = args.value(3, QStringLiteral("30")).toInt();
+
+    // Settings go to a private folder, never the user's.
+    const SettingsHome home;
+    QTemporaryDir dir;
+    baseFontPixelSize = 15;
+    initUiMetrics(100);
+    const flashbeep::OwnSink sink(QStringLiteral("benchsink_%1").arg(app.applicationPid()));
+    if (!sink.isValid()) {
+        fprintf(stderr, "no sound server: start the bench inside scripts/test.sh's session\n");
+        return 1;
+    }
+    Settings *settings = Globals::instance()->settings();
+    settings->setVideorecMaxFPS(fps);
+    settings->setScreenCaptureMethod(1);
+    settings->setUseAudioDevice(true);
+    settings->setLastAudioDevice(sink.monitor());
+    Globals::instance()->setAllowMovingVideorecFrame(false);
+    QTextStream out(stdout);
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect full(0, 0, screen.width() & ~1, screen.height() & ~1);
+    {
+        FixtureProcess busy(QStringLiteral("busy"));
+        const Run ours = recordOurs(dir.filePath("busy-ours.mp4"), full, busySeconds);
+        const Run reference =
+            recordReference(dir.filePath("busy-ref.mp4"), full, busySeconds, sink.monitor());
+        out << "busy " << full.width() << "x" << full.height() << ", " << busySeconds
+            << " s: CPU ours " << ours.cpu << " s, reference " << reference.cpu
+            << " s, ratio " << (reference.cpu > 0 ? ours.cpu / reference.cpu : 0) << "\n";
+        out.flush();
+    }
+    {
+        const QRect area(0, 0, qMin(1280, full.width()), qMin(720, full.height()));
+        FixtureProcess clock(QStringLiteral("clock"));
+        const Run ours = recordOurs(dir.filePath("clock-ours.mp4"), area, clockSeconds);
+        const Run reference =
+            recordReference(dir.filePath("clock-ref.mp4"), area, clockSeconds, sink.monitor());
+        const QVector<qint64> ourPts = MediaProbe::packetTimesMs(ours.file, "v");
+        const QVector<qint64> refPts = MediaProbe::packetTimesMs(reference.file, "v");
+        const QVector<qint64> codes = clockCodes(ours.file);
+        qint64 backwards = 0;
+        for (int i = 1; i < codes.size(); ++i)
+            backwards += codes[i] < codes[i - 1] ? 1 : 0;
+        out << "clock " << area.width() << "x" << area.height() << ", " << clockSeconds
+            << " s: frames ours " << ourPts.size() << ", reference " << refPts.size()
+            << ", ratio " << (refPts.isEmpty() ? 0.0 : double(ourPts.size()) / refPts.size())
+            << "; largest pts step ours " << largestStep(ourPts) << " ms, reference "
+            << largestStep(refPts) << " ms; clock going backwards in " << backwards
+            << " frames\n";
+        out.flush();
+    }
+    {
+        const QRect area(100, 100, 200, 200);
+        const QRect square(50, 50, 100, 100);
+        FixtureProcess flash(QStringLiteral("flash"), sink.name());
+        const Run ours = recordOurs(dir.filePath("flash-ours.mp4"), area, flashSeconds);
+        const Run reference =
+            recordReference(dir.filePath("flash-ref.mp4"), area, flashSeconds, sink.monitor());
+        for (const Run &run : {ours, reference}) {
+            const QVector<qint64> gaps = flashbeep::gaps(flashbeep::flashOnsets(run.file, square),
+                                                         flashbeep::beepOnsets(run.file));
+            out << "flash and beep, " << flashSeconds << " s, "
+                << QFileInfo(run.file).baseName() << ": beep after flash " << gapSummary(gaps)
+                << "\n";
+        }
+        out.flush();
+    }
+    Globals::instance()->shutdown();
+    return 0;
+}

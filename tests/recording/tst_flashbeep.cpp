@@ -1,0 +1,126 @@
+// Picture and sound of a region recording stay in step: each beep of the fixture lies
+// near its flash, from the first to the end of the file.
+#include "flashbeep.h"
+
+#include "app/globals.h"
+#include "app/uimetrics.h"
+#include "recording/nativescreenrecorder.h"
+#include "settings/settings.h"
+#include "settingshome.h"
+
+#include <QApplication>
+#include <QAudioDeviceInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFlashBeep : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        baseFontPixelSize = 15;
+        initUiMetrics(100);
+        QVERIFY(m_sink.isValid());
+        Settings *settings = Globals::instance()->settings();
+        settings->setVideorecMaxFPS(30);
+        settings->setUseAudioDevice(true);
+        settings->setLastAudioDevice(m_sink.monitor());
+        Globals::instance()->setAllowMovingVideorecFrame(false);
+        QCursor::setPos(1200, 700);
+        bool found = false;
+        for (const QAudioDeviceInfo &d : QAudioDeviceInfo::availableDevices(QAudio::AudioInput))
+            found = found || d.deviceName() == m_sink.monitor();
+        QVERIFY2(found, qPrintable(m_sink.monitor()));
+    }
+
+    void cleanupTestCase() { Globals::instance()->shutdown(); }
+
+    void beepsFollowTheirFlashes_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::newRow("x11grab") << 1;
+        QTest::newRow("Qt grab") << 0;
+    }
+
+    void beepsFollowTheirFlashes()
+    {
+        QFETCH(int, method);
+        Globals::instance()->settings()->setScreenCaptureMethod(method);
+        const QRect region(100, 100, 200, 200);
+        const QRect square(150, 150, 100, 100);
+        // The fixture runs in a process of its own, as another program would.
+        QProcess fixture;
+        fixture.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--fixture"), m_sink.name()});
+        QVERIFY(fixture.waitForStarted());
+        QTest::qWait(1500);
+
+        NativeScreenRecorder recorder;
+        QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+        QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
+        const QString file = m_dir.filePath(QStringLiteral("flashbeep-%1.mp4").arg(method));
+        int code = 0;
+        QVERIFY(recorder.start(region, file, &code, 1.0));
+        QTest::qWait(10000);
+        recorder.stop();
+        QVERIFY(finished.wait(20000));
+        fixture.kill();
+        fixture.waitForFinished();
+        QCOMPARE(interrupted.count(), 0);
+
+        const QVector<qint64> flashes =
+            flashbeep::flashOnsets(file, square.translated(-region.topLeft()));
+        // A beep cut by the file's start has its flash before the file.
+        QVector<qint64> beeps = flashbeep::beepOnsets(file);
+        while (!beeps.isEmpty() && !flashes.isEmpty() && beeps.first() < flashes.first() - 250)
+            beeps.removeFirst();
+        const QVector<qint64> gaps = flashbeep::gaps(flashes, beeps);
+        qInfo() << "flashes" << flashes << "beeps" << beeps << "gaps" << gaps;
+        // Where both picture and sound end.
+        const QJsonObject probed = MediaProbe::probe(file);
+        double end = 1e9;
+        for (const char *type : {"audio", "video"}) {
+            const QJsonObject stream = MediaProbe::stream(probed, QString::fromLatin1(type));
+            QVERIFY(!stream.isEmpty());
+            end = qMin(end, stream.value("start_time").toString().toDouble() +
+                                stream.value("duration").toString().toDouble());
+        }
+        QVERIFY2(flashes.size() >= 8, qPrintable(QString::number(flashes.size())));
+        for (qint64 gap : gaps)
+            QVERIFY2(qAbs(gap) <= 250, qPrintable(QString::number(gap)));
+        // To the end of the file: every flash with room for its beep has one.
+        const QVector<qint64> back = flashbeep::gaps(beeps, flashes);
+        for (int i = 0; i < flashes.size(); ++i) {
+            if (flashes[i] + 250 + flashbeep::beepMs < qint64(end * 1000))
+                QVERIFY2(qAbs(back[i]) <= 250,
+                         qPrintable(QStringLiteral("flash at %1 ms").arg(flashes[i])));
+        }
+    }
+
+private:
+    SettingsHome m_home;
+    QTemporaryDir m_dir;
+    flashbeep::OwnSink m_sink{QStringLiteral("flashbeep_%1").arg(QCoreApplication::applicationPid())};
+};
+
+// With "--fixture <sink>" the program is the fixture: the square at (150, 150).
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("--fixture")) {
+        flashbeep::Fixture fixture(app.arguments().value(2), QRect(150, 150, 100, 100));
+        fixture.show();
+        if (!fixture.start())
+            return 1;
+        return app.exec();
+    }
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestFlashBeep test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_flashbeep.moc"

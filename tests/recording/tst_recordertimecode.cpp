@@ -1,0 +1,197 @@
+// Each capture method of the region recorder against a clock drawn on the screen: the
+// file starts at 0, no frame shows an earlier clock than the one before, the clock
+// advances with the presentation times, and at most half the frames are lost.
+#include "mediaprobe.h"
+
+#include "app/globals.h"
+#include "app/pipewirecaptureinterface.h"
+#include "app/uimetrics.h"
+#include "app/waylandcapture.h"
+#include "recording/nativescreenrecorder.h"
+#include "recording/recordingclock.h"
+#include "settings/settings.h"
+#include "settingshome.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+constexpr int bits = 20;
+constexpr int block = 32;
+
+// The recording clock, in milliseconds, as a row of white (1) and black (0) blocks,
+// lowest bit first, redrawn as often as the display takes it.
+class ClockScreen : public QWidget
+{
+public:
+    ClockScreen() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    {
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        connect(&m_timer, &QTimer::timeout, this, [this] { repaint(0, 0, bits * block, block); });
+        m_timer.start(2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::darkGray);
+        const qint64 now = RecordingClock::now();
+        for (int bit = 0; bit < bits; ++bit)
+            painter.fillRect(bit * block, 0, block, block,
+                             (now >> bit) & 1 ? Qt::white : Qt::black);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// The clock each frame shows.
+QVector<qint64> timecodes(const QString &path)
+{
+    const QString filter =
+        QStringLiteral("crop=%1:%2:0:0,scale=%3:1:flags=area").arg(bits * block).arg(block).arg(bits);
+    const QByteArray raw = MediaProbe::run(
+        QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", "0:v", "-fps_mode",
+                                   "passthrough", "-vf", filter, "-f", "rawvideo", "-pix_fmt",
+                                   "gray", "-"});
+    QVector<qint64> codes;
+    for (int at = 0; at + bits <= raw.size(); at += bits) {
+        qint64 code = 0;
+        for (int bit = 0; bit < bits; ++bit)
+            code |= qint64(quint8(raw[at + bit]) > 128 ? 1 : 0) << bit;
+        codes << code;
+    }
+    return codes;
+}
+
+QString installedPlugin()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/lib/") +
+           QFileInfo(QStringLiteral(FAKE_PIPEWIRE)).fileName();
+}
+
+QObject *fakePlugin()
+{
+    return dynamic_cast<QObject *>(WaylandCapture::interface());
+}
+
+} // namespace
+
+class TestRecorderTimecode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        baseFontPixelSize = 15;
+        initUiMetrics(100);
+        Settings *settings = Globals::instance()->settings();
+        settings->setUseAudioDevice(false);
+        settings->setVideorecMaxFPS(30);
+        Globals::instance()->setAllowMovingVideorecFrame(false);
+        QCursor::setPos(1270, 710);
+        QFile::remove(installedPlugin());
+        QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/lib"));
+        QVERIFY(QFile::copy(QStringLiteral(FAKE_PIPEWIRE), installedPlugin()));
+        QVERIFY(fakePlugin());
+        fakePlugin()->setProperty("sessions", true);
+    }
+
+    void cleanupTestCase()
+    {
+        QFile::remove(installedPlugin());
+        Globals::instance()->setWayland(false);
+        Globals::instance()->shutdown();
+    }
+
+    void cleanup() { Globals::instance()->setWayland(false); }
+
+    void clockAdvancesWithThePresentationTimes_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::newRow("x11grab") << 1;
+        QTest::newRow("Qt grab") << 0;
+    }
+
+    void clockAdvancesWithThePresentationTimes()
+    {
+        QFETCH(int, method);
+        Globals::instance()->settings()->setScreenCaptureMethod(method);
+        ClockScreen screen;
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const QString file = m_dir.filePath(QStringLiteral("clock-%1.mp4").arg(method));
+        QVERIFY(record(file, QRect(0, 0, 1280, 720), 10000));
+
+        const QVector<qint64> pts = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
+        const QVector<qint64> codes = timecodes(file);
+        QCOMPARE(codes.size(), pts.size());
+        QVERIFY2(pts.size() >= 150, qPrintable(QString::number(pts.size())));
+        QCOMPARE(pts.first(), 0);
+        qint64 worst = 0;
+        for (int i = 1; i < pts.size(); ++i) {
+            QVERIFY2(codes[i] >= codes[i - 1],
+                     qPrintable(QStringLiteral("frame %1: %2 after %3")
+                                    .arg(i)
+                                    .arg(codes[i])
+                                    .arg(codes[i - 1])));
+            worst = qMax(worst, qAbs((codes[i] - codes[0]) - (pts[i] - pts[0])));
+        }
+        qInfo() << "largest drift between clock and pts, ms:" << worst;
+        // The clock shown and the presentation time drift apart by at most a few frames.
+        QVERIFY2(worst <= 100, qPrintable(QString::number(worst)));
+    }
+
+    // The plug-in's frames are solid colours in a fixed order, one per grab; after a
+    // number of frames its grabs give nothing, which must not end the recording.
+    void waylandSessionFramesInOrder()
+    {
+        Globals::instance()->setWayland(true);
+        QMetaObject::invokeMethod(fakePlugin(), "setFailAfter", Q_ARG(int, 120));
+        const QString file = m_dir.filePath(QStringLiteral("wayland.mp4"));
+        QVERIFY(record(file, QRect(0, 0, 320, 240), 6000));
+        QMetaObject::invokeMethod(fakePlugin(), "setFailAfter", Q_ARG(int, 0));
+
+        const QVector<qint64> pts = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
+        QCOMPARE(pts.first(), 0);
+        // 120 grabs, the first four dropped as warm-up; at least half of the rest kept.
+        QVERIFY2(pts.size() >= 58 && pts.size() <= 116, qPrintable(QString::number(pts.size())));
+        QVERIFY(pts.last() > 2000);
+        const QVector<QColor> colours = MediaProbe::frameColours(file, QRect(0, 0, 320, 240));
+        QCOMPARE(colours.size(), pts.size());
+        QVERIFY(MediaProbe::topLevelBoxes(file).contains("moov"));
+        // The session ended with the recording.
+        QTRY_VERIFY(!Globals::instance()->hasWaylandCapture());
+    }
+
+private:
+    // Records `area` for `ms` and waits for the finished file; no interruption.
+    bool record(const QString &file, const QRect &area, int ms)
+    {
+        NativeScreenRecorder recorder;
+        QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+        QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
+        int code = 0;
+        if (!recorder.start(area, file, &code, 1.0))
+            return false;
+        QTest::qWait(ms);
+        if (!finished.isEmpty())
+            return false;
+        recorder.stop();
+        return finished.wait(20000) && interrupted.isEmpty();
+    }
+
+    SettingsHome m_home;
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestRecorderTimecode)
+#include "tst_recordertimecode.moc"
