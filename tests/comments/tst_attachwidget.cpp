@@ -11,6 +11,7 @@
 #include "comments/commenteditorgraphics.h"
 #include "comments/interactiveviewer.h"
 #include "comments/literalprogressbar.h"
+#include "comments/viewertextedit.h"
 #include "widgets/fontellobutton.h"
 
 #include <QPointer>
@@ -44,6 +45,7 @@ private slots:
     void captionAndWidths();
     void closeButtons();
     void destructionAbortsARunningUpload();
+    void focusedCaptionGoesWithTheChip();
 
 private:
     StandInService m_service;
@@ -300,6 +302,26 @@ void TestAttachWidget::destructionAbortsARunningUpload()
     MessageCapture::clear();
     delete later;
     QCOMPARE(MessageCapture::count("~AttachWidget"), 0);
+}
+
+void TestAttachWidget::focusedCaptionGoesWithTheChip()
+{
+    QWidget window;
+    window.resize(1000, 700);
+    auto *chip = new AttachWidget("f.png", nullptr, &window, false);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    chip->setCaption("typed");
+    chip->updateVideo(serve(m_service, "f.png", png(QSize(100, 80))),
+                      m_service.apiBaseUrl() + "/files/f.png");
+    QTRY_VERIFY_WITH_TIMEOUT(chip->viewer()->isVisible(), scaledMs(5000));
+    QWidget *caption = chip->viewer()->captionEditor();
+    QTRY_VERIFY(caption->isVisible());
+    caption->setFocus();
+    QTRY_VERIFY(caption->hasFocus());
+    delete chip;
+    QVERIFY(window.findChildren<AttachWidget *>().isEmpty());
 }
 
 QTEST_MAIN(TestAttachWidget)
