@@ -107,6 +107,8 @@ private slots:
 
     void pastedPicturesUploadAndShow();
     void bodyKeepsEveryLine();
+    void cursorPassesOverObjects();
+    void pictureCloseGivesTheCaptionBack();
     void cancellingARunningUpload();
     void cancellingAFinishedUpload();
     void uploadErrorRemovesTheObject();
@@ -222,6 +224,49 @@ void TestCommentUploads::bodyKeepsEveryLine()
     QTest::keyClicks(input.edit, "x&y");
     QCOMPARE(bodyOf(input.edit->toCommentHtml()),
              "<div>Hello</div>" + picture + "<div>x&amp;y</div><div>more</div>");
+}
+
+void TestCommentUploads::cursorPassesOverObjects()
+{
+    StandInService::Reply silent;
+    silent.silent = true;
+    QVERIFY(m_service.script("POST", uploadPath, silent));
+    Input input;
+    QVERIFY(QTest::qWaitForWindowExposed(&input.window));
+    QTest::keyClicks(input.edit, "Hello");
+    input.paste(QSize(10, 10));
+    QTest::keyClicks(input.edit, "more");
+    QTRY_VERIFY(input.edit->chip(1)->isVisible());
+    QTextCursor cursor = input.edit->textCursor();
+    cursor.setPosition(5); // the end of "Hello"
+    input.edit->setTextCursor(cursor);
+    QTest::keyClick(input.edit, Qt::Key_Right);
+    QCOMPARE(input.edit->textCursor().position(), 7); // after the object
+    QTest::keyClick(input.edit, Qt::Key_Left);
+    QCOMPARE(input.edit->textCursor().position(), 5);
+    QTest::keyClick(input.edit, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(input.edit->textCursor().selectionStart(), 5);
+    QCOMPARE(input.edit->textCursor().selectionEnd(), 7);
+}
+
+// The picture's own close button: the picture leaves, its caption takes its place.
+void TestCommentUploads::pictureCloseGivesTheCaptionBack()
+{
+    QVERIFY(scriptPictureUpload(m_service, 8, QSize(100, 100)));
+    Input input;
+    QVERIFY(QTest::qWaitForWindowExposed(&input.window));
+    QTest::keyClicks(input.edit, "Helloa<b");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(input.edit, Qt::Key_Left, Qt::ShiftModifier);
+    input.paste(QSize(50, 50));
+    QTRY_VERIFY_WITH_TIMEOUT(input.previewShown(1), scaledMs(5000));
+    QTRY_COMPARE(input.edit->chip(1)->caption(), QString("a<b"));
+    AttachWidget *chip = input.edit->chip(1);
+    emit chip->viewer()->graphics()->closed();
+    QCOMPARE(input.edit->toPlainText(), QString("Helloa<b"));
+    QVERIFY(chip->isHidden());
+    QVERIFY(input.edit->attachments().contains(1)); // undo may bring it back
+    QCOMPARE(bodyOf(input.edit->toCommentHtml()), QString("<div>Helloa&lt;b</div>"));
 }
 
 void TestCommentUploads::cancellingARunningUpload()
