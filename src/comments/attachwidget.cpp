@@ -26,9 +26,9 @@ AttachWidget::AttachWidget(const QString &fileName, QPointer<CommentCreateAttach
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setFixedWidth(m_previewWidth);
 
-    m_closeButton = new FontelloButton(Fontello::cross, uiMetric(32), this, false,
-                                       QColor(0x59, 0x59, 0x59), QColor(0xec, 0xec, 0xec),
-                                       QColor(0x59, 0x59, 0x59));
+    m_closeButton =
+        new FontelloButton(Fontello::cross, uiMetric(32), this, false, QColor(0x59, 0x59, 0x59),
+                           QColor(0xec, 0xec, 0xec), QColor(0x59, 0x59, 0x59));
     m_closeButton->setFontSize(uiMetric(8));
 
     m_progressBar->setFormat(QStringLiteral(" ") + fileName);
@@ -126,8 +126,7 @@ void AttachWidget::cancel()
     close();
 }
 
-void AttachWidget::updateVideo(const QString &url, const QString &thumbUrl,
-                               const QString &baseName)
+void AttachWidget::updateVideo(const QString &url, const QString &thumbUrl, const QString &baseName)
 {
     if (!m_viewer)
         return;
@@ -169,9 +168,8 @@ void AttachWidget::setupPixmap(const QPixmap &pixmap)
     const int icon = qMin(shown.width() / 2, uiMetric(100));
     CommentEditorGraphics *graphics = m_viewer->graphics();
     graphics->setPlayIconSize(QSize(icon, icon));
-    graphics->setPixmap(PixmapUtils::commentPicture(pixmap, shown, shown, 0, 0,
-                                                    m_viewer->devicePixelRatioF(),
-                                                    Qt::transparent, 0));
+    graphics->setPixmap(PixmapUtils::commentPicture(
+        pixmap, shown, shown, 0, 0, m_viewer->devicePixelRatioF(), Qt::transparent, 0));
     m_viewer->setMinimumSize(shown);
     setMinimumWidth(m_previewWidth);
     m_viewer->show();

@@ -21,8 +21,7 @@ public:
     // The input is the parent; its scroll offset is taken off the object's place.
     explicit AttachDocumentObject(QAbstractScrollArea *input);
 
-    QSizeF intrinsicSize(QTextDocument *doc, int posInDocument,
-                         const QTextFormat &format) override;
+    QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
     void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int posInDocument,
                     const QTextFormat &format) override;
 

@@ -12,8 +12,7 @@ class AttachDocumentObjectLine : public QObject, public QTextObjectInterface
 public:
     explicit AttachDocumentObjectLine(QObject *parent = nullptr) : QObject(parent) {}
 
-    QSizeF intrinsicSize(QTextDocument *doc, int posInDocument,
-                         const QTextFormat &format) override;
+    QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
     void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int posInDocument,
                     const QTextFormat &format) override;
 };

@@ -3,6 +3,7 @@
 
 #include "api/commentcreateattachmentapi.h"
 #include "api/enqueueapirequest.h"
+#include "api/logredaction.h"
 #include "app/picturelimits.h"
 #include "comments/attachwidget.h"
 #include "editors/attachablefile.h"
@@ -99,7 +100,7 @@ void CommentTextEdit::insertUrls(const QList<QUrl> &urls)
     for (const QUrl &url : urls) {
         if (!url.isValid()) {
             qWarning().noquote() << "CommentTextEdit::insertFromMimeData: URL INVALID "
-                                 << AttachableFile::forLog(url.toString());
+                                 << AttachableFile::forLog(LogRedaction::redacted(url.toString()));
             continue;
         }
         if (!url.isLocalFile()) {

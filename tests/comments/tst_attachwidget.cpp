@@ -105,11 +105,11 @@ void TestAttachWidget::progressIsScaledIntoTheIntRange_data()
     QTest::addColumn<int>("maximum");
     QTest::newRow("small") << qint64(50) << qint64(200) << 50 << 200;
     QTest::newRow("int max") << intMax << intMax << int(intMax) << int(intMax);
-    QTest::newRow("6 GB half sent") << qint64(3000000000) << qint64(6000000000) << 1000000000
-                                    << 2000000000;
+    QTest::newRow("6 GB half sent")
+        << qint64(3000000000) << qint64(6000000000) << 1000000000 << 2000000000;
     // Divided by 233, the smallest divisor that brings the total under the int maximum.
-    QTest::newRow("500 GB all sent") << qint64(500000000000) << qint64(500000000000)
-                                     << 2145922746 << 2145922746;
+    QTest::newRow("500 GB all sent")
+        << qint64(500000000000) << qint64(500000000000) << 2145922746 << 2145922746;
     QTest::newRow("more than the total") << qint64(300) << qint64(200) << 200 << 200;
     QTest::newRow("negative sent") << qint64(-4) << qint64(200) << 0 << 200;
 }
@@ -228,7 +228,7 @@ void TestAttachWidget::captionAndWidths()
     QCOMPARE(chip->width(), contentWidth - 10);
 
     chip->setCaption("first");
-    chip->setCaption(QString()); // an empty caption keeps the one given
+    chip->setCaption(QString());          // an empty caption keeps the one given
     QCOMPARE(chip->caption(), QString()); // taken when the preview shows
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

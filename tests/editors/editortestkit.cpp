@@ -58,8 +58,9 @@ QString serve(StandInService &service, const QString &name, const QByteArray &bo
               const QByteArray &contentType)
 {
     const QString path = QStringLiteral("/files/") + name;
-    if (!service.script("GET", path,
-                        StandInService::Reply::withBody(200, body, {{"Content-Type", contentType}})))
+    if (!service.script(
+            "GET", path,
+            StandInService::Reply::withBody(200, body, {{"Content-Type", contentType}})))
         return QString();
     return service.apiBaseUrl() + path;
 }
@@ -91,8 +92,7 @@ bool scriptPictureUpload(StandInService &service, int id, const QSize &medium, i
 {
     const QString name = QStringLiteral("m%1.png").arg(id);
     const QString url = serve(service, name, png(medium));
-    return !url.isEmpty() &&
-           scriptUpload(service, uploadedFile(id, url, url, medium), delayMs);
+    return !url.isEmpty() && scriptUpload(service, uploadedFile(id, url, url, medium), delayMs);
 }
 
 } // namespace EditorTestKit

@@ -49,8 +49,8 @@ void TestAttachableFile::classify_data()
     QTest::newRow("video") << file("v.Mp4", 10) << Kind::Inline;
     QTest::newRow("link to a picture") << linked << Kind::Inline;
     QTest::newRow("exactly 300 MiB") << file("big.mp4", AttachableFile::maxBytes) << Kind::Inline;
-    QTest::newRow("one byte more") << file("bigger.mp4", AttachableFile::maxBytes + 1)
-                                   << Kind::TooBig;
+    QTest::newRow("one byte more")
+        << file("bigger.mp4", AttachableFile::maxBytes + 1) << Kind::TooBig;
     QTest::newRow("301 MiB") << file("huge.mp4", 301LL * 1024 * 1024) << Kind::TooBig;
     QTest::newRow("suffix merely containing png") << file("a.pngx", 10) << Kind::Other;
     QTest::newRow("png before the last dot") << file("a.png.pdf", 10) << Kind::Other;

@@ -190,7 +190,8 @@ void TestCommentTextEdit::sendKeys_data()
     const int shift = Qt::ShiftModifier;
     const int keypad = Qt::KeypadModifier;
     for (const QString send : {"Enter", "Return"}) {
-        QTest::addRow("%s: Return", qPrintable(send)) << send << int(Qt::Key_Return) << 0 << true << 0;
+        QTest::addRow("%s: Return", qPrintable(send))
+            << send << int(Qt::Key_Return) << 0 << true << 0;
         QTest::addRow("%s: keypad Enter", qPrintable(send))
             << send << int(Qt::Key_Enter) << keypad << true << 0;
         QTest::addRow("%s: Ctrl+Return", qPrintable(send))
@@ -283,7 +284,8 @@ void TestCommentTextEdit::separatorLine()
     QCOMPARE(canvas.pixelColor(201, 25), grey); // the square cap
     QCOMPARE(canvas.pixelColor(203, 25), QColor(Qt::white));
     QVERIFY2(input.edit->toCommentHtml().contains(
-        "<div>above</div><div><hr /></div><div>below</div></body>"), qPrintable(input.edit->toCommentHtml()));
+                 "<div>above</div><div><hr /></div><div>below</div></body>"),
+             qPrintable(input.edit->toCommentHtml()));
 }
 
 void TestCommentTextEdit::chipStaysOnItsObjectWhenScrolled()
@@ -309,8 +311,9 @@ void TestCommentTextEdit::chipStaysOnItsObjectWhenScrolled()
     QTRY_VERIFY(chip->isVisible());
     const int top = chip->y();
     const QTextBlock block = input.edit->document()->findBlockByNumber(3);
-    QCOMPARE(top, input.edit->viewport()->y() +
-                      int(input.edit->document()->documentLayout()->blockBoundingRect(block).top()));
+    QCOMPARE(top,
+             input.edit->viewport()->y() +
+                 int(input.edit->document()->documentLayout()->blockBoundingRect(block).top()));
     for (int value : {40, 300, bar->maximum(), 0}) {
         bar->setValue(value);
         QTRY_COMPARE(chip->y(), top - value);
@@ -341,8 +344,8 @@ void TestCommentTextEdit::pastedHtmlStaysPlainText()
     QVERIFY(QTest::qWaitForWindowExposed(&input.window));
 
     auto *withText = new QMimeData;
-    withText->setHtml(QString("<link rel=\"stylesheet\" href=\"%1\"><b>bold</b><img src=\"%1\">")
-                          .arg(src));
+    withText->setHtml(
+        QString("<link rel=\"stylesheet\" href=\"%1\"><b>bold</b><img src=\"%1\">").arg(src));
     withText->setText("bold");
     QApplication::clipboard()->setMimeData(withText);
     QTest::keyClick(input.edit, Qt::Key_V, Qt::ControlModifier);
@@ -375,8 +378,9 @@ void TestCommentTextEdit::resourcesAreNeverLoaded()
     QVERIFY(picture(QSize(8, 8)).save(file));
     ResourceProbe input;
     QVERIFY(!input.loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(file)).isValid());
-    QVERIFY(!input.loadResource(QTextDocument::ImageResource, QUrl(m_service.apiBaseUrl() + "/x.png"))
-                 .isValid());
+    QVERIFY(
+        !input.loadResource(QTextDocument::ImageResource, QUrl(m_service.apiBaseUrl() + "/x.png"))
+             .isValid());
     QTest::qWait(scaledMs(100));
     QVERIFY(m_service.received().isEmpty());
 }

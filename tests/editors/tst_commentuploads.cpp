@@ -14,13 +14,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
-#include <QTextBlock>
 #include <QDir>
 #include <QJsonArray>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -207,10 +207,9 @@ void TestCommentUploads::bodyKeepsEveryLine()
     const QString text = input.edit->toPlainText();
     QCOMPARE(text, QString("Hello\n%1\nmore").arg(object));
     const int cursor = input.edit->textCursor().position();
-    const QString picture = pictureHtml(7, url, QSize(300, 200),
-                                        "<div class=\"bu-image-comment\">a&lt;b</div>");
-    QCOMPARE(bodyOf(input.edit->toCommentHtml()),
-             "<div>Hello</div>" + picture + "<div>more</div>");
+    const QString picture =
+        pictureHtml(7, url, QSize(300, 200), "<div class=\"bu-image-comment\">a&lt;b</div>");
+    QCOMPARE(bodyOf(input.edit->toCommentHtml()), "<div>Hello</div>" + picture + "<div>more</div>");
     // The input is as it was.
     QCOMPARE(input.edit->toPlainText(), text);
     QCOMPARE(input.edit->textCursor().position(), cursor);
@@ -403,13 +402,11 @@ void TestCommentUploads::badUploadReplies()
     Input input;
     QVERIFY(QTest::qWaitForWindowExposed(&input.window));
     // No file in the reply: the attachment goes, as after an error.
-    QVERIFY(m_service.script(
-        "POST", uploadPath,
-        [] {
-            auto r = StandInService::Reply::withJson(200, QJsonObject{{"comment_files", QJsonArray()}});
-            r.times = 1;
-            return r;
-        }()));
+    QVERIFY(m_service.script("POST", uploadPath, [] {
+        auto r = StandInService::Reply::withJson(200, QJsonObject{{"comment_files", QJsonArray()}});
+        r.times = 1;
+        return r;
+    }()));
     input.paste(QSize(10, 10));
     QPointer<AttachWidget> chip = input.edit->chip(1);
     QTRY_VERIFY_WITH_TIMEOUT(!chip, scaledMs(5000));
@@ -463,18 +460,18 @@ void TestCommentUploads::droppedUrls_data()
         << QList<QUrl>{QUrl::fromLocalFile(file("big.mp4", 301LL * 1024 * 1024))} << ""
         << QStringList() << QStringList() << QStringList();
     const QString pngx = file("a.pngx", 4);
-    QTest::newRow("a.pngx goes to the frame") << QList<QUrl>{QUrl::fromLocalFile(pngx)} << ""
-                                             << QStringList{pngx} << QStringList()
-                                             << QStringList();
+    QTest::newRow("a.pngx goes to the frame")
+        << QList<QUrl>{QUrl::fromLocalFile(pngx)} << "" << QStringList{pngx} << QStringList()
+        << QStringList();
     QTest::newRow("https picture stays text")
         << QList<QUrl>{QUrl("https://files.example.test/a.png"), QUrl("ftp://h.test/b.jpg")}
-        << "https://files.example.test/a.png\nftp://h.test/b.jpg" << QStringList()
-        << QStringList() << QStringList();
+        << "https://files.example.test/a.png\nftp://h.test/b.jpg" << QStringList() << QStringList()
+        << QStringList();
     QTest::newRow("invalid address") << QList<QUrl>{QUrl("http://[::1")} << "" << QStringList()
                                      << QStringList() << QStringList();
-    QTest::newRow("odd name")
-        << QList<QUrl>{QUrl::fromLocalFile(odd)} << QString(object) << QStringList()
-        << QStringList{"q %p \"x\"\ny.png"} << QStringList{"q %p \"x\"\ny.png"};
+    QTest::newRow("odd name") << QList<QUrl>{QUrl::fromLocalFile(odd)} << QString(object)
+                              << QStringList() << QStringList{"q %p \"x\"\ny.png"}
+                              << QStringList{"q %p \"x\"\ny.png"};
     const QString capital = file("SHOT.JPG", 0, png(QSize(5, 5)));
     QTest::newRow("capital suffix and a text file")
         << QList<QUrl>{QUrl::fromLocalFile(capital), QUrl::fromLocalFile(file("notes.txt", 3))}
@@ -511,14 +508,15 @@ void TestCommentUploads::droppedUrls()
     if (uploadNames.isEmpty()) {
         QTest::qWait(scaledMs(150));
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", uploadPath).size(),
-                                  uploadNames.size(), scaledMs(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", uploadPath).size(), uploadNames.size(),
+                                  scaledMs(5000));
     }
     QStringList sent;
     for (const auto &r : m_service.received("POST", uploadPath))
         sent << r.parts.value(0).filename;
     QCOMPARE(sent, uploadNames);
-    QCOMPARE(MessageCapture::count("URL INVALID"), QTest::currentDataTag() == QString("invalid address") ? 1 : 0);
+    QCOMPARE(MessageCapture::count("URL INVALID"),
+             QTest::currentDataTag() == QString("invalid address") ? 1 : 0);
 }
 
 QTEST_MAIN(TestCommentUploads)
