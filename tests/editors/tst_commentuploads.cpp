@@ -332,7 +332,7 @@ void TestCommentUploads::uploadErrorRemovesTheObject()
 void TestCommentUploads::deleteBackspaceAndUndo()
 {
     // The reply comes late enough to arrive while the object is deleted.
-    QVERIFY(scriptPictureUpload(m_service, 9, QSize(200, 100), scaledMs(1500)));
+    QVERIFY(scriptPictureUpload(m_service, 9, QSize(200, 100), scaledMs(2500)));
     Input input;
     QVERIFY(QTest::qWaitForWindowExposed(&input.window));
     QTest::keyClicks(input.edit, "Hello");
