@@ -36,6 +36,13 @@ InteractiveViewer::InteractiveViewer(QWidget *parent)
     installFilters();
 }
 
+// The caption editor's focus-out filter reads the picture: it runs here, while both live,
+// not when the editor gives up the focus among the children being deleted.
+InteractiveViewer::~InteractiveViewer()
+{
+    m_captionEditor->clearFocus();
+}
+
 void InteractiveViewer::installFilters()
 {
     m_graphics->installEventFilter(new ResizeEventFilter(this, [this](QResizeEvent *) {

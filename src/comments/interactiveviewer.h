@@ -17,6 +17,7 @@ public:
     static const QColor editingOutline;
 
     explicit InteractiveViewer(QWidget *parent = nullptr);
+    ~InteractiveViewer() override;
 
     CommentEditorGraphics *graphics() const { return m_graphics; }
     ViewerTextEdit *captionEditor() const { return m_captionEditor; }

@@ -242,6 +242,7 @@ QList<StandInService::Received> StandInService::received()
         for (const QJsonValue &q : o.value("queryItems").toArray())
             r.queryItems.append({q.toArray().at(0).toString(), q.toArray().at(1).toString()});
         r.inFlight = o.value("inFlight").toInt();
+        r.brokenOff = o.value("brokenOff").toBool();
         for (const QJsonValue &h : o.value("rawHeaders").toArray()) {
             const QJsonArray pair = h.toArray();
             r.rawHeaders.append({pair.at(0).toString().toLatin1(), pair.at(1).toString().toUtf8()});

@@ -63,6 +63,7 @@ public:
         QUrlQuery query;
         QList<QPair<QString, QString>> queryItems; // as the service decodes them, in order
         int inFlight = 0;   // open API requests when it arrived, itself included
+        bool brokenOff = false; // the client left before the reply was complete
         Headers rawHeaders; // names as sent
         QByteArray body;
         QList<Part> parts;

@@ -24,7 +24,8 @@
 //     to that handler, with the whole request body as a Buffer.
 //   - Control endpoints (either port, JSON in and out):
 //       POST /__control/script  script the reply of one endpoint (see Script)
-//       GET  /__control/log     {"requests": [...]} every request received, oldest first
+//       GET  /__control/log     {"requests": [...]} every request received, oldest first;
+//                               "brokenOff" marks one the client left before its reply ended
 //       POST /__control/reset   forget scripts and log, drop stalled replies
 //       /__control/tracking/... the tracking ledger and its faults (tracking.js)
 //
@@ -521,7 +522,11 @@ function handle(isApi) {
       received.push(entry);
       // How many API requests were open (this one included) when it arrived.
       entry.inFlight = ++openRequests;
-      res.on('close', () => { openRequests -= 1; });
+      res.on('close', () => {
+        openRequests -= 1;
+        // The client went away before the reply was complete (an aborted upload).
+        if (!res.writableEnded) entry.brokenOff = true;
+      });
       answer(req, res, entry);
     });
   };
