@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopWidget>
 #include <QDebug>
+#include <QDesktopWidget>
 #include <QPainter>
 #include <QThread>
 
@@ -74,10 +74,13 @@ NativeScreenRecorder::NativeScreenRecorder(QObject *parent) : QObject(parent)
     connect(m_encoder, &ScreenshotEncoder::finished, this,
             &NativeScreenRecorder::recordingFinished);
 
-    // Delivered on the capture thread when the loop processes its events.
+    // The pointer is read when the press is reported (the capture thread may be busy until
+    // the pointer has moved on); the press is then handled on the capture thread.
     KeyMouseEventsTracker *hook = KeyMouseEventsTracker::instance();
-    connect(hook, &KeyMouseEventsTracker::mousePressed, m_captureContext,
-            [this] { onMousePressed(); });
+    connect(hook, &KeyMouseEventsTracker::mousePressed, this, [this] {
+        const QPoint at = cursorPos();
+        QMetaObject::invokeMethod(m_captureContext, [this, at] { onMousePressed(at); });
+    });
     connect(hook, &KeyMouseEventsTracker::mouseReleased, m_captureContext,
             [this] { onMouseReleased(); });
 
@@ -292,7 +295,6 @@ void NativeScreenRecorder::beginCapture()
     m_captureThread->start();
 }
 
-
 void NativeScreenRecorder::freeFrame(FrameData &frameData)
 {
     av_frame_free(&frameData.avFrame);
@@ -379,8 +381,8 @@ double NativeScreenRecorder::cursorScale(const FrameData &frameData) const
     const int elapsed = int(float(frameData.frameIndex - reference) * 1000.0f / float(m_fps));
     const double angle = elapsed > 250 ? phase + M_PI : elapsed * M_PI / 250 + phase;
     double scale = std::cos(angle) * (1 - 0.7) / 2 + (1 + 0.7) / 2;
-    const QPoint pointer = frameData.cursorPosition + QPoint(2, 2) + frameData.area.topLeft() +
-                           m_desktopOrigin;
+    const QPoint pointer =
+        frameData.cursorPosition + QPoint(2, 2) + frameData.area.topLeft() + m_desktopOrigin;
     const QRect screen = screenGeometryAt(pointer);
     if (!screen.isNull())
         scale *= float(screen.height()) / 1080.0f;
@@ -400,9 +402,8 @@ void NativeScreenRecorder::paintPointer(QImage &picture, const FrameData &frameD
             if (ring.isNull())
                 continue;
             const QPoint centre = click.second - frameData.area.topLeft() - QPoint(2, 2);
-            painter.drawImage(centre - QPoint(qRound(ring.width() * 0.5),
-                                              qRound(ring.height() * 0.5)),
-                              ring);
+            painter.drawImage(
+                centre - QPoint(qRound(ring.width() * 0.5), qRound(ring.height() * 0.5)), ring);
         }
     }
     if (!globals->showCursorJump()) {
@@ -433,8 +434,7 @@ void NativeScreenRecorder::finishRecording()
 void NativeScreenRecorder::stop()
 {
     // The session ends with the recording unless continuous recording goes on using it.
-    if (m_open && m_waylandCapture &&
-        !Globals::instance()->settings()->allowContinuousRecord())
+    if (m_open && m_waylandCapture && !Globals::instance()->settings()->allowContinuousRecord())
         m_waylandCapture->end();
     m_stopRequested = 1;
     if (m_waitingForPaint.exchange(false) || !m_captureThread->isRunning()) {

@@ -68,7 +68,7 @@ public:
 
 public slots:
     void onFramePainted(const QRect &framePainted);
-    void onMousePressed();
+    void onMousePressed(const QPoint &at);
     void onMouseReleased();
     void inputLoop();
     void processFrame(NativeScreenRecorder::FrameData frameData);

@@ -63,11 +63,11 @@ void NativeScreenRecorder::onFramePainted(const QRect &framePainted)
         });
 }
 
-void NativeScreenRecorder::onMousePressed()
+void NativeScreenRecorder::onMousePressed(const QPoint &at)
 {
     if (m_startTime == -1)
         return;
-    const QPoint p = cursorPos() - m_desktopOrigin;
+    const QPoint p = at - m_desktopOrigin;
     if (!m_area.contains(p))
         return;
     m_buttonDown = true;
@@ -95,8 +95,7 @@ void NativeScreenRecorder::fillFrameData(FrameData &frameData)
     // The frame keeps its copy; a ripple that has run out leaves the list.
     m_clicks.erase(std::remove_if(m_clicks.begin(), m_clicks.end(),
                                   [this](const QPair<qint64, QPoint> &click) {
-                                      return isRippleFinished(m_fps,
-                                                              m_lastFrameTime - click.first);
+                                      return isRippleFinished(m_fps, m_lastFrameTime - click.first);
                                   }),
                    m_clicks.end());
     frameData.cursorPosition = cursorPos() - m_desktopOrigin - m_area.topLeft() - QPoint(2, 2);
