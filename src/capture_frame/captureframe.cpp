@@ -209,6 +209,7 @@ CaptureFrame::CaptureFrame(QWidget *parent) : Drawer(parent)
     setObjectName(QStringLiteral("CaptureFrame"));
     grabGesture(Qt::PinchGesture);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    prepareWindow(false);
     setUpRecording();
 }
 

@@ -138,6 +138,7 @@ public slots:
     void changeModeAfterRegionSelection();
     void updateSelectionRectangle();
     void start();
+    void prepareWindow(bool video);
 
     // ---- Controls around the selection ----
     void createControls();

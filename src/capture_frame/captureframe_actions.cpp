@@ -34,6 +34,21 @@ bool CaptureFrame::escArmed() const
     return m_escArmedAt >= 0 && now() - m_escArmedAt < doubleEscMs;
 }
 
+// Setting a style sheet polishes every control again: done only when the mode changes it,
+// and once for a screenshot when the overlay is made, before any hotkey.
+void CaptureFrame::prepareWindow(bool video)
+{
+    const QString sheet = QStringLiteral(".CaptureFrame { background-color: %1 }")
+                              .arg(video ? QStringLiteral("transparent") : QStringLiteral("black"));
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+    const Qt::WindowFlags flags = Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    if (windowFlags() != flags)
+        setWindowFlags(flags);
+    setAttribute(Qt::WA_TranslucentBackground, video);
+    setWindowModality(Qt::WindowModal);
+}
+
 void CaptureFrame::start()
 {
     if (isVisible())
@@ -46,11 +61,7 @@ void CaptureFrame::start()
     m_buttonsVisible = false;
     settings->setServerSyncEnabled(true);
     clearMask();
-    setStyleSheet(QStringLiteral(".CaptureFrame { background-color: %1 }")
-                      .arg(video ? QStringLiteral("transparent") : QStringLiteral("black")));
-    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground, video);
-    setWindowModality(Qt::WindowModal);
+    prepareWindow(video);
     setAttribute(Qt::WA_DeleteOnClose, !video);
     m_leftPressed = false;
     m_rightPressed = false;
