@@ -54,19 +54,14 @@ private:
 
 void TestAttachWidget::initTestCase()
 {
-    QCoreApplication::setOrganizationName("Morvatex");
-    QCoreApplication::setApplicationName("Tavo");
-    setUp();
+    const QString error = setUp(m_service);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(m_dir.isValid());
-    QString error;
-    QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
 }
 
 void TestAttachWidget::init()
 {
-    QVERIFY(m_service.reset());
-    QVERIFY(ApiConstants::setApiUrl(m_service.apiBaseUrl()));
-    MessageCapture::clear();
+    QVERIFY(resetForCase(m_service));
 }
 
 void TestAttachWidget::cleanupTestCase()

@@ -3,10 +3,12 @@
 #include "messagecapture.h"
 #include "standinservice.h"
 
+#include "api/apiconstants.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QJsonArray>
 #include <QSettings>
@@ -18,8 +20,10 @@ static void loadResources()
 
 namespace EditorTestKit {
 
-void setUp()
+QString setUp(StandInService &service)
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvatex"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tavo"));
     loadResources();
     QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/tavo-font.ttf"));
     baseFontPixelSize = 15;
@@ -29,6 +33,18 @@ void setUp()
     settings.setValue(QStringLiteral("scaleFactor"), 100);
     settings.sync();
     MessageCapture::install();
+    QString error;
+    if (!service.start(StandInService::Transport::Plain, {}, {}, &error))
+        return error.isEmpty() ? QStringLiteral("the stand-in did not start") : error;
+    return {};
+}
+
+bool resetForCase(StandInService &service)
+{
+    if (!service.reset() || !ApiConstants::setApiUrl(service.apiBaseUrl()))
+        return false;
+    MessageCapture::clear();
+    return true;
 }
 
 void tearDown(StandInService &service)

@@ -14,8 +14,11 @@ class StandInService;
 // upload replies it gives.
 namespace EditorTestKit {
 
-// Also stores the 100 % scale in the private home's settings and captures every message.
-void setUp();
+// Names the program, stores the 100 % scale in the private home's settings, captures every
+// message and starts the stand-in over plain http. Empty, or why it failed.
+QString setUp(StandInService &service);
+// Before each case: the stand-in forgets its scripts and takes the requests; no messages.
+bool resetForCase(StandInService &service);
 // Requests in flight end, the stand-in stops and the message capture goes.
 void tearDown(StandInService &service);
 
