@@ -1,6 +1,7 @@
 // The pointer over the comment rows of a real main page: xdotool moves and clicks on a
 // private X server, the stand-in service answers over TLS (test CA trusted in this
 // process only), the fake xdg-open writes down the links it gets.
+#include "commentspageworld.h"
 #include "mainformtestsupport.h"
 #include "messagecapture.h"
 #include "processrunner.h"
@@ -198,16 +199,11 @@ private:
         return out;
     }
 
-    std::unique_ptr<TestHome> m_home;
-    TestCa m_ca;
-    StandInService m_service;
-    std::unique_ptr<SocketIO> m_socket;
-    std::unique_ptr<AppInitAPI> m_appInit;
-    std::unique_ptr<NewEventAPI> m_newEvents;
-    std::unique_ptr<MainForm> m_form;
+    CommentsPageWorld m_world;
+    StandInService &m_service = m_world.service;
+    std::unique_ptr<MainForm> &m_form = m_world.form;
+    QString &m_openLog = m_world.openLog;
     PointerLog m_pointer;
-    QTemporaryDir m_dir;
-    QString m_openLog;
 };
 
 void CommentClicksTest::initTestCase()
@@ -218,35 +214,9 @@ void CommentClicksTest::initTestCase()
     QCoreApplication::setOrganizationName("Morvatex");
     QCoreApplication::setApplicationName("Tavo");
     Q_INIT_RESOURCE(tavo_assets);
-    m_home = std::make_unique<TestHome>();
-    QVERIFY(m_home->isValid());
-    MessageCapture::install();
-    m_openLog = MainFormTestSupport::installFakeOpener(m_dir.path());
-    QVERIFY(!m_openLog.isEmpty());
-    MainFormTestSupport::useProgramMetrics();
-    QVERIFY(QFontDatabase::addApplicationFont(":/assets/fonts/tavo-font.ttf") != -1);
-    qApp->setStyleSheet(applicationStyleSheet);
-
-    QString error;
-    QVERIFY2(MainFormTestSupport::startTlsService(m_ca, m_service, &error), qPrintable(error));
-    Globals *g = Globals::instance();
-    g->options()->user()->fromJson(QJsonObject{{"id", ownId}, {"name", "Me"}, {"role", "owner"}});
-    g->projects()->setFromJson(QJsonArray{QJsonObject{{"id", 1}, {"name", "Alpha"}}});
-    m_socket = std::make_unique<SocketIO>();
-    m_socket->setServerAddress(m_service.origin());
-    m_socket->setCredentialsSource([] { return SocketIO::Credentials{"tok", "c1"}; });
-    m_socket->setRetryDelays(50, 200);
-    g->setSocket(m_socket.get());
-    QSignalSpy connected(m_socket.get(), &SocketIO::socketConnected);
-    m_socket->connect();
-    QTRY_VERIFY_WITH_TIMEOUT(m_socket->isConnected(), 5000);
-
-    m_appInit = std::make_unique<AppInitAPI>();
-    m_newEvents = std::make_unique<NewEventAPI>();
-    m_form = std::make_unique<MainForm>(m_appInit.get(), m_newEvents.get());
-    m_form->setGeometry(20, 20, 1200, 960);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const QString error = m_world.setUp(
+        QJsonObject{{"id", ownId}, {"name", "Me"}, {"role", "owner"}}, QRect(20, 20, 1200, 960));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     view()->viewport()->installEventFilter(&m_pointer);
 }
 
@@ -277,22 +247,9 @@ void CommentClicksTest::cleanup()
 
 void CommentClicksTest::cleanupTestCase()
 {
-    if (m_form) {
+    if (m_form)
         view()->viewport()->removeEventFilter(&m_pointer);
-        m_form->hide();
-    }
-    m_form.reset();
-    m_newEvents.reset();
-    m_appInit.reset();
-    if (m_socket) {
-        Globals::instance()->setSocket(nullptr);
-        m_socket->disconnect();
-        m_socket.reset();
-    }
-    m_service.stop();
-    Globals::instance()->shutdown();
-    MessageCapture::uninstall();
-    m_home.reset();
+    m_world.tearDown();
 }
 
 bool CommentClicksTest::open(const QJsonArray &comments, int ticketId)

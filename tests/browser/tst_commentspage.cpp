@@ -1,5 +1,6 @@
 // The comments page of a real main page under the test X server: the stand-in
 // service over TLS (test CA trusted in this process only) and its socket.io server.
+#include "commentspageworld.h"
 #include "mainformtestsupport.h"
 #include "messagecapture.h"
 #include "standinservice.h"
@@ -142,19 +143,15 @@ private slots:
 private:
     MainFormUi *ui() const { return m_form->ui; }
     bool enter(int ticketId);
-    bool connectSocket();
+    bool connectSocket() { return m_world.connectSocket(); }
     QStringList openedLinks() const { return MainFormTestSupport::openedLinks(m_openLog); }
     int requestCount(const QByteArray &method, const QString &path);
 
-    std::unique_ptr<TestHome> m_home;
-    TestCa m_ca;
-    StandInService m_service;
-    std::unique_ptr<SocketIO> m_socket;
-    std::unique_ptr<AppInitAPI> m_appInit;
-    std::unique_ptr<NewEventAPI> m_newEvents;
-    std::unique_ptr<MainForm> m_form;
-    QTemporaryDir m_dir;
-    QString m_openLog;
+    CommentsPageWorld m_world;
+    StandInService &m_service = m_world.service;
+    std::unique_ptr<SocketIO> &m_socket = m_world.socket;
+    std::unique_ptr<MainForm> &m_form = m_world.form;
+    QString &m_openLog = m_world.openLog;
 };
 
 void MainFormTest::initTestCase()
@@ -164,46 +161,8 @@ void MainFormTest::initTestCase()
     QCoreApplication::setOrganizationName("Morvatex");
     QCoreApplication::setApplicationName("Tavo");
     Q_INIT_RESOURCE(tavo_assets);
-    m_home = std::make_unique<TestHome>();
-    QVERIFY(m_home->isValid());
-    MessageCapture::install();
-
-    // The desktop opener is a fake that writes down what it was given.
-    m_openLog = MainFormTestSupport::installFakeOpener(m_dir.path());
-    QVERIFY(!m_openLog.isEmpty());
-
-    MainFormTestSupport::useProgramMetrics();
-    QVERIFY(QFontDatabase::addApplicationFont(":/assets/fonts/tavo-font.ttf") != -1);
-    qApp->setStyleSheet(applicationStyleSheet);
-
-    QString error;
-    QVERIFY2(MainFormTestSupport::startTlsService(m_ca, m_service, &error), qPrintable(error));
-
-    Globals *g = Globals::instance();
-    g->options()->user()->fromJson(userJson("owner"));
-    g->projects()->setFromJson(QJsonArray{QJsonObject{{"id", 1}, {"name", "Alpha"}}});
-    m_socket = std::make_unique<SocketIO>();
-    m_socket->setServerAddress(m_service.origin());
-    m_socket->setCredentialsSource([] { return SocketIO::Credentials{"tok", "c1"}; });
-    m_socket->setRetryDelays(50, 200);
-    g->setSocket(m_socket.get());
-    QVERIFY(connectSocket());
-
-    m_appInit = std::make_unique<AppInitAPI>();
-    m_newEvents = std::make_unique<NewEventAPI>();
-    m_form = std::make_unique<MainForm>(m_appInit.get(), m_newEvents.get());
-    m_form->resize(1200, 900);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-}
-
-bool MainFormTest::connectSocket()
-{
-    if (m_socket->isConnected())
-        return true;
-    QSignalSpy connected(m_socket.get(), &SocketIO::socketConnected);
-    m_socket->connect();
-    return QTest::qWaitFor([&] { return connected.count() > 0; }, 5000) && m_socket->isConnected();
+    const QString error = m_world.setUp(userJson("owner"), QRect(0, 0, 1200, 900));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void MainFormTest::init()
@@ -235,21 +194,7 @@ void MainFormTest::cleanup()
 
 void MainFormTest::cleanupTestCase()
 {
-    // Hidden first: the page's scroll-bar watchers must not see its destruction.
-    if (m_form)
-        m_form->hide();
-    m_form.reset();
-    m_newEvents.reset();
-    m_appInit.reset();
-    if (m_socket) {
-        Globals::instance()->setSocket(nullptr);
-        m_socket->disconnect();
-        m_socket.reset();
-    }
-    m_service.stop();
-    Globals::instance()->shutdown();
-    MessageCapture::uninstall();
-    m_home.reset();
+    m_world.tearDown();
 }
 
 bool MainFormTest::enter(int ticketId)
