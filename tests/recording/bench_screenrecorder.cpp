@@ -7,6 +7,7 @@
 // Printed: CPU seconds of each for the busy 1920x1080 screen and their ratio; frames of
 // the clock delivered, as a ratio, and the largest step between presentation times;
 // median and spread of the beep-to-flash gap of each.
+#include "clockscreen.h"
 #include "flashbeep.h"
 
 #include "app/globals.h"
@@ -18,8 +19,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -37,8 +38,6 @@
 namespace {
 
 constexpr int fps = 30;
-constexpr int clockBits = 20;
-constexpr int clockBlock = 32;
 
 // ---- Fixtures (run in the child process) ----
 
@@ -65,32 +64,6 @@ protected:
         painter.setPen(Qt::white);
         for (int y = 0; y < height(); y += 40)
             painter.drawText(random->bounded(40), y, QString::number(random->generate64()));
-    }
-
-private:
-    QTimer m_timer;
-};
-
-class ClockScreen : public QWidget
-{
-public:
-    ClockScreen() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
-    {
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-        connect(&m_timer, &QTimer::timeout, this,
-                [this] { repaint(0, 0, clockBits * clockBlock, clockBlock); });
-        m_timer.start(2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::darkGray);
-        const qint64 now = RecordingClock::now();
-        for (int bit = 0; bit < clockBits; ++bit)
-            painter.fillRect(bit * clockBlock, 0, clockBlock, clockBlock,
-                             (now >> bit) & 1 ? Qt::white : Qt::black);
     }
 
 private:
@@ -181,36 +154,37 @@ Run recordReference(const QString &file, const QRect &area, int seconds, const Q
     const QString display = qEnvironmentVariable("DISPLAY");
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v", "error", "-y", "-f", "x11grab", "-framerate", QString::number(fps),
-                  "-video_size", QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
-                  "-i", QStringLiteral("%1+%2,%3").arg(display).arg(area.x()).arg(area.y()), "-f",
-                  "pulse", "-i", monitor, "-c:v", "libx264", "-preset", "superfast", "-tune",
-                  "zerolatency", "-pix_fmt", "yuv420p", "-t", QString::number(seconds), file});
+                 {"-v",
+                  "error",
+                  "-y",
+                  "-f",
+                  "x11grab",
+                  "-framerate",
+                  QString::number(fps),
+                  "-video_size",
+                  QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
+                  "-i",
+                  QStringLiteral("%1+%2,%3").arg(display).arg(area.x()).arg(area.y()),
+                  "-f",
+                  "pulse",
+                  "-i",
+                  monitor,
+                  "-c:v",
+                  "libx264",
+                  "-preset",
+                  "superfast",
+                  "-tune",
+                  "zerolatency",
+                  "-pix_fmt",
+                  "yuv420p",
+                  "-t",
+                  QString::number(seconds),
+                  file});
     ffmpeg.waitForStarted();
     double cpu = 0;
     while (!ffmpeg.waitForFinished(200))
         cpu = qMax(cpu, processCpuSeconds(ffmpeg.processId()));
     return {file, cpu};
-}
-
-QVector<qint64> clockCodes(const QString &path)
-{
-    const QString filter = QStringLiteral("crop=%1:%2:0:0,scale=%3:1:flags=area")
-                               .arg(clockBits * clockBlock)
-                               .arg(clockBlock)
-                               .arg(clockBits);
-    const QByteArray raw = MediaProbe::run(
-        QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", "0:v", "-fps_mode",
-                                   "passthrough", "-vf", filter, "-f", "rawvideo", "-pix_fmt",
-                                   "gray", "-"});
-    QVector<qint64> codes;
-    for (int at = 0; at + clockBits <= raw.size(); at += clockBits) {
-        qint64 code = 0;
-        for (int bit = 0; bit < clockBits; ++bit)
-            code |= qint64(quint8(raw[at + bit]) > 128 ? 1 : 0) << bit;
-        codes << code;
-    }
-    return codes;
 }
 
 qint64 largestStep(const QVector<qint64> &times)
@@ -270,8 +244,8 @@ int main(int argc, char **argv)
         const Run reference =
             recordReference(dir.filePath("busy-ref.mp4"), full, busySeconds, sink.monitor());
         out << "busy " << full.width() << "x" << full.height() << ", " << busySeconds
-            << " s: CPU ours " << ours.cpu << " s, reference " << reference.cpu
-            << " s, ratio " << (reference.cpu > 0 ? ours.cpu / reference.cpu : 0) << "\n";
+            << " s: CPU ours " << ours.cpu << " s, reference " << reference.cpu << " s, ratio "
+            << (reference.cpu > 0 ? ours.cpu / reference.cpu : 0) << "\n";
         out.flush();
     }
     {
@@ -282,16 +256,15 @@ int main(int argc, char **argv)
             recordReference(dir.filePath("clock-ref.mp4"), area, clockSeconds, sink.monitor());
         const QVector<qint64> ourPts = MediaProbe::packetTimesMs(ours.file, "v");
         const QVector<qint64> refPts = MediaProbe::packetTimesMs(reference.file, "v");
-        const QVector<qint64> codes = clockCodes(ours.file);
+        const QVector<qint64> codes = ClockScreen::timecodes(ours.file);
         qint64 backwards = 0;
         for (int i = 1; i < codes.size(); ++i)
             backwards += codes[i] < codes[i - 1] ? 1 : 0;
         out << "clock " << area.width() << "x" << area.height() << ", " << clockSeconds
-            << " s: frames ours " << ourPts.size() << ", reference " << refPts.size()
-            << ", ratio " << (refPts.isEmpty() ? 0.0 : double(ourPts.size()) / refPts.size())
+            << " s: frames ours " << ourPts.size() << ", reference " << refPts.size() << ", ratio "
+            << (refPts.isEmpty() ? 0.0 : double(ourPts.size()) / refPts.size())
             << "; largest pts step ours " << largestStep(ourPts) << " ms, reference "
-            << largestStep(refPts) << " ms; clock going backwards in " << backwards
-            << " frames\n";
+            << largestStep(refPts) << " ms; clock going backwards in " << backwards << " frames\n";
         out.flush();
     }
     {
@@ -304,9 +277,8 @@ int main(int argc, char **argv)
         for (const Run &run : {ours, reference}) {
             const QVector<qint64> gaps = flashbeep::gaps(flashbeep::flashOnsets(run.file, square),
                                                          flashbeep::beepOnsets(run.file));
-            out << "flash and beep, " << flashSeconds << " s, "
-                << QFileInfo(run.file).baseName() << ": beep after flash " << gapSummary(gaps)
-                << "\n";
+            out << "flash and beep, " << flashSeconds << " s, " << QFileInfo(run.file).baseName()
+                << ": beep after flash " << gapSummary(gaps) << "\n";
         }
         out.flush();
     }

@@ -1,6 +1,7 @@
 // Each capture method of the region recorder against a clock drawn on the screen: the
 // file starts at 0, no frame shows an earlier clock than the one before, the clock
 // advances with the presentation times, and at most half the frames are lost.
+#include "clockscreen.h"
 #include "mediaprobe.h"
 
 #include "app/globals.h"
@@ -20,55 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr int bits = 20;
-constexpr int block = 32;
-
-// The recording clock, in milliseconds, as a row of white (1) and black (0) blocks,
-// lowest bit first, redrawn as often as the display takes it.
-class ClockScreen : public QWidget
-{
-public:
-    ClockScreen() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
-    {
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-        connect(&m_timer, &QTimer::timeout, this, [this] { repaint(0, 0, bits * block, block); });
-        m_timer.start(2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::darkGray);
-        const qint64 now = RecordingClock::now();
-        for (int bit = 0; bit < bits; ++bit)
-            painter.fillRect(bit * block, 0, block, block,
-                             (now >> bit) & 1 ? Qt::white : Qt::black);
-    }
-
-private:
-    QTimer m_timer;
-};
-
-// The clock each frame shows.
-QVector<qint64> timecodes(const QString &path)
-{
-    const QString filter =
-        QStringLiteral("crop=%1:%2:0:0,scale=%3:1:flags=area").arg(bits * block).arg(block).arg(bits);
-    const QByteArray raw = MediaProbe::run(
-        QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", "0:v", "-fps_mode",
-                                   "passthrough", "-vf", filter, "-f", "rawvideo", "-pix_fmt",
-                                   "gray", "-"});
-    QVector<qint64> codes;
-    for (int at = 0; at + bits <= raw.size(); at += bits) {
-        qint64 code = 0;
-        for (int bit = 0; bit < bits; ++bit)
-            code |= qint64(quint8(raw[at + bit]) > 128 ? 1 : 0) << bit;
-        codes << code;
-    }
-    return codes;
-}
 
 QString installedPlugin()
 {
@@ -132,17 +84,16 @@ private slots:
         QVERIFY(record(file, QRect(0, 0, 1280, 720), 10000));
 
         const QVector<qint64> pts = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
-        const QVector<qint64> codes = timecodes(file);
+        const QVector<qint64> codes = ClockScreen::timecodes(file);
         QCOMPARE(codes.size(), pts.size());
         QVERIFY2(pts.size() >= 150, qPrintable(QString::number(pts.size())));
         QCOMPARE(pts.first(), 0);
         qint64 worst = 0;
         for (int i = 1; i < pts.size(); ++i) {
-            QVERIFY2(codes[i] >= codes[i - 1],
-                     qPrintable(QStringLiteral("frame %1: %2 after %3")
-                                    .arg(i)
-                                    .arg(codes[i])
-                                    .arg(codes[i - 1])));
+            QVERIFY2(codes[i] >= codes[i - 1], qPrintable(QStringLiteral("frame %1: %2 after %3")
+                                                              .arg(i)
+                                                              .arg(codes[i])
+                                                              .arg(codes[i - 1])));
             worst = qMax(worst, qAbs((codes[i] - codes[0]) - (pts[i] - pts[0])));
         }
         qInfo() << "largest drift between clock and pts, ms:" << worst;
