@@ -1,6 +1,6 @@
 // The region recorder beside the ffmpeg command line, in the same run, on the same X
-// server and sound server. Run alone (not by ctest), inside scripts/test.sh's session
-// or any X server with a PulseAudio server:
+// server and sound server. Run alone (not by ctest): scripts/bench-recorder.sh gives it
+// a private X server and sound server:
 //   bench_screenrecorder [busySeconds=60] [clockSeconds=10] [flashSeconds=30]
 // It starts itself again as the fixture process (a busy screen, a drawn clock, a flash
 // with a beep) so the fixture's own work is not counted as the recorder's.
@@ -149,37 +149,46 @@ Run recordOurs(const QString &file, const QRect &area, int seconds)
     return {file, ownCpuSeconds() - before};
 }
 
-Run recordReference(const QString &file, const QRect &area, int seconds, const QString &monitor)
+// The x264 settings the recorder's encoder gives on top of the reference's preset and tune.
+QStringList ourEncoderSettings()
+{
+    return {"-profile:v",   "main", "-refs",         "3",  "-bf",         "3",
+            "-trellis",     "1",    "-me_range",     "16", "-subcmp",     "7",
+            "-g",           "30",   "-keyint_min",   "30", "-b_strategy", "1",
+            "-direct-pred", "1",    "-rc-lookahead", "40", "-threads",    "2"};
+}
+
+Run recordReference(const QString &file, const QRect &area, int seconds, const QString &monitor,
+                    const QStringList &extra = {})
 {
     const QString display = qEnvironmentVariable("DISPLAY");
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-v",
-                  "error",
-                  "-y",
-                  "-f",
-                  "x11grab",
-                  "-framerate",
-                  QString::number(fps),
-                  "-video_size",
-                  QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
-                  "-i",
-                  QStringLiteral("%1+%2,%3").arg(display).arg(area.x()).arg(area.y()),
-                  "-f",
-                  "pulse",
-                  "-i",
-                  monitor,
-                  "-c:v",
-                  "libx264",
-                  "-preset",
-                  "superfast",
-                  "-tune",
-                  "zerolatency",
-                  "-pix_fmt",
-                  "yuv420p",
-                  "-t",
-                  QString::number(seconds),
-                  file});
+    const QStringList arguments{"-v",
+                                "error",
+                                "-y",
+                                "-f",
+                                "x11grab",
+                                "-framerate",
+                                QString::number(fps),
+                                "-video_size",
+                                QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
+                                "-i",
+                                QStringLiteral("%1+%2,%3").arg(display).arg(area.x()).arg(area.y()),
+                                "-f",
+                                "pulse",
+                                "-i",
+                                monitor,
+                                "-c:v",
+                                "libx264",
+                                "-preset",
+                                "superfast",
+                                "-tune",
+                                "zerolatency",
+                                "-pix_fmt",
+                                "yuv420p",
+                                "-t",
+                                QString::number(seconds)};
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments + extra + QStringList{file});
     ffmpeg.waitForStarted();
     double cpu = 0;
     while (!ffmpeg.waitForFinished(200))
@@ -246,6 +255,12 @@ int main(int argc, char **argv)
         out << "busy " << full.width() << "x" << full.height() << ", " << busySeconds
             << " s: CPU ours " << ours.cpu << " s, reference " << reference.cpu << " s, ratio "
             << (reference.cpu > 0 ? ours.cpu / reference.cpu : 0) << "\n";
+        // The same again with ffmpeg given our encoder's settings: what is left is the
+        // grab and the pipeline around the encoder.
+        const Run same = recordReference(dir.filePath("busy-same.mp4"), full, busySeconds,
+                                         sink.monitor(), ourEncoderSettings());
+        out << "  reference with our encoder settings " << same.cpu << " s, ratio "
+            << (same.cpu > 0 ? ours.cpu / same.cpu : 0) << "\n";
         out.flush();
     }
     {
