@@ -243,13 +243,22 @@ private slots:
         openFromTray();
         QVERIFY(!QFile::exists(m_dir.filePath("xprop.log")));
         cleanup();
-        qputenv("FAKE_XPROP_ANSWER", "hang");
 
+        // The same opening with an answering program is the measure: the rest of the
+        // opening is slow on a loaded machine.
+        qputenv("FAKE_XPROP_ANSWER", "_NET_WORKAREA(CARDINAL) = 0, 0, 1920, 1080");
         QElapsedTimer opening;
         opening.start();
         recordArea(QRect(400, 300, 500, 300));
+        const qint64 answered = opening.elapsed();
+        cleanup();
+
+        qputenv("FAKE_XPROP_ANSWER", "hang");
+        opening.restart();
+        recordArea(QRect(400, 300, 500, 300));
         const qint64 took = opening.elapsed();
-        QVERIFY2(took < 1000 + scaledMs(700), qPrintable(QString::number(took)));
+        QVERIFY2(took < answered + 1000 + scaledMs(700),
+                 qPrintable(QStringLiteral("%1 ms, %2 ms with an answer").arg(took).arg(answered)));
         QElapsedTimer again;
         again.start();
         frame()->resetControls();
