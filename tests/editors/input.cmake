@@ -13,3 +13,7 @@ tavo_test(tst_attachablefile SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_attachablefil
 tavo_test(tst_baseeditor
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_baseeditor.cpp ${_editor_kit}
   LIBS tavo_editors LABELS editors TIMEOUT 120 XVFB 1280x800)
+# The comment composer: sending comments and replies to the stand-in, its height.
+tavo_test(tst_commenteditor
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commenteditor.cpp ${_editor_kit}
+  LIBS tavo_editors LABELS editors TIMEOUT 120 XVFB 1280x800)
