@@ -79,6 +79,8 @@ private slots:
     void stopWithoutStartDoesNothing();
     void atomWalk_data();
     void atomWalk();
+    void globalsHoldsOneRecorderAtATime();
+    void desktopWindowIsWatched();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -239,6 +241,35 @@ void TestContinuosRecorder::atomWalk()
     QVERIFY(dumpMp4Atoms(path(QStringLiteral("missing.mp4"))));
     qInstallMessageHandler(g_previous);
     QCOMPARE(g_log.filter("MP4:"), logged);
+}
+
+void TestContinuosRecorder::globalsHoldsOneRecorderAtATime()
+{
+    Globals *globals = Globals::instance();
+    ContinuosRecorder *first = globals->continuousRecorder();
+    QVERIFY(first);
+    QCOMPARE(globals->continuousRecorder(), first);
+    int error = 0;
+    QVERIFY(first->start(path(QStringLiteral("held.mp4")), &error, QRect(0, 0, 64, 48), 1.0));
+    QPointer<ContinuosRecorder> watched(first);
+    globals->deleteContinuousRecorder();
+    QVERIFY(watched.isNull());
+    ContinuosRecorder *second = globals->continuousRecorder();
+    QVERIFY(second);
+    QPointer<ContinuosRecorder> watchedSecond(second);
+    // Destroyed elsewhere: the next call makes a new one.
+    delete second;
+    QVERIFY(watchedSecond.isNull());
+    ContinuosRecorder *third = globals->continuousRecorder();
+    QVERIFY(third);
+    QVERIFY(!watchedSecond);
+    globals->deleteContinuousRecorder();
+}
+
+void TestContinuosRecorder::desktopWindowIsWatched()
+{
+    Globals::instance()->watchDesktopWidget();
+    QVERIFY(Globals::instance()->desktopWinId() != 0);
 }
 
 QTEST_MAIN(TestContinuosRecorder)
