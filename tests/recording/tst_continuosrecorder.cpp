@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "app/screengeometry.h"
 #include "recording/continuosrecorder.h"
+#include "recording/continuoussavename.h"
 #include "recording/nativescreenrecorder.h"
 #include "recording/screenshotencoder.h"
 #include "settings/settings.h"
@@ -81,6 +82,8 @@ private slots:
     void atomWalk();
     void globalsHoldsOneRecorderAtATime();
     void desktopWindowIsWatched();
+    void saveNameAvoidsTakenFiles_data();
+    void saveNameAvoidsTakenFiles();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -270,6 +273,34 @@ void TestContinuosRecorder::desktopWindowIsWatched()
 {
     Globals::instance()->watchDesktopWidget();
     QVERIFY(Globals::instance()->desktopWinId() != 0);
+}
+
+void TestContinuosRecorder::saveNameAvoidsTakenFiles_data()
+{
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("free") << QStringList() << "contiuous_0703_0905_04.mp4";
+    QTest::newRow("taken once") << QStringList{"contiuous_0703_0905_04.mp4"}
+                                << "contiuous_0703_0905_04_2.mp4";
+    QTest::newRow("taken twice")
+        << QStringList{"contiuous_0703_0905_04.mp4", "contiuous_0703_0905_04_2.mp4"}
+        << "contiuous_0703_0905_04_3.mp4";
+    QTest::newRow("another second taken") << QStringList{"contiuous_0703_0905_05.mp4"}
+                                          << "contiuous_0703_0905_04.mp4";
+}
+
+void TestContinuosRecorder::saveNameAvoidsTakenFiles()
+{
+    QFETCH(QStringList, taken);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const QString &name : taken) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QDateTime now(QDate(2026, 3, 7), QTime(9, 5, 4));
+    QCOMPARE(continuousSavePath(folder.path(), now), folder.filePath(expected));
 }
 
 QTEST_MAIN(TestContinuosRecorder)
