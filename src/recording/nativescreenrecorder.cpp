@@ -73,6 +73,7 @@ NativeScreenRecorder::NativeScreenRecorder(QObject *parent) : QObject(parent)
             &NativeScreenRecorder::recordingInterrupted);
     connect(m_encoder, &ScreenshotEncoder::finished, this,
             &NativeScreenRecorder::recordingFinished);
+    connect(m_encoder, &ScreenshotEncoder::restart, this, &NativeScreenRecorder::bufferRestart);
 
     // The pointer is read when the press is reported (the capture thread may be busy until
     // the pointer has moved on); the press is then handled on the capture thread.
@@ -110,6 +111,11 @@ QRect NativeScreenRecorder::deviceRect(const QRect &area, const QPoint &desktopO
     const QPoint global = area.topLeft() + desktopOrigin;
     return QRect(QPoint(scaled(global.x(), dpr), scaled(global.y(), dpr)),
                  scaledSize(area.size(), dpr));
+}
+
+bool NativeScreenRecorder::saveBuffer()
+{
+    return m_bufferMode && m_open && m_encoder->writeBufferedPackets();
 }
 
 QString NativeScreenRecorder::outputFileName() const
@@ -221,7 +227,7 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
     m_startTime = -1;
     m_warmupFrames = 4;
     m_firstTimestamp = -1;
-    m_allowMoving = Globals::instance()->allowMovingVideorecFrame();
+    m_allowMoving = !m_bufferMode && Globals::instance()->allowMovingVideorecFrame();
     const QRect desktop = virtualDesktopGeometry();
     m_desktopOrigin = desktop.topLeft();
     m_desktopSize = desktop.size();
@@ -235,7 +241,7 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
     } else if (!openQtGrab(errorCode)) {
         return false;
     }
-    if (!m_encoder->start(scaledSize(area.size(), m_dpr), fileName, m_fps, errorCode, false)) {
+    if (!m_encoder->start(scaledSize(area.size(), m_dpr), fileName, m_fps, errorCode, m_bufferMode)) {
         closeInput();
         releaseWaylandSession();
         return false;

@@ -57,6 +57,9 @@ public:
     bool start(const QRect &area, const QString &fileName, int *errorCode, double dpr);
     void stop();
     QString outputFileName() const;
+    // Buffer mode: the encoder keeps the last stretch in memory until saveBuffer writes it.
+    void setBufferMode(bool on) { m_bufferMode = on; }
+    bool saveBuffer();
 
     // The X root window's rectangle, in device pixels, of a logical rectangle relative
     // to the desktop whose top-left is desktopOrigin.
@@ -80,6 +83,8 @@ signals:
     void recordingFinished();
     void newCapturedImage(const NativeScreenRecorder::FrameData &frameData);
     void aboutToStartCapture();
+    // Buffer mode: the packet rate changed, the recording wants a restart.
+    void bufferRestart();
 
 private:
     void beginCapture();
@@ -130,6 +135,7 @@ private:
     int m_warmupFrames = 4;
     qint64 m_firstTimestamp = -1;
     bool m_useX11Grab = false;
+    bool m_bufferMode = false;
     quintptr m_desktopWindow = 0;
     // The Wayland session on the GUI thread (it deletes itself there) and the one the
     // capture loop grabs through while attached.

@@ -57,6 +57,8 @@ public:
     static int packetLimit();
     // Resets the process-wide limit and rate count of buffer mode.
     static void resetBufferLimits(int limit = 2000);
+    // The window over which buffer mode counts packets to size its limit (10 s).
+    static void setRateWindowMs(qint64 ms);
 
 public slots:
     void encodeFrame(qint64 ts, const QImage &img);

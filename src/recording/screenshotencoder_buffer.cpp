@@ -18,7 +18,7 @@ std::mutex g_limitMutex;
 int g_packetLimit = 2000;
 int g_packetCount = -1;
 qint64 g_packetRateStart = 0;
-constexpr qint64 recountWindowMs = 10000;
+qint64 g_recountWindowMs = 10000;
 } // namespace
 
 int ScreenshotEncoder::packetLimit()
@@ -33,6 +33,12 @@ void ScreenshotEncoder::resetBufferLimits(int limit)
     g_packetLimit = limit;
     g_packetCount = -1;
     g_packetRateStart = 0;
+}
+
+void ScreenshotEncoder::setRateWindowMs(qint64 ms)
+{
+    std::unique_lock<std::mutex> lock(g_limitMutex);
+    g_recountWindowMs = ms > 0 ? ms : 10000;
 }
 
 int ScreenshotEncoder::bufferedPacketCount() const
@@ -75,7 +81,7 @@ void ScreenshotEncoder::takeBufferedPacket(AVPacket *packet)
                 g_packetRateStart = now;
             }
             ++g_packetCount;
-            if (now - g_packetRateStart > recountWindowMs) {
+            if (now - g_packetRateStart > g_recountWindowMs) {
                 g_packetRateStart = now;
                 if (g_packetCount > 0) {
                     const int product = 13 * g_packetCount;
