@@ -96,19 +96,14 @@ private:
 
 void TestBaseEditor::initTestCase()
 {
-    QCoreApplication::setOrganizationName("Morvatex");
-    QCoreApplication::setApplicationName("Tavo");
-    setUp();
+    const QString error = setUp(m_service);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(m_dir.isValid());
-    QString error;
-    QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
 }
 
 void TestBaseEditor::init()
 {
-    QVERIFY(m_service.reset());
-    QVERIFY(ApiConstants::setApiUrl(m_service.apiBaseUrl()));
-    MessageCapture::clear();
+    QVERIFY(resetForCase(m_service));
 }
 
 void TestBaseEditor::cleanupTestCase()

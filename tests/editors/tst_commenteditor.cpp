@@ -63,12 +63,9 @@ private:
 
 void TestCommentEditor::initTestCase()
 {
-    QCoreApplication::setOrganizationName("Morvatex");
-    QCoreApplication::setApplicationName("Tavo");
-    setUp();
+    const QString error = setUp(m_service);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(m_dir.isValid());
-    QString error;
-    QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
     m_socket = std::make_unique<SocketIO>();
     m_socket->setServerAddress(m_service.origin());
     m_socket->setCredentialsSource([] {
@@ -82,9 +79,7 @@ void TestCommentEditor::initTestCase()
 
 void TestCommentEditor::init()
 {
-    QVERIFY(m_service.reset());
-    QVERIFY(ApiConstants::setApiUrl(m_service.apiBaseUrl()));
-    MessageCapture::clear();
+    QVERIFY(resetForCase(m_service));
 }
 
 void TestCommentEditor::cleanupTestCase()
