@@ -106,10 +106,11 @@ void TestQuitTracking::quitWhileTracking()
     if (!serviceUp)
         m_service.stop();
 
+    // A later start with --quit: the message ends the event loop like the tray's entry.
+    // The time counts from its delivery; the second program's own start is not the first's.
+    QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
     QElapsedTimer t;
     t.start();
-    // A later start with --quit: the message ends the event loop like the tray's entry.
-    QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
     QVERIFY(p->waitForFinished(scaledMs(10000)));
     const qint64 ended = t.elapsed();
     qInfo("the program ended %lld ms after the quit", ended);
