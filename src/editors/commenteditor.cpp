@@ -308,8 +308,8 @@ void CommentEditor::onSend()
     html.replace(QLatin1String("<div><hr /></div>"),
                  QLatin1String("<div contenteditable=\"false\"><hr /></div>"));
 
-    if (m_replyCommentId != -1) {
-        auto *request = new CommentReplyAPI();
+    // The input is held until the service answers the one request sent.
+    const auto watch = [this](auto *request) {
         m_pending = request;
         connect(request, &BaseAPI::finished, this, [this, request] {
             sendingEnded(true, int(request->commentId()), int(request->issueId()));
@@ -317,17 +317,15 @@ void CommentEditor::onSend()
         connect(request, &BaseAPI::error, this, [this] { sendingEnded(false, -1, -1); });
         SyncButton::watchApi(m_spinner, request);
         m_textEdit->setReadOnly(true);
+    };
+    if (m_replyCommentId != -1) {
+        auto *request = new CommentReplyAPI();
+        watch(request);
         enqueueApiRequest<CommentReplyAPI, int, int, QString, QString>(
             request, m_replyTicketId, m_replyCommentId, m_replySectionUid, html);
     } else if (m_ticketId != -1) {
         auto *request = new CommentCreateAPI();
-        m_pending = request;
-        connect(request, &BaseAPI::finished, this, [this, request] {
-            sendingEnded(true, int(request->commentId()), int(request->issueId()));
-        });
-        connect(request, &BaseAPI::error, this, [this] { sendingEnded(false, -1, -1); });
-        SyncButton::watchApi(m_spinner, request);
-        m_textEdit->setReadOnly(true);
+        watch(request);
         enqueueApiRequest<CommentCreateAPI, int, QString>(request, m_ticketId, html);
     }
 }
