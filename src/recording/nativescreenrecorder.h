@@ -5,8 +5,8 @@
 #include <QMetaType>
 #include <QObject>
 #include <QPair>
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -89,6 +89,7 @@ signals:
 private:
     void beginCapture();
     void fillFrameData(FrameData &frameData);
+    void sendFrame(qint64 capturedAt, FrameData &frameData);
     void x11InputLoop();
     void qtInputLoop();
     QImage grabRegion(const QRect &rect);

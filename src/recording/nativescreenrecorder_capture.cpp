@@ -83,6 +83,16 @@ void NativeScreenRecorder::onMouseReleased()
     m_releaseFrameIndex = m_frameCounter;
 }
 
+// Stamps a captured picture on the recording's clock (its first one is 0) and hands it on.
+void NativeScreenRecorder::sendFrame(qint64 capturedAt, FrameData &frameData)
+{
+    if (m_startTime == -1)
+        m_startTime = capturedAt;
+    frameData.timestamp = capturedAt - m_startTime;
+    fillFrameData(frameData);
+    emit newCapturedImage(frameData);
+}
+
 void NativeScreenRecorder::fillFrameData(FrameData &frameData)
 {
     m_lastFrameTime = frameData.timestamp;
@@ -123,14 +133,9 @@ void NativeScreenRecorder::qtInputLoop()
         // end marker below ends the recording.
         if (!image.isNull()) {
             // The picture was taken somewhere within the grab.
-            const qint64 now = (before + RecordingClock::now()) / 2;
-            if (m_startTime == -1)
-                m_startTime = now;
             FrameData frameData;
-            frameData.timestamp = now - m_startTime;
-            fillFrameData(frameData);
             frameData.image = image;
-            emit newCapturedImage(frameData);
+            sendFrame((before + RecordingClock::now()) / 2, frameData);
         }
         const qint64 left = interval - timer.elapsed();
         if (left > 0)
@@ -210,13 +215,9 @@ void NativeScreenRecorder::x11InputLoop()
                                             wallToClock);
                     if (now < loopStart)
                         continue;
-                    if (m_startTime == -1)
-                        m_startTime = now;
                     FrameData frameData;
-                    frameData.timestamp = now - m_startTime;
-                    fillFrameData(frameData);
                     frameData.avFrame = frame;
-                    emit newCapturedImage(frameData);
+                    sendFrame(now, frameData);
                     frame = av_frame_alloc();
                 }
             }

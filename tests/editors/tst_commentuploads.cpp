@@ -119,6 +119,13 @@ private slots:
     void droppedUrls();
 
 private:
+    // The next upload is taken and never answered.
+    bool scriptSilentUpload()
+    {
+        StandInService::Reply silent;
+        silent.silent = true;
+        return m_service.script("POST", uploadPath, silent);
+    }
     StandInService m_service;
     QTemporaryDir m_dir;
 };
@@ -222,9 +229,7 @@ void TestCommentUploads::bodyKeepsEveryLine()
 
 void TestCommentUploads::cursorPassesOverObjects()
 {
-    StandInService::Reply silent;
-    silent.silent = true;
-    QVERIFY(m_service.script("POST", uploadPath, silent));
+    QVERIFY(scriptSilentUpload());
     Input input;
     QVERIFY(QTest::qWaitForWindowExposed(&input.window));
     QTest::keyClicks(input.edit, "Hello");
@@ -265,9 +270,7 @@ void TestCommentUploads::pictureCloseGivesTheCaptionBack()
 
 void TestCommentUploads::cancellingARunningUpload()
 {
-    StandInService::Reply silent;
-    silent.silent = true;
-    QVERIFY(m_service.script("POST", uploadPath, silent));
+    QVERIFY(scriptSilentUpload());
     Input input;
     QVERIFY(QTest::qWaitForWindowExposed(&input.window));
     QTest::keyClicks(input.edit, "keep");
@@ -373,9 +376,7 @@ void TestCommentUploads::deleteBackspaceAndUndo()
 void TestCommentUploads::uploadsRunningCount()
 {
     QVERIFY(scriptPictureUpload(m_service, 21, QSize(30, 30)));
-    StandInService::Reply silent;
-    silent.silent = true;
-    QVERIFY(m_service.script("POST", uploadPath, silent));
+    QVERIFY(scriptSilentUpload());
     Input input;
     QVERIFY(QTest::qWaitForWindowExposed(&input.window));
     input.paste(QSize(10, 10));
@@ -481,9 +482,7 @@ void TestCommentUploads::droppedUrls()
     QFETCH(QStringList, dropped);
     QFETCH(QStringList, chipNames);
     QFETCH(QStringList, uploadNames);
-    StandInService::Reply silent;
-    silent.silent = true;
-    QVERIFY(m_service.script("POST", uploadPath, silent));
+    QVERIFY(scriptSilentUpload());
     Input input;
     QVERIFY(QTest::qWaitForWindowExposed(&input.window));
     QSignalSpy videoDropped(input.edit, &CommentTextEdit::videoDropped);
