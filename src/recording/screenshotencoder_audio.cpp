@@ -181,11 +181,18 @@ void ScreenshotEncoder::recordAudio()
         emit error(microphoneAccessText.arg(code));
         return;
     }
-    const qint64 inputStart = RecordingClock::now();
+    // Sample n of the input belongs to inputStart + n / rate on the recording clock. An
+    // input may begin well after start() returned (a busy sound server): a block arriving
+    // at A with n samples in all began no later than A - n / rate, and when the earliest
+    // such time until t0 is placed is after the start returned, the input began then.
+    // Earlier times say nothing (a source may hand over sound ahead of time).
+    const qint64 startReturned = RecordingClock::now();
+    qint64 inputStart = startReturned;
+    qint64 latestBegin = 0;
+    qint64 receivedSamples = 0;
     qDebug() << "default audio buffer size:" << format.bytesForDuration(inputBufferMicroseconds)
              << m_audioDevice.deviceName();
 
-    // Sample n of the input belongs to inputStart + n / rate on the recording clock.
     const double rate = format.sampleRate();
     auto sampleAt = [&](qint64 time) {
         return qint64(std::ceil((time - inputStart) * rate / 1000.0));
@@ -213,7 +220,17 @@ void ScreenshotEncoder::recordAudio()
         pendingStart += samples;
     };
     auto process = [&] {
-        pending.append(device->readAll());
+        const QByteArray block = device->readAll();
+        pending.append(block);
+        if (!block.isEmpty() && nextPts < 0) {
+            const qint64 before = receivedSamples;
+            receivedSamples += block.size() / bytesPerFrame;
+            const qint64 begun =
+                RecordingClock::now() - qint64(std::ceil(receivedSamples * 1000.0 / rate));
+            if (before == 0 || begun < latestBegin)
+                latestBegin = begun;
+            inputStart = qMax(startReturned, latestBegin);
+        }
         if (!m_audioCapturing) {
             // Until t0 is known, the last second before now is kept (and never more
             // than the hold limit).
@@ -229,6 +246,9 @@ void ScreenshotEncoder::recordAudio()
             if (pendingStart < atT0)
                 return;
             nextPts = pendingStart - atT0;
+            if (inputStart - startReturned > 50)
+                qInfo() << "ScreenshotEncoder: the sound input began" << inputStart - startReturned
+                        << "ms after its start returned";
         }
         // Sound is encoded once its time has come, and sound after the stop is not part
         // of the recording (a sound server may hand over a block ahead of time).

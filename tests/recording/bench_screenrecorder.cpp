@@ -4,6 +4,7 @@
 //   bench_screenrecorder [busySeconds=60] [clockSeconds=10] [flashSeconds=30]
 // It starts itself again as the fixture process (a busy screen, a drawn clock, a flash
 // with a beep) so the fixture's own work is not counted as the recorder's.
+// TAVO_BENCH_KEEP=1 keeps the recordings.
 // Printed: CPU seconds of each for the busy 1920x1080 screen and their ratio; frames of
 // the clock delivered, as a ratio, and the largest step between presentation times;
 // median and spread of the beep-to-flash gap of each.
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -41,33 +43,57 @@ constexpr int fps = 30;
 
 // ---- Fixtures (run in the child process) ----
 
+// A busy screen whose content changes at a fixed rate whatever the load: pictures drawn
+// beforehand, one shown per tenth of a second by the wall clock, so every recorder in
+// the run is given the same changes to encode.
 class BusyScreen : public QWidget
 {
 public:
+    static constexpr int changesPerSecond = 10;
+
     BusyScreen() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
     {
         setGeometry(QGuiApplication::primaryScreen()->geometry());
-        connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-        m_timer.start(1000 / fps);
+        QRandomGenerator random(42);
+        for (int i = 0; i < 16; ++i)
+            m_pictures.append(drawPicture(size(), random));
+        m_clock.start();
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const int index = int(m_clock.elapsed() * changesPerSecond / 1000) % m_pictures.size();
+            if (index != m_shown)
+                update();
+        });
+        m_timer.start(1000 / fps / 2);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
-        QRandomGenerator *random = QRandomGenerator::global();
-        for (int i = 0; i < 400; ++i) {
-            painter.fillRect(random->bounded(width()), random->bounded(height()),
-                             random->bounded(20, 200), random->bounded(20, 200),
-                             QColor::fromRgb(random->generate()));
-        }
-        painter.setPen(Qt::white);
-        for (int y = 0; y < height(); y += 40)
-            painter.drawText(random->bounded(40), y, QString::number(random->generate64()));
+        m_shown = int(m_clock.elapsed() * changesPerSecond / 1000) % m_pictures.size();
+        QPainter(this).drawImage(0, 0, m_pictures[m_shown]);
     }
 
 private:
+    static QImage drawPicture(const QSize &size, QRandomGenerator &random)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        for (int i = 0; i < 400; ++i) {
+            painter.fillRect(random.bounded(size.width()), random.bounded(size.height()),
+                             random.bounded(20, 200), random.bounded(20, 200),
+                             QColor::fromRgb(random.generate()));
+        }
+        painter.setPen(Qt::white);
+        for (int y = 0; y < size.height(); y += 40)
+            painter.drawText(random.bounded(40), y, QString::number(random.generate64()));
+        return picture;
+    }
+
+    QVector<QImage> m_pictures;
+    QElapsedTimer m_clock;
     QTimer m_timer;
+    int m_shown = -1;
 };
 
 int runFixture(const QString &kind, const QString &sink)
@@ -196,6 +222,26 @@ Run recordReference(const QString &file, const QRect &area, int seconds, const Q
     return {file, cpu};
 }
 
+// Frames of the recording, and those that differ from the one before (mean luma change
+// above half a level).
+QString frameCounts(const QString &file)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-f", "lavfi", QStringLiteral("movie=%1,signalstats").arg(file),
+                 "-show_entries", "frame_tags=lavfi.signalstats.YDIF", "-of", "csv=p=0"});
+    probe.waitForFinished(300000);
+    int frames = 0;
+    int changed = 0;
+    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        ++frames;
+        changed += line.toDouble() > 0.5 ? 1 : 0;
+    }
+    return QStringLiteral("%1 frames, %2 changed").arg(frames).arg(changed);
+}
+
 qint64 largestStep(const QVector<qint64> &times)
 {
     qint64 step = 0;
@@ -230,6 +276,10 @@ int main(int argc, char **argv)
     // Settings go to a private folder, never the user's.
     const SettingsHome home;
     QTemporaryDir dir;
+    // TAVO_BENCH_KEEP=1 keeps the recordings for a look with ffprobe.
+    dir.setAutoRemove(qEnvironmentVariableIntValue("TAVO_BENCH_KEEP") == 0);
+    if (!dir.autoRemove())
+        fprintf(stderr, "recordings kept in %s\n", qPrintable(dir.path()));
     baseFontPixelSize = 15;
     initUiMetrics(100);
     const flashbeep::OwnSink sink(QStringLiteral("benchsink_%1").arg(app.applicationPid()));
@@ -255,12 +305,14 @@ int main(int argc, char **argv)
         out << "busy " << full.width() << "x" << full.height() << ", " << busySeconds
             << " s: CPU ours " << ours.cpu << " s, reference " << reference.cpu << " s, ratio "
             << (reference.cpu > 0 ? ours.cpu / reference.cpu : 0) << "\n";
+        out << "  ours " << frameCounts(ours.file) << "; reference "
+            << frameCounts(reference.file) << "\n";
         // The same again with ffmpeg given our encoder's settings: what is left is the
         // grab and the pipeline around the encoder.
         const Run same = recordReference(dir.filePath("busy-same.mp4"), full, busySeconds,
                                          sink.monitor(), ourEncoderSettings());
         out << "  reference with our encoder settings " << same.cpu << " s, ratio "
-            << (same.cpu > 0 ? ours.cpu / same.cpu : 0) << "\n";
+            << (same.cpu > 0 ? ours.cpu / same.cpu : 0) << " (" << frameCounts(same.file) << ")\n";
         out.flush();
     }
     {

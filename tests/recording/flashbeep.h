@@ -19,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace flashbeep {
 
 constexpr int sampleRate = 44100;
@@ -54,7 +57,9 @@ private:
 
 // The fixture window: grey, with the square at `square` (window coordinates) white
 // during a flash. Sound is written to pacat by a thread of its own as it falls due, a
-// few milliseconds ahead, so a busy GUI thread never starves the sound server.
+// few milliseconds ahead, so a busy GUI thread never starves the sound server. The pipe
+// holds one page and is never waited on: sound pacat is not ready for (while it connects,
+// or when it stalls) is dropped instead of piling up and playing late.
 class Fixture : public QWidget
 {
 public:
@@ -78,6 +83,9 @@ public:
         m_pacat = popen(command.constData(), "w");
         if (!m_pacat)
             return false;
+        const int pipe = fileno(m_pacat);
+        fcntl(pipe, F_SETPIPE_SZ, 4096);
+        fcntl(pipe, F_SETFL, fcntl(pipe, F_GETFL) | O_NONBLOCK);
         m_clock.start();
         m_running = true;
         m_writer = std::thread([this] { writeSound(); });
@@ -131,8 +139,14 @@ private:
                          : 0);
             }
             if (!pcm.empty()) {
-                fwrite(pcm.data(), sizeof(qint16), pcm.size(), m_pacat);
-                fflush(m_pacat);
+                // Writes of a page at most are whole or refused; what does not fit is
+                // dropped.
+                const char *bytes = reinterpret_cast<const char *>(pcm.data());
+                const size_t size = pcm.size() * sizeof(qint16);
+                for (size_t at = 0; at < size; at += 4096) {
+                    if (::write(fileno(m_pacat), bytes + at, qMin<size_t>(4096, size - at)) < 0)
+                        break;
+                }
                 written = due;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -22,9 +22,6 @@ tavo_test(tst_flashbeep SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_flashbeep.cpp
           ${CMAKE_CURRENT_LIST_DIR}/flashbeep.h
           LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120 XVFB 1280x720)
 target_include_directories(tst_flashbeep PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-# Not run yet: in the test session the sound lies 180 to 320 ms after its picture (the
-# benchmark, on servers of its own, sees 15 ms), so the 250 ms bound fails at times.
-set_tests_properties(tst_flashbeep PROPERTIES DISABLED TRUE)
 # The recorder beside the ffmpeg command line (run by hand, see the file).
 add_executable(bench_screenrecorder ${CMAKE_CURRENT_LIST_DIR}/bench_screenrecorder.cpp
                ${CMAKE_CURRENT_LIST_DIR}/flashbeep.h)

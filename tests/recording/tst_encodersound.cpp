@@ -1,5 +1,6 @@
 // Recordings with sound from the private desktop's 440 Hz source, a microphone that
 // does not open, and (as its own ctest entry) no sound server at all.
+#include "flashbeep.h"
 #include "mediaprobe.h"
 
 #include "app/globals.h"
@@ -20,6 +21,77 @@ public:
     QIODevice *start() override { return nullptr; }
     int error() const override { return 1; } // QAudio::OpenError
     void stop() override {}
+};
+
+// A microphone whose sound begins some time after its start returned (a busy sound
+// server): sample n was heard at its beginning + n / rate. It is silent but for one 1 kHz beep at a given clock time,
+// and hands its sound over in 20-ms blocks as they are heard.
+class ClockedSound : public QIODevice
+{
+public:
+    ClockedSound(const QAudioFormat &format, qint64 begins, qint64 beepAt)
+        : m_format(format), m_begins(begins), m_beepAt(beepAt)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + due() * frameBytes(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 frames = qMin(due(), maxSize / frameBytes());
+        auto *out = reinterpret_cast<qint16 *>(data);
+        const int rate = m_format.sampleRate();
+        for (qint64 i = 0; i < frames; ++i, ++m_produced) {
+            const qint64 heardAt = m_begins + m_produced * 1000 / rate;
+            const bool beep = heardAt >= m_beepAt && heardAt < m_beepAt + flashbeep::beepMs;
+            const qint16 value = beep ? qint16(12000 * std::sin(2 * M_PI * flashbeep::beepHz *
+                                                                double(m_produced) / rate))
+                                      : 0;
+            for (int c = 0; c < m_format.channelCount(); ++c)
+                *out++ = value;
+        }
+        return frames * frameBytes();
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 frameBytes() const { return m_format.bytesPerFrame(); }
+    // Whole 20-ms blocks heard so far and not yet read.
+    qint64 due() const
+    {
+        const qint64 heard = (RecordingClock::now() - m_begins) / 20 * 20;
+        return qMax<qint64>(0, heard * m_format.sampleRate() / 1000 - m_produced);
+    }
+
+    QAudioFormat m_format;
+    qint64 m_begins;
+    qint64 m_beepAt;
+    qint64 m_produced = 0;
+};
+
+class ClockedMicrophone : public SoundInput
+{
+public:
+    ClockedMicrophone(const QAudioFormat &format, qint64 offset, qint64 beepAt)
+        : m_format(format), m_offset(offset), m_beepAt(beepAt)
+    {
+    }
+    QIODevice *start() override
+    {
+        m_device = std::make_unique<ClockedSound>(m_format, RecordingClock::now() + m_offset,
+                                                  m_beepAt);
+        return m_device.get();
+    }
+    int error() const override { return 0; }
+    void stop() override {}
+
+private:
+    QAudioFormat m_format;
+    qint64 m_offset;
+    qint64 m_beepAt;
+    std::unique_ptr<ClockedSound> m_device;
 };
 
 QImage solid(const QSize &size, int index)
@@ -43,13 +115,16 @@ private slots:
     void initTestCase();
     void cleanup();
     void sineIsRecordedInStep();
+    void soundKeepsItsTimeWhenTheInputStartsOffTime_data();
+    void soundKeepsItsTimeWhenTheInputStartsOffTime();
     void closedMicrophoneKeepsTheVideo();
     void noSoundServerGivesVideoOnly();
 
 private:
     // Frames in real time as a recorder takes them: stamped on the recording clock
     // minus the first frame's time, which starts the sound.
-    static void recordRealTime(EncoderOnThread &run, const QSize &size, int fps, int frames);
+    // Returns t0, the first frame's time.
+    static qint64 recordRealTime(EncoderOnThread &run, const QSize &size, int fps, int frames);
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     SettingsHome m_home;
@@ -69,7 +144,8 @@ void TestEncoderSound::cleanup()
     SoundInput::setFactory(nullptr);
 }
 
-void TestEncoderSound::recordRealTime(EncoderOnThread &run, const QSize &size, int fps, int frames)
+qint64 TestEncoderSound::recordRealTime(EncoderOnThread &run, const QSize &size, int fps,
+                                        int frames)
 {
     qint64 t0 = 0;
     for (int i = 0; i < frames; ++i) {
@@ -83,6 +159,7 @@ void TestEncoderSound::recordRealTime(EncoderOnThread &run, const QSize &size, i
         while (RecordingClock::now() < next)
             QThread::msleep(quint64(qMax<qint64>(1, next - RecordingClock::now())));
     }
+    return t0;
 }
 
 void TestEncoderSound::sineIsRecordedInStep()
@@ -134,6 +211,41 @@ void TestEncoderSound::sineIsRecordedInStep()
     const double perSecond = crossings * 44100.0 / (to - from - 1);
     qInfo("zero crossings: %.1f a second", perSecond);
     QVERIFY2(qAbs(perSecond - 880.0) <= 880.0 * 0.02, qPrintable(QString::number(perSecond)));
+}
+
+void TestEncoderSound::soundKeepsItsTimeWhenTheInputStartsOffTime_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::newRow("on time") << 0;
+    QTest::newRow("700 ms after its start returned") << 700;
+}
+
+// A beep heard 1.5 s after the recording's start is 1.5 s - t0 into the file, whenever
+// the input began.
+void TestEncoderSound::soundKeepsItsTimeWhenTheInputStartsOffTime()
+{
+    if (withoutSoundServer())
+        QSKIP("runs with the private desktop's sound server");
+    QFETCH(int, offset);
+    const qint64 beepAt = RecordingClock::now() + 1500;
+    SoundInput::setFactory([offset, beepAt](const QAudioDeviceInfo &, const QAudioFormat &format,
+                                            int) {
+        return std::unique_ptr<SoundInput>(new ClockedMicrophone(format, offset, beepAt));
+    });
+    EncoderOnThread run;
+    const QSize size(160, 120);
+    const QString file = path(QStringLiteral("offtime%1.mp4").arg(offset));
+    QVERIFY(run.encoder->start(size, file, 30, nullptr, false));
+    QThread::msleep(300);
+    const qint64 t0 = recordRealTime(run, size, 30, 75);
+    QVERIFY(run.stopAndWait());
+    const QVector<qint64> beeps = flashbeep::beepOnsets(file);
+    QCOMPARE(beeps.size(), 1);
+    const qint64 expected = beepAt - t0;
+    QVERIFY2(qAbs(beeps.first() - expected) <= 40,
+             qPrintable(QStringLiteral("beep at %1 ms, heard at %2 ms")
+                            .arg(beeps.first())
+                            .arg(expected)));
 }
 
 void TestEncoderSound::closedMicrophoneKeepsTheVideo()
