@@ -44,12 +44,12 @@ constexpr int fps = 30;
 // ---- Fixtures (run in the child process) ----
 
 // A busy screen whose content changes at a fixed rate whatever the load: pictures drawn
-// beforehand, one shown per tenth of a second by the wall clock, so every recorder in
+// beforehand, one shown per fifth of a second by the wall clock, so every recorder in
 // the run is given the same changes to encode.
 class BusyScreen : public QWidget
 {
 public:
-    static constexpr int changesPerSecond = 10;
+    static constexpr int changesPerSecond = 5;
 
     BusyScreen() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
     {
@@ -297,7 +297,7 @@ int main(int argc, char **argv)
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect full(0, 0, screen.width() & ~1, screen.height() & ~1);
-    {
+    if (busySeconds > 0) {
         FixtureProcess busy(QStringLiteral("busy"));
         const Run ours = recordOurs(dir.filePath("busy-ours.mp4"), full, busySeconds);
         const Run reference =
@@ -315,7 +315,7 @@ int main(int argc, char **argv)
             << (same.cpu > 0 ? ours.cpu / same.cpu : 0) << " (" << frameCounts(same.file) << ")\n";
         out.flush();
     }
-    {
+    if (clockSeconds > 0) {
         const QRect area(0, 0, qMin(1280, full.width()), qMin(720, full.height()));
         FixtureProcess clock(QStringLiteral("clock"));
         const Run ours = recordOurs(dir.filePath("clock-ours.mp4"), area, clockSeconds);
@@ -334,7 +334,7 @@ int main(int argc, char **argv)
             << largestStep(refPts) << " ms; clock going backwards in " << backwards << " frames\n";
         out.flush();
     }
-    {
+    if (flashSeconds > 0) {
         const QRect area(100, 100, 200, 200);
         const QRect square(50, 50, 100, 100);
         FixtureProcess flash(QStringLiteral("flash"), sink.name());
