@@ -133,7 +133,8 @@ void CommentEditor::onAssigneeChosen(int userId)
     const int ticketId = m_ticketId;
     auto *api = new TicketAssignAPI(this);
     watchReply(api, this, [this, ticketId](TicketAssignAPI *reply) {
-        if (ticketId == m_ticketId)
+        // A reply without the ticket tells nothing about its assignee.
+        if (ticketId == m_ticketId && reply->hasIssue())
             showAssignee(reply->assignedUserId());
     });
     enqueueApiRequest(api, ticketId, userId);
@@ -172,7 +173,7 @@ void CommentEditor::onWatcherToggled(int userId, bool stopsWatching)
     const int ticketId = m_ticketId;
     auto *api = new TicketWatchersAPI(this);
     const auto onSuccess = [this, ticketId](TicketWatchersAPI *reply) {
-        if (ticketId != m_ticketId) {
+        if (ticketId != m_ticketId || !reply->hasIssue()) {
             if (m_watchersDrop)
                 m_watchersDrop->setExcludedUsers(m_props.excluded);
             return;

@@ -106,6 +106,8 @@ private slots:
     void lockMenu();
     void lockHiddenForNonOwners();
     void lateRepliesForAnotherTicket();
+    void repliesWithoutTheTicket_data();
+    void repliesWithoutTheTicket();
     void clickBeforeTheUsersArrive();
     void namesArePlainText();
     void popupOpenedAndClosedManyTimes();
@@ -621,6 +623,47 @@ void TestComposerProperties::lateRepliesForAnotherTicket()
     QVERIFY(e->hasAssignee());
     QCOMPARE(e->statusLabel()->text(), QString("RESOLVED"));
     QCOMPARE(changed.size(), 0);
+}
+
+void TestComposerProperties::repliesWithoutTheTicket_data()
+{
+    QTest::addColumn<QJsonValue>("reply");
+    QTest::newRow("empty object") << QJsonValue(QJsonObject());
+    QTest::newRow("issue null") << QJsonValue(QJsonObject{{"issue", QJsonValue::Null}});
+    QTest::newRow("issue a list") << QJsonValue(QJsonObject{{"issue", QJsonArray{1}}});
+    QTest::newRow("not an object") << QJsonValue(QJsonArray{1, 2});
+}
+
+void TestComposerProperties::repliesWithoutTheTicket()
+{
+    QFETCH(QJsonValue, reply);
+    World w(m_service);
+    QVERIFY(w.setUsers(World::users(4)));
+    w.setTickets({w.ticket(12, {{"id_assigned_user", 4}, {"watchersExclude", excludedJson({5})}})});
+    CommentEditor *e = w.editor;
+    QVERIFY(w.enter(12));
+    QVERIFY(m_service.script("PUT", "/issues/assign", Reply::withJson(200, reply)));
+    QVERIFY(m_service.script("PUT", "/issues/watchers", Reply::withJson(200, reply)));
+    w.click(e->assigneeLabel());
+    QVERIFY(e->assigneeDrop());
+    World::clickRow(e->assigneeDrop(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/issues/assign").size(), 1,
+                              scaledMs(5000));
+    w.click(e->watchersLabel());
+    QPointer<DropWatchers> drop = e->watchersDrop();
+    QVERIFY(drop);
+    QListView *view = drop->view();
+    const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/issues/watchers").size(), 1,
+                              scaledMs(5000));
+    // The list takes the next press once the answer is in; nothing shown changed.
+    QTRY_VERIFY_WITH_TIMEOUT(!drop->isToggled(), scaledMs(5000));
+    QCOMPARE(e->assigneeLabel()->text(), QString("ASSIGNED TO"));
+    QCOMPARE(e->currentAssigneeId(), 4);
+    QCOMPARE(e->watchersCount(), 3);
+    QCOMPARE(e->excludedWatchers(), QList<int>({5}));
+    drop->close();
 }
 
 void TestComposerProperties::clickBeforeTheUsersArrive()
