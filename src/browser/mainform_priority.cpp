@@ -10,7 +10,6 @@
 #include "widgets/clickablelabel.h"
 #include "widgets/comboboxticketproperty.h"
 #include "widgets/dropproperty.h"
-#include "widgets/popupanchor.h"
 
 #include <QDebug>
 #include <QStackedWidget>
@@ -36,7 +35,6 @@ void MainForm::onPriorityClicked()
     }
     auto *drop = new DropProperty(this);
     drop->setAttribute(Qt::WA_DeleteOnClose);
-    closeOnAnchorPress(drop, ui->priorityLabel);
     drop->setModel(new ComboBoxTicketProperty(drop));
     drop->setItemHeight(uiMetric(30));
     drop->setCurrentRow(m_priorityRow);

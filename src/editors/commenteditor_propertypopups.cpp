@@ -18,7 +18,6 @@
 #include "widgets/dropcustom.h"
 #include "widgets/dropwatchers.h"
 #include "widgets/messagewindow.h"
-#include "widgets/popupanchor.h"
 #include "widgets/propertylabel.h"
 
 #include <QStringListModel>
@@ -70,7 +69,6 @@ void CommentEditor::openStatusDrop()
 {
     auto *drop = new DropCustom(m_statusLabel);
     drop->setAttribute(Qt::WA_DeleteOnClose);
-    closeOnAnchorPress(drop, m_statusLabel);
     drop->setModel(new QStringListModel(m_props.statusWords, drop));
     drop->setItemHeight(m_statusLabel->height());
     drop->setCurrentRow(m_props.statusIndex);
@@ -106,7 +104,6 @@ void CommentEditor::openAssigneeDrop()
 {
     auto *drop = new DropCustom(this);
     drop->setAttribute(Qt::WA_DeleteOnClose);
-    closeOnAnchorPress(drop, m_assigneeLabel);
     auto *model = new ComboBoxAssignModel(drop);
     QList<int> users = m_props.projectUserIds;
     if (m_assigneeLabel->text().startsWith(QLatin1String("ASSIGNED TO")))
@@ -144,7 +141,6 @@ void CommentEditor::openWatchersDrop()
 {
     auto *drop = new DropWatchers(m_watchersLabel);
     drop->setAttribute(Qt::WA_DeleteOnClose);
-    closeOnAnchorPress(drop, m_watchersLabel);
     auto *model = new ComboBoxWatchersModel(drop);
     model->setUsers(QList<int>{0} + m_props.projectUserIds);
     model->setIconSize(m_watchersLabel->avatarHeight() / 2);
@@ -216,7 +212,6 @@ void CommentEditor::toggleDueCalendar()
     }
     auto *calendar = new CalendarWidget(this);
     calendar->setAttribute(Qt::WA_DeleteOnClose);
-    closeOnAnchorPress(calendar, m_dueDateLabel);
     calendar->adjustSize();
     const QPoint corner = globalTopLeft(m_dueDateLabel);
     calendar->move(corner.x(), corner.y() - calendar->height());
@@ -271,7 +266,6 @@ void CommentEditor::openLockDrop()
 {
     auto *drop = new DropCustom(m_changeLockLabel);
     drop->setAttribute(Qt::WA_DeleteOnClose);
-    closeOnAnchorPress(drop, m_changeLockLabel);
     drop->setModel(new QStringListModel(lockEntries(m_props.lockMenu), drop));
     drop->setItemHeight(m_changeLockLabel->height());
     if (m_props.lockDropWidth < 0)
