@@ -323,7 +323,11 @@ void TestComposerProperties::watchersCount()
     w.setTickets({w.ticket(12, {{"watchersExclude", excludedJson(excluded)}})});
     QVERIFY(w.enter(12));
     QCOMPARE(w.editor->watchersCount(), count);
-    QCOMPARE(w.editor->watchersLabel()->digitLabel()->number(), QString::number(count));
+    DigitLabel *number = w.editor->watchersLabel()->digitLabel();
+    QCOMPARE(number->number(), QString::number(count));
+    QVERIFY(number->pixmap() && !number->pixmap()->isNull());
+    QCOMPARE(number->numberFont().pixelSize(), uiMetric(14));
+    QVERIFY(number->numberFont().bold());
 }
 
 void TestComposerProperties::watcherToggleWaitsForTheAnswer()

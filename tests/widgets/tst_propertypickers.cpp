@@ -97,6 +97,7 @@ private slots:
     void tagGridKeys_data();
     void tagGridKeys();
     void tagGridWidth();
+    void tagCellPaint();
 
 private:
     StandInService m_service;
@@ -619,6 +620,43 @@ void TestPropertyPickers::tagGridWidth()
         QTRY_COMPARE(view.width(), 289 * qMin(columns, 3));
         view.hide();
     }
+}
+
+void TestPropertyPickers::tagCellPaint()
+{
+    QStandardItemModel model(1, 2);
+    model.setItem(0, 0, new QStandardItem(QString(300, QChar('T'))));
+    auto *disabled = new QStandardItem("off");
+    disabled->setFlags(Qt::NoItemFlags);
+    model.setItem(0, 1, disabled);
+    const auto paint = [&model](const TicketCategoryComboBoxDelegate &delegate, int column,
+                                QStyle::State state) {
+        QImage image(289, 41, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.state = state;
+        option.palette.setColor(QPalette::Text, Qt::black);
+        delegate.paint(&painter, option, model.index(0, column));
+        return image;
+    };
+    const QRgb hover = qRgb(0xec, 0xec, 0xec);
+    TicketCategoryComboBoxDelegate filled;
+    QCOMPARE(paint(filled, 0, QStyle::State_Enabled | QStyle::State_Selected).pixel(288, 0), hover);
+    QCOMPARE(paint(filled, 0, QStyle::State_Enabled | QStyle::State_MouseOver).pixel(288, 0),
+             hover);
+    TicketCategoryComboBoxDelegate plain(nullptr, Qt::AlignLeft | Qt::AlignVCenter, false);
+    const QImage selected = paint(plain, 0, QStyle::State_Enabled | QStyle::State_Selected);
+    QCOMPARE(selected.pixel(288, 0), qRgb(255, 255, 255));
+    QVERIFY(inkColours(selected, qRgb(255, 255, 255)).contains(qRgb(0xbb, 0x38, 0x1d)));
+    // The long name is elided inside the cell's padding.
+    for (int x = 289 - uiMetric(8) + 1; x < 289; ++x)
+        for (int y = 0; y < 41; ++y)
+            QCOMPARE(selected.pixel(x, y), qRgb(255, 255, 255));
+    // A cell without flags is not painted at all.
+    const QImage off = paint(filled, 1, QStyle::State_Enabled | QStyle::State_MouseOver);
+    QVERIFY(inkColours(off, qRgb(255, 255, 255)).isEmpty());
 }
 
 QTEST_MAIN(TestPropertyPickers)
