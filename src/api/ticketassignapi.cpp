@@ -23,9 +23,11 @@ QByteArray TicketAssignAPI::body()
 
 void TicketAssignAPI::parseReply(const QByteArray &body)
 {
+    m_hasIssue = false;
     QJsonObject reply;
     if (!ApiJson::parseObject(body, &reply))
         return;
+    m_hasIssue = reply.value(QLatin1String("issue")).isObject();
     const QJsonObject issue = reply.value(QLatin1String("issue")).toObject();
     m_userId = JsonRead::intAt(issue, QLatin1String("id_assigned_user"), 0);
 }

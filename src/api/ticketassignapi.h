@@ -11,6 +11,8 @@ public:
 
     void setParams(int ticketId, int userId);
     int assignedUserId() const { return m_userId; }
+    // The last reply carried the ticket.
+    bool hasIssue() const { return m_hasIssue; }
 
     QNetworkRequest createRequest() override;
     QByteArray body() override;
@@ -19,4 +21,5 @@ public:
 private:
     int m_ticketId = -1;
     int m_userId = 0;
+    bool m_hasIssue = false;
 };

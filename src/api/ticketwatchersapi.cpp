@@ -42,9 +42,11 @@ QByteArray TicketWatchersAPI::body()
 
 void TicketWatchersAPI::parseReply(const QByteArray &body)
 {
+    m_hasIssue = false;
     QJsonObject reply;
     if (!ApiJson::parseObject(body, &reply))
         return;
+    m_hasIssue = reply.value(QLatin1String("issue")).isObject();
     const QJsonObject issue = reply.value(QLatin1String("issue")).toObject();
     m_watchersExclude.clear();
     for (const QJsonValue &w : issue.value(QLatin1String("watchersExclude")).toArray()) {

@@ -13,6 +13,8 @@ public:
 
     void setParams(int ticketId, const QList<int> &excludeAdd, const QList<int> &excludeDel);
     QList<int> watchersExclude() const { return m_watchersExclude; }
+    // The last reply carried the ticket.
+    bool hasIssue() const { return m_hasIssue; }
 
     QNetworkRequest createRequest() override;
     QByteArray body() override;
@@ -23,4 +25,5 @@ private:
     QList<int> m_excludeAdd;
     QList<int> m_excludeDel;
     QList<int> m_watchersExclude;
+    bool m_hasIssue = false;
 };

@@ -24,6 +24,7 @@ struct CommentItem;
 class CommentItemCacheDelegate;
 class CommentsModel;
 class CurrentTaskBar;
+class DropProperty;
 class EntityCollection;
 class EntityCollectionWithAll;
 class IconItemDelegate;
@@ -273,6 +274,17 @@ private:
     void onBugClicked();
     bool onPriorityKey(QEvent *event);
     int categoryProjectId() const;
+
+    // ---- Priority drop-down of the ticket header (mainform_priority.cpp) ----
+    friend class PriorityDropDownTest;
+
+public:
+    DropProperty *priorityDrop() const;
+
+private:
+    void onPriorityClicked();
+    void onPriorityChosen(int row);
+    QPointer<DropProperty> m_priorityDrop;
 
     MainFormUi *ui;
     EntityCollection *m_companies;

@@ -95,6 +95,7 @@ void MainForm::setUpHeader()
 
     connect(ui->star, &ClickableLabel::clicked, this, &MainForm::onStarClicked);
     connect(ui->bug, &ClickableLabel::clicked, this, &MainForm::onBugClicked);
+    connect(ui->priorityLabel, &ClickableLabel::clicked, this, &MainForm::onPriorityClicked);
     connect(ui->editTags, &ClickableLabel::clicked, this, &MainForm::onManageCategories);
 }
 

@@ -240,6 +240,7 @@ CommentEditor::CommentEditor(QWidget *parent)
                             QStringLiteral("transparent"), QString::number(uiMetric(3)),
                             QStringLiteral("1"), QStringLiteral("transparent"),
                             QStringLiteral("#fafafa"), QStringLiteral("#386ab3")));
+    setUpPropertyControls();
     adjustHeight(0);
 }
 

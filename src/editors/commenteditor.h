@@ -7,6 +7,19 @@
 class BaseAPI;
 class PropertyLabel;
 
+// Ticket property controls.
+#include "widgets/calendarwidget.h"
+#include "widgets/dropcustom.h"
+#include "widgets/dropwatchers.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+class Ticket;
+
 // The composer under a ticket's comments: writes a comment or a reply and sends it,
 // with the ticket's property row beneath the input. Its height follows the text.
 class CommentEditor : public BaseEditor
@@ -44,4 +57,83 @@ private:
     PropertyLabel *m_watchersLabel;
     int m_baseTextHeight = 0;
     QPointer<BaseAPI> m_pending;
+
+    // ---- Ticket property controls (commenteditor_properties*.cpp) ----
+public:
+    // A first call connects the control's refresh; later calls (clicks) open or close
+    // its pop-up.
+    void createDropAssign();
+    void createDropStatus();
+    void createBlockChanges();
+    void createDropWatchers();
+    void toggleDueCalendar();
+
+    PropertyLabel *assigneeLabel() const { return m_assigneeLabel; }
+    PropertyLabel *statusLabel() const { return m_statusLabel; }
+    PropertyLabel *dueDateLabel() const { return m_dueDateLabel; }
+    PropertyLabel *changeLockLabel() const { return m_changeLockLabel; }
+    PropertyLabel *watchersLabel() const { return m_watchersLabel; }
+    bool hasAssignee() const { return m_hasAssignee; }
+    int currentAssigneeId() const { return m_props.assigneeId; }
+    int currentAssigneeRow() const { return m_props.assigneeRow; }
+    int currentStatusIndex() const { return m_props.statusIndex; }
+    int changeLockMenu() const { return m_props.lockMenu; }
+    int watchersCount() const { return m_props.watchersCount; }
+    QList<int> excludedWatchers() const { return m_props.excluded; }
+    DropCustom *statusDrop() const { return m_statusDrop; }
+    DropCustom *assigneeDrop() const { return m_assigneeDrop; }
+    DropCustom *changeLockDrop() const { return m_lockDrop; }
+    DropWatchers *watchersDrop() const { return m_watchersDrop; }
+    CalendarWidget *dueCalendar() const { return m_dueCalendar; }
+    // The date that decides whether a due date is overdue; today unless a test sets it.
+    void setTodaySource(std::function<QDate()> today) { m_today = std::move(today); }
+
+signals:
+    // The service confirmed a status change; the ticket is a copy of its answer.
+    void statusChanged(Ticket *ticket);
+
+private:
+    struct PropertyState
+    {
+        QStringList statusWords;
+        int statusIndex = -1;
+        QList<int> projectUserIds;
+        int assigneeId = -1;
+        int assigneeRow = -1;
+        QList<int> excluded;
+        int watchersCount = 0;
+        int lockMenu = 0;
+        bool blocked = false;
+        int lockDropWidth = -1;
+        bool connected[4] = {false, false, false, false};
+    };
+    void setUpPropertyControls();
+    void openStatusDrop();
+    void openAssigneeDrop();
+    void openWatchersDrop();
+    void openLockDrop();
+    void showAssignee(int userId);
+    void showStatusIndex(int index);
+    // Shows a due date ("yyyy-MM-dd HH:mm:ss", UTC); false when there is none to show.
+    bool showDueDate(const QString &dueOn);
+    void setDueDateLook(bool overdue);
+    void showWatchersCount();
+    void onStatusChosen(int row);
+    void onAssigneeChosen(int row);
+    void onWatcherToggled(int userId, bool stopsWatching);
+    void onDueDatePicked(const QDate &date);
+    void onLockEntryChosen(int entry);
+    void sendDueDate(int ticketId, const QString &dueOn, int nextMenu);
+    void sendChangeBlock(int ticketId, bool block, int nextMenu);
+    void showPropertyMessage(const QString &text, QWidget *above);
+    QPoint dropPosition(QWidget *label) const;
+
+    PropertyState m_props;
+    bool m_hasAssignee = false;
+    QPointer<DropCustom> m_statusDrop;
+    QPointer<DropCustom> m_assigneeDrop;
+    QPointer<DropCustom> m_lockDrop;
+    QPointer<DropWatchers> m_watchersDrop;
+    QPointer<CalendarWidget> m_dueCalendar;
+    std::function<QDate()> m_today;
 };

@@ -3,3 +3,7 @@
 tavo_test(tst_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentspage.cpp
           LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 120
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+# The priority drop-down of the comments page's ticket header.
+tavo_test(tst_prioritydropdown SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_prioritydropdown.cpp
+          LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 120
+          ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")

@@ -4,14 +4,18 @@
 #include "testhome.h"
 
 #include "widgets/combobox.h"
+#include "widgets/dropcustom.h"
 #include "widgets/dropmenu.h"
+#include "widgets/propertylabel.h"
 
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStringListModel>
 #include <QtTest>
 
 namespace {
@@ -58,6 +62,7 @@ private slots:
     void comboChoiceOnce();
     void dropMenuFollowsNestedAnchor();
     void dropMenuClosesOnOutsidePress();
+    void anchorClickClosesPicker();
 
 private:
     TestHome m_home;
@@ -197,6 +202,48 @@ void TestPopupPointer::dropMenuClosesOnOutsidePress()
     QVERIFY(xdotool({"click", "1"}));
     QTRY_COMPARE(pressed.count(), 1);
     QTRY_VERIFY(alive.isNull());
+}
+
+// A label that opens a picker above itself and closes it when clicked again, as the
+// composer's property labels do.
+void TestPopupPointer::anchorClickClosesPicker()
+{
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setGeometry(200, 300, 400, 200);
+    auto *label = new PropertyLabel(&window);
+    label->setText("STATUS");
+    label->setGeometry(20, 120, 150, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<DropCustom> drop;
+    int opened = 0;
+    connect(label, &PropertyLabel::clicked, &window, [&] {
+        if (drop && drop->isVisible()) {
+            drop->close();
+            return;
+        }
+        drop = new DropCustom(label);
+        drop->setAttribute(Qt::WA_DeleteOnClose);
+        drop->setModel(new QStringListModel({"OPEN", "RESOLVED", "CLOSED"}, drop));
+        drop->setItemHeight(30);
+        drop->showDrop(label->mapToGlobal(QPoint(0, 0)), 150, true);
+        ++opened;
+    });
+    for (int round = 1; round <= 3; ++round) {
+        QVERIFY(pointerTo(label, QPoint(10, 20)));
+        QVERIFY(xdotool({"click", "1"}));
+        QTRY_VERIFY(drop && drop->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(drop));
+        QCOMPARE(opened, round);
+        // The second click on the label only closes it.
+        QPointer<DropCustom> first = drop;
+        QVERIFY(xdotool({"click", "1"}));
+        QTRY_VERIFY(first.isNull());
+        QTest::qWait(150);
+        QVERIFY(!drop || !drop->isVisible());
+        QCOMPARE(opened, round);
+    }
 }
 
 QTEST_MAIN(TestPopupPointer)
