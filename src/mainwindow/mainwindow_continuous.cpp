@@ -6,6 +6,7 @@
 #include "app/privatefiles.h"
 #include "app/screengeometry.h"
 #include "app/trayactions.h"
+#include "app/waylandcapture.h"
 #include "capture_frame/selectframe.h"
 #include "recording/continuosrecorder.h"
 #include "recording/continuoussavename.h"
@@ -110,6 +111,9 @@ void MainWindow::onContinuousRecord(int action)
         if (!m_waylandRestartPending)
             return;
         m_waylandRestartPending = false;
+        // Switched off meanwhile: the closed session starts nothing.
+        if (!Globals::instance()->settings()->allowContinuousRecord())
+            return;
         action = ContinuousStart;
     }
     qDebug() << "MainWindow::onContinuousRecord";
@@ -287,6 +291,15 @@ void MainWindow::onContinuousRecorderDestroyed()
     QFile::remove(m_tempRecordingPath);
     m_continuousBusy = false;
     globals->setContinuousRecording(false);
+    if (m_waylandRestartPending) {
+        // The session was made for the old screens: it ends, and its end starts the next
+        // recorder on a new one.
+        if (globals->hasWaylandCapture())
+            globals->waylandCapture(0)->end();
+        else
+            QTimer::singleShot(0, this, [this] { onContinuousRecord(ContinuousResume); });
+        return;
+    }
     if (!m_continuousEndReason.isEmpty()) {
         const QString reason = m_continuousEndReason;
         m_continuousEndReason.clear();
