@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -82,6 +84,7 @@ private slots:
     void cleanup();
     void cleanupTestCase();
     void saveGivesTheLastStretchAndResumes();
+    void screensAreLogged();
     void geometryChangeRestartsOnce_data();
     void geometryChangeRestartsOnce();
     void folderThatCannotTakeTheCopy();
@@ -247,6 +250,26 @@ void TestWindowContinuous::saveGivesTheLastStretchAndResumes()
     QTRY_VERIFY_WITH_TIMEOUT(running(), scaledMs(5000));
     QVERIFY(messages().isEmpty());
     QVERIFY(settings->allowContinuousRecord());
+}
+
+void TestWindowContinuous::screensAreLogged()
+{
+    m_window.reset();
+    WindowLog log;
+    m_window.reset(new MainWindow);
+    MainWindow &window = *m_window;
+    QVERIFY2(log.text().contains("primary screen geometry: QRect(0,0 1280x720)"),
+             qPrintable(log.text()));
+    QVERIFY(log.text().contains("available virtual geometry:"));
+    QCOMPARE(WindowLog::count("screen 0 ( QScreen("), 1);
+    // A change of the virtual geometry is logged and restarts nothing while off.
+    QSignalSpy changed(&window, &MainWindow::virtualScreenGeometryChanged);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QVERIFY(QMetaObject::invokeMethod(screen, "virtualGeometryChanged",
+                                      Q_ARG(QRect, QRect(0, 0, 1280, 720))));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(WindowLog::count("virtual geometry changed"), 1);
+    QVERIFY(!window.runningContinuousRecorder());
 }
 
 void TestWindowContinuous::geometryChangeRestartsOnce_data()
