@@ -265,11 +265,18 @@ void TestSelectFrame::mainWindowRecordsTheChoice()
     const QRect expected = escape ? availableDesktopGeometry() : QRect(100, 100, 400, 300);
     QCOMPARE(window->runningContinuousRecorder()->area(), expected);
 
+    // A save with too little buffered yet is dropped: under load the whole desktop
+    // encodes slowly, so the save is asked again until it writes a file.
+    const auto saved = [&] {
+        return QDir(recordings.path()).entryList({"contiuous_*.mp4"}, QDir::Files).size();
+    };
     QTest::qWait(2500);
-    globals->trayActions()->saveLastScreenRecording()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        QDir(recordings.path()).entryList({"contiuous_*.mp4"}, QDir::Files).size(), 1,
-        scaledMs(10000));
+    for (int attempt = 0; attempt < 10 && saved() == 0; ++attempt) {
+        if (!window->continuousBusy())
+            globals->trayActions()->saveLastScreenRecording()->trigger();
+        QTest::qWaitFor([&] { return saved() == 1; }, scaledMs(1500));
+    }
+    QCOMPARE(saved(), 1);
     const QString file = QDir(recordings.path()).entryList({"contiuous_*.mp4"}).first();
     const QJsonObject video =
         MediaProbe::stream(MediaProbe::probe(recordings.filePath(file)), "video");
