@@ -90,6 +90,7 @@ MainWindow::MainWindow(QWidget *parent)
     installWindowFilters();
 
     setUpTray();
+    setUpContinuousRecording();
     setUpUpdates();
     Settings *settings = globals->settings();
     createGallery();
@@ -125,6 +126,8 @@ MainWindow::~MainWindow()
     if (SocketIO *socket = globals->socket())
         QObject::disconnect(socket, nullptr, nullptr, nullptr);
     m_destroying = true;
+    // The recorder goes with the window; its end runs no handler here any more.
+    endContinuousRecordingWithWindow();
     writeSettings();
     // The page stops a running timer and saves its cache while the socket, the mini
     // bar and the registry entries still exist.
@@ -320,6 +323,7 @@ void MainWindow::readSettings()
     m_showMinimizedNotification =
         settings.value(QStringLiteral("showMinimizedNotification"), true).toBool();
     settings.endGroup();
+    logScreens();
 }
 
 void MainWindow::writeSettings()

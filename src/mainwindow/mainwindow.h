@@ -8,13 +8,17 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVersionNumber>
 
+#include <functional>
+
 class AppInitAPI;
+class ContinuosRecorder;
 class ClickableLabel;
 class NewEventAPI;
 class LoginForm;
@@ -23,6 +27,7 @@ class MediaPlayer;
 class QFrame;
 class QHideEvent;
 class QLabel;
+class QScreen;
 class QMenu;
 class QStackedWidget;
 class ScreenshotAgreementForm;
@@ -254,4 +259,69 @@ private:
 
     // ---- members: screenshot consent ----
     ScreenshotAgreementForm *m_agreementForm = nullptr;
+
+    // ---- Continuous recording and screen changes (mainwindow_continuous.cpp) ----
+public:
+    enum ContinuousAction
+    {
+        ContinuousSave = 0,
+        ContinuousStart,
+        ContinuousStop,
+        ContinuousResume
+    };
+    // Every start, stop, save and restart of the continuous recording passes here;
+    // a request while an earlier one is under way is dropped.
+    void onContinuousRecord(int action);
+    void startContinuousRecorder();
+    // Seam: makes the object on which the user picks the region (written through the
+    // pointer); the recording starts when it is destroyed. The region selector by
+    // default; an empty function starts at once with the region kept.
+    using RegionChooser = std::function<QObject *(QRect *region)>;
+    void setContinuousRegionChooser(RegionChooser chooser) { m_regionChooser = std::move(chooser); }
+    // Relative to the virtual desktop's top-left; null for the whole available desktop.
+    QRect continuousRegion() const { return m_continuousRegion; }
+    void setContinuousRegion(const QRect &region) { m_continuousRegion = region; }
+    // Seam: the private folder the buffered recording is written into; empty when it
+    // cannot be made.
+    void setContinuousPrivateDir(std::function<QString()> source)
+    {
+        m_privateDirSource = std::move(source);
+    }
+    bool continuousBusy() const { return m_continuousBusy; }
+    ContinuosRecorder *runningContinuousRecorder() const;
+    // Logs every screen and watches their changes (once).
+    void logScreens();
+
+private:
+    void setUpContinuousRecording();
+    void endContinuousRecordingWithWindow();
+    void onAllowContinuousRecordChanged();
+    void onContinuousRecordingToggled();
+    void onContinuousRecorderDestroyed();
+    void onContinuousGeometryChanged();
+    void onContinuousRestartRequested();
+    void restartContinuousLater();
+    void copyContinuousRecording();
+    // Says why the recording stopped, once, and turns the setting off.
+    void endContinuousRecording(const QString &message);
+    QString continuousTempPath();
+    void showContinuousMessage(const QString &text);
+    void watchScreen(QScreen *screen, int index);
+
+    // ---- members: continuous recording ----
+    QPointer<ContinuosRecorder> m_runningRecorder;
+    QString m_tempRecordingPath;
+    QRect m_continuousRegion;
+    QRect m_continuousStartGeometry;
+    QString m_continuousEndReason;
+    RegionChooser m_regionChooser;
+    QPointer<QObject> m_regionChoice;
+    std::function<QString()> m_privateDirSource;
+    QList<QMetaObject::Connection> m_runConnections;
+    bool m_continuousBusy = false;
+    bool m_restartAfterStop = false;
+    bool m_waylandRestartPending = false;
+    bool m_saveOnStop = false;
+    bool m_askContinuousRegion = true;
+    bool m_screensWatched = false;
 };

@@ -123,6 +123,8 @@ void NativeScreenRecorder::inputLoop()
 void NativeScreenRecorder::qtInputLoop()
 {
     const int interval = 1000 / m_fps;
+    // As the x11grab loop: the continuous recording waits for this to take requests again.
+    emit recordingStarted();
     while (!m_stopRequested) {
         QCoreApplication::processEvents();
         QElapsedTimer timer;
