@@ -1,7 +1,7 @@
 // The region recorder beside the ffmpeg command line, in the same run, on the same X
 // server and sound server. Run alone (not by ctest): scripts/bench-recorder.sh gives it
 // a private X server and sound server:
-//   bench_screenrecorder [busySeconds=60] [clockSeconds=10] [flashSeconds=30]
+//   bench_screenrecorder [busySeconds=60] [clockSeconds=10] [flashSeconds=30] (0 skips)
 // It starts itself again as the fixture process (a busy screen, a drawn clock, a flash
 // with a beep) so the fixture's own work is not counted as the recorder's.
 // TAVO_BENCH_KEEP=1 keeps the recordings.
