@@ -3,3 +3,7 @@
 tavo_test(tst_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentspage.cpp
           LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 120
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+# The comment composer on the comments page of a real main page.
+tavo_test(tst_commentcomposerpage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentcomposerpage.cpp
+          LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 120
+          ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")

@@ -1,0 +1,427 @@
+// The comment composer on the comments page of a real main page: the stand-in service
+// over TLS and its socket.io server, under the test X server.
+#include "commentspageworld.h"
+#include "processrunner.h"
+
+#include "api/ticketsapi.h"
+#include "app/uimetrics.h"
+#include "browser/mainformui.h"
+#include "comments/commentitem.h"
+#include "comments/commentitemcachedelegate.h"
+#include "comments/commentsmodel.h"
+#include "comments/commentsview.h"
+#include "editors/commenteditor.h"
+#include "editors/commenttextedit.h"
+#include "model/comment.h"
+#include "model/entitycollection.h"
+#include "model/ticket.h"
+#include "widgets/elidedlabel.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using Reply = StandInService::Reply;
+
+namespace {
+
+constexpr int ownId = 1;
+constexpr int otherId = 5;
+
+QJsonObject ticketJson(int id, int number)
+{
+    return QJsonObject{
+        {"id", id},         {"id_project", 1},   {"number", number},      {"name", "Ticket"},
+        {"status", "open"}, {"is_open", true},   {"priority_weight", 24}, {"is_starred", false},
+        {"is_bug", false},  {"unread_events", 0}};
+}
+
+QJsonObject comment(int id, int ticketId, const QString &author, const QString &text,
+                    const QJsonArray &files = {})
+{
+    return QJsonObject{{"id", id},
+                       {"id_issue", ticketId},
+                       {"id_user", otherId},
+                       {"depth", 1},
+                       {"is_read", true},
+                       {"is_active", true},
+                       {"author_name", author},
+                       {"text", text},
+                       {"comment_files", files},
+                       {"sections", QJsonArray{}}};
+}
+
+QJsonObject pictureFile(int id, const QString &url)
+{
+    const QJsonObject sizes{{"w", 320}, {"h", 200}};
+    return QJsonObject{
+        {"id", id},
+        {"file_name", "holiday.png"},
+        {"info", QJsonObject{{"file", QJsonObject{{"url", url}, {"sizes", sizes}}},
+                             {"medium", QJsonObject{{"url", url}, {"sizes", sizes}}}}}};
+}
+
+QByteArray pngBytes()
+{
+    QImage image(QSize(320, 200), QImage::Format_RGB32);
+    image.fill(QColor(20, 160, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Reply commentsReply(const QJsonArray &comments)
+{
+    return Reply::withJson(200, QJsonObject{{"comments", comments}});
+}
+
+} // namespace
+
+class CommentComposerPageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void composerIsRegisteredAndFloats();
+    void commentGoesOutAndComesBackInTheList();
+    void replyToPictureRow();
+    void secondReplyDropsTheFirstDraft();
+    void failedCommentKeepsTheDraft();
+    void statusLineSitsAtTheListBottom();
+    void heightFollowsTheTextAndTheListMakesRoom();
+    void enteringAnotherTicketClearsTheDraft();
+
+private:
+    MainFormUi *ui() const { return m_form->ui; }
+    CommentEditor *editor() const { return ui()->commentEditor; }
+    CommentTextEdit *input() const { return editor()->textEdit(); }
+    CommentsView *view() const { return ui()->commentsView; }
+    bool open(int ticketId, const QJsonArray &comments);
+    int rowOf(int commentId, int type) const;
+    CommentItem itemAt(int row) const;
+    // Where the composer stands: in the list's last row, below its top margin.
+    int roomTop() const
+    {
+        const int rows = view()->model()->rowCount();
+        const QRect last = view()->visualRect(view()->model()->index(rows - 1, 0));
+        return view()->viewport()->mapTo(ui()->ticketCommentsPage, last.topLeft()).y() +
+               uiMetric(10);
+    }
+    int requestCount(const QByteArray &method, const QString &path)
+    {
+        return m_service.received(method, path).size();
+    }
+    QLabel *statusFrame() const
+    {
+        return m_form->findChild<QLabel *>(QStringLiteral("commentEditorStatusFrame"));
+    }
+
+    CommentsPageWorld m_world;
+    StandInService &m_service = m_world.service;
+    std::unique_ptr<MainForm> &m_form = m_world.form;
+};
+
+void CommentComposerPageTest::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X display (scripts/test.sh)");
+    QCoreApplication::setOrganizationName("Morvatex");
+    QCoreApplication::setApplicationName("Tavo");
+    Q_INIT_RESOURCE(tavo_assets);
+    const QString error = m_world.setUp(
+        QJsonObject{{"id", ownId}, {"name", "Me"}, {"role", "owner"}}, QRect(0, 0, 1200, 960));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_form->activateWindow();
+}
+
+void CommentComposerPageTest::init()
+{
+    QVERIFY(m_service.reset());
+    const QJsonArray listed{ticketJson(11, 101), ticketJson(12, 102)};
+    Globals::instance()->tickets()->setFromJson(listed);
+    QVERIFY(
+        m_service.script("GET", "/issues", Reply::withJson(200, QJsonObject{{"issues", listed}})));
+    QVERIFY(m_world.connectSocket());
+    MessageCapture::clear();
+}
+
+void CommentComposerPageTest::cleanup()
+{
+    if (m_form->m_openedTicketId != -1)
+        m_form->onLeaveTicketComments();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->m_ticketsApi->isBusy(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor()->isSending(), 5000);
+}
+
+void CommentComposerPageTest::cleanupTestCase()
+{
+    m_world.tearDown();
+}
+
+bool CommentComposerPageTest::open(int ticketId, const QJsonArray &comments)
+{
+    if (!m_service.script("GET", "/comments/index", commentsReply(comments)))
+        return false;
+    m_form->onEnterTicketComments(ticketId);
+    if (!QTest::qWaitFor(
+            [&] { return ui()->ticketsStackedWidget->currentWidget() == ui()->ticketCommentsPage; },
+            5000))
+        return false;
+    QTest::qWait(scaledMs(100));
+    return view()->model()->rowCount() >= 2;
+}
+
+int CommentComposerPageTest::rowOf(int commentId, int type) const
+{
+    for (int row = 0; row < view()->model()->rowCount(); ++row) {
+        const CommentItem item = itemAt(row);
+        if (item.comment && item.comment->id() == commentId && item.type == type)
+            return row;
+    }
+    return -1;
+}
+
+CommentItem CommentComposerPageTest::itemAt(int row) const
+{
+    return view()->model()->index(row, 0).data(Qt::UserRole).value<CommentItem>();
+}
+
+void CommentComposerPageTest::composerIsRegisteredAndFloats()
+{
+    QCOMPARE(Globals::instance()->commentEditor(), static_cast<QObject *>(editor()));
+    QCOMPARE(editor()->width(), contentWidth);
+    QVERIFY(editor()->height() >= editor()->minimumComposerHeight());
+    QCOMPARE(editor()->parentWidget(), ui()->ticketCommentsPage);
+    // It floats: the page's layout does not place it.
+    QCOMPARE(ui()->verticalLayout_3->indexOf(editor()), -1);
+
+    QVERIFY(open(12, {comment(1, 12, "Ada", "<div>first</div>")}));
+    QCOMPARE(editor()->ticketId(), 12);
+    QCOMPARE(m_form->focusWidget(), input());
+    // In the room the list keeps under the last comment.
+    QTRY_COMPARE(editor()->y(), roomTop());
+    view()->verticalScrollBar()->setValue(0);
+    QTRY_COMPARE(editor()->y(), roomTop());
+
+    // The send-key card sits over Send.
+    QEvent tip(QEvent::ToolTip);
+    QApplication::sendEvent(editor()->sendButton(), &tip);
+    QWidget *card = ui()->ticketCommentsPage->findChild<QWidget *>("sendButtonToolTip");
+    QVERIFY(card);
+    QVERIFY(card->isVisible());
+}
+
+void CommentComposerPageTest::commentGoesOutAndComesBackInTheList()
+{
+    Reply created = Reply::withJson(200, QJsonObject{{"comment", QJsonObject{{"id", 901}}}});
+    created.delayMs = scaledMs(400);
+    QVERIFY(m_service.script("POST", "/comments/create", created));
+    QVERIFY(m_service.script(
+        "GET", "/comments/901",
+        Reply::withJson(200, QJsonObject{{"comment", comment(901, 12, "Me",
+                                                             "<div>Hi &amp; &lt;b&gt;</div>")}})));
+    QVERIFY(open(12, {comment(1, 12, "Ada", "<div>first</div>")}));
+    // A new comment makes the list read the ticket's comments again.
+    QVERIFY(
+        m_service.script("GET", "/comments/index",
+                         commentsReply({comment(1, 12, "Ada", "<div>first</div>"),
+                                        comment(901, 12, "Me", "<div>Hi &amp; &lt;b&gt;</div>")})));
+
+    QTest::keyClicks(input(), "Hi & <b>");
+    QTest::keyClick(input(), Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(editor()->isSending());
+    // Pressed again before the answer: still one comment.
+    QTest::keyClick(input(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::mouseClick(editor()->sendButton(), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(requestCount("GET", "/comments/901"), 1, scaledMs(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(901, CommentItem::Text) > 0, scaledMs(5000));
+    const auto posts = m_service.received("POST", "/comments/create");
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts.first().query.queryItemValue("id_issue"), QStringLiteral("12"));
+    const QString text = posts.first().json().value("text").toString();
+    QVERIFY2(text.contains("<div>Hi &amp; &lt;b&gt;</div>"), qPrintable(text));
+    QVERIFY(input()->toPlainText().isEmpty());
+    QVERIFY(!input()->isReadOnly());
+    QTest::qWait(scaledMs(200));
+    QCOMPARE(requestCount("POST", "/comments/create"), 1);
+}
+
+void CommentComposerPageTest::replyToPictureRow()
+{
+    QVERIFY(m_service.script("GET", "/files/holiday.png",
+                             Reply::withBody(200, pngBytes(), {{"Content-Type", "image/png"}})));
+    QVERIFY(m_service.script("POST", "/comments/reply", Reply::withJson(200, QJsonObject())));
+    QVERIFY(m_service.script("GET", "/comments/7", commentsReply({})));
+    const QString url = m_service.apiBaseUrl() + "/files/holiday.png";
+    const QString body =
+        "<div>Look <b>at</b> this &lt;img src=x&gt;</div>"
+        "<div class=\"bu-image-wrapper\" data-uid=\"sec-p\"><img class=\"bu-image\" "
+        "data-id=\"8\" /></div>";
+    QVERIFY(open(12, {comment(7, 12, "<b>Ada</b>", body, {pictureFile(8, url)})}));
+    const int row = rowOf(7, CommentItem::Image);
+    QVERIFY(row > 0);
+    const CommentItem item = itemAt(row);
+
+    emit m_form->m_commentsDelegate->commentReply(item);
+    QVERIFY(editor()->isReplyMode());
+    QVERIFY(editor()->replyFrame()->isVisible());
+    QVERIFY(!editor()->propertyControlsRow()->isVisible());
+    QCOMPARE(editor()->replyAuthorLabel()->text(), QStringLiteral("<b>Ada</b>"));
+    QCOMPARE(editor()->replyAuthorLabel()->textFormat(), Qt::PlainText);
+    QVERIFY(editor()->replyPictureLabel()->isVisible());
+    QVERIFY(!editor()->replyPictureLabel()->pixmap()->isNull());
+    QCOMPARE(m_form->focusWidget(), input());
+
+    QTest::keyClicks(input(), "answer");
+    QTest::mouseClick(editor()->sendButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(requestCount("POST", "/comments/reply"), 1, scaledMs(5000));
+    const auto sent = m_service.received("POST", "/comments/reply").first();
+    QCOMPARE(sent.query.queryItemValue("id_comment"), QStringLiteral("7"));
+    QCOMPARE(sent.query.queryItemValue("uid_section"), QStringLiteral("sec-p"));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor()->isReplyMode(), scaledMs(5000));
+    QVERIFY(!editor()->replyFrame()->isVisible());
+    QVERIFY(editor()->propertyControlsRow()->isVisible());
+    QVERIFY(input()->toPlainText().isEmpty());
+    // Back under the last comment.
+    QTRY_COMPARE(editor()->y(), roomTop());
+}
+
+void CommentComposerPageTest::secondReplyDropsTheFirstDraft()
+{
+    // The upload never answers in time: the chip stays.
+    Reply slow = Reply::withJson(200, QJsonObject());
+    slow.delayMs = scaledMs(20000);
+    QVERIFY(m_service.script("POST", "/comments/create-attachments", slow));
+    QVERIFY(open(
+        12, {comment(7, 12, "Ada", "<div>one</div>"), comment(8, 12, "Bob", "<div>two</div>")}));
+    emit m_form->m_commentsDelegate->commentReply(itemAt(rowOf(7, CommentItem::Text)));
+    QTest::keyClicks(input(), "first draft");
+    QTemporaryDir dir;
+    QFile file(dir.filePath("report.pdf"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+    file.close();
+    editor()->attachFiles({file.fileName()}, false);
+    QCOMPARE(editor()->attachments().size(), 1);
+    QVERIFY(!editor()->sendButton()->isEnabled());
+
+    emit m_form->m_commentsDelegate->commentReply(itemAt(rowOf(8, CommentItem::Text)));
+    QCOMPARE(editor()->replyCommentId(), 8);
+    QCOMPARE(editor()->replyAuthorLabel()->text(), QStringLiteral("Bob"));
+    QVERIFY(input()->toPlainText().isEmpty());
+    QVERIFY(editor()->attachments().isEmpty());
+    QCOMPARE(editor()->uploadsRunning(), 0);
+    QVERIFY(editor()->sendButton()->isEnabled());
+}
+
+void CommentComposerPageTest::failedCommentKeepsTheDraft()
+{
+    Reply failed = Reply::withJson(500, QJsonObject{{"message", "down"}});
+    failed.delayMs = scaledMs(600);
+    QVERIFY(m_service.script("POST", "/comments/create", failed));
+    QVERIFY(open(12, {comment(1, 12, "Ada", "<div>first</div>")}));
+    QTest::keyClicks(input(), "keep me");
+    QTest::keyClick(input(), Qt::Key_Return, Qt::ControlModifier);
+    // Held back: the input takes no typing.
+    QTest::keyClicks(input(), " more");
+    QCOMPARE(input()->toPlainText(), QStringLiteral("keep me"));
+
+    QLabel *frame = statusFrame();
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isVisible(), scaledMs(5000));
+    QElapsedTimer shown;
+    shown.start();
+    QCOMPARE(m_form->m_statusLabel->text(),
+             QStringLiteral("Network connection failed. Try again later."));
+    QCOMPARE(input()->toPlainText(), QStringLiteral("keep me"));
+    QVERIFY(!input()->isReadOnly());
+    QCOMPARE(requestCount("POST", "/comments/create"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->isVisible(), 4000 + scaledMs(3000));
+    QVERIFY2(shown.elapsed() >= 3800, qPrintable(QString::number(shown.elapsed())));
+    QCOMPARE(m_form->m_statusLabel->text(), QString());
+    QCOMPARE(input()->toPlainText(), QStringLiteral("keep me"));
+}
+
+void CommentComposerPageTest::statusLineSitsAtTheListBottom()
+{
+    QVERIFY(open(12, {comment(1, 12, "Ada", "<div>first</div>")}));
+    emit editor()->statusShowed(QStringLiteral("Sending <b>now</b>"));
+    QLabel *frame = statusFrame();
+    QVERIFY(frame->isVisible());
+    QCOMPARE(m_form->m_statusLabel->text(), QStringLiteral("Sending <b>now</b>"));
+    QCOMPARE(m_form->m_statusLabel->textFormat(), Qt::PlainText);
+    QWidget *viewport = view()->viewport();
+    const QPoint topLeft = viewport->mapTo(ui()->ticketCommentsPage, QPoint());
+    QCOMPARE(frame->x(), topLeft.x());
+    QCOMPARE(frame->geometry().bottom(), topLeft.y() + viewport->height() - 1);
+    QCOMPARE(frame->geometry().right() + 1,
+             view()->verticalScrollBar()->mapTo(ui()->ticketCommentsPage, QPoint()).x());
+    emit editor()->statusCleared();
+    QVERIFY(!frame->isVisible());
+    QCOMPARE(m_form->m_statusLabel->text(), QString());
+}
+
+void CommentComposerPageTest::heightFollowsTheTextAndTheListMakesRoom()
+{
+    QJsonArray many;
+    for (int i = 1; i <= 12; ++i)
+        many.append(comment(i, 12, "Ada", QString("<div>comment %1</div>").arg(i)));
+    QVERIFY(open(12, many));
+    const int m = editor()->minimumComposerHeight();
+    const int lastRow = view()->model()->rowCount() - 1;
+    const auto room = [&] {
+        return view()->visualRect(view()->model()->index(lastRow, 0)).height();
+    };
+    QCOMPARE(editor()->height(), m);
+    // The last row holds the composer and its margins.
+    const int margins = room() - editor()->height();
+    QVERIFY(margins >= 0);
+
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(input(), Qt::Key_Return);
+    QCOMPARE(editor()->height(), m);
+    QTest::keyClick(input(), Qt::Key_Return);
+    QTRY_VERIFY(editor()->height() > m);
+    const int oneLine = editor()->height() - m;
+    QTest::keyClick(input(), Qt::Key_Return);
+    QTRY_COMPARE(editor()->height(), m + 2 * oneLine);
+    // The list keeps the composer's room and shows its end.
+    QTRY_COMPARE(room(), editor()->height() + margins);
+    QTRY_COMPARE(editor()->y(), roomTop());
+    QScrollBar *bar = view()->verticalScrollBar();
+    QTRY_COMPARE(bar->value(), bar->maximum());
+
+    // In reply mode the text area is the composer without its property row.
+    input()->clearAll();
+    emit m_form->m_commentsDelegate->commentReply(itemAt(rowOf(3, CommentItem::Text)));
+    QVERIFY(editor()->isReplyMode());
+    QCOMPARE(editor()->textAreaHeight(),
+             editor()->height() - editor()->propertyControlsRow()->height() - 2 * uiMetric(8));
+    view()->update();
+    QTRY_COMPARE(room(), uiMetric(180) + margins);
+}
+
+void CommentComposerPageTest::enteringAnotherTicketClearsTheDraft()
+{
+    QVERIFY(m_service.script("GET", "/comments/index", commentsReply({})));
+    QVERIFY(open(12, {comment(1, 12, "Ada", "<div>first</div>")}));
+    QTest::keyClicks(input(), "for twelve");
+    QVERIFY(open(11, {comment(2, 11, "Ada", "<div>other</div>")}));
+    QVERIFY(input()->toPlainText().isEmpty());
+    QCOMPARE(editor()->ticketId(), 11);
+    m_form->onLeaveTicketComments();
+    QVERIFY(input()->toPlainText().isEmpty());
+}
+
+QTEST_MAIN(CommentComposerPageTest)
+#include "tst_commentcomposerpage.moc"
