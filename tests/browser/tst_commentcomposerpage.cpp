@@ -19,7 +19,9 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -65,6 +67,39 @@ QJsonObject pictureFile(int id, const QString &url)
                              {"medium", QJsonObject{{"url", url}, {"sizes", sizes}}}}}};
 }
 
+// Paint events of the list whose region holds a given rectangle.
+class PaintLog : public QObject
+{
+public:
+    QRect watched;
+    int hits = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent *>(event)->region().intersects(watched))
+            ++hits;
+        return false;
+    }
+};
+
+// The "typing" events the client sent through the socket.
+QJsonArray typingSent(StandInService &service)
+{
+    QJsonArray out;
+    for (const QJsonValue &event : service.socketLog().value("events").toArray()) {
+        if (event.toObject().value("event").toString() == "typing")
+            out.append(event);
+    }
+    return out;
+}
+
+QJsonObject typingEvent(const QJsonValue &ticketId, const QString &name)
+{
+    return QJsonObject{{"user", QJsonObject{{"id", otherId}, {"name", name}}},
+                       {"id_issue", ticketId},
+                       {"type", "comment"}};
+}
+
 QByteArray pngBytes()
 {
     QImage image(QSize(320, 200), QImage::Format_RGB32);
@@ -100,6 +135,10 @@ private slots:
     void statusLineSitsAtTheListBottom();
     void heightFollowsTheTextAndTheListMakesRoom();
     void enteringAnotherTicketClearsTheDraft();
+    void typingIsAnnouncedEveryTwoSeconds();
+    void othersTypingShowsOnTheTicketsList_data();
+    void othersTypingShowsOnTheTicketsList();
+    void typingFloodKeepsOneBoundedNotice();
 
 private:
     MainFormUi *ui() const { return m_form->ui; }
@@ -161,6 +200,11 @@ void CommentComposerPageTest::cleanup()
         m_form->onLeaveTicketComments();
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->m_ticketsApi->isBusy(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!editor()->isSending(), 5000);
+    // Each case starts with a real typing clock.
+    const auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    editor()->setTypingClock([clock] { return clock->elapsed() + BaseEditor::typingIntervalMs; },
+                             [clock] { clock->restart(); });
 }
 
 void CommentComposerPageTest::cleanupTestCase()
@@ -421,6 +465,98 @@ void CommentComposerPageTest::enteringAnotherTicketClearsTheDraft()
     QCOMPARE(editor()->ticketId(), 11);
     m_form->onLeaveTicketComments();
     QVERIFY(input()->toPlainText().isEmpty());
+}
+
+void CommentComposerPageTest::typingIsAnnouncedEveryTwoSeconds()
+{
+    QVERIFY(open(12, {comment(1, 12, "Ada", "<div>first</div>")}));
+    const int before = typingSent(m_service).size();
+    // Five seconds of typing, one key every 100 ms, on the editor's own clock.
+    const auto now = std::make_shared<qint64>(100000);
+    const auto last = std::make_shared<qint64>(0);
+    editor()->setTypingClock([now, last] { return *now - *last; }, [now, last] { *last = *now; });
+    for (int step = 0; step <= 50; ++step) {
+        *now = 100000 + step * 100;
+        QTest::keyClick(input(), Qt::Key_A);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(typingSent(m_service).size() - before, 3, scaledMs(5000));
+    QTest::qWait(scaledMs(300));
+    const QJsonArray sent = typingSent(m_service);
+    QCOMPARE(sent.size() - before, 3);
+    const QJsonObject data = sent.last().toObject().value("data").toObject();
+    QCOMPARE(data.value("id_issue").toInt(), 12);
+    QCOMPARE(data.value("type").toString(), QStringLiteral("comment"));
+    QCOMPARE(data.value("user").toObject().value("name").toString(), QStringLiteral("Me"));
+}
+
+void CommentComposerPageTest::othersTypingShowsOnTheTicketsList_data()
+{
+    QTest::addColumn<QJsonValue>("ticket");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("this ticket") << QJsonValue(12) << "Ada"
+                                 << "Ada typing...";
+    QTest::newRow("markup in the name") << QJsonValue(12) << "<img src=x><b>Ada</b>"
+                                        << "<img src=x><b>Ada</b> typing...";
+    QTest::newRow("another ticket") << QJsonValue(11) << "Ada" << QString();
+    QTest::newRow("unknown ticket") << QJsonValue(999) << "Ada" << QString();
+    QTest::newRow("negative ticket") << QJsonValue(-12) << "Ada" << QString();
+    QTest::newRow("no ticket") << QJsonValue() << "Ada" << QString();
+}
+
+void CommentComposerPageTest::othersTypingShowsOnTheTicketsList()
+{
+    QFETCH(QJsonValue, ticket);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QJsonArray rows;
+    for (int i = 1; i <= 3; ++i)
+        rows.append(comment(i, 12, "Ada", QString("<div>comment %1</div>").arg(i)));
+    QVERIFY(open(12, rows));
+    QTest::qWait(scaledMs(100));
+    PaintLog paints;
+    const int typingRow = view()->model()->rowCount() - 2;
+    paints.watched = view()->visualRect(view()->model()->index(typingRow, 0));
+    view()->viewport()->installEventFilter(&paints);
+    QSignalSpy typed(editor(), &BaseEditor::userTyped);
+
+    QVERIFY(m_service.socketEmit("typing", typingEvent(ticket, name)));
+    if (shown.isEmpty()) {
+        // A notice for this ticket afterwards proves the first one was handled.
+        QVERIFY(m_service.socketEmit("typing", typingEvent(12, "Bob")));
+        QTRY_COMPARE_WITH_TIMEOUT(editor()->typingText(), QStringLiteral("Bob typing..."),
+                                  scaledMs(5000));
+        QCOMPARE(typed.size(), 1);
+        view()->viewport()->removeEventFilter(&paints);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(editor()->typingText(), shown, scaledMs(5000));
+    QElapsedTimer since;
+    since.start();
+    QTRY_VERIFY(paints.hits > 0);
+    const int paintedWhileShown = paints.hits;
+    QTRY_VERIFY_WITH_TIMEOUT(editor()->typingText().isEmpty(), 2000 + scaledMs(3000));
+    QVERIFY2(since.elapsed() >= 1700, qPrintable(QString::number(since.elapsed())));
+    // Cleared, the row is painted again without the notice.
+    QTRY_VERIFY(paints.hits > paintedWhileShown);
+    view()->viewport()->removeEventFilter(&paints);
+}
+
+void CommentComposerPageTest::typingFloodKeepsOneBoundedNotice()
+{
+    QVERIFY(open(12, {comment(1, 12, "Ada", "<div>first</div>")}));
+    const QString longName = QString(200000, QLatin1Char('x'));
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(m_service.socketRaw(
+            QStringLiteral("42[\"typing\",%1]")
+                .arg(QString::fromUtf8(
+                    QJsonDocument(typingEvent(12, i % 2 ? longName : QStringLiteral("Ada")))
+                        .toJson(QJsonDocument::Compact)))));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor()->typingText().isEmpty(), scaledMs(5000));
+    QVERIFY(editor()->typingText().size() <= 120);
+    // The notice still ends: it is not kept alive by the flood.
+    QTRY_VERIFY_WITH_TIMEOUT(editor()->typingText().isEmpty(), 2000 + scaledMs(5000));
 }
 
 QTEST_MAIN(CommentComposerPageTest)
