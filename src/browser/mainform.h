@@ -158,6 +158,7 @@ private:
     friend class MainFormTest;
     friend class CommentClicksTest;
     friend class CommentComposerPageTest;
+    friend class ComposerVoiceTest;
 
     // ---- Shell (mainform.cpp) ----
     void setUpLeftPane();
