@@ -135,6 +135,7 @@ private slots:
     void statusLineSitsAtTheListBottom();
     void heightFollowsTheTextAndTheListMakesRoom();
     void enteringAnotherTicketClearsTheDraft();
+    void growingReplyKeepsItsAnchorInView();
     void typingIsAnnouncedEveryTwoSeconds();
     void othersTypingShowsOnTheTicketsList_data();
     void othersTypingShowsOnTheTicketsList();
@@ -557,6 +558,58 @@ void CommentComposerPageTest::typingFloodKeepsOneBoundedNotice()
     QVERIFY(editor()->typingText().size() <= 120);
     // The notice still ends: it is not kept alive by the flood.
     QTRY_VERIFY_WITH_TIMEOUT(editor()->typingText().isEmpty(), 2000 + scaledMs(5000));
+}
+
+void CommentComposerPageTest::growingReplyKeepsItsAnchorInView()
+{
+    QJsonArray many;
+    for (int i = 1; i <= 40; ++i)
+        many.append(comment(i, 12, "Ada", QString("<div>comment %1</div>").arg(i)));
+    QVERIFY(open(12, many));
+    const int anchor = rowOf(32, CommentItem::Text);
+    QVERIFY(anchor > 0);
+    const QModelIndex anchorIndex = view()->model()->index(anchor, 0);
+    emit m_form->m_commentsDelegate->commentReply(itemAt(anchor));
+    // The row painter names the row under the pointer as the anchor.
+    editor()->setAnchorRow(anchor);
+    QVERIFY(!editor()->typingRowVisible());
+    const auto below = [&] {
+        return view()->viewport()->height() - view()->visualRect(anchorIndex).bottom();
+    };
+    QScrollBar *bar = view()->verticalScrollBar();
+    // Rows are measured again with the reply's room.
+    view()->doItemsLayout();
+    view()->scrollToBottom();
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    // Some room left under the row: three lines more than the composer takes.
+    QVERIFY(below() > editor()->height() + 60);
+    bar->setValue(bar->value() - (below() - editor()->height() - 60));
+    const int room = below();
+    const int before = bar->value();
+    QVERIFY(room > editor()->height());
+
+    // Taller than the room under its row: the list moves up by the difference.
+    for (int i = 0; i < 60 && editor()->height() <= room; ++i) {
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTest::qWait(20);
+    }
+    QVERIFY(editor()->height() > room);
+    QTRY_VERIFY(bar->value() > before);
+    QTRY_COMPARE(below(), editor()->height());
+    QVERIFY(!editor()->typingRowVisible());
+    QTRY_COMPARE(editor()->y(),
+                 view()
+                     ->viewport()
+                     ->mapTo(ui()->ticketCommentsPage, view()->visualRect(anchorIndex).bottomLeft())
+                     .y());
+
+    // The list cannot move further: the typing row shows and the list goes to its end.
+    for (int i = 0; i < 60 && !editor()->typingRowVisible(); ++i) {
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTest::qWait(20);
+    }
+    QVERIFY(editor()->typingRowVisible());
+    QTRY_COMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(CommentComposerPageTest)
