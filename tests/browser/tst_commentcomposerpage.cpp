@@ -131,6 +131,7 @@ private slots:
     void commentGoesOutAndComesBackInTheList();
     void replyToPictureRow();
     void secondReplyDropsTheFirstDraft();
+    void replyToHostileRowShowsPlainText();
     void failedCommentKeepsTheDraft();
     void statusLineSitsAtTheListBottom();
     void heightFollowsTheTextAndTheListMakesRoom();
@@ -340,6 +341,30 @@ void CommentComposerPageTest::replyToPictureRow()
     QVERIFY(input()->toPlainText().isEmpty());
     // Back under the last comment.
     QTRY_COMPARE(editor()->y(), roomTop());
+}
+
+void CommentComposerPageTest::replyToHostileRowShowsPlainText()
+{
+    QVERIFY(m_service.script("GET", "/files/tracker.png",
+                             Reply::withBody(200, pngBytes(), {{"Content-Type", "image/png"}})));
+    const QString tracker = m_service.apiBaseUrl() + "/files/tracker.png";
+    const QString body =
+        QString("<div>Hi <img src=\"%1\"><a href=\"javascript:alert(1)\">there</a> "
+                "&lt;script&gt;alert(1)&lt;/script&gt;</div>")
+            .arg(tracker);
+    const QString author = QString("<img src=\"%1\">Eve").arg(tracker);
+    QVERIFY(open(12, {comment(9, 12, author, body)}));
+    emit m_form->m_commentsDelegate->commentReply(itemAt(rowOf(9, CommentItem::Text)));
+    QVERIFY(editor()->replyFrame()->isVisible());
+    QCOMPARE(editor()->replyAuthorLabel()->text(), author);
+    QCOMPARE(editor()->replyAuthorLabel()->textFormat(), Qt::PlainText);
+    QCOMPARE(editor()->replyTextLabel()->textFormat(), Qt::PlainText);
+    const QString shown = editor()->replyTextLabel()->fullText();
+    QVERIFY2(shown.startsWith("Hi ") && shown.contains("there <script>alert(1)</script>"),
+             qPrintable(shown));
+    QVERIFY(!editor()->replyPictureLabel()->isVisible());
+    QTest::qWait(scaledMs(300));
+    QCOMPARE(requestCount("GET", "/files/tracker.png"), 0);
 }
 
 void CommentComposerPageTest::secondReplyDropsTheFirstDraft()
