@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using Reply = StandInService::Reply;
@@ -137,6 +138,7 @@ private slots:
     void heightFollowsTheTextAndTheListMakesRoom();
     void enteringAnotherTicketClearsTheDraft();
     void growingReplyKeepsItsAnchorInView();
+    void uploadEndingAfterLeavingTheTicketIsDropped();
     void typingIsAnnouncedEveryTwoSeconds();
     void othersTypingShowsOnTheTicketsList_data();
     void othersTypingShowsOnTheTicketsList();
@@ -635,6 +637,41 @@ void CommentComposerPageTest::growingReplyKeepsItsAnchorInView()
     }
     QVERIFY(editor()->typingRowVisible());
     QTRY_COMPARE(bar->value(), bar->maximum());
+}
+
+void CommentComposerPageTest::uploadEndingAfterLeavingTheTicketIsDropped()
+{
+    const QJsonObject file{
+        {"id", 61},
+        {"is_image", false},
+        {"is_video", false},
+        {"mime_type", "application/pdf"},
+        {"info", QJsonObject{{"file", QJsonObject{{"url", "https://f/r.pdf"}}}}}};
+    Reply late = Reply::withJson(200, QJsonObject{{"comment_files", QJsonArray{file}}});
+    late.delayMs = scaledMs(800);
+    QVERIFY(m_service.script("POST", "/comments/create-attachments", late));
+    QVERIFY(open(12, {comment(1, 12, "Ada", "<div>first</div>")}));
+    QTemporaryDir dir;
+    QFile pdf(dir.filePath("report.pdf"));
+    QVERIFY(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n");
+    pdf.close();
+    editor()->attachFiles({pdf.fileName()}, false);
+    QTRY_COMPARE_WITH_TIMEOUT(requestCount("POST", "/comments/create-attachments"), 1,
+                              scaledMs(5000));
+    m_form->onLeaveTicketComments();
+    QVERIFY(editor()->attachments().isEmpty());
+    QCOMPARE(editor()->uploadsRunning(), 0);
+
+    QVERIFY(open(11, {comment(2, 11, "Ada", "<div>other</div>")}));
+    QTest::keyClicks(input(), "for eleven");
+    // The answer for the left ticket's draft arrives now and changes nothing.
+    QTest::qWait(scaledMs(1200));
+    QVERIFY(editor()->attachments().isEmpty());
+    QCOMPARE(editor()->uploadsRunning(), 0);
+    QVERIFY(editor()->sendButton()->isEnabled());
+    QCOMPARE(input()->toPlainText(), QStringLiteral("for eleven"));
+    QVERIFY(QFile::exists(pdf.fileName()));
 }
 
 QTEST_MAIN(CommentComposerPageTest)
