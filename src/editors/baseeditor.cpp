@@ -526,6 +526,7 @@ void BaseEditor::clearReplyComment()
 
 void BaseEditor::discardDraft()
 {
+    ++m_draftGeneration;
     m_attachments.clear();
     // Uploads still running end now; their late results find no record.
     for (auto it = m_uploads.begin(); it != m_uploads.end(); ++it) {

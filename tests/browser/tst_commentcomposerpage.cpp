@@ -139,6 +139,7 @@ private slots:
     void enteringAnotherTicketClearsTheDraft();
     void growingReplyKeepsItsAnchorInView();
     void uploadEndingAfterLeavingTheTicketIsDropped();
+    void commentAnsweredAfterLeavingKeepsTheNextDraft();
     void typingIsAnnouncedEveryTwoSeconds();
     void othersTypingShowsOnTheTicketsList_data();
     void othersTypingShowsOnTheTicketsList();
@@ -672,6 +673,47 @@ void CommentComposerPageTest::uploadEndingAfterLeavingTheTicketIsDropped()
     QVERIFY(editor()->sendButton()->isEnabled());
     QCOMPARE(input()->toPlainText(), QStringLiteral("for eleven"));
     QVERIFY(QFile::exists(pdf.fileName()));
+}
+
+void CommentComposerPageTest::commentAnsweredAfterLeavingKeepsTheNextDraft()
+{
+    Reply created = Reply::withJson(200, QJsonObject{{"comment", QJsonObject{{"id", 902}}}});
+    created.delayMs = scaledMs(1000);
+    QVERIFY(m_service.script("POST", "/comments/create", created));
+    const QJsonObject file{
+        {"id", 62},
+        {"is_image", false},
+        {"is_video", false},
+        {"mime_type", "application/pdf"},
+        {"info", QJsonObject{{"file", QJsonObject{{"url", "https://f/n.pdf"}}}}}};
+    QVERIFY(
+        m_service.script("POST", "/comments/create-attachments",
+                         Reply::withJson(200, QJsonObject{{"comment_files", QJsonArray{file}}})));
+    QVERIFY(open(12, {comment(1, 12, "Ada", "<div>first</div>")}));
+    QTest::keyClicks(input(), "on twelve");
+    QTest::keyClick(input(), Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(editor()->isSending());
+    m_form->onLeaveTicketComments();
+
+    // The next ticket's draft: a file attached while the first answer is due.
+    QVERIFY(open(11, {comment(2, 11, "Ada", "<div>other</div>")}));
+    QTemporaryDir dir;
+    QFile pdf(dir.filePath("notes.pdf"));
+    QVERIFY(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n");
+    pdf.close();
+    editor()->attachFiles({pdf.fileName()}, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor()->attachments().isEmpty() &&
+                                 editor()->attachments().first().id == 62,
+                             scaledMs(5000));
+    QVERIFY(editor()->isSending());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!editor()->isSending(), scaledMs(5000));
+    QCOMPARE(requestCount("POST", "/comments/create"), 1);
+    QCOMPARE(editor()->attachments().size(), 1);
+    QVERIFY(!input()->isReadOnly());
+    QTest::keyClicks(input(), "on eleven");
+    QCOMPARE(input()->toPlainText(), QStringLiteral("on eleven"));
 }
 
 QTEST_MAIN(CommentComposerPageTest)
