@@ -15,7 +15,11 @@
 #include "model/comment.h"
 #include "model/entitycollection.h"
 #include "model/ticket.h"
+#include "settings/settings.h"
+#include "widgets/clickablelabel.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/sendbuttontooltip.h"
+#include "widgets/tooltipwidget.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -130,6 +134,7 @@ private slots:
 
     void composerIsRegisteredAndFloats();
     void commentGoesOutAndComesBackInTheList();
+    void sendKeyChosenOnTheSendCard();
     void replyToPictureRow();
     void secondReplyDropsTheFirstDraft();
     void replyToHostileRowShowsPlainText();
@@ -304,6 +309,38 @@ void CommentComposerPageTest::commentGoesOutAndComesBackInTheList()
     QVERIFY(!input()->isReadOnly());
     QTest::qWait(scaledMs(200));
     QCOMPARE(requestCount("POST", "/comments/create"), 1);
+}
+
+void CommentComposerPageTest::sendKeyChosenOnTheSendCard()
+{
+    QVERIFY(
+        m_service.script("POST", "/comments/create",
+                         Reply::withJson(200, QJsonObject{{"comment", QJsonObject{{"id", 903}}}})));
+    QVERIFY(open(12, {comment(1, 12, "Ada", "<div>first</div>")}));
+    auto *card = editor()->sendButton()->findChild<SendButtonToolTip *>();
+    QVERIFY(card);
+    QEvent tip(QEvent::ToolTip);
+    QApplication::sendEvent(editor()->sendButton(), &tip);
+    QVERIFY(card->card()->isVisible());
+
+    QTest::mouseClick(card->enterChoice(), Qt::LeftButton);
+    QCOMPARE(Globals::instance()->settings()->sendCommentKeySequence(),
+             QKeySequence::fromString("Enter"));
+    QTest::keyClicks(input(), "by enter");
+    QTest::keyClick(input(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(requestCount("POST", "/comments/create"), 1, scaledMs(5000));
+
+    // Back to the default: Enter makes a new line again.
+    QTRY_VERIFY_WITH_TIMEOUT(!editor()->isSending(), scaledMs(5000));
+    QTest::mouseClick(card->ctrlEnterChoice(), Qt::LeftButton);
+    QCOMPARE(Globals::instance()->settings()->sendCommentKeySequence(),
+             QKeySequence::fromString("Ctrl+Enter"));
+    QTest::keyClicks(input(), "two");
+    QTest::keyClick(input(), Qt::Key_Return);
+    QTest::keyClicks(input(), "lines");
+    QTest::qWait(scaledMs(200));
+    QCOMPARE(requestCount("POST", "/comments/create"), 1);
+    QCOMPARE(input()->toPlainText(), QStringLiteral("two\nlines"));
 }
 
 void CommentComposerPageTest::replyToPictureRow()
