@@ -19,6 +19,7 @@
 #include "browser/projectsmodelproxy.h"
 #include "browser/ticketitemdelegate.h"
 #include "browser/ticketsmodel.h"
+#include "editors/commenteditor.h"
 #include "mainwindow/joinprojectnotification.h"
 #include "model/comment.h"
 #include "model/entitycollection.h"
@@ -174,6 +175,8 @@ MainForm::~MainForm()
         globals->setHintWidget(nullptr);
     if (globals->commentsControlBar() == ui->commentsControlBarWidget)
         globals->setCommentsControlBar(nullptr);
+    if (globals->commentEditor() == ui->commentEditor)
+        globals->setCommentEditor(nullptr);
     delete ui;
     ui = nullptr;
 }

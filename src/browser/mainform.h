@@ -158,6 +158,8 @@ protected:
 private:
     friend class MainFormTest;
     friend class CommentClicksTest;
+    friend class CommentComposerPageTest;
+    friend class ComposerVoiceTest;
 
     // ---- Shell (mainform.cpp) ----
     void setUpLeftPane();
@@ -264,6 +266,14 @@ private:
     void onCommentStar(const CommentItem &item);
     void openCommentMedia(const CommentItem &item);
     void setTicketStar(int ticketId, bool starred);
+    // The comment composer over the list (mainform_composer.cpp).
+    void setUpComposer();
+    void placeComposer();
+    void placeFloatingWidgets();
+    void onComposerHeightChanged();
+    void onCommentReply(const CommentItem &item);
+    void showComposerStatus(const QString &status);
+    void hideComposerStatus();
     // Ticket header (mainform_header.cpp).
     void fillHeader(const Ticket *ticket);
     void setHeaderRights();

@@ -10,6 +10,7 @@
 #include "comments/commentitemcachedelegate.h"
 #include "comments/commentsmodel.h"
 #include "comments/commentsview.h"
+#include "editors/commenteditor.h"
 #include "model/entitycollection.h"
 #include "model/ticket.h"
 #include "taskbar/currenttaskbar.h"
@@ -81,8 +82,6 @@ void MainForm::setUpCommentsPage()
             [this] { ui->commentsView->setUpdatesEnabled(true); });
     connect(m_commentsApi, &CommentsAPI::countCommentsStar, this,
             [this](int count) { m_starredSectionCount = count; });
-    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &MainForm::placeFloatingHeader);
 
     // A rebuild of the rows drops every cached row picture and player first.
     connect(m_commentsModel, &CommentsModel::parsingStarted, this, [this] {
@@ -98,6 +97,7 @@ void MainForm::setUpCommentsPage()
     connect(m_commentsDelegate, &CommentItemCacheDelegate::commentHyperlinkActivated, this,
             &MainForm::openCommentLink);
     setUpCommentRowActions();
+    setUpComposer();
 
     if (SocketIO *socket = Globals::instance()->socket()) {
         connect(socket, &SocketIO::newIssueCommentRequested, this,
@@ -128,6 +128,8 @@ void MainForm::onEnterTicketComments(const Ticket *ticket)
 
     ui->commentsView->setUpdatesEnabled(false);
     resetCommentList();
+    ui->commentEditor->clear();
+    ui->commentEditor->clearId();
     leaveKeywordSearch();
     ui->messageLabel->clear();
 
@@ -177,12 +179,10 @@ void MainForm::onCommentsLoaded()
     ui->ticketsStackedWidget->setCurrentWidget(ui->ticketCommentsPage);
     if (HintWidget *hint = Globals::instance()->hintWidget())
         hint->clearHint();
-    // The composer takes the focus once it exists. Until then the page holds it: the
-    // list keeps every key it gets, and the page's keys (Double-Esc, priority) must
-    // reach the page.
-    ui->ticketCommentsPage->setFocus();
+    ui->commentEditor->setTicketId(m_openedTicketId);
+    ui->commentEditor->setFocus();
     ui->commentsView->scrollToBottom();
-    placeFloatingHeader();
+    placeFloatingWidgets();
 }
 
 void MainForm::onLeaveTicketComments()
@@ -214,6 +214,7 @@ void MainForm::onLeaveTicketComments()
         if (QWidget *window = Globals::instance()->mainWindow())
             QMetaObject::invokeMethod(window, "disableTrackinAction");
     }
+    ui->commentEditor->clear();
     ui->keywordLineEdit->clear();
     updateTickets();
 }
@@ -259,6 +260,7 @@ void MainForm::reloadComments()
 {
     if (m_openedTicketId <= 0 || m_openedTicketNumber <= 0 || m_commentsApi->isBusy())
         return;
+    ui->commentEditor->clearId();
     enqueueApiRequest(m_commentsApi, m_openedTicketNumber);
 }
 

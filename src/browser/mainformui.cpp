@@ -1,5 +1,6 @@
 #include "browser/mainformui.h"
 #include "comments/commentsview.h"
+#include "editors/commenteditor.h"
 
 #include "mainwindow/joinprojectnotification.h"
 #include "widgets/clickablelabel.h"
@@ -177,6 +178,8 @@ void MainFormUi::setupUi(QWidget *form)
     verticalLayout_3->addWidget(commentsControlBarWidget);
     commentsView = named(new CommentsView(ticketCommentsPage), "commentsView");
     verticalLayout_3->addWidget(commentsView, 1);
+    commentEditor = named(new CommentEditor(ticketCommentsPage), "commentEditor");
+    verticalLayout_3->addWidget(commentEditor);
     ticketsStackedWidget->addWidget(ticketCommentsPage);
 
     retranslateUi(form);

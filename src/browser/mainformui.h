@@ -2,6 +2,7 @@
 
 class ClickableLabel;
 class ComboBox;
+class CommentEditor;
 class CommentsView;
 class HintWidget;
 class HoveringListView;
@@ -80,4 +81,5 @@ public:
     ClickableLabel *bug = nullptr;
     ClickableLabel *priorityLabel = nullptr;
     CommentsView *commentsView = nullptr;
+    CommentEditor *commentEditor = nullptr;
 };

@@ -235,6 +235,17 @@ void BaseEditor::onUploadFinished(int key)
     auto it = m_attachments.find(key);
     if (it != m_attachments.end() && up->request)
         it->readReply(up->request->replyObject());
+    if (it != m_attachments.end() && (it->id == -1 || it->fileUrl.isEmpty())) {
+        // A file the service does not name can never be sent: it goes as after an error.
+        qWarning().noquote() << "BaseEditor::onUploadFinished the reply names no uploaded file";
+        endUpload(key);
+        if (AttachWidget *chip = qobject_cast<AttachWidget *>(m_chips.value(key)))
+            chip->cancel();
+        else
+            onChipCancelled(key);
+        releaseUpload(key);
+        return;
+    }
     endUpload(key);
     it = m_attachments.find(key);
     AttachWidget *chip = qobject_cast<AttachWidget *>(m_chips.value(key));
@@ -515,6 +526,7 @@ void BaseEditor::clearReplyComment()
 
 void BaseEditor::discardDraft()
 {
+    ++m_draftGeneration;
     m_attachments.clear();
     // Uploads still running end now; their late results find no record.
     for (auto it = m_uploads.begin(); it != m_uploads.end(); ++it) {

@@ -157,6 +157,8 @@ protected:
     bool m_typingRowVisible = true;
     bool m_refreshPending = false;
     QString m_typingText;
+    // Counts the drafts thrown away: an answer for an older draft leaves the current one.
+    int m_draftGeneration = 0;
 
 private:
     struct Upload

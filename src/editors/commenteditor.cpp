@@ -312,10 +312,12 @@ void CommentEditor::onSend()
     // The input is held until the service answers the one request sent.
     const auto watch = [this](auto *request) {
         m_pending = request;
-        connect(request, &BaseAPI::finished, this, [this, request] {
-            sendingEnded(true, int(request->commentId()), int(request->issueId()));
+        const int draft = m_draftGeneration;
+        connect(request, &BaseAPI::finished, this, [this, request, draft] {
+            sendingEnded(true, int(request->commentId()), int(request->issueId()), draft);
         });
-        connect(request, &BaseAPI::error, this, [this] { sendingEnded(false, -1, -1); });
+        connect(request, &BaseAPI::error, this,
+                [this, draft] { sendingEnded(false, -1, -1, draft); });
         SyncButton::watchApi(m_spinner, request);
         m_textEdit->setReadOnly(true);
     };
@@ -331,7 +333,7 @@ void CommentEditor::onSend()
     }
 }
 
-void CommentEditor::sendingEnded(bool success, int commentId, int ticketId)
+void CommentEditor::sendingEnded(bool success, int commentId, int ticketId, int draft)
 {
     BaseAPI *request = m_pending.data();
     m_pending.clear();
@@ -344,7 +346,9 @@ void CommentEditor::sendingEnded(bool success, int commentId, int ticketId)
         showStatus(tr("Network connection failed. Try again later."), 4000);
         return;
     }
-    clear();
+    // The draft sent goes; one begun after it was thrown away (another ticket) stays.
+    if (draft == m_draftGeneration)
+        clear();
     if (SocketIO *socket = Globals::instance()->socket())
         emit socket->newIssueCommentRequested(commentId, ticketId, true);
 }

@@ -47,7 +47,7 @@ private:
     void adjustHeight(int textHeight);
     void onReplyModeChanged(bool isRep);
     int extraHeight() const;
-    void sendingEnded(bool success, int commentId, int ticketId);
+    void sendingEnded(bool success, int commentId, int ticketId, int draft);
 
     QWidget *m_propertyRow;
     PropertyLabel *m_assigneeLabel;

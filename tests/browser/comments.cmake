@@ -7,3 +7,16 @@ tavo_test(tst_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentspage.cp
 tavo_test(tst_prioritydropdown SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_prioritydropdown.cpp
           LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 120
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+# The comment composer on the comments page of a real main page.
+tavo_test(tst_commentcomposerpage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentcomposerpage.cpp
+          LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 120
+          ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+# Voice messages from the composer: the real pointer holds the microphone button, the
+# sound server's sine source is recorded.
+tavo_test(tst_composervoice SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_composervoice.cpp
+          LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 120
+          XVFB 1280x1024
+          ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+target_compile_definitions(tst_composervoice PRIVATE TAVO_FFMPEG_LINK="${TAVO_FFMPEG_LINK}")
+add_dependencies(tst_composervoice tavo_ffmpeg_link)
+set_tests_properties(tst_composervoice PROPERTIES RESOURCE_LOCK sine_source)

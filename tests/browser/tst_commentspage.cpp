@@ -21,6 +21,8 @@
 #include "comments/commentitemcachedelegate.h"
 #include "comments/commentsmodel.h"
 #include "comments/commentsview.h"
+#include "editors/commenteditor.h"
+#include "editors/commenttextedit.h"
 #include "model/entitycollection.h"
 #include "model/entitycollectionwithall.h"
 #include "model/ticket.h"
@@ -93,7 +95,7 @@ QImage priorityIcon(int index, qreal ratio)
         .toImage();
 }
 
-// Counts the key presses that leave the comments page unhandled.
+// Counts the key presses that reach the watched widget.
 class KeySpy : public QObject
 {
 public:
@@ -146,6 +148,8 @@ private:
     bool connectSocket() { return m_world.connectSocket(); }
     QStringList openedLinks() const { return MainFormTestSupport::openedLinks(m_openLog); }
     int requestCount(const QByteArray &method, const QString &path);
+    // Where a real key press goes.
+    QWidget *focused() const { return m_form->focusWidget(); }
 
     CommentsPageWorld m_world;
     StandInService &m_service = m_world.service;
@@ -289,10 +293,10 @@ void MainFormTest::singleEscShowsHintAndDoubleEscLeaves()
     QVERIFY(frame);
     QVERIFY(!frame->isVisible());
 
-    // The page holds the focus, so its keys reach it.
-    QCOMPARE(m_form->focusWidget(), ui()->ticketCommentsPage);
+    // The composer's input holds the focus; the page's keys still reach the page.
+    QCOMPARE(m_form->focusWidget(), ui()->commentEditor->textEdit());
     QElapsedTimer shown;
-    QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+    QTest::keyClick(focused(), Qt::Key_Escape);
     shown.start();
     QVERIFY(frame->isVisible());
     QCOMPARE(m_form->m_statusLabel->text(), QStringLiteral("Double-ESC to exit"));
@@ -307,8 +311,8 @@ void MainFormTest::singleEscShowsHintAndDoubleEscLeaves()
     QCOMPARE(m_form->m_statusLabel->text(), QString());
     QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
 
-    QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
-    QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    QTest::keyClick(focused(), Qt::Key_Escape);
     QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketsListPage);
     QCOMPARE(m_form->openedTicketId(), -1);
     QVERIFY(logged("Double Esc on ticketsComment"));
@@ -321,11 +325,11 @@ void MainFormTest::doubleEscWorksAtEveryVisit()
     for (int visit = 1; visit <= 3; ++visit) {
         QVERIFY(enter(11));
         QVERIFY2(!frame->isVisible(), qPrintable(QString("visit %1").arg(visit)));
-        QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+        QTest::keyClick(focused(), Qt::Key_Escape);
         QVERIFY(frame->isVisible());
         QCOMPARE(m_form->m_statusLabel->text(), QStringLiteral("Double-ESC to exit"));
         QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
-        QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+        QTest::keyClick(focused(), Qt::Key_Escape);
         QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketsListPage);
         QVERIFY(!frame->isVisible());
         QCOMPARE(m_form->m_statusLabel->text(), QString());
@@ -334,13 +338,13 @@ void MainFormTest::doubleEscWorksAtEveryVisit()
 
     // Left another way while armed: the next visit starts unarmed, without the hint.
     QVERIFY(enter(11));
-    QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+    QTest::keyClick(focused(), Qt::Key_Escape);
     QVERIFY(frame->isVisible());
     m_form->onLeaveTicketComments();
     QVERIFY(!frame->isVisible());
     QTRY_VERIFY(!m_form->m_ticketsApi->isBusy());
     QVERIFY(enter(11));
-    QTest::keyClick(ui()->ticketCommentsPage, Qt::Key_Escape);
+    QTest::keyClick(focused(), Qt::Key_Escape);
     QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
     QVERIFY(frame->isVisible());
 }
@@ -348,7 +352,7 @@ void MainFormTest::doubleEscWorksAtEveryVisit()
 void MainFormTest::pageKeysWhateverHasTheFocus_data()
 {
     QTest::addColumn<QString>("focus");
-    QTest::newRow("page") << "page";
+    QTest::newRow("composer") << "composer";
     QTest::newRow("comment list, clicked") << "list";
     QTest::newRow("ticket name field") << "name";
 }
@@ -357,7 +361,7 @@ void MainFormTest::pageKeysWhateverHasTheFocus()
 {
     QFETCH(QString, focus);
     QVERIFY(enter(11));
-    QWidget *target = ui()->ticketCommentsPage;
+    QWidget *target = ui()->commentEditor->textEdit();
     if (focus == "list") {
         QWidget *viewport = ui()->commentsView->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, viewport->rect().center());
@@ -608,12 +612,14 @@ void MainFormTest::priorityKeys()
     Globals::instance()->options()->user()->fromJson(userJson(role));
     QVERIFY(enter(11));
     const int listed = requestCount("GET", "/issues");
+    // A handled key never reaches the widget with the focus.
     KeySpy spy;
-    ui()->ticketsStackedWidget->installEventFilter(&spy);
+    QWidget *target = focused();
+    target->installEventFilter(&spy);
 
-    QTest::keyClick(ui()->ticketCommentsPage, Qt::Key(key), Qt::AltModifier);
-    ui()->ticketsStackedWidget->removeEventFilter(&spy);
-    QCOMPARE(spy.presses, weight ? 0 : 1); // a handled key goes no further
+    QTest::keyClick(target, Qt::Key(key), Qt::AltModifier);
+    target->removeEventFilter(&spy);
+    QCOMPARE(spy.presses, weight ? 0 : 1);
     if (weight) {
         QTRY_VERIFY_WITH_TIMEOUT(requestCount("PUT", "/issues/priority") == 1, 5000);
         const auto sent = m_service.received("PUT", "/issues/priority").first();

@@ -84,6 +84,9 @@ private slots:
     void uploadHoldsSendUntilItsReply();
     void failedUploadShowsThePlainServerMessage();
     void cancelledUploadEndsOnceAndIgnoresItsLateReply();
+    void badUploadReplies_data();
+    void badUploadReplies();
+    void uploadEndingAfterClearChangesNothing();
     void typingNoticeIsSentAtMostEveryInterval();
     void typingNoticeOfOthers();
     void replyShowsPlainTextAndASecondReplyDropsTheFirst();
@@ -210,6 +213,82 @@ void TestBaseEditor::cancelledUploadEndsOnceAndIgnoresItsLateReply()
     QCOMPARE(e.editor->uploadsRunning(), 0);
     QVERIFY(e.editor->attachments().isEmpty());
     QVERIFY(!serverErrorBox());
+}
+
+void TestBaseEditor::badUploadReplies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("inHtml");
+
+    const QByteArray hostileUrl = "https://files.example/r.pdf?a=\\\"><script>alert(1)</script>";
+    QTest::newRow("no comment_files") << QByteArray("{}") << false << QString();
+    QTest::newRow("empty comment_files")
+        << QByteArray("{\"comment_files\": []}") << false << QString();
+    QTest::newRow("file without id")
+        << QByteArray("{\"comment_files\": [{\"info\": {\"file\": {\"url\": \"https://f/x\"}}}]}")
+        << false << QString();
+    QTest::newRow("file without address")
+        << QByteArray("{\"comment_files\": [{\"id\": 44}]}") << false << QString();
+    QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << false << QString();
+    QTest::newRow("five megabytes")
+        << (QByteArray("{\"pad\": \"") + QByteArray(5 * 1024 * 1024, 'x') +
+            "\", \"comment_files\": [{\"id\": 44, \"info\": {\"file\": {\"url\": "
+            "\"https://files.example/r.pdf\"}}}]}")
+        << true << QString("data-id=\"44\"");
+    QTest::newRow("hostile address")
+        << (QByteArray("{\"comment_files\": [{\"id\": 45, \"info\": {\"file\": {\"url\": \"") +
+            hostileUrl + "\"}}}]}")
+        << true << QString("r.pdf?a=&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\"");
+}
+
+void TestBaseEditor::badUploadReplies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, kept);
+    QFETCH(QString, inHtml);
+    QVERIFY(m_service.script(
+        "POST", uploadPath,
+        StandInService::Reply::withBody(200, body, {{"Content-Type", "application/json"}})));
+    const QString path = sparseFile(m_dir, "report.pdf", 100);
+    Editor e;
+    e.editor->attachFiles({path}, false);
+    QTRY_COMPARE_WITH_TIMEOUT(e.editor->uploadsRunning(), 0, scaledMs(10000));
+    QVERIFY(e.editor->sendButton()->isEnabled());
+    QString html;
+    // Whatever came back, the draft can be sent: a file the reply does not name goes.
+    QVERIFY(e.editor->attachmentHtml(&html));
+    QCOMPARE(e.editor->attachments().size(), kept ? 1 : 0);
+    QCOMPARE(e.editor->attachmentsArea()->findChildren<AttachWidget *>().size(), kept ? 1 : 0);
+    if (kept) {
+        QVERIFY2(html.contains(inHtml), qPrintable(html));
+        QVERIFY(!html.contains("<script>"));
+    } else {
+        QVERIFY(html.isEmpty());
+    }
+    QCOMPARE(MessageCapture::count("the reply names no uploaded file"), kept ? 0 : 1);
+    QVERIFY(QFile::exists(path));
+}
+
+// The answer of an upload whose draft was thrown away finds nothing to fill.
+void TestBaseEditor::uploadEndingAfterClearChangesNothing()
+{
+    QVERIFY(
+        scriptUpload(m_service, plainFile(46, "https://files.example/late.pdf"), scaledMs(500)));
+    const QString path = sparseFile(m_dir, "late.pdf", 100);
+    Editor e;
+    e.editor->attachFiles({path}, true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", uploadPath).size(), 1, scaledMs(5000));
+    e.editor->clear();
+    e.editor->setTicketId(77);
+    QCOMPARE(e.editor->uploadsRunning(), 0);
+    QTest::keyClicks(e.editor->textEdit(), "kept");
+    QTest::qWait(scaledMs(1200));
+    QVERIFY(e.editor->attachments().isEmpty());
+    QCOMPARE(e.editor->uploadsRunning(), 0);
+    QVERIFY(e.editor->attachmentsArea()->findChildren<AttachWidget *>().isEmpty());
+    QCOMPARE(e.editor->textEdit()->toPlainText(), QString("kept"));
+    QVERIFY(e.editor->sendButton()->isEnabled());
 }
 
 void TestBaseEditor::typingNoticeIsSentAtMostEveryInterval()

@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QMimeData>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -162,15 +163,20 @@ void TestCommentUploads::pastedPicturesUploadAndShow()
 
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", uploadPath).size(), 2, scaledMs(5000));
     const auto uploads = m_service.received("POST", uploadPath);
-    const QList<QSize> pasted{QSize(120, 90), QSize(40, 30)};
+    // Both uploads run at once: the service may see them in either order.
+    QSet<int> widths;
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(uploads[i].parts.size(), 1);
         const StandInService::Part &part = uploads[i].parts.first();
         QCOMPARE(part.name, QString("files[]"));
         QCOMPARE(part.filename, QString("screenshot.png"));
         QCOMPARE(part.contentType, QString("image/png"));
-        QCOMPARE(QImage::fromData(part.data, "PNG").size(), pasted[i]);
+        const QSize size = QImage::fromData(part.data, "PNG").size();
+        QVERIFY2(size == QSize(120, 90) || size == QSize(40, 30),
+                 qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())));
+        widths.insert(size.width());
     }
+    QCOMPARE(widths, (QSet<int>{120, 40}));
 
     QTRY_VERIFY_WITH_TIMEOUT(input.previewShown(1) && input.previewShown(2), scaledMs(5000));
     QCOMPARE(input.edit->chip(1)->viewer()->graphics()->naturalSize(), QSize(602, 302));
