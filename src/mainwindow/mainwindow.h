@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QSystemTrayIcon>
@@ -27,6 +28,7 @@ class QMenu;
 class QStackedWidget;
 class ScreenshotAgreementForm;
 class ScreenshotsVideoForm;
+class SettingsForm;
 
 // The program's one top-level window: it owns the long-lived objects of a run,
 // registers itself and its socket client, shows one page at a time and keeps its
@@ -254,4 +256,25 @@ private:
 
     // ---- members: screenshot consent ----
     ScreenshotAgreementForm *m_agreementForm = nullptr;
+
+    // ---- Settings page (mainwindow_settings.cpp) ----
+public:
+    // Null outside a sign-in.
+    SettingsForm *settingsForm() const;
+    // Made once per sign-in, before the main page, which then holds it.
+    void createSettingsForm();
+
+public slots:
+    // Opens the settings page over the main page's content, or leaves it.
+    void goToSettings();
+
+private:
+    void leaveSettings();
+    void leaveSettingsIfVisible();
+    void connectSettingsToMainForm();
+    void restoreSettingsHotkeys();
+    void saveSettingsOnClose();
+    void destroySettingsForm();
+
+    QPointer<SettingsForm> m_settingsForm;
 };
