@@ -18,6 +18,7 @@
 #include "testhome.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/keysequenceeditfocused.h"
+#include "windowtestsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -70,6 +72,7 @@ private slots:
     void logoutEndsTheSettingsPage();
     void signOutDuringAHotkeyEditLeavesHotkeysWorking();
     void updateCheckFromTheSettingsPage();
+    void applyScaleSavesAndRestarts();
 
 private:
     void signIn();
@@ -103,6 +106,7 @@ void TestWindowSettings::initTestCase()
     QVERIFY(QFile::copy(QString(TAVO_TEST_SUPPORT_DIR "/fakes/maintenancetool"),
                         m_appDir->path() + "/maintenancetool"));
     Globals::instance()->updateController()->setApplicationDir(m_appDir->path());
+    QVERIFY(Globals::instance()->initRuntimeDb());
 }
 
 void TestWindowSettings::init()
@@ -122,6 +126,8 @@ void TestWindowSettings::cleanup()
 void TestWindowSettings::cleanupTestCase()
 {
     Globals::instance()->updateController()->setApplicationDir(QString());
+    Globals::instance()->setRestart(false);
+    Globals::instance()->closeRuntimeDb();
     Globals::instance()->shutdown();
 }
 
@@ -299,6 +305,39 @@ void TestWindowSettings::updateCheckFromTheSettingsPage()
                               10000);
     QVERIFY(update->isVisible());
     QVERIFY(!check->isVisible());
+}
+
+void TestWindowSettings::applyScaleSavesAndRestarts()
+{
+    signIn();
+    SettingsForm *settings = openSettings();
+    QVERIFY(settings);
+    const QString script = m_appDir->path() + "/restarted.sh";
+    const QString argsLog = m_appDir->path() + "/restarted.args";
+    QFile::remove(argsLog);
+    {
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho restarted > \"" + argsLog.toUtf8() + "\"\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    m_window->setRestartProgram(script);
+    const int current = Globals::instance()->settings()->scaleFactor();
+    const int chosen = current == 150 ? 125 : 150;
+    auto *apply = child<QPushButton>(settings, "applyScalePushButton");
+    QVERIFY(!apply->isVisible());
+    for (QRadioButton *button : settings->findChildren<QRadioButton *>()) {
+        if (button->text() == QString("%1%").arg(chosen))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QVERIFY(apply->isVisible());
+    QVERIFY(!QFile::exists(argsLog));
+    const int rc = runUntilQuit([apply] { QTest::mouseClick(apply, Qt::LeftButton); }, 5000);
+    QCOMPARE(rc, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(argsLog), 5000);
+    QCOMPARE(QSettings().value("AppSettings/scaleFactor").toInt(), chosen);
+    QCOMPARE(QSettings().value("AppSettings/defaultScale").toBool(), false);
+    Globals::instance()->setRestart(false);
 }
 
 QTEST_MAIN(TestWindowSettings)
