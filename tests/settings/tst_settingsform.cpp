@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/trayactions.h"
 #include "app/uimetrics.h"
+#include "processrunner.h"
 #include "settings/globalhotkey.h"
 #include "settings/settings.h"
 #include "settings/settingsform.h"
@@ -85,6 +86,8 @@ private slots:
     void escapeDuringAnEditKeepsTheWindow();
     void editorWidth_data();
     void editorWidth();
+    void editorWidthOfARun_data();
+    void editorWidthOfARun();
     void updateCheckRows();
     void updaterTextIsPlain();
     void continuousSwitchFlips();
@@ -446,6 +449,32 @@ void TestSettingsForm::editorWidth()
     QFETCH(int, scale);
     QFETCH(int, design);
     QCOMPARE(SettingsForm::hotkeyEditorWidth(scale), uiMetric(design));
+}
+
+void TestSettingsForm::editorWidthOfARun_data()
+{
+    QTest::addColumn<int>("saved");
+    QTest::addColumn<QString>("widths");
+    QTest::newRow("100") << 100 << "175 175";
+    QTest::newRow("250") << 250 << "125 125";
+}
+
+void TestSettingsForm::editorWidthOfARun()
+{
+    QFETCH(int, saved);
+    QFETCH(QString, widths);
+    TestHome run;
+    {
+        QSettings file(run.settingsFile(), QSettings::NativeFormat);
+        file.setValue("AppSettings/scaleFactor", saved);
+        file.setValue("AppSettings/defaultScale", false);
+    }
+    QProcessEnvironment env = run.environment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const ProcessResult r = runProcess(QStringLiteral(EDITOR_WIDTH_PROBE), {}, env);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    // The width stays until the program starts again.
+    QCOMPARE(QString::fromUtf8(r.out).trimmed(), widths);
 }
 
 void TestSettingsForm::updateCheckRows()
