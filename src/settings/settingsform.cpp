@@ -215,6 +215,7 @@ void SettingsForm::setFormTexts()
     }
     for (int row = 0; row < HotkeyRowCount; ++row)
         updateHotkeyError(HotkeyRow(row));
+    followContinuousSetting();
 }
 
 void SettingsForm::setUpStartAndTray()
@@ -593,7 +594,9 @@ void SettingsForm::setTrackingControlsHidden(bool hidden)
         action->setVisible(v);
     }
     globals->settings()->startStopHotKey()->setRegistered(v);
-    globals->settings()->showMainWindowHotKey()->setRegistered(v);
+    // During a hotkey edit the end of the edit registers it again.
+    if (!v || !m_hotkeysSuspended)
+        globals->settings()->showMainWindowHotKey()->setRegistered(v);
 
     for (QWidget *w : {static_cast<QWidget *>(m_ui->screenCaptureMethodLabel),
                        static_cast<QWidget *>(m_ui->videorecordFPSLabel)}) {

@@ -96,6 +96,8 @@ private slots:
     void badStoredValues();
     void browseKeepsAMissingFolderChoice();
     void logoutSignsOut();
+    void languageChangeKeepsTheShownState();
+    void ticketListDuringAnEditKeepsHotkeysOff();
 
 private:
     // Writes the given values into a fresh settings group and loads them.
@@ -657,6 +659,37 @@ void TestSettingsForm::logoutSignsOut()
     QTest::mouseClick(child<QPushButton>(form.get(), "logoutPushButton"), Qt::LeftButton);
     QCOMPARE(logout.count(), 1);
     QVERIFY(!g->settings()->isServerSyncEnabled());
+}
+
+void TestSettingsForm::languageChangeKeepsTheShownState()
+{
+    auto form = makeForm();
+    QTest::mouseClick(child<QPushButton>(form.get(), "startContinuousButton"), Qt::LeftButton);
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(form.get(), &change);
+    QCOMPARE(child<QRadioButton>(form.get(), "scale2RadioButton")->text(), QString("150%"));
+    QCOMPARE(child<QLabel>(form.get(), "currentVersionLabel")->text(),
+             "Current version: " + Globals::appVersion());
+    QVERIFY(child<QLabel>(form.get(), "newVersionLabel")->text().isEmpty());
+    QCOMPARE(child<QLabel>(form.get(), "screenshotRecordingsFolderLabel")->text(),
+             QString("Recordings & screenshots folder:"));
+    QCOMPARE(form->hotkeyErrorLabel(SettingsForm::CaptureFrameRow)->text(),
+             SettingsForm::hotkeyOkText());
+    QCOMPARE(child<QPushButton>(form.get(), "startContinuousButton")->text(),
+             QString("Stop Continuous Recording"));
+}
+
+void TestSettingsForm::ticketListDuringAnEditKeepsHotkeysOff()
+{
+    Settings *settings = Globals::instance()->settings();
+    auto form = makeForm();
+    focusEditor(form.get(), SettingsForm::CaptureFrameRow);
+    form->setTrackingControlsHidden(false);
+    QVERIFY(!settings->showMainWindowHotKey()->isRegistered());
+    QVERIFY(settings->startStopHotKey()->isRegistered());
+    form->setFocus();
+    QTRY_VERIFY(!form->isEditingHotkey());
+    QVERIFY(settings->showMainWindowHotKey()->isRegistered());
 }
 
 QTEST_MAIN(TestSettingsForm)
