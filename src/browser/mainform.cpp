@@ -28,6 +28,7 @@
 #include "model/userscache.h"
 #include "settings/options.h"
 #include "settings/settings.h"
+#include "settings/settingsform.h"
 #include "taskbar/currenttaskbar.h"
 #include "tracking/timemanager.h"
 #include "tracking/timespent.h"
@@ -462,6 +463,19 @@ void MainForm::insertSettingsWidget(QWidget *widget)
 {
     ui->horizontalLayout_3->insertWidget(2, widget, 1);
     m_settingsWidget = widget;
+    // The ticket list shows the tracking controls of the settings page.
+    connect(ui->ticketsStackedWidget, &QStackedWidget::currentChanged, widget, [this](int) {
+        if (ui->ticketsStackedWidget->currentWidget() == ui->ticketsListPage)
+            showTrackingControlsInSettings();
+    });
+    if (ui->ticketsStackedWidget->currentWidget() == ui->ticketsListPage)
+        showTrackingControlsInSettings();
+}
+
+void MainForm::showTrackingControlsInSettings()
+{
+    if (auto *settings = qobject_cast<SettingsForm *>(m_settingsWidget))
+        settings->setTrackingControlsHidden(false);
 }
 
 void MainForm::hideContent(bool hide)

@@ -188,6 +188,7 @@ private:
     void setProjectListUpdates(bool on);
     void pickCompany(int id);
     void leaveSettingsPage();
+    void showTrackingControlsInSettings();
     bool userOwnsCompany(const Company *company) const;
     QList<int> loadedProjectIds() const;
     QList<int> cachedProjectIds() const;
@@ -327,7 +328,8 @@ private:
     NewEventAPI *m_newEventApi;
     EntityCollection *m_comments;
     CommentsAPI *m_commentsApi;
-    QWidget *m_settingsWidget = nullptr;
+    // Deleted by the main window at sign-out, before this page.
+    QPointer<QWidget> m_settingsWidget;
     int m_priorityRow = 0;
     int m_starredSectionCount = 0;
     QStringList m_categoryNames;

@@ -421,6 +421,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     qDebug() << "MainWindow closeEvent";
     m_activityReported = false;
+    saveSettingsOnClose();
     // No capture overlay is open in this build: the geometry is always taken.
     saveGeometry();
     if (Globals::instance()->settings()->closeToTray()) {

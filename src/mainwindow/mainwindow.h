@@ -32,6 +32,7 @@ class QMenu;
 class QStackedWidget;
 class ScreenshotAgreementForm;
 class ScreenshotsVideoForm;
+class SettingsForm;
 
 // The program's one top-level window: it owns the long-lived objects of a run,
 // registers itself and its socket client, shows one page at a time and keeps its
@@ -296,7 +297,6 @@ private:
     void setUpContinuousRecording();
     void endContinuousRecordingWithWindow();
     void onAllowContinuousRecordChanged();
-    void onContinuousRecordingToggled();
     void onContinuousRecorderDestroyed();
     void onContinuousGeometryChanged();
     void onContinuousRestartRequested();
@@ -324,4 +324,25 @@ private:
     bool m_saveOnStop = false;
     bool m_askContinuousRegion = true;
     bool m_screensWatched = false;
+
+    // ---- Settings page (mainwindow_settings.cpp) ----
+public:
+    // Null outside a sign-in.
+    SettingsForm *settingsForm() const;
+    // Made once per sign-in, before the main page, which then holds it.
+    void createSettingsForm();
+
+public slots:
+    // Opens the settings page over the main page's content, or leaves it.
+    void goToSettings();
+
+private:
+    void leaveSettings();
+    void leaveSettingsIfVisible();
+    void connectSettingsToMainForm();
+    void restoreSettingsHotkeys();
+    void saveSettingsOnClose();
+    void destroySettingsForm();
+
+    QPointer<SettingsForm> m_settingsForm;
 };

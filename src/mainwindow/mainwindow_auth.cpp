@@ -97,9 +97,10 @@ void MainWindow::onAppInitFinished()
         }
     }
     // A page built before this reply reads it through its own connection.
-    if (m_authorized)
+    if (m_authorized) {
+        restoreSettingsHotkeys();
         showMainPage(false);
-    else
+    } else
         onAuthorized(true);
 }
 
@@ -108,9 +109,10 @@ void MainWindow::onAppInitError()
     qInfo() << "MainWindow: appInitAPI finished with error";
     if (m_appInitApi->isConnectionError()) {
         // The service cannot be reached: start with what the cache holds.
-        if (m_authorized)
+        if (m_authorized) {
+            restoreSettingsHotkeys();
             showMainPage();
-        else
+        } else
             onAuthorized(false);
         return;
     }
@@ -143,6 +145,7 @@ void MainWindow::onAuthorized(bool isOnline)
     settings->screenshotsManagerHotKey()->setRegistered(true);
 
     createMainForm();
+    restoreSettingsHotkeys();
     showMainPage();
 
     if (!m_socket.isConnected())
@@ -184,7 +187,9 @@ void MainWindow::createMainForm()
     if (m_mainForm)
         return;
     Globals *globals = Globals::instance();
+    createSettingsForm();
     m_mainForm = new MainForm(m_appInitApi, m_newEventApi);
+    connectSettingsToMainForm();
     m_stackedWidget->addWidget(m_mainForm);
 
     connect(m_mainForm, &MainForm::logout, this, &MainWindow::onLogout);
@@ -248,6 +253,8 @@ void MainWindow::destroyMainForm()
 {
     if (!m_mainForm)
         return;
+    // The settings page lives inside the main page: it goes first, with its connections.
+    destroySettingsForm();
     MainForm *form = m_mainForm;
     m_mainForm = nullptr;
     m_companyDayTimer.stop();

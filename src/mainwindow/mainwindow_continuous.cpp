@@ -44,8 +44,6 @@ void MainWindow::setUpContinuousRecording()
         if (Globals::instance()->settings()->allowContinuousRecord())
             onContinuousRecord(ContinuousSave);
     });
-    connect(actions->continuousRecording(), &QAction::triggered, this,
-            &MainWindow::onContinuousRecordingToggled);
     connect(globals, &Globals::pipewireClosed, this, [this] {
         if (!Globals::instance()->isWayland())
             return;
@@ -58,17 +56,6 @@ void MainWindow::setUpContinuousRecording()
 ContinuosRecorder *MainWindow::runningContinuousRecorder() const
 {
     return m_runningRecorder.data();
-}
-
-void MainWindow::onContinuousRecordingToggled()
-{
-    Globals *globals = Globals::instance();
-    if (globals->isContinuousRecording()) {
-        qInfo() << "Continuous recording is changing state; the switch waits";
-        return;
-    }
-    Settings *settings = globals->settings();
-    settings->setAllowContinuousRecord(!settings->allowContinuousRecord());
 }
 
 void MainWindow::onAllowContinuousRecordChanged()

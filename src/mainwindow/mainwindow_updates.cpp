@@ -2,6 +2,8 @@
 // hook.
 #include "mainwindow/mainwindow.h"
 
+#include "settings/settingsform.h"
+
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "app/updatecontroller.h"
@@ -66,6 +68,8 @@ void MainWindow::onUpdateFound(QVersionNumber version)
 {
     m_updateAvailable = true;
     qDebug() << "update found" << version;
+    if (m_settingsForm)
+        m_settingsForm->setNewVersion(version);
     if (canAutoUpdate()) {
         performUpdate();
     } else {

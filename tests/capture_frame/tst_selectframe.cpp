@@ -249,6 +249,8 @@ void TestSelectFrame::mainWindowRecordsTheChoice()
     settings->setScreenCaptureMethod(1);
     settings->setRecordingDir(recordings.path());
     QScopedPointer<MainWindow> window(new MainWindow);
+    // The tray's switch is the settings page's.
+    window->createSettingsForm();
 
     globals->trayActions()->continuousRecording()->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(openSelector(), scaledMs(3000));

@@ -151,6 +151,8 @@ void TestWindowContinuous::init()
     m_screens = {{nullptr, QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 720), QSizeF(340, 190)}};
     setScreenListSource([this] { return m_screens; });
     m_window.reset(new MainWindow);
+    // The tray's switch is the settings page's.
+    m_window->createSettingsForm();
     // No selector here: the region is set by the test.
     m_window->setContinuousRegionChooser({});
     m_window->setContinuousRegion(QRect(0, 0, 320, 240));
@@ -257,6 +259,8 @@ void TestWindowContinuous::screensAreLogged()
     m_window.reset();
     WindowLog log;
     m_window.reset(new MainWindow);
+    // The tray's switch is the settings page's.
+    m_window->createSettingsForm();
     MainWindow &window = *m_window;
     QVERIFY2(log.text().contains("primary screen geometry: QRect(0,0 1280x720)"),
              qPrintable(log.text()));

@@ -107,6 +107,8 @@ void TestWindowContinuousWayland::init()
     m_screens = {{nullptr, QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 720), QSizeF(340, 190)}};
     setScreenListSource([this] { return m_screens; });
     m_window.reset(new MainWindow);
+    // The tray's switch is the settings page's.
+    m_window->createSettingsForm();
     m_window->setContinuousRegionChooser({});
     m_window->setContinuousRegion(QRect(0, 0, 320, 240));
 }

@@ -1,0 +1,5 @@
+# The settings page of the main window in the test process: opening and leaving it,
+# saving and pushing, sign-out and update checks.
+tavo_test(tst_windowsettings SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_windowsettings.cpp
+          LIBS tavo_all LABELS "mainwindow;display" TIMEOUT 120 XVFB 1280x1024
+          ENV QT_QPA_PLATFORM=xcb "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
