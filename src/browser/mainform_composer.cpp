@@ -8,6 +8,7 @@
 #include "comments/commentsmodel.h"
 #include "comments/commentsview.h"
 #include "editors/commenteditor.h"
+#include "model/ticket.h"
 #include "gallery/delayedpixmap.h"
 #include "model/comment.h"
 #include "widgets/sendbuttontooltip.h"
@@ -48,6 +49,8 @@ void MainForm::setUpComposer()
         if (row >= 0)
             ui->commentsView->update(m_commentsModel->index(row, 0));
     });
+    // A status the service confirmed: the list shows the ticket where it now belongs.
+    connect(editor, &CommentEditor::statusChanged, this, &MainForm::findPagesByTicket);
     connect(editor, &CommentEditor::backTabPressed, this, [this] {
         if (!ui->ticketNameLabel->isReadOnly())
             ui->ticketNameLabel->setFocus(Qt::BacktabFocusReason);

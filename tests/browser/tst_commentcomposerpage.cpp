@@ -17,7 +17,10 @@
 #include "model/ticket.h"
 #include "settings/settings.h"
 #include "widgets/clickablelabel.h"
+#include "widgets/combobox.h"
+#include "widgets/dropcustom.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/propertylabel.h"
 #include "widgets/sendbuttontooltip.h"
 #include "widgets/tooltipwidget.h"
 
@@ -25,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QListView>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -149,6 +153,7 @@ private slots:
     void othersTypingShowsOnTheTicketsList_data();
     void othersTypingShowsOnTheTicketsList();
     void typingFloodKeepsOneBoundedNotice();
+    void resolvedTicketIsLookedUpInTheClosedList();
 
 private:
     MainFormUi *ui() const { return m_form->ui; }
@@ -751,6 +756,33 @@ void CommentComposerPageTest::commentAnsweredAfterLeavingKeepsTheNextDraft()
     QVERIFY(!input()->isReadOnly());
     QTest::keyClicks(input(), "on eleven");
     QCOMPARE(input()->toPlainText(), QStringLiteral("on eleven"));
+}
+
+void CommentComposerPageTest::resolvedTicketIsLookedUpInTheClosedList()
+{
+    QVERIFY(open(12, {comment(1, 12, "Ada", "<div>first</div>")}));
+    m_form->ui->ticketFilter->setCurrentIndex(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->m_ticketsApi->isBusy(), scaledMs(5000));
+    QJsonObject resolved = ticketJson(12, 102);
+    resolved["status"] = "resolved";
+    resolved["is_open"] = false;
+    QVERIFY(m_service.script("PUT", "/issues/status",
+                             Reply::withJson(200, QJsonObject{{"issue", resolved}})));
+    const int listsBefore = requestCount("GET", "/issues");
+
+    QTest::mouseClick(editor()->statusLabel(), Qt::LeftButton);
+    QPointer<DropCustom> drop = editor()->statusDrop();
+    QVERIFY(drop);
+    QVERIFY(QTest::qWaitForWindowExposed(drop.data()));
+    QListView *view = drop->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(1, 0)).center());
+
+    QTRY_COMPARE_WITH_TIMEOUT(requestCount("PUT", "/issues/status"), 1, scaledMs(5000));
+    // Resolved is not open: the list turns to the closed tickets and looks for this one.
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->ticketFilter->currentIndex(), 2, scaledMs(5000));
+    QCOMPARE(m_form->m_ticketToOpen, 12);
+    QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/issues") > listsBefore, scaledMs(5000));
 }
 
 QTEST_MAIN(CommentComposerPageTest)
