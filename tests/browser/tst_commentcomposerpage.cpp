@@ -781,8 +781,10 @@ void CommentComposerPageTest::resolvedTicketIsLookedUpInTheClosedList()
     QTRY_COMPARE_WITH_TIMEOUT(requestCount("PUT", "/issues/status"), 1, scaledMs(5000));
     // Resolved is not open: the list turns to the closed tickets and looks for this one.
     QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->ticketFilter->currentIndex(), 2, scaledMs(5000));
-    QCOMPARE(m_form->m_ticketToOpen, 12);
     QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/issues") > listsBefore, scaledMs(5000));
+    // The list held it: the ticket is open again, and nothing is left to look for.
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->m_ticketToOpen, -1, scaledMs(5000));
+    QCOMPARE(m_form->m_openedTicketId, 12);
 }
 
 QTEST_MAIN(CommentComposerPageTest)
