@@ -56,6 +56,16 @@ bool ContinuosRecorder::saveBufferedVideo()
     return m_recording && m_recorder->saveBuffer();
 }
 
+int ContinuosRecorder::bufferedPackets() const
+{
+    return m_recorder->bufferedPackets();
+}
+
+qint64 ContinuosRecorder::bufferedBytes() const
+{
+    return m_recorder->bufferedBytes();
+}
+
 void ContinuosRecorder::stop()
 {
     if (!m_recording || m_stopRequested)

@@ -27,6 +27,9 @@ public:
     void stop();
     QRect area() const { return m_area; }
     bool isRecording() const { return m_recording; }
+    // What the rolling buffer holds now.
+    int bufferedPackets() const;
+    qint64 bufferedBytes() const;
 
     static QString averrorToString(int code);
 

@@ -118,6 +118,16 @@ bool NativeScreenRecorder::saveBuffer()
     return m_bufferMode && m_open && m_encoder->writeBufferedPackets();
 }
 
+int NativeScreenRecorder::bufferedPackets() const
+{
+    return m_encoder->bufferedPacketCount();
+}
+
+qint64 NativeScreenRecorder::bufferedBytes() const
+{
+    return m_encoder->bufferedBytes();
+}
+
 QString NativeScreenRecorder::outputFileName() const
 {
     return m_encoder->fileName();

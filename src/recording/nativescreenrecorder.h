@@ -60,6 +60,8 @@ public:
     // Buffer mode: the encoder keeps the last stretch in memory until saveBuffer writes it.
     void setBufferMode(bool on) { m_bufferMode = on; }
     bool saveBuffer();
+    int bufferedPackets() const;
+    qint64 bufferedBytes() const;
 
     // The X root window's rectangle, in device pixels, of a logical rectangle relative
     // to the desktop whose top-left is desktopOrigin.

@@ -50,6 +50,8 @@ public:
     // Buffer mode: takes one packet from the encoder into the rolling list.
     void takeBufferedPacket(AVPacket *packet);
     int bufferedPacketCount() const;
+    // Bytes of the packets in the rolling list.
+    qint64 bufferedBytes() const;
     // The pts of the buffered packet at index, or -1.
     qint64 bufferedPacketPts(int index) const;
     // Encoder threads for a picture size: one per started 1.5 megapixels, at most one per core.

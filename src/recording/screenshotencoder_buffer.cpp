@@ -47,6 +47,15 @@ int ScreenshotEncoder::bufferedPacketCount() const
     return m_packets.size();
 }
 
+qint64 ScreenshotEncoder::bufferedBytes() const
+{
+    std::unique_lock<std::mutex> lock(m_bufferMutex);
+    qint64 bytes = 0;
+    for (const AVPacket *packet : m_packets)
+        bytes += packet->size;
+    return bytes;
+}
+
 qint64 ScreenshotEncoder::bufferedPacketPts(int index) const
 {
     std::unique_lock<std::mutex> lock(m_bufferMutex);

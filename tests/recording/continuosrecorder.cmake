@@ -2,3 +2,19 @@
 tavo_test(tst_continuosrecorder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_continuosrecorder.cpp
           LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120 XVFB 1280x720)
 target_include_directories(tst_continuosrecorder PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# The continuous recorder over time, two runs of one program, each under a minute: memory
+# once the buffer is full, and twenty saves.
+add_executable(tst_continuousmemory ${CMAKE_CURRENT_LIST_DIR}/tst_continuousmemory.cpp
+                                    ${CMAKE_CURRENT_LIST_DIR}/noisescreen.h)
+target_link_libraries(tst_continuousmemory PRIVATE tavo_testsupport Qt5::Test tavo_all)
+foreach(_run IN ITEMS "tst_continuousmemory;memoryStopsGrowingOnceTheBufferIsFull"
+                      "tst_continuoussaves;savesLeaveNoThreadsOrMemoryBehind")
+  list(GET _run 0 _name)
+  list(REMOVE_AT _run 0)
+  add_test(NAME ${_name}
+           COMMAND ${TAVO_PRIVATE_HOME_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/${_name}.home
+                   ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x720
+                   $<TARGET_FILE:tst_continuousmemory> ${_run})
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 120 LABELS "recording")
+endforeach()
