@@ -8,6 +8,8 @@
 // Printed: CPU seconds of each for the busy 1920x1080 screen and their ratio; frames of
 // the clock delivered, as a ratio, and the largest step between presentation times;
 // median and spread of the beep-to-flash gap of each.
+#include "benchprocess.h"
+#include "busyscreen.h"
 #include "clockscreen.h"
 #include "flashbeep.h"
 
@@ -43,59 +45,6 @@ constexpr int fps = 30;
 
 // ---- Fixtures (run in the child process) ----
 
-// A busy screen whose content changes at a fixed rate whatever the load: pictures drawn
-// beforehand, one shown per fifth of a second by the wall clock, so every recorder in
-// the run is given the same changes to encode.
-class BusyScreen : public QWidget
-{
-public:
-    static constexpr int changesPerSecond = 5;
-
-    BusyScreen() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
-    {
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-        QRandomGenerator random(42);
-        for (int i = 0; i < 16; ++i)
-            m_pictures.append(drawPicture(size(), random));
-        m_clock.start();
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const int index = int(m_clock.elapsed() * changesPerSecond / 1000) % m_pictures.size();
-            if (index != m_shown)
-                update();
-        });
-        m_timer.start(1000 / fps / 2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        m_shown = int(m_clock.elapsed() * changesPerSecond / 1000) % m_pictures.size();
-        QPainter(this).drawImage(0, 0, m_pictures[m_shown]);
-    }
-
-private:
-    static QImage drawPicture(const QSize &size, QRandomGenerator &random)
-    {
-        QImage picture(size, QImage::Format_RGB32);
-        picture.fill(Qt::black);
-        QPainter painter(&picture);
-        for (int i = 0; i < 400; ++i) {
-            painter.fillRect(random.bounded(size.width()), random.bounded(size.height()),
-                             random.bounded(20, 200), random.bounded(20, 200),
-                             QColor::fromRgb(random.generate()));
-        }
-        painter.setPen(Qt::white);
-        for (int y = 0; y < size.height(); y += 40)
-            painter.drawText(random.bounded(40), y, QString::number(random.generate64()));
-        return picture;
-    }
-
-    QVector<QImage> m_pictures;
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    int m_shown = -1;
-};
-
 int runFixture(const QString &kind, const QString &sink)
 {
     std::unique_ptr<QWidget> screen;
@@ -113,44 +62,6 @@ int runFixture(const QString &kind, const QString &sink)
 }
 
 // ---- Measuring (parent process) ----
-
-double ownCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double processCpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    // utime and stime are fields 14 and 15 of the whole line.
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / sysconf(_SC_CLK_TCK);
-}
-
-class FixtureProcess
-{
-public:
-    FixtureProcess(const QString &kind, const QString &sink = QString())
-    {
-        m_process.start(QCoreApplication::applicationFilePath(), {"--fixture", kind, sink});
-        m_process.waitForStarted();
-        QTest::qWait(1500);
-    }
-    ~FixtureProcess()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
-};
 
 struct Run
 {
@@ -187,33 +98,8 @@ QStringList ourEncoderSettings()
 Run recordReference(const QString &file, const QRect &area, int seconds, const QString &monitor,
                     const QStringList &extra = {})
 {
-    const QString display = qEnvironmentVariable("DISPLAY");
     QProcess ffmpeg;
-    const QStringList arguments{"-v",
-                                "error",
-                                "-y",
-                                "-f",
-                                "x11grab",
-                                "-framerate",
-                                QString::number(fps),
-                                "-video_size",
-                                QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
-                                "-i",
-                                QStringLiteral("%1+%2,%3").arg(display).arg(area.x()).arg(area.y()),
-                                "-f",
-                                "pulse",
-                                "-i",
-                                monitor,
-                                "-c:v",
-                                "libx264",
-                                "-preset",
-                                "superfast",
-                                "-tune",
-                                "zerolatency",
-                                "-pix_fmt",
-                                "yuv420p",
-                                "-t",
-                                QString::number(seconds)};
+    const QStringList arguments = referenceArguments(area, fps, monitor, seconds);
     ffmpeg.start(QStringLiteral("ffmpeg"), arguments + extra + QStringList{file});
     ffmpeg.waitForStarted();
     double cpu = 0;

@@ -1,0 +1,92 @@
+#pragma once
+
+// What the recorder benches measure of a process, the fixture process they start, and
+// the reference ffmpeg command line they compare with.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+inline double ownCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+inline double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are fields 14 and 15 of the whole line.
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / sysconf(_SC_CLK_TCK);
+}
+
+class FixtureProcess
+{
+public:
+    FixtureProcess(const QString &kind, const QString &sink = QString())
+    {
+        m_process.start(QCoreApplication::applicationFilePath(), {"--fixture", kind, sink});
+        m_process.waitForStarted();
+        QTest::qWait(1500);
+    }
+    ~FixtureProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+// Resident bytes of a process, or -1.
+inline qint64 processRssBytes(qint64 pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// ffmpeg's own screen and sound recording of the area of this X display.
+inline QStringList referenceArguments(const QRect &area, int fps, const QString &monitor,
+                                      int seconds)
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    return {"-v",
+            "error",
+            "-y",
+            "-f",
+            "x11grab",
+            "-framerate",
+            QString::number(fps),
+            "-video_size",
+            QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
+            "-i",
+            QStringLiteral("%1+%2,%3").arg(display).arg(area.x()).arg(area.y()),
+            "-f",
+            "pulse",
+            "-i",
+            monitor,
+            "-c:v",
+            "libx264",
+            "-preset",
+            "superfast",
+            "-tune",
+            "zerolatency",
+            "-pix_fmt",
+            "yuv420p",
+            "-t",
+            QString::number(seconds)};
+}
