@@ -73,8 +73,12 @@ private slots:
         fixture.waitForFinished();
         QCOMPARE(interrupted.count(), 0);
 
-        const QVector<qint64> flashes =
+        QVector<qint64> flashes =
             flashbeep::flashOnsets(file, square.translated(-region.topLeft()));
+        // A flash already under way in the first frames began, with its beep, before the
+        // file (a flash lasts 100 ms).
+        if (!flashes.isEmpty() && flashes.first() <= 50)
+            flashes.removeFirst();
         // A beep cut by the file's start has its flash before the file.
         QVector<qint64> beeps = flashbeep::beepOnsets(file);
         while (!beeps.isEmpty() && !flashes.isEmpty() && beeps.first() < flashes.first() - 250)
