@@ -108,6 +108,13 @@ private:
         bool connected[4] = {false, false, false, false};
     };
     void setUpPropertyControls();
+    // A label's click after its first: closes its open picker, else opens it (not while a
+    // refresh is pending). False on the first click, which sets the control up.
+    bool toggleDrop(int control, QWidget *drop, void (CommentEditor::*open)());
+    // Runs `refresh` with the ticket whenever the composer's ticket changes (and, with
+    // onUsers, when the project's users change); `name` heads the log lines.
+    void followTicket(const char *name, const std::function<void(Ticket *)> &refresh,
+                      bool onUsers);
     void openStatusDrop();
     void openAssigneeDrop();
     void openWatchersDrop();

@@ -120,31 +120,51 @@ void CommentEditor::showWatchersCount()
     m_watchersLabel->digitLabel()->setNumber(count);
 }
 
-void CommentEditor::createDropAssign()
+bool CommentEditor::toggleDrop(int control, QWidget *drop, void (CommentEditor::*open)())
 {
-    if (m_props.connected[0]) {
-        // A picker that is closing counts as closed.
-        if (m_assigneeDrop && m_assigneeDrop->isVisible()) {
-            m_assigneeDrop->close();
-            return;
-        }
-        if (refreshPending())
-            return;
-        openAssigneeDrop();
-        return;
+    if (!m_props.connected[control]) {
+        m_props.connected[control] = true;
+        return false;
     }
-    m_props.connected[0] = true;
+    // A picker that is closing counts as closed.
+    if (drop && drop->isVisible())
+        drop->close();
+    else if (!refreshPending())
+        (this->*open)();
+    return true;
+}
+
+void CommentEditor::followTicket(const char *name, const std::function<void(Ticket *)> &refresh,
+                                 bool onUsers)
+{
     connect(
         this, &BaseEditor::ticketChanged, this,
-        [this](int id) {
+        [this, name, refresh](int id) {
             Ticket *ticket = Globals::instance()->ticketById(id);
             if (!ticket)
                 return;
-            qDebug() << "createDropAssign " << id << m_ticketId;
-            showAssignee(ticket->idAssignedUser());
+            qDebug() << name << id << m_ticketId;
+            refresh(ticket);
             setRefreshPending(false);
         },
         Qt::DirectConnection);
+    if (!onUsers)
+        return;
+    connect(Globals::instance()->usersCache(), &UsersCache::userByProjectChanged, this,
+            [this, name, refresh] {
+                qDebug() << name << "users changed" << m_ticketId;
+                if (Ticket *ticket = Globals::instance()->ticketById(m_ticketId))
+                    refresh(ticket);
+            });
+}
+
+void CommentEditor::createDropAssign()
+{
+    if (toggleDrop(0, m_assigneeDrop, &CommentEditor::openAssigneeDrop))
+        return;
+    followTicket(
+        "createDropAssign", [this](Ticket *ticket) { showAssignee(ticket->idAssignedUser()); },
+        false);
     UsersCache *cache = Globals::instance()->usersCache();
     connect(cache, &UsersCache::userByProjectChanged, this, [this, cache] {
         {
@@ -161,97 +181,39 @@ void CommentEditor::createDropAssign()
 
 void CommentEditor::createDropStatus()
 {
-    if (m_props.connected[1]) {
-        // A picker that is closing counts as closed.
-        if (m_statusDrop && m_statusDrop->isVisible()) {
-            m_statusDrop->close();
-            return;
-        }
-        if (refreshPending())
-            return;
-        openStatusDrop();
+    if (toggleDrop(1, m_statusDrop, &CommentEditor::openStatusDrop))
         return;
-    }
-    m_props.connected[1] = true;
-    const auto refresh = [this](Ticket *ticket) {
-        const int index = m_props.statusWords.indexOf(ticket->status().toUpper());
-        if (index != -1)
-            showStatusIndex(index);
-    };
-    connect(
-        this, &BaseEditor::ticketChanged, this,
-        [this, refresh](int id) {
-            Ticket *ticket = Globals::instance()->ticketById(id);
-            if (!ticket)
-                return;
-            qDebug() << "createDropStatus " << id << m_ticketId;
-            refresh(ticket);
-            setRefreshPending(false);
+    followTicket(
+        "createDropStatus",
+        [this](Ticket *ticket) {
+            const int index = m_props.statusWords.indexOf(ticket->status().toUpper());
+            if (index != -1)
+                showStatusIndex(index);
         },
-        Qt::DirectConnection);
-    connect(Globals::instance()->usersCache(), &UsersCache::userByProjectChanged, this,
-            [this, refresh] {
-                qDebug() << "createDropStatusByUserProjectChanged " << m_ticketId << m_ticketId;
-                if (Ticket *ticket = Globals::instance()->ticketById(m_ticketId))
-                    refresh(ticket);
-            });
+        true);
 }
 
 void CommentEditor::createBlockChanges()
 {
-    if (m_props.connected[2]) {
-        // A picker that is closing counts as closed.
-        if (m_lockDrop && m_lockDrop->isVisible()) {
-            m_lockDrop->close();
-            return;
-        }
-        if (refreshPending())
-            return;
-        openLockDrop();
+    if (toggleDrop(2, m_lockDrop, &CommentEditor::openLockDrop))
         return;
-    }
-    m_props.connected[2] = true;
-    const auto refresh = [this](Ticket *ticket) {
-        m_props.blocked = ticket->isBlockDueOn();
-        if (showDueDate(ticket->dtaDueOn()))
-            m_props.lockMenu = m_props.blocked ? 3 : 2;
-        else
-            m_props.lockMenu = m_props.blocked ? 1 : 0;
-        m_dueDateLabel->setIconVisible(m_props.blocked);
-    };
-    connect(
-        this, &BaseEditor::ticketChanged, this,
-        [this, refresh](int id) {
-            Ticket *ticket = Globals::instance()->ticketById(id);
-            if (!ticket)
-                return;
-            qDebug() << "createBlockChanges " << id << m_ticketId;
-            refresh(ticket);
-            setRefreshPending(false);
+    followTicket(
+        "createBlockChanges",
+        [this](Ticket *ticket) {
+            m_props.blocked = ticket->isBlockDueOn();
+            if (showDueDate(ticket->dtaDueOn()))
+                m_props.lockMenu = m_props.blocked ? 3 : 2;
+            else
+                m_props.lockMenu = m_props.blocked ? 1 : 0;
+            m_dueDateLabel->setIconVisible(m_props.blocked);
         },
-        Qt::DirectConnection);
-    connect(Globals::instance()->usersCache(), &UsersCache::userByProjectChanged, this,
-            [this, refresh] {
-                qDebug() << "createBlockChangesByUserChanged " << m_ticketId << m_ticketId;
-                if (Ticket *ticket = Globals::instance()->ticketById(m_ticketId))
-                    refresh(ticket);
-            });
+        true);
 }
 
 void CommentEditor::createDropWatchers()
 {
-    if (m_props.connected[3]) {
-        // A picker that is closing counts as closed.
-        if (m_watchersDrop && m_watchersDrop->isVisible()) {
-            m_watchersDrop->close();
-            return;
-        }
-        if (refreshPending())
-            return;
-        openWatchersDrop();
+    if (toggleDrop(3, m_watchersDrop, &CommentEditor::openWatchersDrop))
         return;
-    }
-    m_props.connected[3] = true;
     DigitLabel *number = m_watchersLabel->digitLabel();
     const qreal ratio = devicePixelRatioF();
     const int side = qMax(1, iconButtonSize - uiMetric(4));
@@ -264,18 +226,13 @@ void CommentEditor::createDropWatchers()
     number->setFillColor(QColor(QStringLiteral("#bb381d")));
     number->setOutline(QColor(0xf4, 0xf4, 0xf4), uiMetric(4));
     showWatchersCount();
-    connect(
-        this, &BaseEditor::ticketChanged, this,
-        [this](int id) {
-            Ticket *ticket = Globals::instance()->ticketById(id);
-            if (!ticket)
-                return;
-            qDebug() << "createDropWatchers " << id << m_ticketId;
+    followTicket(
+        "createDropWatchers",
+        [this](Ticket *ticket) {
             m_props.excluded = ticket->watchersExclude();
             showWatchersCount();
-            setRefreshPending(false);
         },
-        Qt::DirectConnection);
+        false);
     UsersCache *cache = Globals::instance()->usersCache();
     connect(cache, &UsersCache::userByProjectChanged, this, [this, cache] {
         {
