@@ -127,24 +127,20 @@ SettingsForm::SettingsForm(QWidget *parent) : QWidget(parent), m_ui(new Ui::Sett
     setUpSelectors();
     setUpRecordingOptions();
 
-    connect(globals, &Globals::recordingStarted, this, [this] {
+    // The capture method, frame rate and moving area cannot change during a recording.
+    const auto enableRecordingOptions = [this](bool enabled) {
         for (QWidget *w : {static_cast<QWidget *>(m_ui->screenCaptureMethodLabel),
                            static_cast<QWidget *>(m_ui->screenCaptureMethodComboBox),
                            static_cast<QWidget *>(m_ui->videorecordFPSLabel),
                            static_cast<QWidget *>(m_ui->videorecordFPSComboBox),
                            static_cast<QWidget *>(m_ui->allowVideoEncodingHWAccelerationCheckBox),
                            static_cast<QWidget *>(m_ui->allowMovingAreaWhileRec)})
-            w->setEnabled(false);
-    });
-    connect(globals, &Globals::recordingStopped, this, [this] {
-        for (QWidget *w : {static_cast<QWidget *>(m_ui->screenCaptureMethodLabel),
-                           static_cast<QWidget *>(m_ui->screenCaptureMethodComboBox),
-                           static_cast<QWidget *>(m_ui->videorecordFPSLabel),
-                           static_cast<QWidget *>(m_ui->videorecordFPSComboBox),
-                           static_cast<QWidget *>(m_ui->allowVideoEncodingHWAccelerationCheckBox),
-                           static_cast<QWidget *>(m_ui->allowMovingAreaWhileRec)})
-            w->setEnabled(true);
-    });
+            w->setEnabled(enabled);
+    };
+    connect(globals, &Globals::recordingStarted, this,
+            [enableRecordingOptions] { enableRecordingOptions(false); });
+    connect(globals, &Globals::recordingStopped, this,
+            [enableRecordingOptions] { enableRecordingOptions(true); });
     connect(m_ui->changelogPushButton, &QPushButton::clicked, this, [] {
         if (auto *window = qobject_cast<MainWindow *>(Globals::instance()->mainWindow()))
             window->showChangelog();
