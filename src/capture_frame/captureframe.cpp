@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopWidget>
@@ -57,7 +58,7 @@ CaptureFrame::HookRunning &hookQuestion()
 }
 
 // The X11 grab of the desktop; a null pixmap when there is nothing to grab from.
-QPixmap grabWithQt(const QRect &g)
+QPixmap grabWithQt(const QRect &g, QImage *into)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen) {
@@ -76,7 +77,7 @@ QPixmap grabWithQt(const QRect &g)
     }
     // Unscaled X: one read of the root window, without Qt's copies of the picture.
     if (qFuzzyCompare(screen->devicePixelRatio(), 1.0)) {
-        QPixmap direct = xcbDesktopGrab(g);
+        QPixmap direct = xcbDesktopGrab(g, DesktopGrabPath::Any, into);
         if (!direct.isNull())
             return direct;
     }
@@ -211,6 +212,37 @@ CaptureFrame::CaptureFrame(QWidget *parent) : Drawer(parent)
     setAttribute(Qt::WA_AcceptTouchEvents);
     prepareWindow(false);
     setUpRecording();
+    QTimer::singleShot(0, this, &CaptureFrame::prepareSurface);
+}
+
+// The window's surface is made, and its memory touched, while the overlay waits: opening
+// it then does not wait for fresh memory.
+void CaptureFrame::prepareSurface()
+{
+    if (isVisible())
+        return;
+    const QRect g = virtualDesktopGeometry(true);
+    setGeometry(g);
+    create();
+    QBackingStore *store = backingStore();
+    if (!store)
+        return;
+    store->resize(g.size());
+    const QRegion all(QRect(QPoint(), g.size()));
+    store->beginPaint(all);
+    if (QPaintDevice *device = store->paintDevice()) {
+        QPainter painter(device);
+        painter.fillRect(QRect(QPoint(), g.size()), Qt::black);
+    }
+    store->endPaint();
+    // The desktop's picture goes into memory touched now; the grab's segment is made ready.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!grabSource() && !Globals::instance()->isWayland() && screen &&
+        qFuzzyCompare(screen->devicePixelRatio(), 1.0)) {
+        m_backgroundBuffer = QImage(g.size(), QImage::Format_RGB32);
+        m_backgroundBuffer.fill(Qt::black);
+        prepareDesktopGrab(g);
+    }
 }
 
 CaptureFrame::~CaptureFrame()
@@ -230,7 +262,7 @@ void CaptureFrame::setHookRunning(HookRunning running)
 
 QPixmap CaptureFrame::grabDesktop(const QRect &geometry)
 {
-    return grabSource() ? grabSource()(geometry) : grabWithQt(geometry);
+    return grabSource() ? grabSource()(geometry) : grabWithQt(geometry, &m_backgroundBuffer);
 }
 
 bool CaptureFrame::hookRunning() const

@@ -139,6 +139,7 @@ public slots:
     void updateSelectionRectangle();
     void start();
     void prepareWindow(bool video);
+    void prepareSurface();
 
     // ---- Controls around the selection ----
     void createControls();
@@ -177,7 +178,7 @@ private:
     void selectTool(Drawer::DrawingMode mode, bool checked);
     double ratio() const;
     bool hookRunning() const;
-    static QPixmap grabDesktop(const QRect &geometry);
+    QPixmap grabDesktop(const QRect &geometry);
     bool escArmed() const;
     void readCounters();
     void writeCounter(const char *key, int value);
@@ -263,6 +264,8 @@ private:
     AnimatedLabel *m_toolHintLabel = nullptr;
     QScreen *m_screen = nullptr;
     QPixmap m_background;
+    // Memory for the desktop's picture, touched before the overlay opens.
+    QImage m_backgroundBuffer;
     // When the first Esc of a pair came (clock ms); -1 when none is waiting.
     qint64 m_escArmedAt = -1;
     QRect m_restoreSelection;

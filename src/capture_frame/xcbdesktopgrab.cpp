@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -23,55 +24,122 @@ bool localDisplay()
     return name.startsWith(':') || name.startsWith("unix:");
 }
 
-// The server writes the pixels straight into a segment we share with it, instead of
-// sending them over the socket; the picture is copied out and the segment removed.
-QImage sharedMemoryGrab(const QRect &area)
+// One segment shared with the server, kept for the process's life: made and attached on
+// the first grab of a size, so later grabs touch no fresh memory on either side. It is
+// marked for removal once both sides are attached, so the system frees it when they
+// detach, at the latest when the process ends.
+class SharedSegment
 {
-    Display *display = QX11Info::display();
-    if (!display || !localDisplay() || !XShmQueryExtension(display))
-        return {};
-    const int screen = QX11Info::appScreen();
-    const int depth = DefaultDepth(display, screen);
-    if (depth != 24 && depth != 32)
-        return {};
-    XShmSegmentInfo segment{};
-    XImage *frame =
-        XShmCreateImage(display, DefaultVisual(display, screen), unsigned(depth), ZPixmap, nullptr,
-                        &segment, unsigned(area.width()), unsigned(area.height()));
+public:
+    // The segment's image for `size`, made when needed; null where shared memory does not
+    // apply.
+    XImage *image(const QSize &size, bool *made = nullptr)
+    {
+        Display *display = QX11Info::display();
+        if (made)
+            *made = false;
+        if (!display || !localDisplay())
+            return nullptr;
+        if (m_frame && m_display == display && m_size == size)
+            return m_frame;
+        release();
+        if (!XShmQueryExtension(display))
+            return nullptr;
+        const int screen = QX11Info::appScreen();
+        const int depth = DefaultDepth(display, screen);
+        if (depth != 24 && depth != 32)
+            return nullptr;
+        XImage *frame =
+            XShmCreateImage(display, DefaultVisual(display, screen), unsigned(depth), ZPixmap,
+                            nullptr, &m_info, unsigned(size.width()), unsigned(size.height()));
+        if (!frame)
+            return nullptr;
+        const qsizetype stride = frame->bytes_per_line;
+        if (frame->bits_per_pixel != 32 || frame->byte_order != LSBFirst ||
+            stride < qsizetype(size.width()) * 4) {
+            XDestroyImage(frame);
+            return nullptr;
+        }
+        m_info.shmid = shmget(IPC_PRIVATE, size_t(stride) * size_t(size.height()), IPC_CREAT | 0600);
+        if (m_info.shmid < 0) {
+            XDestroyImage(frame);
+            return nullptr;
+        }
+        void *memory = shmat(m_info.shmid, nullptr, 0);
+        bool attached = false;
+        if (memory != reinterpret_cast<void *>(-1)) {
+            m_info.shmaddr = frame->data = static_cast<char *>(memory);
+            m_info.readOnly = False;
+            attached = XShmAttach(display, &m_info);
+            XSync(display, False);
+            if (!attached)
+                shmdt(memory);
+        }
+        shmctl(m_info.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            frame->data = nullptr;
+            XDestroyImage(frame);
+            return nullptr;
+        }
+        m_frame = frame;
+        m_display = display;
+        m_size = size;
+        if (made)
+            *made = true;
+        return m_frame;
+    }
+
+    void release()
+    {
+        if (!m_frame)
+            return;
+        if (m_display == QX11Info::display()) {
+            XShmDetach(m_display, &m_info);
+            XSync(m_display, False);
+        }
+        shmdt(m_info.shmaddr);
+        m_frame->data = nullptr;
+        XDestroyImage(m_frame);
+        m_frame = nullptr;
+        m_display = nullptr;
+        m_size = QSize();
+    }
+
+private:
+    XShmSegmentInfo m_info{};
+    XImage *m_frame = nullptr;
+    Display *m_display = nullptr;
+    QSize m_size;
+};
+
+// Never destroyed: at exit the display's connection is gone, and the system drops both
+// attachments with the process.
+SharedSegment &sharedSegment()
+{
+    static SharedSegment *segment = new SharedSegment;
+    return *segment;
+}
+
+// The server writes the pixels straight into the shared segment instead of sending them
+// over the socket; they are copied into `into` when it fits, else into a new picture.
+QImage sharedMemoryGrab(const QRect &area, QImage *into)
+{
+    XImage *frame = sharedSegment().image(area.size());
     if (!frame)
         return {};
-    const qsizetype stride = frame->bytes_per_line;
-    if (frame->bits_per_pixel != 32 || frame->byte_order != LSBFirst ||
-        stride < qsizetype(area.width()) * 4) {
-        XDestroyImage(frame);
+    const int screen = QX11Info::appScreen();
+    if (!XShmGetImage(QX11Info::display(), QX11Info::appRootWindow(screen), frame, area.x(),
+                      area.y(), AllPlanes))
         return {};
-    }
-    segment.shmid = shmget(IPC_PRIVATE, size_t(stride) * size_t(area.height()), IPC_CREAT | 0600);
-    if (segment.shmid < 0) {
-        XDestroyImage(frame);
-        return {};
-    }
-    void *memory = shmat(segment.shmid, nullptr, 0);
-    QImage image;
-    if (memory != reinterpret_cast<void *>(-1)) {
-        segment.shmaddr = frame->data = static_cast<char *>(memory);
-        segment.readOnly = False;
-        if (XShmAttach(display, &segment)) {
-            if (XShmGetImage(display, QX11Info::appRootWindow(screen), frame, area.x(), area.y(),
-                             AllPlanes)) {
-                image = QImage(reinterpret_cast<const uchar *>(memory), area.width(), area.height(),
-                               int(stride), QImage::Format_RGB32)
-                            .copy();
-            }
-            XShmDetach(display, &segment);
-            XSync(display, False);
-        }
-        shmdt(memory);
-    }
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-    frame->data = nullptr;
-    XDestroyImage(frame);
-    return image;
+    const QImage shared(reinterpret_cast<const uchar *>(frame->data), area.width(),
+                        area.height(), frame->bytes_per_line, QImage::Format_RGB32);
+    if (!into || into->size() != area.size() || into->format() != QImage::Format_RGB32 ||
+        !into->isDetached())
+        return shared.copy();
+    const size_t row = size_t(area.width()) * 4;
+    for (int y = 0; y < area.height(); ++y)
+        memcpy(into->scanLine(y), shared.constScanLine(y), row);
+    return *into;
 }
 
 // One GetImage over the socket, its reply's bytes becoming the picture's.
@@ -111,13 +179,31 @@ QImage socketGrab(const QRect &area)
 
 } // namespace
 
-QPixmap xcbDesktopGrab(const QRect &area, DesktopGrabPath path)
+void prepareDesktopGrab(const QRect &area)
+{
+    if (area.isEmpty() || !QX11Info::isPlatformX11())
+        return;
+    bool made = false;
+    XImage *frame = sharedSegment().image(area.size(), &made);
+    if (!frame || !made)
+        return;
+    // One grab makes the server touch its side; reading it touches ours.
+    if (XShmGetImage(QX11Info::display(), QX11Info::appRootWindow(QX11Info::appScreen()), frame,
+                     area.x(), area.y(), AllPlanes)) {
+        volatile char sink = 0;
+        const size_t bytes = size_t(frame->bytes_per_line) * size_t(area.height());
+        for (size_t at = 0; at < bytes; at += 4096)
+            sink = char(sink ^ frame->data[at]);
+    }
+}
+
+QPixmap xcbDesktopGrab(const QRect &area, DesktopGrabPath path, QImage *into)
 {
     if (area.isEmpty() || !QX11Info::isPlatformX11())
         return {};
     QImage image;
     if (path != DesktopGrabPath::Socket)
-        image = sharedMemoryGrab(area);
+        image = sharedMemoryGrab(area, into);
     if (image.isNull() && path != DesktopGrabPath::SharedMemory)
         image = socketGrab(area);
     if (image.isNull())

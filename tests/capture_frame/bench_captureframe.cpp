@@ -24,8 +24,13 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 #include <cstdio>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -63,6 +68,28 @@ template <typename F> bool pollUntil(F done)
         loop.exec();
     }
     return met;
+}
+
+// xdotool types the hotkey. It is started with posix_spawn, which shares the address
+// space until the exec: a fork would leave every private page of this process
+// copy-on-write, and the first write to each after the key (the overlay's pictures) would
+// be charged to the overlay.
+void pressHotkey()
+{
+    char program[] = "xdotool";
+    char key[] = "key";
+    char combo[] = "alt+1";
+    char *arguments[] = {program, key, combo, nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) != 0) {
+        std::fprintf(stderr, "xdotool did not start\n");
+        return;
+    }
+    // Reaped on a thread of its own, so the event loop keeps running meanwhile.
+    std::thread([child] {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }).detach();
 }
 
 void wait(int ms)
@@ -138,8 +165,7 @@ int main(int argc, char **argv)
         wait(150);
         activatedAt = -1;
         const qint64 start = clock.nsecsElapsed();
-        QProcess::startDetached(QStringLiteral("xdotool"),
-                                {QStringLiteral("key"), QStringLiteral("alt+1")});
+        pressHotkey();
         if (!pollUntil([&] { return exposed(target); })) {
             std::fprintf(stderr, "round %d: the window did not appear\n", i);
             return 1;
