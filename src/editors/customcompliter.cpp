@@ -17,9 +17,15 @@ QStringList CustomCompliter::splitPath(const QString &path) const
 {
     if (!m_blocked)
         return QCompleter::splitPath(path);
-    // A path one level deeper than the grid: a flat model has nothing there, so nothing
-    // matches whatever the tag names are.
-    return {path, QString()};
+    // Longer than every name offered, so no name starts with it, whatever the names are.
+    int longest = 0;
+    if (const QAbstractItemModel *names = model()) {
+        for (int row = 0; row < names->rowCount(); ++row) {
+            const QModelIndex index = names->index(row, completionColumn());
+            longest = qMax(longest, index.data(completionRole()).toString().size());
+        }
+    }
+    return {QString(longest + 1, QLatin1Char(' '))};
 }
 
 QString CustomCompliter::pathFromIndex(const QModelIndex &) const

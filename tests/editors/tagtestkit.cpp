@@ -25,16 +25,23 @@ bool xdotool(const QStringList &args)
     return ok;
 }
 
+// xdotool's --sync waits for the pointer to move: a pointer already there would wait
+// forever, so it first steps one pixel aside.
+static bool moveToGlobal(QPoint global)
+{
+    return xdotool({"mousemove", QString::number(global.x() + 1), QString::number(global.y() + 1),
+                    "mousemove", "--sync", QString::number(global.x()),
+                    QString::number(global.y())});
+}
+
 bool moveTo(const QWidget *widget, QPoint local)
 {
-    const QPoint global = widget->mapToGlobal(local);
-    return xdotool(
-        {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
+    return moveToGlobal(widget->mapToGlobal(local));
 }
 
 bool moveAway()
 {
-    return xdotool({"mousemove", "--sync", "1", "1"});
+    return moveToGlobal(QPoint(1, 1));
 }
 
 bool clickAt(const QWidget *widget, QPoint local, int button)

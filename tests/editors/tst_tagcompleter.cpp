@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QtTest>

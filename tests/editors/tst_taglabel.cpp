@@ -80,7 +80,7 @@ void TestTagLabel::init()
 
 void TestTagLabel::newChip()
 {
-    Chip c(QString());
+    Chip c{QString()};
     QVERIFY(showActive(&c.window));
     QVERIFY(c.remove && c.arrow);
     QCOMPARE(c.chip->text(), QString());
