@@ -56,7 +56,7 @@ class UnreadTicketCommentsAPI;
 // (mainform.cpp), company and project selection (mainform_companies.cpp), ticket
 // queries (mainform_tickets.cpp), the cache (mainform_cache.cpp), timer routing
 // (mainform_timer.cpp), the comments page (mainform_comments.cpp) and its header
-// (mainform_header.cpp).
+// (mainform_header.cpp, its tag and name field in mainform_tags.cpp).
 class MainForm : public QWidget
 {
     Q_OBJECT
@@ -160,6 +160,7 @@ private:
     friend class CommentClicksTest;
     friend class CommentComposerPageTest;
     friend class ComposerVoiceTest;
+    friend class TagHeaderTest;
 
     // ---- Shell (mainform.cpp) ----
     void setUpLeftPane();
@@ -285,6 +286,16 @@ private:
     void onBugClicked();
     bool onPriorityKey(QEvent *event);
     int categoryProjectId() const;
+    // Tag chip and name field of the ticket header (mainform_tags.cpp).
+    void setUpTagHeader();
+    void fillHeaderTagAndName(const Ticket *ticket);
+    void refreshTicketHeader(int ticketId);
+    void updateAddTagVisibility();
+    void onTicketNameEditingFinished();
+    void onTagPicked(const QString &text);
+    void onTagRemoved();
+    void sendTicketCategory(int ticketId, int categoryId);
+    void onAddTagClicked();
 
     // ---- Priority drop-down of the ticket header (mainform_priority.cpp) ----
     friend class PriorityDropDownTest;

@@ -8,6 +8,7 @@
 #include "comments/commentsmodel.h"
 #include "comments/commentsview.h"
 #include "editors/commenteditor.h"
+#include "editors/ticketnameeditcompleter.h"
 #include "model/ticket.h"
 #include "gallery/delayedpixmap.h"
 #include "model/comment.h"

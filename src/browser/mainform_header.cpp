@@ -10,6 +10,8 @@
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "browser/mainformui.h"
+#include "editors/taglabel.h"
+#include "editors/ticketnameeditcompleter.h"
 #include "model/project.h"
 #include "model/ticket.h"
 #include "model/user.h"
@@ -83,11 +85,9 @@ void MainForm::setUpHeader()
         label->setBackgroundColor(Qt::transparent);
         label->setHoverBackgroundColor(Qt::transparent);
     }
-    for (ClickableLabel *label : {ui->number, ui->tag}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setBackgroundColor(Qt::transparent);
-        label->setHoverBackgroundColor(Qt::transparent);
-    }
+    ui->number->setTextFormat(Qt::PlainText);
+    ui->number->setBackgroundColor(Qt::transparent);
+    ui->number->setHoverBackgroundColor(Qt::transparent);
     ui->projectLogo->setFixedSize(square);
     ui->projectLogo->setAlignment(Qt::AlignCenter);
     ui->projectLogo->setBackgroundColor(Qt::transparent);
@@ -97,6 +97,7 @@ void MainForm::setUpHeader()
     connect(ui->bug, &ClickableLabel::clicked, this, &MainForm::onBugClicked);
     connect(ui->priorityLabel, &ClickableLabel::clicked, this, &MainForm::onPriorityClicked);
     connect(ui->editTags, &ClickableLabel::clicked, this, &MainForm::onManageCategories);
+    setUpTagHeader();
 }
 
 void MainForm::fillHeader(const Ticket *ticket)
@@ -116,10 +117,7 @@ void MainForm::fillHeader(const Ticket *ticket)
     ui->projectLogo->setVisible(project != nullptr);
 
     ui->number->setText(QString::number(ticket->number()));
-    ui->tag->setText(ticket->tag1());
-    ui->tag->setVisible(!ticket->tag1().isEmpty());
-    ui->ticketNameLabel->setText(ticket->name());
-    ui->ticketNameLabel->setCursorPosition(0);
+    fillHeaderTagAndName(ticket);
     showStar(ticket->isStarred());
     showBug(ticket->isBug());
 
@@ -261,7 +259,10 @@ void MainForm::onUpdateCategory(int suggested)
         // The lists belong to the project asked for now.
         if (categoryProjectId() != project)
             return;
-        m_categoryNames = api->names();
+        const QStringList names = api->names();
+        if (names != m_categoryNames)
+            ui->ticketNameLabel->setCompletions(names);
+        m_categoryNames = names;
         m_categoryIds = api->ids();
         m_categoryUseCounts = api->useCounts();
     });

@@ -1,6 +1,8 @@
 #include "browser/mainformui.h"
 #include "comments/commentsview.h"
 #include "editors/commenteditor.h"
+#include "editors/taglabel.h"
+#include "editors/ticketnameeditcompleter.h"
 
 #include "mainwindow/joinprojectnotification.h"
 #include "widgets/clickablelabel.h"
@@ -162,8 +164,9 @@ void MainFormUi::setupUi(QWidget *form)
     projectLogo = named(new ClickableLabel(commentsControlBarWidget), "projectLogo");
     addTag = named(new ClickableLabel(commentsControlBarWidget), "addTag");
     number = named(new ClickableLabel(commentsControlBarWidget), "number");
-    tag = named(new ClickableLabel(commentsControlBarWidget), "tag");
-    ticketNameLabel = named(new QLineEdit(commentsControlBarWidget), "ticketNameLabel");
+    tag = named(new TagLabel(commentsControlBarWidget), "tag");
+    ticketNameLabel =
+        named(new TicketNameEditCompleter(commentsControlBarWidget), "ticketNameLabel");
     star = named(new ClickableLabel(commentsControlBarWidget), "star");
     bug = named(new ClickableLabel(commentsControlBarWidget), "bug");
     priorityLabel = named(new ClickableLabel(commentsControlBarWidget), "priorityLabel");

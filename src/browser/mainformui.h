@@ -17,6 +17,8 @@ class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
 class SyncButton;
+class TagLabel;
+class TicketNameEditCompleter;
 
 // The main page's widget tree, built in code with the object names other parts look
 // widgets up by. The page owns every widget; this only keeps the pointers.
@@ -75,8 +77,8 @@ public:
     ClickableLabel *projectLogo = nullptr;
     ClickableLabel *addTag = nullptr;
     ClickableLabel *number = nullptr;
-    ClickableLabel *tag = nullptr;
-    QLineEdit *ticketNameLabel = nullptr;
+    TagLabel *tag = nullptr;
+    TicketNameEditCompleter *ticketNameLabel = nullptr;
     ClickableLabel *star = nullptr;
     ClickableLabel *bug = nullptr;
     ClickableLabel *priorityLabel = nullptr;

@@ -20,3 +20,7 @@ tavo_test(tst_composervoice SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_composervoice.
 target_compile_definitions(tst_composervoice PRIVATE TAVO_FFMPEG_LINK="${TAVO_FFMPEG_LINK}")
 add_dependencies(tst_composervoice tavo_ffmpeg_link)
 set_tests_properties(tst_composervoice PROPERTIES RESOURCE_LOCK sine_source)
+# The tag chip and the name field of the ticket header, driven by xdotool.
+tavo_test(tst_tagheader SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tagheader.cpp
+          LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 180 XVFB 1280x1024
+          ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
