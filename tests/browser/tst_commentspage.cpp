@@ -23,6 +23,8 @@
 #include "comments/commentsview.h"
 #include "editors/commenteditor.h"
 #include "editors/commenttextedit.h"
+#include "editors/taglabel.h"
+#include "editors/ticketnameeditcompleter.h"
 #include "model/entitycollection.h"
 #include "model/entitycollectionwithall.h"
 #include "model/ticket.h"

@@ -1,6 +1,7 @@
 #include "app/globals.h"
 #include "app/screengeometry.h"
 #include "app/trayactions.h"
+#include "editors/ticketnameeditcompleter.h"
 #include "mainwindow/mainwindow.h"
 #include "processrunner.h"
 #include "settings/settings.h"
@@ -29,6 +30,7 @@ private slots:
     void restartedTrayGetsTheIconBack();
     void menuHoldsTheEntriesInOrder();
     void minimizedNoticeOnlyOnce();
+    void closedWithTagPopupOpenGoesToTray();
     void clickRaisesHiddenWindow();
     void recordingGreysOutCaptureAndQuit();
     void desktopChangeStopsOnlyARunningRecording();
@@ -232,6 +234,29 @@ void TestWindowTray::minimizedNoticeOnlyOnce()
     QCOMPARE(QSettings().value("MainWindow/showMinimizedNotification").toBool(), false);
     m_window.reset(new MainWindow);
     QVERIFY(!m_window->showMinimizedNotification());
+}
+
+void TestWindowTray::closedWithTagPopupOpenGoesToTray()
+{
+    Globals::instance()->settings()->setCloseToTray(true);
+    m_window->showTrayOnSignIn();
+    QTRY_VERIFY_WITH_TIMEOUT(embedded(), 1500);
+    // The tag field of a page inside the window.
+    auto *field = new TicketNameEditCompleter(m_window.data());
+    field->setGeometry(10, 40, 400, 30);
+    field->setCompletions({"bug", "build"});
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.data()));
+    field->show();
+    field->showAllCompletions();
+    QTRY_VERIFY(field->isPopupVisible());
+
+    QVERIFY(m_window->close() || !m_window->isVisible());
+    QVERIFY(!field->isPopupVisible());
+    // The window's own close handling ran: hidden to the tray, not quit.
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(m_window->trayIcon()->isVisible());
+    Globals::instance()->settings()->setCloseToTray(false);
 }
 
 void TestWindowTray::clickRaisesHiddenWindow()
