@@ -44,6 +44,8 @@ void ManageCategoriesView::setCategories(const QStringList &names, const QList<i
     m_model->setCategories(entries);
     resizeColumnsToContents();
     resizeRowsToContents();
+    // The page's layout asks for the new height only when told.
+    updateGeometry();
 }
 
 void ManageCategoriesView::mouseMoveEvent(QMouseEvent *event)

@@ -39,7 +39,8 @@ public:
     int presses = 0;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonPress)
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick)
             ++presses;
         return false;
     }
@@ -180,22 +181,26 @@ bool ManageCategoriesPageTest::openPage(const QJsonArray &tags)
     if (!loadOwnTags(tags))
         return false;
     m_form->onManageCategories();
-    return ui()->ticketsStackedWidget->currentWidget() == ui()->manageCategoriesPage &&
-           QTest::qWaitForWindowExposed(panel());
+    if (ui()->ticketsStackedWidget->currentWidget() != ui()->manageCategoriesPage ||
+        !QTest::qWaitForWindowExposed(panel()))
+        return false;
+    // The table has grown to its rows.
+    const int rows = panel()->model()->rowCount();
+    return QTest::qWaitFor(
+        [&] { return panel()->view()->viewport()->height() >= rows * uiMetric(41); }, 3000);
 }
 
 bool ManageCategoriesPageTest::click(QWidget *widget, const QPoint &local)
 {
-    PressLog log;
+    // The main page holds native child windows whose X positions trail Qt's layout, so
+    // the page's own clicks go in as Qt events (the panel's test clicks for real).
     QWidget *target = widget->childAt(local) ? widget->childAt(local) : widget;
+    const QPoint at = target->mapFrom(widget, local);
+    PressLog log;
     target->installEventFilter(&log);
-    const QPoint global = widget->mapToGlobal(local);
-    if (!xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()),
-                  "click", "1"}))
-        return false;
-    const bool seen = QTest::qWaitFor([&] { return log.presses > 0; }, 3000);
-    QTest::qWait(50);
-    return seen;
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    QTest::qWait(20);
+    return log.presses > 0;
 }
 
 bool ManageCategoriesPageTest::clickCell(int position, bool checkSquare)
@@ -223,15 +228,15 @@ void ManageCategoriesPageTest::editRenamesTheClickedTag()
     QJsonArray renamed = ownTags;
     renamed[0] = tag(21, "defect", 7);
     QVERIFY(m_service.script("GET", "/categories", tagsReply(renamed)));
+    QVERIFY(m_service.script("PUT", "/categories/21", Reply::withJson(200, QJsonObject{})));
     QVERIFY(clickCell(0, false));
     QTRY_VERIFY(panel()->openCategoryDialog());
     QPointer<CategoryDialog> dialog = panel()->openCategoryDialog();
     QCOMPARE(dialog->nameEdit()->text(), QString("bug"));
-    QVERIFY(click(dialog->nameEdit(), dialog->nameEdit()->rect().center()));
-    QVERIFY(xdotool({"key", "ctrl+a", "BackSpace"}));
-    QVERIFY(xdotool({"type", "defect"}));
-    QVERIFY(click(dialog->weightEdit(), dialog->weightEdit()->rect().center()));
-    QVERIFY(xdotool({"key", "ctrl+a", "BackSpace", "7"}));
+    dialog->nameEdit()->clear();
+    QTest::keyClicks(dialog->nameEdit(), "defect");
+    dialog->weightEdit()->clear();
+    QTest::keyClicks(dialog->weightEdit(), "7x");
     QTRY_COMPARE(dialog->weightEdit()->text(), QString("7"));
     QVERIFY(click(dialog->saveButton(), dialog->saveButton()->rect().center()));
     QTRY_VERIFY(!dialog);
@@ -257,8 +262,7 @@ void ManageCategoriesPageTest::createAddsToTheProject()
     QVERIFY(click(part<QPushButton>("addnew"), part<QPushButton>("addnew")->rect().center()));
     QTRY_VERIFY(panel()->openCategoryDialog());
     QPointer<CategoryDialog> dialog = panel()->openCategoryDialog();
-    QVERIFY(click(dialog->nameEdit(), dialog->nameEdit()->rect().center()));
-    QVERIFY(xdotool({"type", "new"}));
+    QTest::keyClicks(dialog->nameEdit(), "new");
     QVERIFY(click(dialog->saveButton(), dialog->saveButton()->rect().center()));
     QTRY_VERIFY(!dialog);
     QTRY_COMPARE_WITH_TIMEOUT(requestCount("POST", "/categories"), 1, 5000);
@@ -283,6 +287,7 @@ void ManageCategoriesPageTest::deleteSendsTheCheckedIds()
     QTRY_VERIFY(!confirm);
 
     QVERIFY(m_service.script("GET", "/categories", tagsReply(QJsonArray{ownTags[0], ownTags[2]})));
+    QVERIFY(m_service.script("PUT", "/categories/delete", Reply::withJson(200, QJsonObject{})));
     QVERIFY(click(deleteIcon, deleteIcon->rect().center()));
     QTRY_VERIFY(panel()->openConfirmation());
     confirm = panel()->openConfirmation();
@@ -324,6 +329,7 @@ void ManageCategoriesPageTest::suggestedModeAndMove()
     grown.append(tag(31, "auto-a", 1));
     grown.append(tag(33, "auto-c", 5));
     QVERIFY(m_service.script("GET", "/categories", tagsReply(grown)));
+    QVERIFY(m_service.script("PUT", "/categories/liven-up", Reply::withJson(200, QJsonObject{})));
     QVERIFY(click(move, move->rect().center()));
     QTRY_COMPARE_WITH_TIMEOUT(requestCount("PUT", "/categories/liven-up"), 1, 5000);
     const QJsonObject body = m_service.received("PUT", "/categories/liven-up").first().json();
@@ -413,6 +419,7 @@ void ManageCategoriesPageTest::serviceWeights()
     QPointer<CategoryDialog> dialog = panel()->openCategoryDialog();
     dialog->setValues("bug2", "1");
     QVERIFY(m_service.script("GET", "/categories", tagsReply(odd)));
+    QVERIFY(m_service.script("PUT", "/categories/56", Reply::withJson(200, QJsonObject{})));
     QVERIFY(click(dialog->saveButton(), dialog->saveButton()->rect().center()));
     QTRY_COMPARE_WITH_TIMEOUT(requestCount("PUT", "/categories/56"), 1, 5000);
     QCOMPARE(requestCount("PUT", "/categories/55"), 0);

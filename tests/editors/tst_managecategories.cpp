@@ -29,7 +29,8 @@ bool xdotool(const QStringList &args)
     return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
 }
 
-// Watches what reaches a widget, so a test waits for its own pointer events.
+// Watches what reaches a widget, so a test waits for its own pointer events. A press
+// close in time and place to the last case's click arrives as a double click.
 class PointerLog : public QObject
 {
 public:
@@ -39,7 +40,8 @@ public:
     {
         if (event->type() == QEvent::MouseMove)
             lastMove = static_cast<QMouseEvent *>(event)->pos();
-        else if (event->type() == QEvent::MouseButtonPress)
+        else if (event->type() == QEvent::MouseButtonPress ||
+                 event->type() == QEvent::MouseButtonDblClick)
             ++presses;
         return false;
     }
@@ -64,6 +66,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void fiveTagsInTwoColumns();
     void emptyCellIsInert();
@@ -135,6 +138,11 @@ void ManageCategoriesTest::cleanup()
     m_panel = nullptr;
 }
 
+void ManageCategoriesTest::cleanupTestCase()
+{
+    Globals::instance()->shutdown();
+}
+
 QPoint ManageCategoriesTest::cellPoint(int position, int x) const
 {
     const int rows = view()->model()->rowCount();
@@ -168,8 +176,9 @@ bool ManageCategoriesTest::clickWidget(QWidget *widget, const QPoint &at)
     const QPoint local = at.x() < 0 ? widget->rect().center() : at;
     const QPoint global = widget->mapToGlobal(local);
     PointerLog log;
-    QWidget *target = widget->childAt(local) ? widget->childAt(local) : widget;
-    target->installEventFilter(&log);
+    widget->installEventFilter(&log);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->installEventFilter(&log);
     const bool sent = xdotool({"mousemove", "--sync", QString::number(global.x()),
                                QString::number(global.y()), "click", "1"});
     const bool seen = sent && QTest::qWaitFor([&] { return log.presses > 0; }, 3000);
@@ -197,12 +206,18 @@ void ManageCategoriesTest::fiveTagsInTwoColumns()
             QVERIFY(!index.data(Qt::CheckStateRole).isValid());
         }
     }
+    // The table grows to its rows: both columns show whole, without a scroll bar.
+    QTRY_VERIFY(view()->viewport()->width() >= 2 * view()->columnWidth(0));
+    QTRY_VERIFY(view()->viewport()->height() >= 3 * uiMetric(41));
     // The sixth cell is left as the view's white; a tag cell carries dark text.
     const QImage shot = view()->viewport()->grab().toImage();
     auto darkPixels = [&](int position) {
         const QRect cell = QRect(cellPoint(position, 0) - QPoint(0, uiMetric(41) / 2),
                                  QSize(view()->columnWidth(0), uiMetric(41)))
-                               .adjusted(1, 1, -1, -1);
+                               .adjusted(1, 1, -1, -1) &
+                           shot.rect();
+        if (cell.width() < view()->columnWidth(0) / 2)
+            return -1;
         int dark = 0;
         const qreal ratio = shot.devicePixelRatio();
         for (int y = cell.top(); y < cell.bottom(); ++y)
