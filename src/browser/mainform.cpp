@@ -433,24 +433,7 @@ void MainForm::setUpDoubleEsc()
         m_commentsEscTimer->start();
         return false;
     });
-    ui->manageCategoriesPage->installEventFilter(
-        new EventFilter(ui->manageCategoriesPage, QEvent::KeyPress, [this, isPlainEsc](QEvent *e) {
-            if (!isPlainEsc(e))
-                return false;
-            if (!m_categoriesEscArmed) {
-                m_categoriesEscArmed = true;
-                m_categoriesEscTimer->start();
-                return false;
-            }
-            m_categoriesEscArmed = false;
-            m_categoriesEscTimer->stop();
-            qDebug() << "Double Esc on manageCategories";
-            if (m_openedTicketId >= 0)
-                onEnterTicketComments(m_openedTicketId);
-            else
-                onLeaveTicketComments();
-            return false;
-        }));
+    setUpCategoriesPage();
 }
 
 void MainForm::refreshMainWindowTitle()

@@ -161,6 +161,7 @@ private:
     friend class CommentComposerPageTest;
     friend class ComposerVoiceTest;
     friend class TagHeaderTest;
+    friend class ManageCategoriesPageTest;
 
     // ---- Shell (mainform.cpp) ----
     void setUpLeftPane();
@@ -200,7 +201,8 @@ private:
     void setUpTicketQueryConnections();
     void setUpTaskBarTicketConnections();
     void filterModeFilters(Filters &filters) const;
-    void sendTicketsQuery(const Filters &filters, const Sortings &sortings, const QString &cacheKey);
+    void sendTicketsQuery(const Filters &filters, const Sortings &sortings,
+                          const QString &cacheKey);
     void onTicketsLoaded();
     void onTicketInfoLoaded();
     void searchTicketByNumber(int ticketNumber);
@@ -296,6 +298,14 @@ private:
     void onTagRemoved();
     void sendTicketCategory(int ticketId, int categoryId);
     void onAddTagClicked();
+    // Tag management page (mainform_categories.cpp).
+    void setUpCategoriesPage();
+    void onCategoriesEsc();
+    void sendCategoryChange(int idx, const QString &name, const QString &weight);
+    void sendCategoryCreate(const QString &name, const QString &weight);
+    void sendCategoriesDelete(const QList<int> &positions);
+    void sendCategoriesMove(const QList<int> &positions);
+    QStringList managedCategoryIds(const QList<int> &positions) const;
 
     // ---- Priority drop-down of the ticket header (mainform_priority.cpp) ----
     friend class PriorityDropDownTest;
@@ -346,6 +356,9 @@ private:
     QStringList m_categoryNames;
     QList<int> m_categoryIds;
     QList<int> m_categoryUseCounts;
+    // Tag list requests: the newest of all and the newest for the user's own tags.
+    int m_categoryRequestSerial = 0;
+    int m_ownCategoryRequestSerial = 0;
     bool m_companyJustSelected = false;
     bool m_autoPickProject = false;
     int m_openedTicketProjectId = -1;

@@ -10,6 +10,8 @@
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "browser/mainformui.h"
+#include "editors/managecategories.h"
+#include "editors/managecategoriesview.h"
 #include "editors/taglabel.h"
 #include "editors/ticketnameeditcompleter.h"
 #include "model/project.h"
@@ -252,31 +254,51 @@ void MainForm::onUpdateCategory(int suggested)
     const int project = categoryProjectId();
     if (project < 0)
         return;
+    const int serial = ++m_categoryRequestSerial;
+    if (!suggested)
+        m_ownCategoryRequestSerial = serial;
     auto *api = new TicketCategoryAPI(this);
     connect(api, &BaseAPI::error, api, &QObject::deleteLater);
-    connect(api, &BaseAPI::finished, this, [this, api, project] {
+    connect(api, &BaseAPI::finished, this, [this, api, project, suggested, serial] {
         api->deleteLater();
         // The lists belong to the project asked for now.
         if (categoryProjectId() != project)
             return;
-        const QStringList names = api->names();
-        if (names != m_categoryNames)
-            ui->ticketNameLabel->setCompletions(names);
-        m_categoryNames = names;
-        m_categoryIds = api->ids();
-        m_categoryUseCounts = api->useCounts();
+        // Only the user's own tags are offered for tickets; suggested ones go to the
+        // panel alone. An answer overtaken by a newer request of its kind is dropped.
+        if (!suggested && serial == m_ownCategoryRequestSerial) {
+            const QStringList names = api->names();
+            if (names != m_categoryNames)
+                ui->ticketNameLabel->setCompletions(names);
+            m_categoryNames = names;
+            m_categoryIds = api->ids();
+            m_categoryUseCounts = api->useCounts();
+        }
+        ManageCategories *panel = ui->manageCategories;
+        if (serial == m_categoryRequestSerial &&
+            ui->ticketsStackedWidget->currentWidget() == ui->manageCategoriesPage &&
+            panel->m_showSuggested == bool(suggested))
+            panel->setCategories(api->names(), api->useCounts(), api->ids());
     });
     enqueueApiRequest(api, project, suggested);
 }
 
 void MainForm::onManageCategories()
 {
+    ManageCategories *panel = ui->manageCategories;
+    // The page opens on the user's own tags.
+    if (panel->m_showSuggested)
+        panel->reset();
+    panel->setCategories(m_categoryNames, m_categoryUseCounts, m_categoryIds);
     ui->ticketsStackedWidget->setCurrentWidget(ui->manageCategoriesPage);
+    // Its Escape keys reach the page only while the focus is on it.
+    panel->view()->setFocus();
 }
 
 void MainForm::onReturnFromManageCategories(int id)
 {
     if (ui->ticketsStackedWidget->currentWidget() == ui->manageCategoriesPage) {
+        ui->manageCategories->reset();
         onLeaveTicketComments();
         return;
     }

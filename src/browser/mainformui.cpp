@@ -4,6 +4,7 @@
 #include "editors/taglabel.h"
 #include "editors/ticketnameeditcompleter.h"
 
+#include "editors/managecategories.h"
 #include "mainwindow/joinprojectnotification.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/combobox.h"
@@ -151,6 +152,8 @@ void MainFormUi::setupUi(QWidget *form)
     // Tag management.
     manageCategoriesPage = named(new QWidget(), "manageCategoriesPage");
     layoutCatetories = tightLayout<QVBoxLayout>(manageCategoriesPage, "layoutCatetories");
+    manageCategories = named(new ManageCategories(manageCategoriesPage), "manageCategories");
+    layoutCatetories->addWidget(manageCategories, 0, Qt::AlignHCenter);
     ticketsStackedWidget->addWidget(manageCategoriesPage);
 
     // Comments of one ticket: the header bar over the list.

@@ -8,6 +8,7 @@ class HintWidget;
 class HoveringListView;
 class InnerShadowWidget;
 class JoinProjectNotification;
+class ManageCategories;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -66,6 +67,7 @@ public:
 
     // Tag management page (its panel comes with the editors).
     QWidget *manageCategoriesPage = nullptr;
+    ManageCategories *manageCategories = nullptr;
     QVBoxLayout *layoutCatetories = nullptr;
 
     // Comments page: the ticket header over the comment list.
