@@ -10,6 +10,7 @@
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "browser/mainformui.h"
+#include "editors/ticketcreator.h"
 #include "model/project.h"
 #include "model/ticket.h"
 #include "model/user.h"
@@ -264,6 +265,8 @@ void MainForm::onUpdateCategory(int suggested)
         m_categoryNames = api->names();
         m_categoryIds = api->ids();
         m_categoryUseCounts = api->useCounts();
+        if (TicketCreator *creator = ticketCreator())
+            creator->setCategories(m_categoryNames, m_categoryIds);
     });
     enqueueApiRequest(api, project, suggested);
 }
