@@ -186,6 +186,8 @@ int ProgramDriver::metric(ProgramHome &home, int n)
 namespace {
 // A row inside a white box (a card, the hint): next to none of its middle half shows
 // the list's background, the colour most of the middle column has.
+const QRgb createButtonBlue = qRgb(0x38, 0x6a, 0xb3);
+
 bool boxedRow(const QImage &img, int y, QRgb background)
 {
     int bare = 0;
@@ -193,6 +195,14 @@ bool boxedRow(const QImage &img, int y, QRgb background)
     for (int x = from; x < to; ++x)
         bare += img.pixel(x, y) == background;
     return bare * 20 < to - from;
+}
+
+bool holdsColour(const QImage &img, int y, QRgb colour)
+{
+    for (int x = 0; x < img.width(); ++x)
+        if (img.pixel(x, y) == colour)
+            return true;
+    return false;
 }
 
 QRgb listBackground(const QImage &img)
@@ -208,17 +218,23 @@ QRgb listBackground(const QImage &img)
 }
 } // namespace
 
-// The hint above the filters is a box too, but a lower one.
+// The hint above the filters is a box too, but a lower one. The new-ticket form is a box
+// with its blue Create button; it is no card.
 QRect ProgramDriver::firstCard(const QImage &img, int minHeight)
 {
     const QRgb bg = listBackground(img);
     int start = -1;
+    bool button = false;
     for (int y = 0; y < img.height(); ++y) {
         const bool white = boxedRow(img, y, bg);
-        if (white && start < 0)
+        if (white && start < 0) {
             start = y;
+            button = false;
+        }
+        if (white)
+            button = button || holdsColour(img, y, createButtonBlue);
         if (!white && start >= 0) {
-            if (start > 0 && y - start >= minHeight)
+            if (start > 0 && y - start >= minHeight && !button)
                 return QRect(img.width() / 4, start, img.width() / 2, y - start);
             start = -1;
         }
