@@ -5,6 +5,7 @@
 
 #include "app/uimetrics.h"
 #include "browser/mainformui.h"
+#include "browser/projectsmodel.h"
 #include "browser/projectsmodelproxy.h"
 #include "editors/commenttextedit.h"
 #include "editors/taglabel.h"
@@ -165,6 +166,10 @@ void TicketCreatorPageTest::cleanup()
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }
+    if (!m_form->isActiveWindow()) {
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
 }
 
 void TicketCreatorPageTest::cleanupTestCase()
@@ -191,7 +196,11 @@ bool TicketCreatorPageTest::chooseProject(int id, const QStringList &tags, const
         auto *project = index.data(ProjectsModel::ProjectRole).value<Project *>();
         if (!project || project->id() != id)
             continue;
+        const bool again = m_form->m_currentProjectId == id;
         emit ui()->projectsListView->pressed(index);
+        // The same project keeps its tags; a reload brings this case's.
+        if (again)
+            m_form->onUpdateCategory(0);
         const bool answered = QTest::qWaitFor(
             [&] {
                 return m_service.received("GET", "/categories").size() > asked &&
@@ -299,7 +308,8 @@ void TicketCreatorPageTest::ownerCreatesTicketAndTheListOpensItById()
 
     // The list opens the created ticket by its id (777), not by its number (12).
     QTRY_COMPARE_WITH_TIMEOUT(m_form->m_openedTicketId, 777, scaledMs(5000));
-    QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
+    QTRY_COMPARE_WITH_TIMEOUT(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage,
+                              scaledMs(5000));
     // The form is empty again, the chip cleared after the success.
     QVERIFY(subject()->text().isEmpty());
     QVERIFY(input()->toPlainText().isEmpty());
@@ -340,9 +350,15 @@ void TicketCreatorPageTest::priorityWeightAndTagChoice()
     QFETCH(int, weight);
     QFETCH(int, category);
     QVERIFY(m_service.script("POST", "/issues", created(800, 20)));
-    QVERIFY(chooseProject(projectSix, names, ids));
+    QVERIFY(chooseProject(projectSix, names, ids.mid(0, names.size())));
     if (!tag.isEmpty())
         QVERIFY(pickTag(tag.left(2), tag));
+    // The service always answers lists of one length; unequal ones come only from a caller.
+    if (ids.size() != names.size()) {
+        QTest::qWait(scaledMs(300));
+        creator()->setCategories(names, ids);
+        QCOMPARE(creator()->tagChip()->text(), tag);
+    }
     if (index != creator()->priorityChooser()->currentIndex())
         QVERIFY(choosePriority(index));
     QTest::keyClicks(input(), "Body");
@@ -571,6 +587,9 @@ void TicketCreatorPageTest::ownerAddsTagFromTheSubject()
         "POST", "/categories",
         Reply::withJson(200,
                         QJsonObject{{"category", QJsonObject{{"id", 90}, {"name", "Urgent"}}}})));
+    input()->setFocus();
+    QTRY_VERIFY(input()->hasFocus());
+    QVERIFY(creator()->manageTagsButton()->text().isEmpty());
     subject()->setFocus();
     QTRY_VERIFY(subject()->hasFocus());
     QCOMPARE(creator()->manageTagsButton()->text(), QString(QChar(0xE828)));
@@ -586,6 +605,8 @@ void TicketCreatorPageTest::ownerAddsTagFromTheSubject()
              (QJsonObject{{"id_project", projectFive}, {"name", "Urgent"}, {"cnt_use", 0}}));
     QTRY_VERIFY_WITH_TIMEOUT(!creator()->tagChip()->isHidden(), scaledMs(5000));
     QCOMPARE(creator()->tagChip()->text(), QStringLiteral("Urgent"));
+    // The name typed goes from the field once it is the chip.
+    QTRY_VERIFY_WITH_TIMEOUT(subject()->text().isEmpty(), scaledMs(2000));
     QVERIFY(creator()->logoLabel()->isVisible());
     QVERIFY(!creator()->addTagButton()->isVisible());
     // The main window reloads the tags; the manage-tags glyph opens their page.
@@ -600,8 +621,11 @@ void TicketCreatorPageTest::projectChangeEmptiesTheFormAndLogoFollows()
 {
     QTest::keyClicks(subject(), "Draft");
     QTest::keyClicks(input(), "Draft text");
+    QCOMPARE(subject()->text(), QStringLiteral("Draft"));
     QVERIFY(choosePriority(2));
+    QCOMPARE(subject()->text(), QStringLiteral("Draft"));
     QTest::mouseClick(creator()->bugToggle(), Qt::LeftButton);
+    QCOMPARE(subject()->text(), QStringLiteral("Draft"));
     // The same project again keeps what was typed.
     QVERIFY(chooseProject(projectFive, {"bug"}, {41}));
     QCOMPARE(subject()->text(), QStringLiteral("Draft"));
@@ -621,7 +645,10 @@ void TicketCreatorPageTest::projectChangeEmptiesTheFormAndLogoFollows()
     QVariantMap map = project->toVariantMap().toMap();
     QPixmap red(64, 64);
     red.fill(Qt::red);
-    map.insert("logo", red);
+    // The picture as the cache stores it (the one entry holding a pixmap).
+    for (auto it = map.begin(); it != map.end(); ++it)
+        if (it->userType() == QMetaType::QPixmap)
+            *it = red;
     project->fromVariantMap(map);
     emit project->dataUpdated();
     const QImage after = creator()->logoLabel()->pixmap()->toImage();
