@@ -154,9 +154,8 @@ void TestMainPageCompany::doubleEscAtEveryVisitAndFromTheCommentList()
     QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
     const int cardHeight = ProgramDriver::metric(home, 70);
     QRect card;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !(card = ProgramDriver::firstCard(m_driver.grab(main), cardHeight)).isNull(), 10000);
     settle(800);
+    QVERIFY(!(card = m_driver.settledFirstCard(main, cardHeight)).isNull());
 
     auto enter = [&] {
         const int asked = count("/comments/index");

@@ -207,9 +207,13 @@ bool holdsColour(const QImage &img, int y, QRgb colour)
 
 QRgb listBackground(const QImage &img)
 {
+    // The cards and the new-ticket form are white; the list between them is not.
     QHash<QRgb, int> counts;
-    for (int y = 0; y < img.height(); ++y)
-        ++counts[img.pixel(img.width() / 2, y)];
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb pixel = img.pixel(img.width() / 2, y);
+        if (pixel != qRgb(255, 255, 255))
+            ++counts[pixel];
+    }
     QRgb best = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (it.value() > counts.value(best))
@@ -239,6 +243,21 @@ QRect ProgramDriver::firstCard(const QImage &img, int minHeight)
             start = -1;
         }
     }
+    return QRect();
+}
+
+QRect ProgramDriver::settledFirstCard(const QString &window, int minHeight, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    QRect last;
+    do {
+        const QRect card = firstCard(grab(window), minHeight);
+        if (!card.isNull() && card == last)
+            return card;
+        last = card;
+        QTest::qWait(300);
+    } while (t.elapsed() < scaledMs(timeoutMs));
     return QRect();
 }
 
