@@ -20,6 +20,7 @@
 #include "browser/ticketitemdelegate.h"
 #include "browser/ticketsmodel.h"
 #include "editors/commenteditor.h"
+#include "editors/ticketcreator.h"
 #include "mainwindow/joinprojectnotification.h"
 #include "model/comment.h"
 #include "model/entitycollection.h"
@@ -178,6 +179,12 @@ MainForm::~MainForm()
         globals->setCommentsControlBar(nullptr);
     if (globals->commentEditor() == ui->commentEditor)
         globals->setCommentEditor(nullptr);
+    if (TicketCreator *creator = ticketCreator()) {
+        if (isAncestorOf(creator)) {
+            creator->disconnect(this);
+            globals->setTicketCreator(nullptr);
+        }
+    }
     delete ui;
     ui = nullptr;
 }
@@ -250,6 +257,7 @@ void MainForm::setUpTicketList()
     connect(hint, &HintWidget::hintUpdated, list, &QListView::doItemsLayout);
     Globals::instance()->setControlBar(bar);
     Globals::instance()->setHintWidget(hint);
+    setUpTicketCreator();
 
     ui->joinProject->setFixedSize(uiMetric(743), uiMetric(622));
     ui->layoutCatetories->setAlignment(Qt::AlignHCenter);

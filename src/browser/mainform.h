@@ -39,6 +39,7 @@ class QLabel;
 class QPixmap;
 class QTimer;
 class Ticket;
+class TicketCreator;
 class TicketInfoAPI;
 class TicketItemDelegate;
 class TicketsAPI;
@@ -162,6 +163,7 @@ private:
     friend class ComposerVoiceTest;
     friend class TagHeaderTest;
     friend class ManageCategoriesPageTest;
+    friend class TicketCreatorPageTest;
 
     // ---- Shell (mainform.cpp) ----
     void setUpLeftPane();
@@ -278,6 +280,11 @@ private:
     void onCommentReply(const CommentItem &item);
     void showComposerStatus(const QString &status);
     void hideComposerStatus();
+    // The new-ticket form over the ticket list's first row (mainform_creator.cpp).
+    void setUpTicketCreator();
+    TicketCreator *ticketCreator() const;
+    void onTicketCreatorResized();
+    void remeasureTicketCreatorRow();
     // Ticket header (mainform_header.cpp).
     void fillHeader(const Ticket *ticket);
     void setHeaderRights();
@@ -397,6 +404,11 @@ private:
     bool m_movedFromEmptyCompany = false;
     // The company the project request in flight was sent for.
     int m_projectsRequestCompanyId = -1;
+
+    // ---- members: new-ticket form ----
+    // The form's status shown in the list's message line, and the line's text before it.
+    QString m_creatorStatus;
+    QString m_messageBeforeCreatorStatus;
 
     // ---- members: cache ----
     // The tickets cache key of the list the ticket collection holds now (empty for a

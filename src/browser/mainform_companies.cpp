@@ -11,6 +11,7 @@
 #include "browser/mainformui.h"
 #include "browser/projectsmodel.h"
 #include "browser/projectsmodelproxy.h"
+#include "editors/ticketcreator.h"
 #include "mainwindow/joinprojectnotification.h"
 #include "model/company.h"
 #include "model/entitycollection.h"
@@ -522,13 +523,6 @@ void MainForm::selectCurrentProjectRow()
     }
 }
 
-void MainForm::updateTicketCreatorProject()
-{
-    // The new-ticket editor follows the project once it exists.
-    if (!Globals::instance()->ticketCreator())
-        return;
-}
-
 void MainForm::updateCompanyChangeIcon()
 {
     const qreal ratio = devicePixelRatioF();
@@ -583,5 +577,7 @@ void MainForm::pickCompany(int id)
     }
     m_autoPickProject = true;
     setCurrentCompany(id);
+    if (TicketCreator *creator = ticketCreator())
+        creator->clearData();
     updateTicketCreatorProject();
 }

@@ -13,6 +13,7 @@
 #include "editors/managecategories.h"
 #include "editors/managecategoriesview.h"
 #include "editors/taglabel.h"
+#include "editors/ticketcreator.h"
 #include "editors/ticketnameeditcompleter.h"
 #include "model/project.h"
 #include "model/ticket.h"
@@ -273,6 +274,8 @@ void MainForm::onUpdateCategory(int suggested)
             m_categoryNames = names;
             m_categoryIds = api->ids();
             m_categoryUseCounts = api->useCounts();
+            if (TicketCreator *creator = ticketCreator())
+                creator->setCategories(m_categoryNames, m_categoryIds);
         }
         ManageCategories *panel = ui->manageCategories;
         if (serial == m_categoryRequestSerial &&

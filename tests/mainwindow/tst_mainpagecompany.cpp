@@ -15,7 +15,8 @@ namespace {
 
 const QString kStudio = QStringLiteral("demo-studio");
 const QString kNorthwind = QStringLiteral("northwind-partners");
-// The company menu's button is the only thing drawn in this blue.
+// The company menu's button is the only thing in the left column drawn in this blue (the
+// new-ticket form's Create button shares it, far to the right).
 const QRgb kCompanyIconBlue = qRgb(0x38, 0x6a, 0xb3);
 // The service requests of one company switch, pictures aside: 19 here, up to 22 on two
 // busy cores (whether the new socket is up before the app-init reply varies).
@@ -153,9 +154,8 @@ void TestMainPageCompany::doubleEscAtEveryVisitAndFromTheCommentList()
     QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
     const int cardHeight = ProgramDriver::metric(home, 70);
     QRect card;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !(card = ProgramDriver::firstCard(m_driver.grab(main), cardHeight)).isNull(), 10000);
     settle(800);
+    QVERIFY(!(card = m_driver.settledFirstCard(main, cardHeight)).isNull());
 
     auto enter = [&] {
         const int asked = count("/comments/index");
@@ -206,7 +206,9 @@ void TestMainPageCompany::doubleEscAtEveryVisitAndFromTheCommentList()
 
 bool TestMainPageCompany::pickCompany(QProcess *p, const QString &main, int marked, int wanted)
 {
-    const QRect icon = ProgramDriver::colourBounds(m_driver.grab(main), kCompanyIconBlue);
+    const QImage window = m_driver.grab(main);
+    const QRect icon = ProgramDriver::colourBounds(
+        window.copy(0, 0, window.width() / 4, window.height()), kCompanyIconBlue);
     if (icon.isNull())
         return false;
     const QStringList known = m_driver.windowsOf(p);

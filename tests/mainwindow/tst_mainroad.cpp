@@ -114,8 +114,7 @@ void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString
     // The first card of the list, and the ticket the service listed first for it.
     const int cardHeight = ProgramDriver::metric(home, 70);
     QRect card;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !(card = ProgramDriver::firstCard(m_driver.grab(main), cardHeight)).isNull(), 10000);
+    QVERIFY(!(card = m_driver.settledFirstCard(main, cardHeight)).isNull());
     const StandInService::Received listed = m_service.received("GET", "/issues").last();
     const QJsonObject first =
         askLike(listed, "/issues", listed.query).value("issues").toArray().first().toObject();

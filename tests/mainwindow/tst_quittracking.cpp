@@ -75,9 +75,7 @@ void TestQuitTracking::signInAndTrack(ProgramHome &home, QProcess *p)
     // A ticket's page makes its ticket the task to track.
     const int cardHeight = ProgramDriver::metric(home, 70);
     QRect card;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !(card = ProgramDriver::firstCard(m_driver.grab(main), cardHeight)).isNull(),
-        scaledMs(10000));
+    QVERIFY(!(card = m_driver.settledFirstCard(main, cardHeight)).isNull());
     ProgramDriver::clickAt(main, card.center().x(), card.center().y());
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/comments/index").size(), 1,
                               scaledMs(5000));

@@ -186,6 +186,8 @@ int ProgramDriver::metric(ProgramHome &home, int n)
 namespace {
 // A row inside a white box (a card, the hint): next to none of its middle half shows
 // the list's background, the colour most of the middle column has.
+const QRgb createButtonBlue = qRgb(0x38, 0x6a, 0xb3);
+
 bool boxedRow(const QImage &img, int y, QRgb background)
 {
     int bare = 0;
@@ -195,11 +197,23 @@ bool boxedRow(const QImage &img, int y, QRgb background)
     return bare * 20 < to - from;
 }
 
+bool holdsColour(const QImage &img, int y, QRgb colour)
+{
+    for (int x = 0; x < img.width(); ++x)
+        if (img.pixel(x, y) == colour)
+            return true;
+    return false;
+}
+
 QRgb listBackground(const QImage &img)
 {
+    // The cards and the new-ticket form are white; the list between them is not.
     QHash<QRgb, int> counts;
-    for (int y = 0; y < img.height(); ++y)
-        ++counts[img.pixel(img.width() / 2, y)];
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb pixel = img.pixel(img.width() / 2, y);
+        if (pixel != qRgb(255, 255, 255))
+            ++counts[pixel];
+    }
     QRgb best = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (it.value() > counts.value(best))
@@ -208,21 +222,42 @@ QRgb listBackground(const QImage &img)
 }
 } // namespace
 
-// The hint above the filters is a box too, but a lower one.
+// The hint above the filters is a box too, but a lower one. The new-ticket form is a box
+// with its blue Create button; it is no card.
 QRect ProgramDriver::firstCard(const QImage &img, int minHeight)
 {
     const QRgb bg = listBackground(img);
     int start = -1;
+    bool button = false;
     for (int y = 0; y < img.height(); ++y) {
         const bool white = boxedRow(img, y, bg);
-        if (white && start < 0)
+        if (white && start < 0) {
             start = y;
+            button = false;
+        }
+        if (white)
+            button = button || holdsColour(img, y, createButtonBlue);
         if (!white && start >= 0) {
-            if (start > 0 && y - start >= minHeight)
+            if (start > 0 && y - start >= minHeight && !button)
                 return QRect(img.width() / 4, start, img.width() / 2, y - start);
             start = -1;
         }
     }
+    return QRect();
+}
+
+QRect ProgramDriver::settledFirstCard(const QString &window, int minHeight, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    QRect last;
+    do {
+        const QRect card = firstCard(grab(window), minHeight);
+        if (!card.isNull() && card == last)
+            return card;
+        last = card;
+        QTest::qWait(300);
+    } while (t.elapsed() < scaledMs(timeoutMs));
     return QRect();
 }
 

@@ -52,6 +52,9 @@ public:
     // The first ticket card (a white box at least minHeight tall) below the main page's
     // top bar in a grab of its window; null when none shows.
     static QRect firstCard(const QImage &img, int minHeight);
+    // The first ticket card once it stays put over two grabs 300 ms apart (the new-ticket
+    // form may still push the list down); null when none settles in time.
+    QRect settledFirstCard(const QString &window, int minHeight, int timeoutMs = 10000);
     // Ends the program through a second start with --quit; false when it did not end.
     static bool quit(ProgramHome &home, QProcess *p);
     // Kills every program this driver started that still runs (after a failed test).
