@@ -7,6 +7,7 @@
 #include "messagecapture.h"
 #include "processrunner.h"
 #include "settings/options.h"
+#include "settings/settings.h"
 #include "settings/settingsform.h"
 #include "settingshome.h"
 #include "standinservice.h"
@@ -237,13 +238,25 @@ QStringList TestLogReport::entriesOfUpload(int n, QByteArray *zip, StandInServic
         *zip = got.parts.first().data;
     QTemporaryDir dir;
     writeFile(dir.filePath("got.zip"), got.parts.first().data);
-    const ProcessResult r = runProcess("unzip", {"-Z1", dir.filePath("got.zip")},
+    // unzip -l: a header, a dashed line, one row an entry (size, date, time, name), a
+    // dashed line and the totals.
+    const ProcessResult r = runProcess("unzip", {"-l", dir.filePath("got.zip")},
                                        QProcessEnvironment::systemEnvironment());
-    // unzip -Z1 lists one bare name a line; an empty archive answers 1 with nothing.
-    QStringList names = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
-    const ProcessResult listed = runProcess("unzip", {"-l", dir.filePath("got.zip")},
-                                            QProcessEnvironment::systemEnvironment());
-    qInfo().noquote() << listed.out.trimmed();
+    const QStringList lines = QString::fromUtf8(r.out).split('\n');
+    QStringList names;
+    bool inside = false;
+    for (const QString &line : lines) {
+        if (line.startsWith("---------")) {
+            if (inside)
+                break;
+            inside = true;
+            continue;
+        }
+        if (inside)
+            names << line.section(' ', 3, -1, QString::SectionSkipEmpty);
+    }
+    if (r.exitCode != 0 && !(r.exitCode == 1 && r.err.contains("zipfile is empty")))
+        return {"<unzip failed: " + QString::fromUtf8(r.err) + ">"};
     return names;
 }
 
@@ -315,6 +328,13 @@ void TestLogReport::reportCarriesThePresentFilesInOrder()
     }
     if (!description.isEmpty())
         QCOMPARE(entryContent(zip, "user-description.txt"), description.toUtf8());
+    // Every entry deflated at the normal level (unzip -v: "Defl:N").
+    QTemporaryDir dir;
+    writeFile(dir.filePath("got.zip"), zip);
+    const QByteArray verbose = runProcess("unzip", {"-v", dir.filePath("got.zip")},
+                                          QProcessEnvironment::systemEnvironment())
+                                   .out;
+    QCOMPARE(verbose.count("Defl:N"), entries.split(' ', Qt::SkipEmptyParts).size());
     QCOMPARE(MessageCapture::count("Couldn't open input file: " + m_dataDir + "/"), warnings);
     QCOMPARE(MessageCapture::count("Logs sending"), 1);
     QTRY_COMPARE(status()->text(), QString("Logs sent!"));
