@@ -20,7 +20,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -200,13 +202,18 @@ void TestLogReport::makeForm()
     m_form->setDelayRunner([this](int ms, QObject *context, std::function<void()> fn) {
         m_delayed.append({ms, context, std::move(fn)});
     });
-    m_form->resize(800, 900);
+    m_form->resize(900, 1000);
     m_form->move(0, 0);
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     // The troubleshooting rows sit at the bottom of the window.
-    QVERIFY(m_form->rect().contains(sendLogsButton()->mapTo(m_form.get(), QPoint(1, 1))));
+    // The troubleshooting rows sit at the bottom of the scrolled page.
+    auto *area = m_form->findChild<QScrollArea *>();
+    QVERIFY(area);
+    area->ensureWidgetVisible(sendLogsButton(), 0, 200);
+    QTRY_VERIFY(!sendLogsButton()->visibleRegion().isEmpty());
+    QVERIFY(!child<QWidget>(m_form.get(), "sendLogsStatus")->visibleRegion().isEmpty());
 }
 
 void TestLogReport::sendThroughTheDialog(const QString &text)
@@ -388,6 +395,8 @@ void TestLogReport::pastedMarkupArrivesAsPlainText()
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     click(sendLogsButton());
     QTRY_VERIFY(dialog()->isVisible());
+    dialog()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog()));
     auto *field = child<QTextEdit>(dialog(), "textEdit");
     auto *mime = new QMimeData;
     mime->setHtml("<p><b>bold</b><img src=\"file://" + fifo + "\">after</p>");
@@ -399,7 +408,9 @@ void TestLogReport::pastedMarkupArrivesAsPlainText()
                QProcessEnvironment::systemEnvironment());
     QTRY_COMPARE(field->toPlainText(), QString("bold after"));
     QVERIFY(!field->toHtml().contains("<img"));
-    QVERIFY(!field->toHtml().contains("font-weight"));
+    QTextCursor bold(field->document());
+    bold.setPosition(2);
+    QCOMPARE(bold.charFormat().fontWeight(), int(QFont::Normal));
 
     // Markdown is rich text too.
     auto *markdown = new QMimeData;
@@ -555,6 +566,8 @@ void TestLogReport::cancelSendsNothingAndTheDialogOpensEmpty()
     auto *field = child<QTextEdit>(dialog(), "textEdit");
     QCOMPARE(field->placeholderText(), QString("Write here..."));
     QCOMPARE(dialog()->windowTitle(), QString("Send logs"));
+    dialog()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog()));
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
     runProcess("xdotool", {"type", "--delay", "5", "secret words"},
