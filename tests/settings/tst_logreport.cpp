@@ -47,6 +47,9 @@ template <typename T> T *child(QObject *parent, const char *name)
 void click(QWidget *w, int times = 1)
 {
     const QPoint at = w->mapToGlobal(w->rect().center());
+    // From elsewhere: a window that appeared under a resting pointer gets its motion first.
+    runProcess("xdotool", {"mousemove", "--sync", "1279", "1023"},
+               QProcessEnvironment::systemEnvironment(), 10000);
     QStringList args = {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
                         "click"};
     if (times > 1)
@@ -382,6 +385,7 @@ void TestLogReport::descriptionKeepsExactlyWhatWasTyped()
     QVERIFY(isOwnerOnly(older));
 
     // The next report without a description leaves the kept file out.
+    QTRY_COMPARE(status()->text(), QString("Logs sent!"));
     runDelayed(SettingsForm::logResultMs);
     QTRY_VERIFY(sendLogsButton()->isEnabled());
     sendThroughTheDialog(QString());
@@ -436,8 +440,9 @@ void TestLogReport::archiveNameOfAnOddAddress_data()
                            << "logs-a.b+c-d_e@x.test.zip";
     QTest::newRow("slash") << "../../etc/x@y"
                            << "logs-%2E.%2F..%2Fetc%2Fx@y.zip";
+    // Sent as "logs-a%22b@c.zip"; a form-data reader takes %22 in a file name for a quote.
     QTest::newRow("quote") << "a\"b@c"
-                           << "logs-a%22b@c.zip";
+                           << "logs-a\"b@c.zip";
     QTest::newRow("leading dot") << ".hidden@c"
                                  << "logs-%2Ehidden@c.zip";
 }
