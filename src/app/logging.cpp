@@ -95,9 +95,14 @@ void qtMessageHandler(QtMsgType type, const QMessageLogContext &, const QString 
     logger->log(levelFor(type), spdlog::string_view_t(text.constData(), text.size()));
 }
 
+void flushLogging()
+{
+    if (spdlog::logger *logger = spdlog::default_logger_raw())
+        logger->flush();
+}
+
 void shutdownLogging()
 {
     qInstallMessageHandler(nullptr);
-    if (spdlog::logger *logger = spdlog::default_logger_raw())
-        logger->flush();
+    flushLogging();
 }

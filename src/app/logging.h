@@ -13,6 +13,10 @@ void initLogging();
 // Qt message handler writing the message text, alone, to the default logger.
 void qtMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
+// Flushes every sink of the logger, so the log files on disk are complete. A failure goes
+// to the logging library's error handler.
+void flushLogging();
+
 // Restores Qt's default message handler and flushes the log; for the end of a run.
 void shutdownLogging();
 

@@ -2,7 +2,9 @@
 
 #include "ui_settingsform.h"
 
+#include "api/logsendapi.h"
 #include "app/globals.h"
+#include "app/sendlogdialog.h"
 #include "app/trayactions.h"
 #include "app/uimetrics.h"
 #include "mainwindow/mainwindow.h"
@@ -123,7 +125,7 @@ SettingsForm::SettingsForm(QWidget *parent) : QWidget(parent), m_ui(new Ui::Sett
         return;
     }
     setUpScale();
-    // The three log buttons are placed here; their handlers belong to the log report.
+    setUpLogReport();
     setUpSelectors();
     setUpRecordingOptions();
 
@@ -162,6 +164,9 @@ SettingsForm::~SettingsForm()
     if (m_hotkeysSuspended && !Globals::instance()->isClosing())
         setHotkeysRegistered(true);
     m_hotkeysSuspended = false;
+    delete m_sendLogDialog;
+    // A report still on its way has nobody left to show its result.
+    delete m_logSendApi.data();
     delete m_ui;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVersionNumber>
 #include <QWidget>
@@ -11,9 +12,12 @@
 namespace Ui {
 class SettingsForm;
 }
+class BaseAPI;
 class KeySequenceEditFocused;
+class LogSendAPI;
 class QLabel;
 class QTimer;
+class SendLogDialog;
 
 // The window in which the user changes the preferences: start-up and tray, interface
 // scale, time-tracking elements, hotkeys, capture and recording options, the update
@@ -37,6 +41,11 @@ public:
 
     // Asks for a folder: parent, caption, start folder; an empty answer is a cancel.
     using FolderChooser = std::function<QString(QWidget *, const QString &, const QString &)>;
+    // Runs a function after a delay unless the context is gone; tests drive time by hand.
+    using DelayRunner = std::function<void(int ms, QObject *context, std::function<void()> fn)>;
+
+    // How long a log report's result stays shown (and a sent one keeps the button off).
+    static constexpr int logResultMs = 20000;
 
     explicit SettingsForm(QWidget *parent = nullptr);
     ~SettingsForm() override;
@@ -44,6 +53,10 @@ public:
     void setTrackingControlsHidden(bool hidden);
     // The folder dialog behind "Browse"; tests answer it themselves.
     void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
+    void setDelayRunner(DelayRunner runner) { m_delayRunner = std::move(runner); }
+
+    // The log report's zip archive of the data folder's log files (settingsform_logs.cpp).
+    QByteArray zipLogs();
 
     // Width of the hotkey editors for the scale the program started with: metric 175,
     // less at large scales.
@@ -76,6 +89,10 @@ public slots:
 private slots:
     void enableAllHotkeys();
     void disableAllHotkeys();
+    // Log viewer and log report (settingsform_logs.cpp).
+    void showLogs(QString logFilename, QString windowTitle);
+    void sendLogDialog();
+    void sendLogs();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -117,6 +134,15 @@ private:
     void storeHotkey(HotkeyRow row, const QKeySequence &sequence);
     bool isHotkeyRowRegistered(HotkeyRow row) const;
 
+    // Log report (settingsform_logs.cpp).
+    void setUpLogReport();
+    void onLogsSent(int report, LogSendAPI *api);
+    void onLogsSendFailed(int report, BaseAPI *api);
+    void onLogsRefused(int report, LogSendAPI *api);
+    void releaseLogSendApi(BaseAPI *api);
+    // Runs fn after the delay while `report` is still the latest report.
+    void afterLogResult(int report, QObject *context, std::function<void()> fn);
+
     Ui::SettingsForm *m_ui;
     QVersionNumber m_newVersion;
     bool m_checkRequested = false;
@@ -136,4 +162,10 @@ private:
     // Ends the "latest version" or error text; a newer text restarts it.
     QTimer *m_updateStatusTimer = nullptr;
     FolderChooser m_chooseFolder;
+    DelayRunner m_delayRunner;
+    SendLogDialog *m_sendLogDialog = nullptr;
+    // The report on its way; each report has its own request object.
+    QPointer<LogSendAPI> m_logSendApi;
+    // Counts the reports, so a late timer of an older one changes nothing.
+    int m_logReport = 0;
 };
