@@ -27,3 +27,7 @@ add_executable(bench_screenrecorder ${CMAKE_CURRENT_LIST_DIR}/bench_screenrecord
                ${CMAKE_CURRENT_LIST_DIR}/flashbeep.h)
 target_link_libraries(bench_screenrecorder PRIVATE tavo_testsupport Qt5::Test tavo_all)
 target_include_directories(bench_screenrecorder PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+# 60 fps asked of one core: frames dropped, memory flat, the stop prompt.
+tavo_test(tst_recorderslowmachine SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_recorderslowmachine.cpp
+          LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120 XVFB 1920x1080)
+target_include_directories(tst_recorderslowmachine PRIVATE ${CMAKE_CURRENT_LIST_DIR})
