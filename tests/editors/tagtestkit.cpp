@@ -2,7 +2,8 @@
 
 #include "app/uimetrics.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QWidget>
 #include <QtTest>
@@ -46,7 +47,15 @@ bool moveAway()
 
 bool clickAt(const QWidget *widget, QPoint local, int button)
 {
-    return moveTo(widget, local) && xdotool({"click", QString::number(button)});
+    // Each click stands alone: one soon after the last would reach the program as the
+    // second press of a double click.
+    static QElapsedTimer lastClick;
+    const qint64 apart = QApplication::doubleClickInterval() + 50;
+    if (lastClick.isValid() && lastClick.elapsed() < apart)
+        QTest::qWait(int(apart - lastClick.elapsed()));
+    const bool clicked = moveTo(widget, local) && xdotool({"click", QString::number(button)});
+    lastClick.start();
+    return clicked;
 }
 
 bool key(const QString &name)
