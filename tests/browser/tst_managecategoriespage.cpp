@@ -11,6 +11,8 @@
 #include "editors/managecategories.h"
 #include "editors/managecategoriesmodel.h"
 #include "editors/managecategoriesview.h"
+#include "editors/ticketcreator.h"
+#include "editors/ticketnameeditcompleter.h"
 #include "widgets/categorydialog.h"
 #include "widgets/categorydialogconfirm.h"
 #include "widgets/checkboxlabel.h"
@@ -127,7 +129,16 @@ private:
     CommentsPageWorld m_world;
     StandInService &m_service = m_world.service;
     std::unique_ptr<MainForm> &m_form = m_world.form;
+    static bool offered(MainForm *form, const QStringList &names);
 };
+
+// The names the header's completer and the new-ticket form offer.
+bool ManageCategoriesPageTest::offered(MainForm *form, const QStringList &names)
+{
+    TicketCreator *creator = form->ticketCreator();
+    return form->ui->ticketNameLabel->completions() == names && creator &&
+           creator->categoryNames() == names;
+}
 
 void ManageCategoriesPageTest::initTestCase()
 {
@@ -249,6 +260,7 @@ void ManageCategoriesPageTest::editRenamesTheClickedTag()
         m_service.received("GET", "/categories").last().query.queryItemValue("filters[is_auto]"),
         QString("0"));
     QTRY_COMPARE_WITH_TIMEOUT(m_form->m_categoryNames.first(), QString("defect"), 5000);
+    QVERIFY(offered(m_form, m_form->m_categoryNames));
     QCOMPARE(panel()->model()->index(0, 0).data().toString(), QString("defect"));
     QCOMPARE(requestCount("PUT", "/categories/22"), 0);
 }
@@ -318,6 +330,7 @@ void ManageCategoriesPageTest::suggestedModeAndMove()
     QVERIFY(!part<QPushButton>("addnew")->isEnabled());
     // The page's own lists keep the user's tags.
     QCOMPARE(m_form->m_categoryNames, namesOf(ownTags));
+    QVERIFY(offered(m_form, namesOf(ownTags)));
     QCOMPARE(m_form->m_categoryIds, QList<int>({21, 22, 23, 24, 25}));
 
     ClickableLabel *move = part<ClickableLabel>("move");
@@ -379,6 +392,7 @@ void ManageCategoriesPageTest::repliesInReverseOrder()
     QTest::qWait(1000);
     QCOMPARE(panel()->model()->index(0, 0).data().toString(), namesOf(second).first());
     QCOMPARE(m_form->m_categoryNames, namesOf(ownTags));
+    QVERIFY(offered(m_form, namesOf(ownTags)));
     QCOMPARE(m_form->m_categoryIds, QList<int>({21, 22, 23, 24, 25}));
 }
 
