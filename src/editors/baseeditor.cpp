@@ -524,6 +524,21 @@ void BaseEditor::clearReplyComment()
     emit replyModeFinished();
 }
 
+QWidget *BaseEditor::inputWrapper()
+{
+    auto *wrapper = new QWidget(this);
+    wrapper->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    wrapper->setCursor(Qt::IBeamCursor);
+    wrapper->installEventFilter(
+        new MouseEventFilter(wrapper, QEvent::MouseButtonPress, [this](QMouseEvent *event) {
+            if (event->button() != Qt::LeftButton)
+                return false;
+            m_textEdit->setFocus(Qt::OtherFocusReason);
+            return true;
+        }));
+    return wrapper;
+}
+
 void BaseEditor::discardDraft()
 {
     ++m_draftGeneration;

@@ -120,6 +120,8 @@ protected:
     void setHeightChangePending(bool pending) { m_heightChangePending = pending; }
     // Removes every chip and record, and empties the input.
     void discardDraft();
+    // A box for the input that gives it the focus on a left press anywhere beside it.
+    QWidget *inputWrapper();
 
     int m_ticketId = -1;
     CommentTextEdit *m_textEdit;

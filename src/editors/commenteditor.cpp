@@ -41,16 +41,7 @@ CommentEditor::CommentEditor(QWidget *parent)
     // Text row: a press anywhere beside the input gives it the focus.
     auto *textRow = new QHBoxLayout;
     textRow->setContentsMargins(0, uiMetric(4), 0, uiMetric(4));
-    auto *wrapper = new QWidget(this);
-    wrapper->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    wrapper->setCursor(Qt::IBeamCursor);
-    wrapper->installEventFilter(
-        new MouseEventFilter(wrapper, QEvent::MouseButtonPress, [this](QMouseEvent *event) {
-            if (event->button() != Qt::LeftButton)
-                return false;
-            m_textEdit->setFocus(Qt::OtherFocusReason);
-            return true;
-        }));
+    QWidget *wrapper = inputWrapper();
     auto *wrapperLayout = new QHBoxLayout(wrapper);
     wrapperLayout->setContentsMargins(0, 0, 0, 0);
     wrapperLayout->addSpacing(uiMetric(27));

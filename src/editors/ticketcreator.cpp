@@ -157,16 +157,7 @@ void TicketCreator::buildLayout()
     m_attachmentsArea->hide();
 
     // Text row: a press anywhere beside the input gives it the focus.
-    auto *wrapper = new QWidget(this);
-    wrapper->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    wrapper->setCursor(Qt::IBeamCursor);
-    wrapper->installEventFilter(
-        new MouseEventFilter(wrapper, QEvent::MouseButtonPress, [this](QMouseEvent *event) {
-            if (event->button() != Qt::LeftButton)
-                return false;
-            m_textEdit->setFocus(Qt::OtherFocusReason);
-            return true;
-        }));
+    QWidget *wrapper = inputWrapper();
     auto *textRow = new QHBoxLayout(wrapper);
     textRow->setContentsMargins(uiMetric(4), uiMetric(12), uiMetric(32), 0);
     textRow->addSpacing(uiMetric(32));

@@ -17,21 +17,9 @@
 #include <QVBoxLayout>
 
 CategoryDialog::CategoryDialog(QWidget *parent)
-    : QWidget(parent), m_frame(new QFrame(this)), m_nameEdit(new QLineEdit(m_frame)),
-      m_weightEdit(new QLineEdit(m_frame)), m_save(new QPushButton(tr("Save"), m_frame))
+    : CardOverlay(parent), m_nameEdit(new QLineEdit(m_frame)), m_weightEdit(new QLineEdit(m_frame)),
+      m_save(new QPushButton(tr("Save"), m_frame))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (parent) {
-        resize(parent->size());
-        parent->installEventFilter(new ResizeEventFilter(this, [this](QResizeEvent *event) {
-            resize(event->size());
-            return false;
-        }));
-    }
-
-    auto *outer = new QVBoxLayout(this);
-    outer->addWidget(m_frame, 0, Qt::AlignCenter);
-    m_frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_frame->setStyleSheet(
         QStringLiteral("QFrame{background: white; border-radius: %1px; border: 1px solid gray;}")
             .arg(uiMetric(3)));
@@ -95,28 +83,4 @@ void CategoryDialog::onSave()
     const QString weight = m_weightEdit->text();
     if (!name.isEmpty() || !weight.isEmpty())
         emit changed(name, weight);
-}
-
-void CategoryDialog::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_frame->geometry().contains(event->pos()))
-        close();
-    event->accept();
-}
-
-void CategoryDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape)
-        close();
-    event->accept();
-}
-
-void CategoryDialog::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event)
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 128));
-    QStyleOption option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

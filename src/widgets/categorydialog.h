@@ -1,7 +1,8 @@
 #pragma once
 
+#include "widgets/cardoverlay.h"
+
 #include <QString>
-#include <QWidget>
 
 class QFrame;
 class QLabel;
@@ -12,7 +13,7 @@ class QPushButton;
 // white card in its centre. A press outside the card or Escape closes it; it deletes
 // itself when closed. "Save" emits changed() while either field holds text and leaves
 // the overlay open for its owner.
-class CategoryDialog : public QWidget
+class CategoryDialog : public CardOverlay
 {
     Q_OBJECT
 public:
@@ -21,7 +22,6 @@ public:
     void setWeight(const QString &weight);
     void setValues(const QString &name, const QString &weight);
 
-    QFrame *frame() const { return m_frame; }
     QLineEdit *nameEdit() const { return m_nameEdit; }
     QLineEdit *weightEdit() const { return m_weightEdit; }
     QPushButton *saveButton() const { return m_save; }
@@ -31,16 +31,10 @@ public:
 signals:
     void changed(QString name, QString weight);
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     QLabel *caption(const QString &text, QLineEdit *field, int y);
     void onSave();
 
-    QFrame *m_frame;
     QLineEdit *m_nameEdit;
     QLineEdit *m_weightEdit;
     QPushButton *m_save;

@@ -32,21 +32,9 @@ ClickableLabel *answerButton(const QString &text, QWidget *parent)
 } // namespace
 
 CategoryDialogConfirm::CategoryDialogConfirm(int count, QWidget *parent, const QString &text)
-    : QWidget(parent), m_frame(new QFrame(this))
+    : CardOverlay(parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (parent) {
-        resize(parent->size());
-        parent->installEventFilter(new ResizeEventFilter(this, [this](QResizeEvent *event) {
-            resize(event->size());
-            return false;
-        }));
-    }
-
-    auto *outer = new QVBoxLayout(this);
-    outer->addWidget(m_frame, 0, Qt::AlignCenter);
     m_frame->setObjectName(QStringLiteral("confirmFrame"));
-    m_frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_frame->setFixedWidth(uiMetric(400));
     m_frame->setStyleSheet(
         QStringLiteral("QFrame{ border-radius: %1px; padding: %1px; }"
@@ -81,28 +69,4 @@ CategoryDialogConfirm::CategoryDialogConfirm(int count, QWidget *parent, const Q
     connect(m_no, &ClickableLabel::clicked, this, &QObject::deleteLater);
     setFocusPolicy(Qt::StrongFocus);
     setFocus();
-}
-
-void CategoryDialogConfirm::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_frame->geometry().contains(event->pos()))
-        close();
-    event->accept();
-}
-
-void CategoryDialogConfirm::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape)
-        close();
-    event->accept();
-}
-
-void CategoryDialogConfirm::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event)
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 128));
-    QStyleOption option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
