@@ -10,6 +10,14 @@ constexpr int firstDisplay = 300;
 constexpr int lastDisplay = 400;
 constexpr int answerWaitMs = 20000;
 
+bool holdsLock(int display, qint64 pid)
+{
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(display));
+    if (!lock.open(QIODevice::ReadOnly))
+        return false;
+    return lock.read(64).trimmed().toLongLong() == pid;
+}
+
 bool answers(const QString &display)
 {
     QProcess probe;
@@ -44,7 +52,9 @@ bool PrivateXServer::start()
             return false;
         const QDeadlineTimer deadline(answerWaitMs);
         while (m_process.state() == QProcess::Running && !deadline.hasExpired()) {
-            if (answers(display)) {
+            // The server answering must be ours: one that lost the number to another
+            // run may still be exiting while the other one answers.
+            if (holdsLock(n, m_process.processId()) && answers(display)) {
                 m_display = display;
                 return true;
             }

@@ -22,9 +22,12 @@ while [ "$display" -lt 260 ]; do
     i=$((i + 1))
     sleep 0.1
   done
-  # Another run may have taken the number at the same moment: ours then exits.
+  # Another run may have taken the number at the same moment: ours then exits, perhaps
+  # only after the other server already answers, so the lock must name our server.
   sleep 0.2
-  if kill -0 "$xvfb_pid" 2>/dev/null && xdpyinfo -display ":$display" >/dev/null 2>&1; then
+  owner="$(tr -d ' \n' <"/tmp/.X$display-lock" 2>/dev/null)"
+  if [ "$owner" = "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null &&
+    xdpyinfo -display ":$display" >/dev/null 2>&1; then
     DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@"
     exit $?
   fi
