@@ -260,7 +260,7 @@ void ManageCategoriesPageTest::editRenamesTheClickedTag()
         m_service.received("GET", "/categories").last().query.queryItemValue("filters[is_auto]"),
         QString("0"));
     QTRY_COMPARE_WITH_TIMEOUT(m_form->m_categoryNames.first(), QString("defect"), 5000);
-    QVERIFY(offered(m_form, m_form->m_categoryNames));
+    QVERIFY(offered(m_form.get(), m_form->m_categoryNames));
     QCOMPARE(panel()->model()->index(0, 0).data().toString(), QString("defect"));
     QCOMPARE(requestCount("PUT", "/categories/22"), 0);
 }
@@ -330,7 +330,7 @@ void ManageCategoriesPageTest::suggestedModeAndMove()
     QVERIFY(!part<QPushButton>("addnew")->isEnabled());
     // The page's own lists keep the user's tags.
     QCOMPARE(m_form->m_categoryNames, namesOf(ownTags));
-    QVERIFY(offered(m_form, namesOf(ownTags)));
+    QVERIFY(offered(m_form.get(), namesOf(ownTags)));
     QCOMPARE(m_form->m_categoryIds, QList<int>({21, 22, 23, 24, 25}));
 
     ClickableLabel *move = part<ClickableLabel>("move");
@@ -392,7 +392,7 @@ void ManageCategoriesPageTest::repliesInReverseOrder()
     QTest::qWait(1000);
     QCOMPARE(panel()->model()->index(0, 0).data().toString(), namesOf(second).first());
     QCOMPARE(m_form->m_categoryNames, namesOf(ownTags));
-    QVERIFY(offered(m_form, namesOf(ownTags)));
+    QVERIFY(offered(m_form.get(), namesOf(ownTags)));
     QCOMPARE(m_form->m_categoryIds, QList<int>({21, 22, 23, 24, 25}));
 }
 

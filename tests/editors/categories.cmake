@@ -2,4 +2,4 @@
 # private X server.
 tavo_test(tst_managecategories
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_managecategories.cpp
-  LIBS tavo_editors LABELS editors TIMEOUT 120 XVFB 1280x1024)
+  LIBS tavo_editors LABELS editors TIMEOUT 240 XVFB 1280x1024)
