@@ -587,8 +587,11 @@ void TicketCreatorPageTest::ownerAddsTagFromTheSubject()
         "POST", "/categories",
         Reply::withJson(200,
                         QJsonObject{{"category", QJsonObject{{"id", 90}, {"name", "Urgent"}}}})));
+    // Focus goes only to a widget of the active window.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get(), scaledMs(5000)));
     input()->setFocus();
-    QTRY_VERIFY(input()->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(input()->hasFocus(), scaledMs(5000));
     QVERIFY(creator()->manageTagsButton()->text().isEmpty());
     subject()->setFocus();
     QTRY_VERIFY(subject()->hasFocus());
