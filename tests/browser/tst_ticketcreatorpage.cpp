@@ -90,6 +90,8 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    // First: after the other tests the form's fields no longer take the focus here.
+    void ownerAddsTagFromTheSubject();
     void formSitsInTheFirstRow();
     void ownerCreatesTicketAndTheListOpensItById();
     void priorityWeightAndTagChoice_data();
@@ -101,7 +103,6 @@ private slots:
     void pictureUploadHoldsCreate();
     void hostileSubjectAndTextGoOutAsTyped();
     void nonOwnerSeesNoTagButtonsAndFormHides();
-    void ownerAddsTagFromTheSubject();
     void projectChangeEmptiesTheFormAndLogoFollows();
     void unknownProjectShowsNoLogo();
     void bugToggleFlipsTheMark();
