@@ -45,11 +45,29 @@ else
   # faketime preloads its library ahead of the sanitizer's runtime; that order is fine.
   # Qt is built without frame pointers: only the slow unwinder reaches the plug-in's frames
   # that the leak suppressions name.
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:verify_asan_link_order=0:${ASAN_OPTIONS:-}"
+  # Every process writes its reports into one folder, so a report of the real program
+  # or of a helper it starts fails the run even when the test itself saw nothing.
+  reports="$build/sanitizer-reports"
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:verify_asan_link_order=0:log_path=$reports/asan:${ASAN_OPTIONS:-}"
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp:${UBSAN_OPTIONS:-}"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp:log_path=$reports/ubsan:${UBSAN_OPTIONS:-}"
 fi
 export TAVO_BUILD_DIR="$build"
 # Waits of the tests that drive the real program grow alike (tests/support).
 export TAVO_TEST_TIME_SCALE="${TAVO_TEST_TIME_SCALE:-3}"
-exec "$root/scripts/test.sh" "$@"
+if [ "$mode" = thread ]; then
+  exec "$root/scripts/test.sh" "$@"
+fi
+rc=0
+"$root/scripts/test.sh" "$@" || rc=$?
+if [ -n "$(ls -A "$reports")" ]; then
+  for f in "$reports"/*; do
+    echo "==== $(basename "$f")"
+    head -c 20000 "$f"
+  done
+  echo "sanitize.sh: $(ls "$reports" | wc -l) report(s) in $reports" >&2
+  [ "$rc" -ne 0 ] || rc=1
+fi
+exit $rc

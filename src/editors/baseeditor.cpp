@@ -524,6 +524,41 @@ void BaseEditor::clearReplyComment()
     emit replyModeFinished();
 }
 
+void BaseEditor::setUpControls(const QString &sendText)
+{
+    m_attachButton->setObjectName(QStringLiteral("attachLabel"));
+    m_attachButton->setSize(iconButtonSize);
+    m_attachButton->setColor(glyphGrey);
+    m_attachButton->setHoverTextColor(glyphGrey);
+    connect(m_attachButton, &FontelloButton::clicked, this, &BaseEditor::onAttach);
+
+    m_micLabel->setIconFontSize(iconGlyphSize);
+    setMicLabel();
+    m_micLabel->setFixedSize(iconButtonSize, iconButtonSize);
+    m_micLabel->setTextColor(glyphGrey);
+    m_micLabel->setHoverTextColor(glyphGrey);
+    m_micLabel->setBackgroundColor(Qt::transparent);
+    connect(m_micLabel, &ClickableLabel::pressed, this, &BaseEditor::micStart);
+    connect(m_micLabel, &ClickableLabel::clicked, this, &BaseEditor::micStop);
+    connect(m_micLabel, &ClickableLabel::cancelled, this, &BaseEditor::micCancel);
+    connect(m_recorder, &RecordAudioBase::micAudioConvertFinished, this,
+            &BaseEditor::micAudioConvertFinished);
+
+    m_sendButton->setObjectName(QStringLiteral("sendTicketCommentButton"));
+    m_sendButton->setText(sendText);
+    m_sendButton->setMinimumSize(uiMetric(100), uiMetric(40));
+    m_sendButton->setCursor(Qt::PointingHandCursor);
+
+    m_spinner->setFixedSize(iconButtonSize, iconButtonSize);
+    m_spinner->setButtonEnabled(false);
+    connect(m_spinner, &SyncButton::started, this, &BaseEditor::updateControlsState);
+    connect(m_spinner, &SyncButton::finished, this, &BaseEditor::updateControlsState);
+    if (SocketIO *socket = Globals::instance()->socket()) {
+        connect(socket, &SocketIO::socketClosed, m_spinner, &SyncButton::enterAnimation);
+        connect(socket, &SocketIO::socketConnected, m_spinner, &SyncButton::exitAnimation);
+    }
+}
+
 QWidget *BaseEditor::inputWrapper()
 {
     auto *wrapper = new QWidget(this);

@@ -122,6 +122,9 @@ protected:
     void discardDraft();
     // A box for the input that gives it the focus on a left press anywhere beside it.
     QWidget *inputWrapper();
+    // The attach and microphone buttons, the send button (its text given; its click is
+    // the caller's) and the spinner that turns while a request runs or the socket is down.
+    void setUpControls(const QString &sendText);
 
     int m_ticketId = -1;
     CommentTextEdit *m_textEdit;

@@ -172,43 +172,15 @@ CommentEditor::CommentEditor(QWidget *parent)
     m_replyTextLabel->setStyleSheet(QStringLiteral(".ElidedLabel { color: %1; }").arg("grey"));
     connect(m_replyCloseButton, &FontelloButton::clicked, this, &BaseEditor::clearReplyComment);
 
-    m_attachButton->setObjectName(QStringLiteral("attachLabel"));
-    m_attachButton->setSize(iconButtonSize);
-    m_attachButton->setColor(QColor(0x66, 0x65, 0x76));
-    m_attachButton->setHoverTextColor(QColor(0x66, 0x65, 0x76));
-    connect(m_attachButton, &FontelloButton::clicked, this, &BaseEditor::onAttach);
-
-    m_micLabel->setIconFontSize(uiMetric(33) * 2 / 3);
-    setMicLabel();
-    m_micLabel->setFixedSize(iconButtonSize, iconButtonSize);
-    m_micLabel->setTextColor(QColor(0x66, 0x65, 0x76));
-    m_micLabel->setHoverTextColor(QColor(0x66, 0x65, 0x76));
-    m_micLabel->setBackgroundColor(Qt::transparent);
-    connect(m_micLabel, &ClickableLabel::pressed, this, &BaseEditor::micStart);
-    connect(m_micLabel, &ClickableLabel::clicked, this, &BaseEditor::micStop);
-    connect(m_micLabel, &ClickableLabel::cancelled, this, &BaseEditor::micCancel);
-
-    m_sendButton->setObjectName(QStringLiteral("sendTicketCommentButton"));
-    m_sendButton->setText(tr("Send"));
-    m_sendButton->setMinimumSize(uiMetric(100), uiMetric(40));
-    m_sendButton->setCursor(Qt::PointingHandCursor);
+    setUpControls(tr("Send"));
     connect(m_sendButton, &QPushButton::clicked, this, &CommentEditor::onSend);
-
-    m_spinner->setFixedSize(iconButtonSize, iconButtonSize);
-    m_spinner->setButtonEnabled(false);
-    connect(m_spinner, &SyncButton::started, this, &BaseEditor::updateControlsState);
-    connect(m_spinner, &SyncButton::finished, this, &BaseEditor::updateControlsState);
 
     if (SocketIO *socket = Globals::instance()->socket()) {
         connect(
             socket, &SocketIO::typingComment, this,
             [this](int64_t id, const QString &name) { onUserTyping(id, name); },
             Qt::QueuedConnection);
-        connect(socket, &SocketIO::socketClosed, m_spinner, &SyncButton::enterAnimation);
-        connect(socket, &SocketIO::socketConnected, m_spinner, &SyncButton::exitAnimation);
     }
-    connect(m_recorder, &RecordAudioBase::micAudioConvertFinished, this,
-            &BaseEditor::micAudioConvertFinished);
 
     const QString sheet = QStringLiteral(
         "\n    CommentEditor { background-color: %3; }"

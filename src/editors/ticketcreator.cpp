@@ -9,7 +9,6 @@
 #include "editors/taglabel.h"
 #include "editors/ticketnameeditcompleter.h"
 #include "model/project.h"
-#include "recording/recordaudiobase.h"
 #include "settings/settings.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/comboboxicon.h"
@@ -203,23 +202,8 @@ void TicketCreator::buildLayout()
 
 void TicketCreator::setUpInheritedControls()
 {
-    m_attachButton->setObjectName(QStringLiteral("attachLabel"));
-    m_attachButton->setSize(iconButtonSize);
-    m_attachButton->setColor(glyphGrey);
-    m_attachButton->setHoverTextColor(glyphGrey);
-    connect(m_attachButton, &FontelloButton::clicked, this, &BaseEditor::onAttach);
-
-    m_micLabel->setIconFontSize(iconGlyphSize);
-    setMicLabel();
-    m_micLabel->setFixedSize(iconButtonSize, iconButtonSize);
-    m_micLabel->setTextColor(glyphGrey);
-    m_micLabel->setHoverTextColor(glyphGrey);
-    m_micLabel->setBackgroundColor(Qt::transparent);
-    connect(m_micLabel, &ClickableLabel::pressed, this, &BaseEditor::micStart);
-    connect(m_micLabel, &ClickableLabel::clicked, this, &BaseEditor::micStop);
-    connect(m_micLabel, &ClickableLabel::cancelled, this, &BaseEditor::micCancel);
-    connect(m_recorder, &RecordAudioBase::micAudioConvertFinished, this,
-            &BaseEditor::micAudioConvertFinished);
+    setUpControls(tr("Create"));
+    connect(m_sendButton, &QPushButton::clicked, this, &TicketCreator::onSend);
     const qreal ratio = devicePixelRatioF();
     const int indicatorSide = qRound(m_micLabel->sizeHint().width() / 3 * ratio);
     const QPixmap indicator(QStringLiteral(":/assets/images/indicator.svg"));
@@ -227,21 +211,6 @@ void TicketCreator::setUpInheritedControls()
         m_indicatorPicture = indicator.scaled(indicatorSide, indicatorSide, Qt::KeepAspectRatio,
                                               Qt::SmoothTransformation);
         m_indicatorPicture.setDevicePixelRatio(ratio);
-    }
-
-    m_sendButton->setObjectName(QStringLiteral("sendTicketCommentButton"));
-    m_sendButton->setText(tr("Create"));
-    m_sendButton->setMinimumSize(uiMetric(100), uiMetric(40));
-    m_sendButton->setCursor(Qt::PointingHandCursor);
-    connect(m_sendButton, &QPushButton::clicked, this, &TicketCreator::onSend);
-
-    m_spinner->setFixedSize(iconButtonSize, iconButtonSize);
-    m_spinner->setButtonEnabled(false);
-    connect(m_spinner, &SyncButton::started, this, &BaseEditor::updateControlsState);
-    connect(m_spinner, &SyncButton::finished, this, &BaseEditor::updateControlsState);
-    if (SocketIO *socket = Globals::instance()->socket()) {
-        connect(socket, &SocketIO::socketClosed, m_spinner, &SyncButton::enterAnimation);
-        connect(socket, &SocketIO::socketConnected, m_spinner, &SyncButton::exitAnimation);
     }
 
     // The form has no reply mode.

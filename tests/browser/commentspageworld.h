@@ -41,9 +41,12 @@ struct CommentsPageWorld
     QTemporaryDir dir;
     QString openLog;
 
-    // Call after the program's names and resources are set. Empty, or what failed.
+    // Sets the program's names and resources first. Empty, or what failed.
     QString setUp(const QJsonObject &user, const QRect &formGeometry)
     {
+        QCoreApplication::setOrganizationName(QStringLiteral("Morvatex"));
+        QCoreApplication::setApplicationName(QStringLiteral("Tavo"));
+        Q_INIT_RESOURCE(tavo_assets);
         home = std::make_unique<TestHome>();
         if (!home->isValid())
             return QStringLiteral("no private home");

@@ -189,9 +189,6 @@ void CommentComposerPageTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display (scripts/test.sh)");
-    QCoreApplication::setOrganizationName("Morvatex");
-    QCoreApplication::setApplicationName("Tavo");
-    Q_INIT_RESOURCE(tavo_assets);
     const QString error = m_world.setUp(
         QJsonObject{{"id", ownId}, {"name", "Me"}, {"role", "owner"}}, QRect(0, 0, 1200, 960));
     QVERIFY2(error.isEmpty(), qPrintable(error));

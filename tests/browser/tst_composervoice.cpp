@@ -84,9 +84,6 @@ void ComposerVoiceTest::initTestCase()
     QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is needed");
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display (scripts/test.sh)");
-    QCoreApplication::setOrganizationName("Morvatex");
-    QCoreApplication::setApplicationName("Tavo");
-    Q_INIT_RESOURCE(tavo_assets);
     const QString error = m_world.setUp(QJsonObject{{"id", 1}, {"name", "Me"}, {"role", "owner"}},
                                         QRect(20, 20, 1200, 960));
     QVERIFY2(error.isEmpty(), qPrintable(error));

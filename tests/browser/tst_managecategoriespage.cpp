@@ -145,9 +145,6 @@ void ManageCategoriesPageTest::initTestCase()
     QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is needed");
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display");
-    QCoreApplication::setOrganizationName("Morvatex");
-    QCoreApplication::setApplicationName("Tavo");
-    Q_INIT_RESOURCE(tavo_assets);
     const QString error = m_world.setUp(
         QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", "owner"}},
         QRect(20, 20, 1200, 960));

@@ -80,9 +80,6 @@ void PriorityDropDownTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display (scripts/test.sh)");
-    QCoreApplication::setOrganizationName("Morvatex");
-    QCoreApplication::setApplicationName("Tavo");
-    Q_INIT_RESOURCE(tavo_assets);
     const QString error = m_world.setUp(
         QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", "owner"}},
         QRect(0, 0, 1200, 900));

@@ -146,9 +146,6 @@ void TagHeaderTest::initTestCase()
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display");
     QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is needed");
-    QCoreApplication::setOrganizationName("Morvatex");
-    QCoreApplication::setApplicationName("Tavo");
-    Q_INIT_RESOURCE(tavo_assets);
     const QString error = m_world.setUp(userJson("owner"), QRect(0, 0, 1200, 900));
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }

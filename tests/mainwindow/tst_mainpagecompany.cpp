@@ -87,11 +87,7 @@ QString TestMainPageCompany::signIn(ProgramHome &home, QProcess *p)
     Q_UNUSED(home)
     if (m_driver.windowOf(p).isEmpty())
         return QString();
-    QTest::qWait(300);
-    ProgramDriver::type("demo@tavo.test");
-    ProgramDriver::key("Tab");
-    ProgramDriver::type("demo");
-    ProgramDriver::key("Return");
+    ProgramDriver::signInAsDemo();
     return m_driver.windowNamed(p, "Worked today", 15000);
 }
 

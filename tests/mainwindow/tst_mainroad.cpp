@@ -6,8 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QtTest>
 
 namespace {
@@ -52,9 +50,6 @@ private:
     // the consent page; answers the main window, the ticket and the timer.
     void startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString *main, int *ticketId,
                                int *timerId);
-    // The service's answer to a GET asked with the headers of a request the program made.
-    QJsonObject askLike(const StandInService::Received &like, const QString &apiPath,
-                        const QUrlQuery &query);
 
     StandInService m_service;
     ProgramDriver m_driver;
@@ -78,35 +73,11 @@ void TestMainRoad::cleanup()
     m_driver.killAll();
 }
 
-QJsonObject TestMainRoad::askLike(const StandInService::Received &like, const QString &apiPath,
-                                  const QUrlQuery &query)
-{
-    QUrl url(m_service.apiBaseUrl() + apiPath);
-    url.setQuery(query);
-    QNetworkRequest request(url);
-    for (const auto &h : like.rawHeaders) {
-        const QByteArray name = h.first.toLower();
-        if (name == "authorization" || name == "client-company")
-            request.setRawHeader(h.first, h.second);
-    }
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(request);
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
-        reply->abort();
-    const QJsonObject json = QJsonDocument::fromJson(reply->readAll()).object();
-    delete reply;
-    return json;
-}
-
 void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString *mainWindow,
                                          int *ticketId, int *timerId)
 {
     QVERIFY(!m_driver.windowOf(p).isEmpty());
-    QTest::qWait(300);
-    ProgramDriver::type("demo@tavo.test");
-    ProgramDriver::key("Tab");
-    ProgramDriver::type("demo");
-    ProgramDriver::key("Return");
+    ProgramDriver::signInAsDemo();
     QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), 10000);
     const QString main = *mainWindow = m_driver.windowNamed(p, "Worked today");
     QVERIFY(!main.isEmpty());
@@ -116,8 +87,11 @@ void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString
     QRect card;
     QVERIFY(!(card = m_driver.settledFirstCard(main, cardHeight)).isNull());
     const StandInService::Received listed = m_service.received("GET", "/issues").last();
-    const QJsonObject first =
-        askLike(listed, "/issues", listed.query).value("issues").toArray().first().toObject();
+    const QJsonObject first = m_service.askLike(listed, "/issues", listed.query)
+                                  .value("issues")
+                                  .toArray()
+                                  .first()
+                                  .toObject();
     *ticketId = first.value("id").toInt();
     const int number = first.value("number").toInt();
     QVERIFY(*ticketId > 0 && number > 0);
@@ -144,7 +118,7 @@ void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString
     QUrlQuery today;
     today.addQueryItem("filters[dta_from]", aggregate.query.queryItemValue("filters[dta_from]"));
     const QJsonObject timer =
-        askLike(aggregate, "/timers", today).value("timers").toArray().first().toObject();
+        m_service.askLike(aggregate, "/timers", today).value("timers").toArray().first().toObject();
     QCOMPARE(timer.value("id_issue").toInt(), *ticketId);
     *timerId = timer.value("id").toInt();
 }

@@ -7,8 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QtTest>
 
 namespace {
@@ -25,10 +23,6 @@ private slots:
     void ticketWrittenInTheFormIsCreatedAndOpened();
 
 private:
-    // The service's answer to a GET asked with the headers of a request the program made.
-    QJsonObject askLike(const StandInService::Received &like, const QString &apiPath,
-                        const QUrlQuery &query);
-
     StandInService m_service;
     ProgramDriver m_driver;
 };
@@ -46,36 +40,12 @@ void TestNewTicket::cleanup()
     m_driver.killAll();
 }
 
-QJsonObject TestNewTicket::askLike(const StandInService::Received &like, const QString &apiPath,
-                                   const QUrlQuery &query)
-{
-    QUrl url(m_service.apiBaseUrl() + apiPath);
-    url.setQuery(query);
-    QNetworkRequest request(url);
-    for (const auto &h : like.rawHeaders) {
-        const QByteArray name = h.first.toLower();
-        if (name == "authorization" || name == "client-company")
-            request.setRawHeader(h.first, h.second);
-    }
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(request);
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
-        reply->abort();
-    const QJsonObject json = QJsonDocument::fromJson(reply->readAll()).object();
-    delete reply;
-    return json;
-}
-
 void TestNewTicket::ticketWrittenInTheFormIsCreatedAndOpened()
 {
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
     QVERIFY(!m_driver.windowOf(p).isEmpty());
-    QTest::qWait(300);
-    ProgramDriver::type("demo@tavo.test");
-    ProgramDriver::key("Tab");
-    ProgramDriver::type("demo");
-    ProgramDriver::key("Return");
+    ProgramDriver::signInAsDemo();
     const QString main = m_driver.windowNamed(p, "Worked today", 15000);
     QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
 
@@ -123,7 +93,8 @@ void TestNewTicket::ticketWrittenInTheFormIsCreatedAndOpened()
     QJsonObject made;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            for (const QJsonValue &t : askLike(sent, "/issues", query).value("issues").toArray())
+            for (const QJsonValue &t :
+                 m_service.askLike(sent, "/issues", query).value("issues").toArray())
                 if (t.toObject().value("name").toString() == "Crash")
                     made = t.toObject();
             return !made.isEmpty();

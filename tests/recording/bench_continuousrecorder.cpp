@@ -102,27 +102,6 @@ Ours recordOurs(const QString &file, const QRect &area, int seconds, QTextStream
     return result;
 }
 
-struct Reference
-{
-    double cpu = 0;
-    qint64 peakRss = 0;
-};
-
-Reference recordReference(const QString &file, const QRect &area, int seconds,
-                          const QString &monitor)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 referenceArguments(area, fps, monitor, seconds) + QStringList{file});
-    ffmpeg.waitForStarted();
-    Reference result;
-    while (!ffmpeg.waitForFinished(200)) {
-        result.cpu = qMax(result.cpu, processCpuSeconds(ffmpeg.processId()));
-        result.peakRss = qMax(result.peakRss, processRssBytes(ffmpeg.processId()));
-    }
-    return result;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -163,8 +142,8 @@ int main(int argc, char **argv)
     out.flush();
     const QString oursFile = dir.filePath(QStringLiteral("busy-continuous.mp4"));
     const Ours ours = recordOurs(oursFile, full, seconds, out);
-    const Reference reference = recordReference(dir.filePath(QStringLiteral("busy-ref.mp4")), full,
-                                                seconds, sink.monitor());
+    const ReferenceRun reference = runReference(dir.filePath(QStringLiteral("busy-ref.mp4")), full,
+                                                fps, sink.monitor(), seconds);
     out << "CPU: continuous " << ours.cpu << " s, reference " << reference.cpu << " s, ratio "
         << (reference.cpu > 0 ? ours.cpu / reference.cpu : 0) << "\n";
     out << "RSS: before the start " << megabytes(ours.rssBefore) << "; peak "

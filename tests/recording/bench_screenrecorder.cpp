@@ -98,14 +98,7 @@ QStringList ourEncoderSettings()
 Run recordReference(const QString &file, const QRect &area, int seconds, const QString &monitor,
                     const QStringList &extra = {})
 {
-    QProcess ffmpeg;
-    const QStringList arguments = referenceArguments(area, fps, monitor, seconds);
-    ffmpeg.start(QStringLiteral("ffmpeg"), arguments + extra + QStringList{file});
-    ffmpeg.waitForStarted();
-    double cpu = 0;
-    while (!ffmpeg.waitForFinished(200))
-        cpu = qMax(cpu, processCpuSeconds(ffmpeg.processId()));
-    return {file, cpu};
+    return {file, runReference(file, area, fps, monitor, seconds, extra).cpu};
 }
 
 // Frames of the recording, and those that differ from the one before (mean luma change
@@ -191,8 +184,8 @@ int main(int argc, char **argv)
         out << "busy " << full.width() << "x" << full.height() << ", " << busySeconds
             << " s: CPU ours " << ours.cpu << " s, reference " << reference.cpu << " s, ratio "
             << (reference.cpu > 0 ? ours.cpu / reference.cpu : 0) << "\n";
-        out << "  ours " << frameCounts(ours.file) << "; reference "
-            << frameCounts(reference.file) << "\n";
+        out << "  ours " << frameCounts(ours.file) << "; reference " << frameCounts(reference.file)
+            << "\n";
         // The same again with ffmpeg given our encoder's settings: what is left is the
         // grab and the pipeline around the encoder.
         const Run same = recordReference(dir.filePath("busy-same.mp4"), full, busySeconds,

@@ -90,3 +90,26 @@ inline QStringList referenceArguments(const QRect &area, int fps, const QString 
             "-t",
             QString::number(seconds)};
 }
+
+struct ReferenceRun
+{
+    double cpu = 0;
+    qint64 peakRss = 0;
+};
+
+// Runs the reference command (and extra options before the output file) to its end,
+// sampling its CPU time and resident memory every 200 ms.
+inline ReferenceRun runReference(const QString &file, const QRect &area, int fps,
+                                 const QString &monitor, int seconds, const QStringList &extra = {})
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 referenceArguments(area, fps, monitor, seconds) + extra + QStringList{file});
+    ffmpeg.waitForStarted();
+    ReferenceRun result;
+    while (!ffmpeg.waitForFinished(200)) {
+        result.cpu = qMax(result.cpu, processCpuSeconds(ffmpeg.processId()));
+        result.peakRss = qMax(result.peakRss, processRssBytes(ffmpeg.processId()));
+    }
+    return result;
+}

@@ -277,3 +277,12 @@ void ProgramDriver::killAll()
         }
     }
 }
+
+void ProgramDriver::signInAsDemo()
+{
+    QTest::qWait(300);
+    type(QStringLiteral("demo@tavo.test"));
+    key(QStringLiteral("Tab"));
+    type(QStringLiteral("demo"));
+    key(QStringLiteral("Return"));
+}

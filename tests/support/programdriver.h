@@ -31,6 +31,8 @@ public:
     static void type(const QString &text);
     static void key(const QString &name);
     static void clickAt(const QString &window, int x, int y);
+    // Types the demo account's address and password into the shown sign-in card.
+    static void signInAsDemo();
     static QString windowName(const QString &window);
     // A visible window of the program whose name holds the text (its id may change
     // while the program builds its pages), polled every 50 ms; empty when none shows.

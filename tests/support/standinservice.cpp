@@ -4,8 +4,11 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTest>
 
 namespace {
 QJsonObject headersToJson(const StandInService::Headers &headers)
@@ -275,4 +278,24 @@ QList<StandInService::Received> StandInService::received(const QByteArray &metho
         if (r.method == method && r.apiPath == apiPath)
             list.append(r);
     return list;
+}
+
+QJsonObject StandInService::askLike(const Received &like, const QString &apiPath,
+                                    const QUrlQuery &query) const
+{
+    QUrl url(apiBaseUrl() + apiPath);
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    for (const auto &h : like.rawHeaders) {
+        const QByteArray name = h.first.toLower();
+        if (name == "authorization" || name == "client-company")
+            request.setRawHeader(h.first, h.second);
+    }
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(request);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+        reply->abort();
+    const QJsonObject json = QJsonDocument::fromJson(reply->readAll()).object();
+    delete reply;
+    return json;
 }

@@ -62,9 +62,9 @@ public:
         QString apiPath; // without the API prefix, "/auth/login"
         QUrlQuery query;
         QList<QPair<QString, QString>> queryItems; // as the service decodes them, in order
-        int inFlight = 0;   // open API requests when it arrived, itself included
+        int inFlight = 0;       // open API requests when it arrived, itself included
         bool brokenOff = false; // the client left before the reply was complete
-        Headers rawHeaders; // names as sent
+        Headers rawHeaders;     // names as sent
         QByteArray body;
         QList<Part> parts;
 
@@ -95,6 +95,9 @@ public:
     QString origin() const;     // "http(s)://127.0.0.1:<port>"
     QString apiBaseUrl() const; // origin() + "/v2"
     static QString apiPrefix() { return QStringLiteral("/v2"); }
+    // The answer to a GET of the API path asked with the authorization and company
+    // headers of a request the program made (empty when none comes within 10 s).
+    QJsonObject askLike(const Received &like, const QString &apiPath, const QUrlQuery &query) const;
 
     // Scripts the reply of `method` on the API path (without "/v2").
     bool script(const QByteArray &method, const QString &apiPath, const Reply &reply);
