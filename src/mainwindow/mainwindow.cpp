@@ -139,6 +139,9 @@ MainWindow::~MainWindow()
         globals->setSocket(nullptr);
     if (globals->mainWindow() == this)
         globals->setMainWindow(nullptr);
+    // Children the base class deletes next (the Wayland capture session) make the
+    // registry signal; by then this window is gone.
+    QObject::disconnect(globals, nullptr, this, nullptr);
 }
 
 void MainWindow::setupUi()

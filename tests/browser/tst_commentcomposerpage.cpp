@@ -234,7 +234,10 @@ bool CommentComposerPageTest::open(int ticketId, const QJsonArray &comments)
             5000))
         return false;
     QTest::qWait(scaledMs(100));
-    return view()->model()->rowCount() >= 2;
+    // From another ticket the page is already shown: the new ticket's rows come later.
+    return QTest::qWaitFor(
+        [&] { return editor()->ticketId() == ticketId && view()->model()->rowCount() >= 2; },
+        scaledMs(5000));
 }
 
 int CommentComposerPageTest::rowOf(int commentId, int type) const

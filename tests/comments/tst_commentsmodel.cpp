@@ -82,6 +82,8 @@ class TestCommentsModel : public QObject
 {
     Q_OBJECT
 private slots:
+    // The link script's engine goes with the registry.
+    void cleanupTestCase() { Globals::instance()->shutdown(); }
     void rows_data();
     void rows();
     void rowHtml_data();

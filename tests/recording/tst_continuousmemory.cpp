@@ -68,6 +68,10 @@ private:
 
 void TestContinuousMemory::initTestCase()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer holds freed memory back and adds shadow memory: resident memory is "
+          "no measure of the recorder's here");
+#endif
     QVERIFY(m_dir.isValid());
     Settings *settings = Globals::instance()->settings();
     settings->setUseAudioDevice(false);

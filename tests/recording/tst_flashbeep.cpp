@@ -50,6 +50,11 @@ private slots:
     void beepsFollowTheirFlashes()
     {
         QFETCH(int, method);
+#if defined(__SANITIZE_ADDRESS__)
+        if (method == 0)
+            QSKIP("The Qt grab converts every picture on the processor: under AddressSanitizer "
+                  "it falls far behind real time");
+#endif
         Globals::instance()->settings()->setScreenCaptureMethod(method);
         const QRect region(100, 100, 200, 200);
         const QRect square(150, 150, 100, 100);
@@ -109,7 +114,8 @@ private slots:
 private:
     SettingsHome m_home;
     QTemporaryDir m_dir;
-    flashbeep::OwnSink m_sink{QStringLiteral("flashbeep_%1").arg(QCoreApplication::applicationPid())};
+    flashbeep::OwnSink m_sink{
+        QStringLiteral("flashbeep_%1").arg(QCoreApplication::applicationPid())};
 };
 
 // With "--fixture <sink>" the program is the fixture: the square at (150, 150).

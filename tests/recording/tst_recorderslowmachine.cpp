@@ -74,6 +74,10 @@ void TestRecorderSlowMachine::cleanupTestCase()
 
 void TestRecorderSlowMachine::sixtyFramesASecondOnOneCoreDropsFramesAndKeepsMemoryFlat()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer holds freed memory back and slows the encoder many times over: "
+          "neither the memory bound nor the dropping means anything here");
+#endif
     const QRect screen(0, 0, 1920, 1080);
     NoiseScreen noise(screen, fps);
     noise.show();

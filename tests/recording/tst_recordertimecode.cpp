@@ -76,6 +76,11 @@ private slots:
     void clockAdvancesWithThePresentationTimes()
     {
         QFETCH(int, method);
+#if defined(__SANITIZE_ADDRESS__)
+        if (method == 0)
+            QSKIP("The Qt grab converts every picture on the processor: under AddressSanitizer "
+                  "it falls far behind real time");
+#endif
         Globals::instance()->settings()->setScreenCaptureMethod(method);
         ClockScreen screen;
         screen.show();
