@@ -45,14 +45,16 @@ else
   # faketime preloads its library ahead of the sanitizer's runtime; that order is fine.
   # Qt is built without frame pointers: only the slow unwinder reaches the plug-in's frames
   # that the leak suppressions name.
-  # Every process writes its reports into one folder, so a report of the real program
-  # or of a helper it starts fails the run even when the test itself saw nothing.
+  # AddressSanitizer and LeakSanitizer reports of every process go into one folder, so a
+  # report of the real program or of a helper it starts fails the run even when the test
+  # itself saw nothing. UndefinedBehaviorSanitizer writes to standard error whatever its
+  # options say; halt_on_error ends the process that hit it.
   reports="$build/sanitizer-reports"
   rm -rf "$reports"
   mkdir -p "$reports"
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:verify_asan_link_order=0:log_path=$reports/asan:${ASAN_OPTIONS:-}"
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp:log_path=$reports/ubsan:${UBSAN_OPTIONS:-}"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp:${UBSAN_OPTIONS:-}"
 fi
 export TAVO_BUILD_DIR="$build"
 # Waits of the tests that drive the real program grow alike (tests/support).
