@@ -1,6 +1,7 @@
 // The continuous recorder over time on a private X server: its memory stops growing once
 // the rolling buffer is full, and recorders made and released save after save leave no
 // threads or memory behind.
+#include "benchprocess.h"
 #include "noisescreen.h"
 
 #include "app/globals.h"
@@ -28,11 +29,7 @@ const QRect noiseArea(0, 0, 640, 360);
 
 qint64 residentBytes()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    return processRssBytes(QCoreApplication::applicationPid());
 }
 
 int threadCount()

@@ -2,6 +2,7 @@
 // runs on one core while a full-screen picture of noise changes 60 times a second.
 // Frames the encoder cannot take in time are dropped, memory stays flat, the file
 // covers the whole recording and the stop does not wait for a backlog.
+#include "benchprocess.h"
 #include "mediaprobe.h"
 #include "noisescreen.h"
 
@@ -25,11 +26,7 @@ constexpr int seconds = 12;
 
 qint64 residentBytes()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    return processRssBytes(QCoreApplication::applicationPid());
 }
 
 QString megabytes(qint64 bytes)
