@@ -537,6 +537,7 @@ void CaptureFrame::closeEvent(QCloseEvent *event)
 
 void CaptureFrame::showEvent(QShowEvent *event)
 {
+    m_firstPaintPending = true;
     QWidget::showEvent(event);
 }
 

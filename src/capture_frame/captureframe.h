@@ -247,6 +247,8 @@ private:
     // ---- end of the share block ----
 
     bool m_reshowOnHide = false;
+    // No whole paint since the overlay was last shown.
+    bool m_firstPaintPending = false;
     bool m_pressedInIdle = false;
     bool m_recordConfirmed = false;
     int m_instantMode = 0;

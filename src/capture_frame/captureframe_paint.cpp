@@ -7,6 +7,7 @@
 #include "widgets/styledwidget.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -35,6 +36,15 @@ void CaptureFrame::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     paintObjects(&painter);
     event->accept();
+    if (m_firstPaintPending && event->region().contains(rect())) {
+        // Showing the overlay and its controls asked for whole repaints later. This pass
+        // paints them all: a second one would only upload the screen again, and wait for
+        // the X server to take this one first.
+        m_firstPaintPending = false;
+        QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
+        for (QWidget *child : findChildren<QWidget *>())
+            QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
+    }
     if (!isInstantRecordMode() || m_frameMode == Recording)
         emit framePainted(m_selection);
 }

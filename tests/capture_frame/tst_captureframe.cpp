@@ -33,6 +33,25 @@ int darkOrLightCount(const QImage &image, const QRect &area, const QColor &plain
     return count;
 }
 
+// Counts the paints of a widget that cover at least half of it.
+class LargePaints : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QRect r = static_cast<QPaintEvent *>(event)->region().boundingRect();
+            const QSize size = static_cast<QWidget *>(watched)->size();
+            if (qint64(r.width()) * r.height() * 2 >= qint64(size.width()) * size.height())
+                ++count;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestCaptureFrame : public QObject
@@ -348,6 +367,25 @@ private slots:
         openByHotkey();
         QCOMPARE(next->frameMode(), int(CaptureFrame::WaitSelection));
         QCOMPARE(next->selection(), QRect(100, 100, 300, 200));
+    }
+
+    // Each opening paints the screen once: the repaints that showing the overlay and its
+    // controls asks for later are covered by the first whole paint.
+    void openingPaintsTheScreenOnce()
+    {
+        xdotool(at({600, 500}));
+        for (int i = 0; i < 8; ++i) {
+            QPointer<CaptureFrame> f = frame();
+            LargePaints paints;
+            f->installEventFilter(&paints);
+            openByHotkey();
+            QTRY_VERIFY(paints.count >= 1);
+            QTest::qWait(200);
+            QCOMPARE(paints.count, 1);
+            QVERIFY(near(screenImage().pixel(100, 700), dimmed(base, 100)));
+            pressEscape();
+            waitGone(f);
+        }
     }
 
     // "Capture video" opens it in video mode: a chosen region waits for the recording,
