@@ -87,6 +87,9 @@ Run recordOurs(const QString &file, const QRect &area, int seconds)
 }
 
 // The x264 settings the recorder's encoder gives on top of the reference's preset and tune.
+// Packets each input of the like-for-like reference may run ahead of its encoder.
+constexpr int sameInputQueue = 64;
+
 QStringList ourEncoderSettings()
 {
     return {"-profile:v",   "main", "-refs",         "3",  "-bf",         "3",
@@ -96,9 +99,9 @@ QStringList ourEncoderSettings()
 }
 
 Run recordReference(const QString &file, const QRect &area, int seconds, const QString &monitor,
-                    const QStringList &extra = {})
+                    const QStringList &extra = {}, int inputQueue = 0)
 {
-    return {file, runReference(file, area, fps, monitor, seconds, extra).cpu};
+    return {file, runReference(file, area, fps, monitor, seconds, extra, inputQueue).cpu};
 }
 
 // Frames of the recording, and those that differ from the one before (mean luma change
@@ -186,10 +189,12 @@ int main(int argc, char **argv)
             << (reference.cpu > 0 ? ours.cpu / reference.cpu : 0) << "\n";
         out << "  ours " << frameCounts(ours.file) << "; reference " << frameCounts(reference.file)
             << "\n";
-        // The same again with ffmpeg given our encoder's settings: what is left is the
-        // grab and the pipeline around the encoder.
+        // The same again with ffmpeg given our encoder's settings, and a queue behind its
+        // grab as ours has (with ffmpeg's default the grab waits while the encoder is
+        // behind, and it encodes fewer of the screen's changes): what is left is the grab
+        // and the pipeline around the encoder.
         const Run same = recordReference(dir.filePath("busy-same.mp4"), full, busySeconds,
-                                         sink.monitor(), ourEncoderSettings());
+                                         sink.monitor(), ourEncoderSettings(), sameInputQueue);
         out << "  reference with our encoder settings " << same.cpu << " s, ratio "
             << (same.cpu > 0 ? ours.cpu / same.cpu : 0) << " (" << frameCounts(same.file) << ")\n";
         out.flush();

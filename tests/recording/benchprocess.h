@@ -38,6 +38,16 @@ public:
     {
         m_process.start(QCoreApplication::applicationFilePath(), {"--fixture", kind, sink});
         m_process.waitForStarted();
+        // The fixture and the X server that shows it go first (where allowed), so a recorder
+        // that loads every core does not get fewer screen changes to encode than another.
+        setpriority(PRIO_PROCESS, id_t(m_process.processId()), -10);
+        QFile lock(QStringLiteral("/tmp/.X%1-lock")
+                       .arg(qEnvironmentVariable("DISPLAY").section(':', 1).section('.', 0, 0)));
+        if (lock.open(QIODevice::ReadOnly)) {
+            const int server = lock.readAll().trimmed().toInt();
+            if (server > 0)
+                setpriority(PRIO_PROCESS, id_t(server), -10);
+        }
         QTest::qWait(1500);
     }
     ~FixtureProcess()
@@ -59,36 +69,29 @@ inline qint64 processRssBytes(qint64 pid)
     return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
-// ffmpeg's own screen and sound recording of the area of this X display.
+// ffmpeg's own screen and sound recording of the area of this X display. `inputQueue`
+// above 0 lets each input run that many packets ahead of the encoder (ffmpeg's default of
+// 8 stalls the screen grab while the encoder is behind, so fewer screen changes are seen).
 inline QStringList referenceArguments(const QRect &area, int fps, const QString &monitor,
-                                      int seconds)
+                                      int seconds, int inputQueue = 0)
 {
     const QString display = qEnvironmentVariable("DISPLAY");
-    return {"-v",
-            "error",
-            "-y",
-            "-f",
-            "x11grab",
-            "-framerate",
-            QString::number(fps),
-            "-video_size",
-            QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
-            "-i",
-            QStringLiteral("%1+%2,%3").arg(display).arg(area.x()).arg(area.y()),
-            "-f",
-            "pulse",
-            "-i",
-            monitor,
-            "-c:v",
-            "libx264",
-            "-preset",
-            "superfast",
-            "-tune",
-            "zerolatency",
-            "-pix_fmt",
-            "yuv420p",
-            "-t",
-            QString::number(seconds)};
+    QStringList queue;
+    if (inputQueue > 0)
+        queue << QStringLiteral("-thread_queue_size") << QString::number(inputQueue);
+    return QStringList{"-v", "error", "-y"} + queue +
+           QStringList{
+               "-f",          "x11grab",
+               "-framerate",  QString::number(fps),
+               "-video_size", QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
+               "-i",          QStringLiteral("%1+%2,%3").arg(display).arg(area.x()).arg(area.y())} +
+           queue + QStringList{"-f",       "pulse",
+                               "-i",       monitor,
+                               "-c:v",     "libx264",
+                               "-preset",  "superfast",
+                               "-tune",    "zerolatency",
+                               "-pix_fmt", "yuv420p",
+                               "-t",       QString::number(seconds)};
 }
 
 struct ReferenceRun
@@ -100,11 +103,13 @@ struct ReferenceRun
 // Runs the reference command (and extra options before the output file) to its end,
 // sampling its CPU time and resident memory every 200 ms.
 inline ReferenceRun runReference(const QString &file, const QRect &area, int fps,
-                                 const QString &monitor, int seconds, const QStringList &extra = {})
+                                 const QString &monitor, int seconds, const QStringList &extra = {},
+                                 int inputQueue = 0)
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 referenceArguments(area, fps, monitor, seconds) + extra + QStringList{file});
+                 referenceArguments(area, fps, monitor, seconds, inputQueue) + extra +
+                     QStringList{file});
     ffmpeg.waitForStarted();
     ReferenceRun result;
     while (!ffmpeg.waitForFinished(200)) {
