@@ -42,8 +42,11 @@ void CaptureFrame::paintEvent(QPaintEvent *event)
         // the X server to take this one first.
         m_firstPaintPending = false;
         QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
-        for (QWidget *child : findChildren<QWidget *>())
-            QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
+        for (QWidget *child : findChildren<QWidget *>()) {
+            // Menus and other windows of their own paint apart.
+            if (child->window() == this)
+                QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
+        }
     }
     if (!isInstantRecordMode() || m_frameMode == Recording)
         emit framePainted(m_selection);
