@@ -90,8 +90,6 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
-    // First: after the other tests the form's fields no longer take the focus here.
-    void ownerAddsTagFromTheSubject();
     void formSitsInTheFirstRow();
     void ownerCreatesTicketAndTheListOpensItById();
     void priorityWeightAndTagChoice_data();
@@ -106,6 +104,7 @@ private slots:
     void projectChangeEmptiesTheFormAndLogoFollows();
     void unknownProjectShowsNoLogo();
     void bugToggleFlipsTheMark();
+    void ownerAddsTagFromTheSubject();
 
 private:
     MainFormUi *ui() const { return m_form->ui; }
@@ -612,7 +611,12 @@ void TicketCreatorPageTest::ownerAddsTagFromTheSubject()
     QVERIFY(!creator()->addTagButton()->isVisible());
     // The main window reloads the tags; the manage-tags glyph opens their page.
     QCOMPARE(reload.count(), 1);
+    // Back into the subject field from the text, as a user would.
+    input()->setFocus();
+    QTRY_VERIFY(input()->hasFocus());
+    QTRY_VERIFY(creator()->manageTagsButton()->text().isEmpty());
     subject()->setFocus();
+    QTRY_VERIFY(subject()->hasFocus());
     QTRY_COMPARE(creator()->manageTagsButton()->text(), QString(QChar(0xE828)));
     QTest::mouseClick(creator()->manageTagsButton(), Qt::LeftButton);
     QCOMPARE(manage.count(), 1);
