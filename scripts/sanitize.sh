@@ -28,7 +28,8 @@ export TAVO_JOBS="${TAVO_JOBS:-4}"
 
 TAVO_SETUP_TESTS=1 "$root/scripts/setup.sh"
 if [ ! -f "$build/build.ninja" ]; then
-  # Small debug information (line tables) keeps the tree small enough for a shared disk.
+  # Small debug information (line tables) keeps the tree small enough for a shared disk;
+  # the test programs keep none (-DTAVO_TEST_DEBUG_INFO=ON for file and line in their reports).
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
