@@ -86,10 +86,10 @@ Run recordOurs(const QString &file, const QRect &area, int seconds)
     return {file, ownCpuSeconds() - before};
 }
 
-// The x264 settings the recorder's encoder gives on top of the reference's preset and tune.
 // Packets each input of the like-for-like reference may run ahead of its encoder.
 constexpr int sameInputQueue = 64;
 
+// The x264 settings the recorder's encoder gives on top of the reference's preset and tune.
 QStringList ourEncoderSettings()
 {
     return {"-profile:v",   "main", "-refs",         "3",  "-bf",         "3",
