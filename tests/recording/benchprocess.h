@@ -38,16 +38,6 @@ public:
     {
         m_process.start(QCoreApplication::applicationFilePath(), {"--fixture", kind, sink});
         m_process.waitForStarted();
-        // The fixture and the X server that shows it go first (where allowed), so a recorder
-        // that loads every core does not get fewer screen changes to encode than another.
-        setpriority(PRIO_PROCESS, id_t(m_process.processId()), -10);
-        QFile lock(QStringLiteral("/tmp/.X%1-lock")
-                       .arg(qEnvironmentVariable("DISPLAY").section(':', 1).section('.', 0, 0)));
-        if (lock.open(QIODevice::ReadOnly)) {
-            const int server = lock.readAll().trimmed().toInt();
-            if (server > 0)
-                setpriority(PRIO_PROCESS, id_t(server), -10);
-        }
         QTest::qWait(1500);
     }
     ~FixtureProcess()
