@@ -22,6 +22,11 @@ function(tavo_area area)
   target_link_libraries(tavo_${area}_objects PUBLIC ${ARG_LIBS})
   set_target_properties(tavo_${area}_objects PROPERTIES
     UNITY_BUILD ${TAVO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${TAVO_UNITY_BATCH_SIZE})
+  # A batch parses its headers once: loading the shared precompiled header costs it more
+  # than it saves (measured on a batch of twelve sources).
+  if(TAVO_UNITY_BUILD)
+    set_target_properties(tavo_${area}_objects PROPERTIES TAVO_NO_PCH ON)
+  endif()
   add_library(tavo_${area} INTERFACE)
   target_link_libraries(tavo_${area} INTERFACE tavo_client)
   set_property(GLOBAL APPEND PROPERTY TAVO_AREAS tavo_${area}_objects)
