@@ -96,10 +96,12 @@ void moveAside(const QString &path, const char *why)
 }
 } // namespace
 
+// Never destroyed: the orderly end calls shutdownInstance(). After exit() its thread
+// and Qt's own static objects are not to be relied on.
 CacheStorage *CacheStorage::instance()
 {
-    static CacheStorage storage;
-    return &storage;
+    static CacheStorage *const storage = new CacheStorage();
+    return storage;
 }
 
 void CacheStorage::shutdownInstance()
