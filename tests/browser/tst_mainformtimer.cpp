@@ -546,6 +546,8 @@ void MainFormTest::trackedTitleStaysWhenItsTicketLeavesTheList()
     QTRY_VERIFY(Globals::instance()->ticketById(13));
     QVERIFY(!Globals::instance()->ticketById(ticketId));
     tick(2);
+    // The project's entry changes (a socket's project event): the bar is told the task again.
+    emit Globals::instance()->projects()->entityUpdated(0);
     QCOMPARE(bar.taskText(), QString("7. Twelve"));
     QVERIFY(bar.startStopButton()->isEnabled());
     QCOMPARE(m_form->currentTaskBar()->currentTask()->ticketId(), ticketId);

@@ -13,6 +13,7 @@
 #include "taskbar/currenttaskbar.h"
 #include "taskbar/minimalbarwindow.h"
 #include "tracking/trackingclock.h"
+#include "widgets/clickablelabel.h"
 
 #include "appinitjson.h"
 #include "mainformtestsupport.h"
