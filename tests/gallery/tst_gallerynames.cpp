@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QtTest>
 
 #include <fcntl.h>
