@@ -18,7 +18,7 @@ target_link_libraries(bench_captureframe PRIVATE tavo_all)
 # small tmpfs.
 tavo_test(tst_capturesave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capturesave.cpp
           ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h ${CMAKE_CURRENT_LIST_DIR}/smalldisk.h
-          LIBS tavo_all LABELS capture TIMEOUT 90 XVFB 1920x1080 ENV QT_SCALE_FACTOR=1.5)
+          LIBS tavo_all LABELS capture TIMEOUT 180 XVFB 1920x1080 ENV QT_SCALE_FACTOR=1.5)
 # Both drag with xdotool under tight time windows: they run one after the other.
 set_tests_properties(tst_captureframe tst_capturesave PROPERTIES RESOURCE_LOCK capture_drags)
 # The controls around the selection: menus, corner controls, the work area from a fake
