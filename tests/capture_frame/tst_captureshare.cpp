@@ -335,13 +335,16 @@ private slots:
     // is no share: it shows nothing.
     void failedPrivateUploadShowsNothing()
     {
-        QVERIFY(m_service.script("POST", "/draw-screens/create", Reply::withJson(500, {})));
+        QVERIFY(m_service.script(
+            "POST", "/draw-screens/create",
+            Reply::withJson(
+                417, QJsonObject{{"first_errors", QJsonObject{{"img", "The file is too big."}}}})));
         cache()->push(picture(Qt::red), QRect(0, 0, 80, 60));
         editArea(QRect(300, 200, 200, 150));
         QTRY_COMPARE(requestsFor("POST", "/draw-screens/create"), 1);
         QTest::qWait(scaledMs(300));
         QVERIFY(!frame()->hintLabel()->isVisible() ||
-                !frame()->hintLabel()->text().startsWith("Sharing failed"));
+                !frame()->hintLabel()->text().contains("too big"));
     }
 
     // Opening the overlay pushes no settings; a tool colour the user changes is pushed
