@@ -71,6 +71,7 @@ NativeScreenRecorder::NativeScreenRecorder(QObject *parent) : QObject(parent)
     m_encoderThread->start();
     connect(m_encoder, &ScreenshotEncoder::recordingInterrupted, this,
             &NativeScreenRecorder::recordingInterrupted);
+    connect(m_encoder, &ScreenshotEncoder::failed, this, &NativeScreenRecorder::recordingFailed);
     connect(m_encoder, &ScreenshotEncoder::finished, this,
             &NativeScreenRecorder::recordingFinished);
     connect(m_encoder, &ScreenshotEncoder::restart, this, &NativeScreenRecorder::bufferRestart);

@@ -82,6 +82,9 @@ signals:
     void recordingStarted();
     void recordingInterrupted();
     void inputEOF();
+    // Right before recordingFinished: the file could not be completed (reason: the
+    // system's text); it is unfinished and unplayable.
+    void recordingFailed(const QString &reason);
     void recordingFinished();
     void newCapturedImage(const NativeScreenRecorder::FrameData &frameData);
     void aboutToStartCapture();

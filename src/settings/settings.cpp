@@ -501,9 +501,13 @@ void Settings::setShowTimeTrackingElements(bool on)
     pushIfSyncing();
 }
 
+// A value that does not change is not pushed: every new capture overlay sets its tools
+// from these values, and the drawer and its signal both set a changed one.
 #define TAVO_PUSHING_SETTER(Name, member, Type)                                                    \
     void Settings::set##Name(Type value)                                                           \
     {                                                                                              \
+        if (member == value)                                                                       \
+            return;                                                                                \
         member = value;                                                                            \
         pushIfSyncing();                                                                           \
     }
