@@ -2,16 +2,12 @@
 #include "programhome.h"
 #include "standinservice.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
