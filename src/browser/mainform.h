@@ -164,6 +164,7 @@ private:
     friend class TagHeaderTest;
     friend class ManageCategoriesPageTest;
     friend class TicketCreatorPageTest;
+    friend class TicketChangeRepliesTest;
 
     // ---- Shell (mainform.cpp) ----
     void setUpLeftPane();
