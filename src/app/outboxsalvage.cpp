@@ -3,6 +3,7 @@
 #include "tracking/actionqueuestorage.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -38,7 +39,48 @@ bool walk(QSqlQuery &query, const QString &sql, QList<OutboxSalvage::Row> *rows)
 }
 } // namespace
 
+// A file cut short reads as malformed from its first page on. A private copy grown
+// back to the size its header gives (the lost pages as zeros) reads up to the cut.
+static QString grownCopy(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray header = file.read(100);
+    if (header.size() < 100)
+        return QString();
+    auto word = [&](int at, int bytes) {
+        quint32 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | quint8(header.at(at + i));
+        return v;
+    };
+    qint64 pageSize = word(16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const qint64 size = pageSize * word(28, 4);
+    if (size <= file.size() || size > (qint64(1) << 32))
+        return QString();
+    const QString copy = path + QStringLiteral(".salvage");
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy) || !QFile::resize(copy, size)) {
+        QFile::remove(copy);
+        return QString();
+    }
+    return copy;
+}
+
 void OutboxSalvage::read(const QString &path)
+{
+    const QString copy = grownCopy(path);
+    readFile(copy.isEmpty() ? path : copy);
+    if (!copy.isEmpty()) {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(copy + QLatin1String(suffix));
+    }
+}
+
+void OutboxSalvage::readFile(const QString &path)
 {
     m_rows.clear();
     m_unreadable = 0;

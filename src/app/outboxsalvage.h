@@ -35,6 +35,7 @@ public:
     bool writeTo(QSqlDatabase db) const;
 
 private:
+    void readFile(const QString &path);
     void readFrom(QSqlDatabase db);
 
     QList<Row> m_rows;

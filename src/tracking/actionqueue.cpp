@@ -99,6 +99,8 @@ bool ActionQueue::store(int type, const QVariant &value)
 {
     if (m_idStartAction == -1)
         return false;
+    // A held start stored now gives the run its row id first.
+    storeHeld();
     enqueue(m_idTimer, m_idStartAction, type, value);
     emit dataToSend();
     return true;

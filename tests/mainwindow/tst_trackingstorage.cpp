@@ -193,7 +193,7 @@ void TestTrackingStorage::damagedDatabaseKeepsTheWaitingStop()
         } else {
             QVERIFY(f.seek(noiseAt));
             QByteArray noise(4096, 0);
-            QRandomGenerator random(quint32(noiseAt));
+            QRandomGenerator random{quint32(noiseAt)};
             for (char &c : noise)
                 c = char(random.bounded(256));
             QCOMPARE(f.write(noise), qint64(4096));

@@ -664,6 +664,9 @@ private slots:
             QCOMPARE(q.value(1).toInt(), 321);
         }
         rig.sender->hold = false;
+        // The retry may already be out, read from the disk this time.
+        if (rig.sender->holding())
+            rig.sender->answerHeld(accepted());
         QVERIFY(rig.waitEmpty());
         QCOMPARE(rig.types(), (QList<int>{1, 4, 4, 2}));
         for (int i = 1; i < rig.sent.size(); ++i)

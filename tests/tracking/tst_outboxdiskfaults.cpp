@@ -223,7 +223,7 @@ void TestOutboxDiskFaults::fullDiskSendsEachActionOnce()
     QCOMPARE(keysOf(entries), (QStringList{"start", "a1", "a2", "a3", "stop"}));
     const int created = entries.at(0).toObject().value("created").toInt();
     QVERIFY(created > 0);
-    QCOMPARE(timersOf(entries), QList<int>(5, created));
+    QCOMPARE(timersOf(entries), (QList<int>{created, created, created, created, created}));
     closeUserDatabase();
 }
 

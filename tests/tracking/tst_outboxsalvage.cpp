@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
@@ -56,7 +57,7 @@ bool noise(const QString &file, qint64 offset)
     if (!f.open(QIODevice::ReadWrite) || !f.seek(offset))
         return false;
     QByteArray bytes(pageSize, 0);
-    QRandomGenerator random(quint32(offset));
+    QRandomGenerator random{quint32(offset)};
     for (char &c : bytes)
         c = char(random.bounded(256));
     return f.write(bytes) == pageSize;
@@ -154,9 +155,10 @@ void TestOutboxSalvage::carriedOver()
     QVERIFY(cache->isOpen());
     QVERIFY(!cache->isInMemory());
     QCOMPARE(notOnDisk.count(), 0);
-    const QStringList kept =
-        QDir(home.appDataDir())
-            .entryList({QFileInfo(file).fileName() + QStringLiteral(".damaged-*")});
+    QStringList kept = QDir(home.appDataDir())
+                           .entryList({QFileInfo(file).fileName() + QStringLiteral(".damaged-*")});
+    // Its journal files keep the same name with their own suffix.
+    kept = kept.filter(QRegularExpression(QStringLiteral("-\\d+$")));
     QCOMPARE(kept.size(), 1);
     const QString keptPath = home.appDataDir() + QLatin1Char('/') + kept.first();
     QVERIFY2(log.count(keptPath) >= 2, qPrintable(log.text())); // moved, and carried from
@@ -168,7 +170,7 @@ void TestOutboxSalvage::carriedOver()
         QVERIFY(i == 0 || carried.at(i) > carried.at(i - 1));
     }
     if (unreadable == 0) {
-        QCOMPARE(carried, written);
+        QVERIFY2(carried == written, qPrintable(log.text()));
         QCOMPARE(told.count(), 0);
     } else {
         QCOMPARE(told.count(), 1);
