@@ -73,7 +73,14 @@ static QString grownCopy(const QString &path)
 void OutboxSalvage::read(const QString &path)
 {
     const QString copy = grownCopy(path);
+    // Reading may make journal files beside the file; those that were not there go again.
+    const bool hadWal = QFile::exists(path + QStringLiteral("-wal"));
+    const bool hadIndex = QFile::exists(path + QStringLiteral("-shm"));
     readFile(copy.isEmpty() ? path : copy);
+    if (!hadIndex)
+        QFile::remove(path + QStringLiteral("-shm"));
+    if (!hadWal)
+        QFile::remove(path + QStringLiteral("-wal"));
     if (!copy.isEmpty()) {
         for (const char *suffix : {"", "-wal", "-shm"})
             QFile::remove(copy + QLatin1String(suffix));
