@@ -133,6 +133,8 @@ public slots:
     void showOverworkDialog();
     void showTimeIsIncorrectDialog();
     void showNotSavedToDiskDialog();
+    void showActionsNotStoredDialog();
+    void showOutboxRowsUnreadableDialog(int count, const QString &movedAside);
     void onSuspendDetected(QDateTime suspendTime);
     void selectTicketByCurrentTask();
     void onFiltersChanged();
