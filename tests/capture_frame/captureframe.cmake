@@ -12,7 +12,7 @@ tavo_test(tst_captureframehidpi SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capturefra
           LIBS tavo_all LABELS capture TIMEOUT 60 XVFB 1920x1080 ENV QT_SCALE_FACTOR=1.5)
 # The overlay's opening time against a minimal full-screen window (run by hand, see the file).
 add_executable(bench_captureframe ${CMAKE_CURRENT_LIST_DIR}/bench_captureframe.cpp)
-target_link_libraries(bench_captureframe PRIVATE tavo_all)
+target_link_libraries(bench_captureframe PRIVATE tavo_all X11::xcb)
 # Save and copy of a capture at a device pixel ratio of 1.5: the file's and the
 # clipboard's pixels, the names and the error message; as root also a full disk on a
 # small tmpfs.
