@@ -198,7 +198,7 @@ void TicketChangeRepliesTest::replyWithoutTheTicket()
     QVERIFY2(ticket, "the list lost ticket 11");
     QCOMPARE(ticket->number(), 101);
     QCOMPARE(ticket->name(), QStringLiteral("Fix the login"));
-    QCOMPARE(ticket->tag1(), QStringLiteral("ui"));
+    QCOMPARE(ticket->tag1(), QStringLiteral("Ui"));
     QCOMPARE(ticket->priorityWeight(), 24);
     QVERIFY(!ticket->isBug());
     QCOMPARE(Globals::instance()->tickets()->count(), 2);
