@@ -41,11 +41,16 @@ awk -v cr="$c_real" -v cu="$c_user" -v cs="$c_sys" -v br="$b_real" -v bu="$b_use
   printf "  total      wall %7.1f s   cpu %7.1f s\n", cr + br, cu + cs + bu + bs
 }'
 
-# Step durations from ninja's log (wall time of each step while it ran).
-awk -F'\t' 'NR > 1 {
+# Step durations from ninja's log (wall time of each step while it ran). A step with
+# several outputs is listed once per output: count it once.
+awk -F'\t' 'NR > 1 && !seen[$1 FS $2 FS $5]++ {
   d = ($2 - $1) / 1000.0
-  kind = ($4 ~ /\.o$/) ? "compile" : ($4 ~ /\.gch$/ ? "pch" : "other")
-  if ($4 ~ /\.(a|so)$/ || $4 !~ /\./) kind = "link"
+  n_ = split($4, parts, "/"); last = parts[n_]
+  if ($4 ~ /\.o$/) kind = "compile"
+  else if ($4 ~ /_autogen\//) kind = "moc"
+  else if ($4 ~ /\.gch$/) kind = "pch"
+  else if ($4 ~ /\.(a|so)(\.[0-9.]+)?$/ || last !~ /\./) kind = "link"
+  else kind = "other"
   sum[kind] += d; n[kind]++
   print d "\t" $4 > "/dev/stderr"
 } END {
