@@ -6,8 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -15,6 +21,7 @@ namespace {
 const QString startPath = "/timers";
 const QString stopPath = "/timers/change-dta-end";
 const QString user = "user1@example.test";
+const QString databaseName = user + ".db";
 
 // The tracking requests the service received, in order: "start" and "stop".
 QStringList startsAndStops(StandInService &service)
@@ -29,20 +36,109 @@ QStringList startsAndStops(StandInService &service)
     return kinds;
 }
 
-// The program's message boxes on screen.
+// The program's message boxes on screen (InfoDialog, titled like the program; the
+// main window's title names the user, the tray icon and the mini bar are "Tavo").
 int messageBoxes(QProcess *p)
 {
-    return ProgramDriver::xdotool({"search", "--onlyvisible", "--pid",
+    return ProgramDriver::xdotool({"search", "--all", "--onlyvisible", "--pid",
                                    QString::number(p->processId()), "--name",
                                    "^Tavo Time Tracker$"})
         .split('\n', Qt::SkipEmptyParts)
         .size();
 }
 
+// Tickets with long, unlike names, so the cached list spreads the user database over
+// more pages than the offsets the damage rows write to.
+QJsonArray manyTickets()
+{
+    QRandomGenerator random(7);
+    QJsonArray tickets;
+    for (int id = 1; id <= 60; ++id) {
+        QString name = QStringLiteral("Ticket %1 ").arg(id);
+        while (name.size() < 300)
+            name += QString::number(random.generate(), 36) + QLatin1Char(' ');
+        tickets.append(QJsonObject{{"id", id},
+                                   {"id_project", 1},
+                                   {"number", id},
+                                   {"name", name},
+                                   {"status", "open"},
+                                   {"is_open", true},
+                                   {"priority_weight", 24},
+                                   {"is_bug", false},
+                                   {"is_starred", false},
+                                   {"unread_events", 0},
+                                   {"watchersExclude", QJsonArray()}});
+    }
+    return tickets;
+}
+
+// What a database file holds, read from a private copy of it (reading may add journal
+// files beside the file read).
+struct FileLayout
+{
+    bool readable = false;
+    int pageSize = 0;
+    int pages = 0;
+    int outboxRoot = 0; // the first page of the outbox table
+    int outboxRows = 0;
+    QString check; // "ok", or what quick_check or the reading found wrong
+};
+
+FileLayout layoutOf(const QString &file)
+{
+    FileLayout layout;
+    QTemporaryDir dir;
+    const QString copy = dir.path() + "/copy.db";
+    if (!QFile::copy(file, copy))
+        return layout;
+    const QString name = "layoutOf";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(copy);
+        if (db.open()) {
+            QSqlQuery q(db);
+            auto value = [&q](const QString &sql) {
+                return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+            };
+            layout.pageSize = value("PRAGMA page_size").toInt();
+            layout.pages = value("PRAGMA page_count").toInt();
+            layout.outboxRoot =
+                value("SELECT rootpage FROM sqlite_master WHERE name = 'actions'").toInt();
+            layout.outboxRows = value("SELECT count(*) FROM actions").toInt();
+            const QVariant check = value("PRAGMA quick_check");
+            layout.check = check.isValid() ? check.toString() : q.lastError().text();
+            layout.readable = layout.pageSize > 0;
+            q.finish();
+            db.close();
+        } else {
+            layout.check = db.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return layout;
+}
+
+// Polls the log until `text` shows after the last line holding `after`.
+bool waitForLogAfter(const ProgramHome &home, const QString &after, const QString &text)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        const QString log = home.log();
+        const int from = log.lastIndexOf(after);
+        if (from >= 0 && log.indexOf(text, from) > from)
+            return true;
+        QTest::qWait(50);
+    } while (t.elapsed() < scaledMs(15000));
+    qWarning().noquote() << "no" << text << "after" << after << "in the log:\n" << home.log();
+    return false;
+}
+
 } // namespace
 
 // The real program when the disk under its data folder fails it: a disk that fills
-// while it tracks, and a database damaged while a stop waits in it.
+// while it tracks or is full when it starts, and a database damaged while a stop waits
+// in it.
 class TestTrackingStorage : public QObject
 {
     Q_OBJECT
@@ -51,16 +147,23 @@ private slots:
     void init();
     void cleanup();
     void diskFillsWhileTracking();
+    void diskFullAtStartUp();
     void damagedDatabaseKeepsTheWaitingStop_data();
     void damagedDatabaseKeepsTheWaitingStop();
 
 private:
-    // Signs in through the form and starts the timer with the hotkey.
-    void signInAndTrack(ProgramHome &home, QProcess *p);
+    // Signs in through the form and starts the timer with the hotkey; on a full disk the
+    // log cannot tell when the start's row is done with.
+    void signInAndTrack(ProgramHome &home, QProcess *p, bool logWritable = true);
     void toggleTimer(int starts, int stops);
+    // Once per run of the test: a data folder whose database holds a stop queued while
+    // the service was down, and the settings that go with it.
+    void prepareQueuedStop();
 
     StandInService m_service;
     ProgramDriver m_driver;
+    QTemporaryDir m_queuedStop;
+    bool m_queuedStopReady = false;
 };
 
 void TestTrackingStorage::initTestCase()
@@ -83,7 +186,7 @@ void TestTrackingStorage::cleanup()
     m_driver.killAll();
 }
 
-void TestTrackingStorage::signInAndTrack(ProgramHome &home, QProcess *p)
+void TestTrackingStorage::signInAndTrack(ProgramHome &home, QProcess *p, bool logWritable)
 {
     {
         QSettings s(home.home().settingsFile(), QSettings::IniFormat);
@@ -107,7 +210,8 @@ void TestTrackingStorage::signInAndTrack(ProgramHome &home, QProcess *p)
                               scaledMs(5000));
     QTest::qWait(300);
     toggleTimer(1, 0);
-    QVERIFY(home.waitForLog("actions queue finished"));
+    if (logWritable)
+        QVERIFY(home.waitForLog("actions queue finished"));
 }
 
 // The start/stop hotkey, then the service has seen `starts` starts and `stops` stops.
@@ -142,54 +246,125 @@ void TestTrackingStorage::diskFillsWhileTracking()
     QCOMPARE(startsAndStops(m_service), (QStringList{"start", "stop", "start", "stop"}));
     QTRY_COMPARE_WITH_TIMEOUT(messageBoxes(p), 1, scaledMs(5000));
 
+    // Room again, and at once the end: what was held goes to the disk or is gone with
+    // the run, and neither sends anything again.
     disk.unfill();
-    QTest::qWait(2000);
     QVERIFY(ProgramDriver::quit(home, p));
     QCOMPARE(startsAndStops(m_service), (QStringList{"start", "stop", "start", "stop"}));
-    // The next start finds nothing waiting.
     const int finished = home.log().count("actions queue finished");
     p = m_driver.start(home, m_service);
     QTRY_VERIFY_WITH_TIMEOUT(home.log().count("actions queue finished") > finished,
                              scaledMs(15000));
-    QTest::qWait(500);
     QCOMPARE(startsAndStops(m_service), (QStringList{"start", "stop", "start", "stop"}));
+    QCOMPARE(messageBoxes(p), 0);
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
-void TestTrackingStorage::damagedDatabaseKeepsTheWaitingStop_data()
+// No room for a database at all: the session keeps its data in memory and says so
+// once; a run tracked then reaches the service, and the next start, with room again,
+// sends nothing of it again.
+void TestTrackingStorage::diskFullAtStartUp()
 {
-    QTest::addColumn<qint64>("noiseAt"); // -1: the file is cut instead
-    QTest::newRow("noise at 20480") << qint64(20480);
-    QTest::newRow("noise at 8192") << qint64(8192);
-    QTest::newRow("noise at 32768") << qint64(32768);
-    QTest::newRow("cut") << qint64(-1);
+    ProgramHome home;
+    SmallDisk disk(home.home().appDataDir(), 3 * 1024);
+    if (!disk.isMounted())
+        QSKIP("a tmpfs cannot be mounted here");
+    QProcess *p = m_driver.start(home, m_service);
+    // The sizes the driver reads from the log come first; the database is made at the
+    // sign-in, long after them.
+    QVERIFY(home.waitForLog("Font size:"));
+    QVERIFY(disk.fill());
+    signInAndTrack(home, p, false);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(messageBoxes(p), 1, scaledMs(5000));
+    QTest::qWait(1200);
+    toggleTimer(1, 1);
+    QCOMPARE(startsAndStops(m_service), (QStringList{"start", "stop"}));
+    QCOMPARE(messageBoxes(p), 1);
+
+    disk.unfill();
+    QVERIFY(ProgramDriver::quit(home, p));
+    const int finished = home.log().count("actions queue finished");
+    p = m_driver.start(home, m_service);
+    QTRY_VERIFY_WITH_TIMEOUT(home.log().count("actions queue finished") > finished,
+                             scaledMs(15000));
+    QCOMPARE(startsAndStops(m_service), (QStringList{"start", "stop"}));
+    QCOMPARE(messageBoxes(p), 0);
+    QVERIFY(ProgramDriver::quit(home, p));
 }
 
-// A stop waits in the database, which is then damaged: at the next start the file is
-// moved aside, the stop is carried into the new one and reaches the service once.
-void TestTrackingStorage::damagedDatabaseKeepsTheWaitingStop()
+void TestTrackingStorage::prepareQueuedStop()
 {
-    QFETCH(qint64, noiseAt);
+    if (m_queuedStopReady)
+        return;
+    QVERIFY(m_queuedStop.isValid());
     ProgramHome home;
+    QVERIFY(m_service.script(
+        "GET", "/issues",
+        StandInService::Reply::withJson(200, QJsonObject{{"issues", manyTickets()}})));
     QProcess *p = m_driver.start(home, m_service);
     signInAndTrack(home, p);
     if (QTest::currentTestFailed())
         return;
     m_service.stop();
-    QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
-    QVERIFY(p->waitForFinished(scaledMs(10000)));
-    QCOMPARE(p->exitCode(), 0);
+    QVERIFY(ProgramDriver::quit(home, p));
     QVERIFY(home.log().contains("the outbox keeps the rest"));
+    QVERIFY(m_service.start());
+    QVERIFY(m_service.reset());
 
+    // The whole database is in its file: no journal waits beside it.
     const QString dir = home.home().appDataDir();
-    const QString file = dir + "/" + user + ".db";
-    const qint64 size = QFileInfo(file).size();
-    QVERIFY2(size > 40960, qPrintable(QString::number(size)));
+    QVERIFY2(!QFile::exists(dir + "/" + databaseName + "-wal"),
+             qPrintable(QDir(dir).entryList().join(' ')));
+    QVERIFY(QFile::copy(dir + "/" + databaseName, m_queuedStop.filePath(databaseName)));
+    QVERIFY(QFile::copy(home.home().settingsFile(), m_queuedStop.filePath("settings.conf")));
+    m_queuedStopReady = true;
+}
+
+void TestTrackingStorage::damagedDatabaseKeepsTheWaitingStop_data()
+{
+    QTest::addColumn<qint64>("noiseAt");  // -1: the file loses its last page instead
+    QTest::addColumn<bool>("outboxLost"); // the damage falls on the outbox's own page
+    QTest::newRow("noise at 20480") << qint64(20480) << false;
+    QTest::newRow("noise at 32768") << qint64(32768) << false;
+    QTest::newRow("cut") << qint64(-1) << false;
+    // The outbox table is made right after the cache table, on the third page.
+    QTest::newRow("noise at 8192, the outbox page") << qint64(8192) << true;
+}
+
+// A stop waits in the database, which is then damaged: at the next start the file is
+// moved aside, the stop is carried into the new one and reaches the service once. When
+// the outbox's own page is lost, the user is told once instead.
+void TestTrackingStorage::damagedDatabaseKeepsTheWaitingStop()
+{
+    QFETCH(qint64, noiseAt);
+    QFETCH(bool, outboxLost);
+    prepareQueuedStop();
+    if (QTest::currentTestFailed())
+        return;
+
+    ProgramHome home;
+    const QString dir = home.home().appDataDir();
+    const QString file = dir + "/" + databaseName;
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(QFile::copy(m_queuedStop.filePath(databaseName), file));
+    QFile::remove(home.home().settingsFile());
+    QVERIFY(QFile::copy(m_queuedStop.filePath("settings.conf"), home.home().settingsFile()));
+
+    const FileLayout before = layoutOf(file);
+    QCOMPARE(before.check, QString("ok"));
+    QCOMPARE(before.pageSize, 4096);
+    QCOMPARE(before.outboxRows, 1);
+    QVERIFY2(before.pages * 4096 >= 32768 + 4096, qPrintable(QString::number(before.pages)));
+    // Which page the damage falls on, 1 being the first.
+    const int page = noiseAt < 0 ? before.pages : int(noiseAt / 4096) + 1;
+    QCOMPARE(page == before.outboxRoot, outboxLost);
     {
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite));
         if (noiseAt < 0) {
-            QVERIFY(f.resize(size - 4096));
+            QVERIFY(f.resize(f.size() - 4096));
         } else {
             QVERIFY(f.seek(noiseAt));
             QByteArray noise(4096, 0);
@@ -199,19 +374,35 @@ void TestTrackingStorage::damagedDatabaseKeepsTheWaitingStop()
             QCOMPARE(f.write(noise), qint64(4096));
         }
     }
+    // The damage shows to SQLite's own check, as it must to the program.
+    const FileLayout after = layoutOf(file);
+    QVERIFY2(after.check != "ok", qPrintable(after.check));
 
-    QVERIFY(m_service.start());
-    p = m_driver.start(home, m_service);
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", stopPath).size(), 1, scaledMs(15000));
-    QCOMPARE(m_service.received("PUT", stopPath).first().query.queryItemValue("id"),
-             QString("300"));
-    const QStringList kept = QDir(dir).entryList({user + ".db.damaged-*"}, QDir::Files);
-    QVERIFY2(!kept.isEmpty(), qPrintable(QDir(dir).entryList().join(' ')));
-    QVERIFY(home.log().contains(kept.first()));
-    QTest::qWait(500);
-    QCOMPARE(m_service.received("PUT", stopPath).size(), 1);
-    QCOMPARE(messageBoxes(p), 0);
+    QProcess *p = m_driver.start(home, m_service);
+    if (!outboxLost)
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", stopPath).size(), 1, scaledMs(15000));
+    QVERIFY(waitForLogAfter(home, outboxLost ? "CacheStorage: carried" : "sendToApi ACTION_STOP",
+                            "actions queue finished"));
+    const QStringList kept = QDir(dir).entryList({databaseName + ".damaged-*"}, QDir::Files);
+    QVERIFY2(kept.size() == 1, qPrintable(QDir(dir).entryList().join(' ')));
+    QVERIFY(home.log().contains("the database is damaged; moved " + file + " aside to " + dir +
+                                "/" + kept.first()));
+    if (outboxLost) {
+        QCOMPARE(startsAndStops(m_service), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(messageBoxes(p), 1, scaledMs(5000));
+        QCOMPARE(home.log().count("MainForm: telling the user that some tracked-time actions of " +
+                                  dir + "/" + kept.first() + " could not be read"),
+                 1);
+    } else {
+        QCOMPARE(startsAndStops(m_service), QStringList{"stop"});
+        QCOMPARE(m_service.received("PUT", stopPath).first().query.queryItemValue("id"),
+                 QString("300"));
+        QVERIFY(home.log().contains("carried 1 outbox rows of " + dir + "/" + kept.first() +
+                                    " into the new database; 0 could not be read"));
+        QCOMPARE(messageBoxes(p), 0);
+    }
     QVERIFY(ProgramDriver::quit(home, p));
+    QCOMPARE(layoutOf(file).outboxRows, 0);
 }
 
 QTEST_GUILESS_MAIN(TestTrackingStorage)

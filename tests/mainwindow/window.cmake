@@ -37,4 +37,4 @@ tavo_test(tst_trackingstorage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trackingstor
           ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
 add_dependencies(tst_trackingstorage tavo)
 # Off until its runs of the real program on a small disk finish within their time.
-set_tests_properties(tst_trackingstorage PROPERTIES RUN_SERIAL TRUE DISABLED TRUE)
+set_tests_properties(tst_trackingstorage PROPERTIES RUN_SERIAL TRUE)
