@@ -150,6 +150,7 @@ private slots:
     void diskFullAtStartUp();
     void damagedDatabaseKeepsTheWaitingStop_data();
     void damagedDatabaseKeepsTheWaitingStop();
+    void unreadableOutboxRowsAreToldOnce();
 
 private:
     // Signs in through the form and starts the timer with the hotkey; on a full disk the
@@ -159,6 +160,8 @@ private:
     // Once per run of the test: a data folder whose database holds a stop queued while
     // the service was down, and the settings that go with it.
     void prepareQueuedStop();
+    // Puts the prepared database and settings into the home.
+    void placeQueuedStop(ProgramHome &home);
 
     StandInService m_service;
     ProgramDriver m_driver;
@@ -240,9 +243,11 @@ void TestTrackingStorage::diskFillsWhileTracking()
     QVERIFY(disk.fill());
     toggleTimer(1, 1);
     QTest::qWait(1200); // a stop and a start within a second are one click too many
-    toggleTimer(2, 1);
+    if (!QTest::currentTestFailed())
+        toggleTimer(2, 1);
     QTest::qWait(1200);
-    toggleTimer(2, 2);
+    if (!QTest::currentTestFailed())
+        toggleTimer(2, 2);
     QCOMPARE(startsAndStops(m_service), (QStringList{"start", "stop", "start", "stop"}));
     QTRY_COMPARE_WITH_TIMEOUT(messageBoxes(p), 1, scaledMs(5000));
 
@@ -322,6 +327,15 @@ void TestTrackingStorage::prepareQueuedStop()
     m_queuedStopReady = true;
 }
 
+void TestTrackingStorage::placeQueuedStop(ProgramHome &home)
+{
+    QVERIFY(QDir().mkpath(home.home().appDataDir()));
+    QVERIFY(QFile::copy(m_queuedStop.filePath(databaseName),
+                        home.home().appDataDir() + "/" + databaseName));
+    QFile::remove(home.home().settingsFile());
+    QVERIFY(QFile::copy(m_queuedStop.filePath("settings.conf"), home.home().settingsFile()));
+}
+
 void TestTrackingStorage::damagedDatabaseKeepsTheWaitingStop_data()
 {
     QTest::addColumn<qint64>("noiseAt");  // -1: the file loses its last page instead
@@ -347,10 +361,9 @@ void TestTrackingStorage::damagedDatabaseKeepsTheWaitingStop()
     ProgramHome home;
     const QString dir = home.home().appDataDir();
     const QString file = dir + "/" + databaseName;
-    QVERIFY(QDir().mkpath(dir));
-    QVERIFY(QFile::copy(m_queuedStop.filePath(databaseName), file));
-    QFile::remove(home.home().settingsFile());
-    QVERIFY(QFile::copy(m_queuedStop.filePath("settings.conf"), home.home().settingsFile()));
+    placeQueuedStop(home);
+    if (QTest::currentTestFailed())
+        return;
 
     const FileLayout before = layoutOf(file);
     QCOMPARE(before.check, QString("ok"));
@@ -403,6 +416,79 @@ void TestTrackingStorage::damagedDatabaseKeepsTheWaitingStop()
     }
     QVERIFY(ProgramDriver::quit(home, p));
     QCOMPARE(layoutOf(file).outboxRows, 0);
+}
+
+// Many stops wait, over several pages of the outbox, and one page in the middle is
+// lost: the rows on either side of it reach the service, and the user is told once how
+// many could not be read.
+void TestTrackingStorage::unreadableOutboxRowsAreToldOnce()
+{
+    prepareQueuedStop();
+    if (QTest::currentTestFailed())
+        return;
+    ProgramHome home;
+    const QString dir = home.home().appDataDir();
+    const QString file = dir + "/" + databaseName;
+    placeQueuedStop(home);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Copies of the program's own stop row wait behind it.
+    const int rows = 40;
+    int lostPage = 0, lostRows = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "outboxRows");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (int i = 1; i < rows; ++i)
+            QVERIFY2(q.exec("INSERT INTO actions (id_start_action, id_timer, type, data) SELECT "
+                            "id_start_action, id_timer, type, data FROM actions WHERE id = 1"),
+                     qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec("SELECT pageno, ncell FROM dbstat WHERE name = 'actions' AND pagetype "
+                        "= 'leaf' ORDER BY path"),
+                 qPrintable(q.lastError().text()));
+        QList<QPair<int, int>> leaves;
+        while (q.next())
+            leaves.append({q.value(0).toInt(), q.value(1).toInt()});
+        q.finish();
+        db.close();
+        QVERIFY2(leaves.size() >= 3, qPrintable(QString::number(leaves.size())));
+        lostPage = leaves.at(leaves.size() / 2).first;
+        lostRows = leaves.at(leaves.size() / 2).second;
+        qInfo("%d outbox rows on %d pages; page %d with %d rows is lost", rows, int(leaves.size()),
+              lostPage, lostRows);
+    }
+    QSqlDatabase::removeDatabase("outboxRows");
+    QVERIFY(!QFile::exists(file + "-wal"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(qint64(lostPage - 1) * 4096));
+        QCOMPARE(f.write(QByteArray(4096, char(0x5a))), qint64(4096));
+    }
+
+    QProcess *p = m_driver.start(home, m_service);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", stopPath).size(), rows - lostRows,
+                              scaledMs(15000));
+    QVERIFY(waitForLogAfter(home, "sendToApi ACTION_STOP", "actions queue finished"));
+    const QStringList kept = QDir(dir).entryList({databaseName + ".damaged-*"}, QDir::Files);
+    QVERIFY2(kept.size() == 1, qPrintable(QDir(dir).entryList().join(' ')));
+    const QString keptFile = dir + "/" + kept.first();
+    QVERIFY(home.log().contains(QString("carried %1 outbox rows of %2 into the new database; %3 "
+                                        "could not be read")
+                                    .arg(rows - lostRows)
+                                    .arg(keptFile)
+                                    .arg(lostRows)));
+    QTRY_COMPARE_WITH_TIMEOUT(messageBoxes(p), 1, scaledMs(5000));
+    QCOMPARE(home.log().count(QString("MainForm: telling the user that %1 tracked-time actions of "
+                                      "%2 could not be read")
+                                  .arg(lostRows)
+                                  .arg(keptFile)),
+             1);
+    QCOMPARE(home.log().count("MainForm: telling the user that"), 1);
+    QCOMPARE(m_service.received("PUT", stopPath).size(), rows - lostRows);
+    QVERIFY(ProgramDriver::quit(home, p));
 }
 
 QTEST_GUILESS_MAIN(TestTrackingStorage)
