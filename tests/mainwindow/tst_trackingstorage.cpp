@@ -226,8 +226,9 @@ void TestTrackingStorage::toggleTimer(int starts, int stops)
 }
 
 // Started and sent, then the disk fills: the stop, and a whole second run, reach the
-// service once each and in order; the user is told once; once there is room again
-// nothing is sent twice, neither by this run of the program nor by the next.
+// service once each and in order; the user is told once. A third run, made while the
+// service is away as well, is kept until there is room and sent by the next start;
+// nothing is sent twice.
 void TestTrackingStorage::diskFillsWhileTracking()
 {
     ProgramHome home;
@@ -251,16 +252,21 @@ void TestTrackingStorage::diskFillsWhileTracking()
     QCOMPARE(startsAndStops(m_service), (QStringList{"start", "stop", "start", "stop"}));
     QTRY_COMPARE_WITH_TIMEOUT(messageBoxes(p), 1, scaledMs(5000));
 
-    // Room again, and at once the end: what was held goes to the disk or is gone with
-    // the run, and neither sends anything again.
+    // A run while the service is away too: held in memory, not sent. There is room again
+    // before the end, which stores it, and the next start sends it once; nothing sent
+    // before goes again.
+    m_service.stop();
+    ProgramDriver::key("ctrl+alt+w");
+    QTest::qWait(1200);
+    ProgramDriver::key("ctrl+alt+w");
+    QTest::qWait(500);
     disk.unfill();
     QVERIFY(ProgramDriver::quit(home, p));
-    QCOMPARE(startsAndStops(m_service), (QStringList{"start", "stop", "start", "stop"}));
-    const int finished = home.log().count("actions queue finished");
+    QVERIFY(m_service.start());
     p = m_driver.start(home, m_service);
-    QTRY_VERIFY_WITH_TIMEOUT(home.log().count("actions queue finished") > finished,
-                             scaledMs(15000));
-    QCOMPARE(startsAndStops(m_service), (QStringList{"start", "stop", "start", "stop"}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", stopPath).size(), 1, scaledMs(15000));
+    QVERIFY(waitForLogAfter(home, "sendToApi ACTION_STOP", "actions queue finished"));
+    QCOMPARE(startsAndStops(m_service), (QStringList{"start", "stop"}));
     QCOMPARE(messageBoxes(p), 0);
     QVERIFY(ProgramDriver::quit(home, p));
 }
