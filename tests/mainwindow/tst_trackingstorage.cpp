@@ -76,7 +76,6 @@ QJsonArray manyTickets()
 // files beside the file read).
 struct FileLayout
 {
-    bool readable = false;
     int pageSize = 0;
     int pages = 0;
     int outboxRoot = 0; // the first page of the outbox table
@@ -107,7 +106,6 @@ FileLayout layoutOf(const QString &file)
             layout.outboxRows = value("SELECT count(*) FROM actions").toInt();
             const QVariant check = value("PRAGMA quick_check");
             layout.check = check.isValid() ? check.toString() : q.lastError().text();
-            layout.readable = layout.pageSize > 0;
             q.finish();
             db.close();
         } else {
@@ -421,7 +419,10 @@ void TestTrackingStorage::damagedDatabaseKeepsTheWaitingStop()
         QCOMPARE(messageBoxes(p), 0);
     }
     QVERIFY(ProgramDriver::quit(home, p));
-    QCOMPARE(layoutOf(file).outboxRows, 0);
+    // The new database is sound and holds nothing more to send.
+    const FileLayout end = layoutOf(file);
+    QCOMPARE(end.check, QString("ok"));
+    QCOMPARE(end.outboxRows, 0);
 }
 
 // Many stops wait, over several pages of the outbox, and one page in the middle is
