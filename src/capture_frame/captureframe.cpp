@@ -235,6 +235,15 @@ void CaptureFrame::prepareSurface()
         painter.fillRect(QRect(QPoint(), g.size()), Qt::black);
     }
     store->endPaint();
+    // The X server maps a new shared surface page by page the first time it reads it, which
+    // on a busy machine held the first picture back by a tenth of a second. An in-place
+    // scroll makes it read the whole surface now. The empty scroll before it readies the
+    // drawing context the scroll's upload uses. The next paint covers what was scrolled,
+    // so nothing shown changes.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        store->scroll(QRegion(), 0, 0);
+        store->scroll(all, 0, 0);
+    }
     // The desktop's picture goes into memory touched now; the grab's segment is made ready.
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!grabSource() && !Globals::instance()->isWayland() && screen &&
