@@ -1,4 +1,4 @@
-# moc without include paths for every target with AUTOMOC (see moc-without-includes.sh.in).
+# moc without include paths for the test targets with AUTOMOC (see moc-without-includes.sh.in).
 # -DTAVO_MOC_INCLUDES=ON gives moc the include paths again.
 option(TAVO_MOC_INCLUDES "Let moc read the headers a file includes" OFF)
 
@@ -7,6 +7,11 @@ function(_tavo_moc_directory dir wrapper)
   foreach(_t ${_targets})
     get_target_property(_type ${_t} TYPE)
     if(_type STREQUAL "INTERFACE_LIBRARY" OR _type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(_dir ${_t} SOURCE_DIR)
+    string(FIND "${_dir}/" "${CMAKE_SOURCE_DIR}/tests/" _in_tests)
+    if(NOT _in_tests EQUAL 0)
       continue()
     endif()
     get_target_property(_automoc ${_t} AUTOMOC)
