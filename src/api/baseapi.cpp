@@ -189,10 +189,19 @@ void BaseAPI::resetError()
     m_errorCode = 0;
 }
 
+bool BaseAPI::isBusyForCurrentCompany() const
+{
+    return m_busy && m_reply && m_sentCompanyUid == sessionOptions()->companyUid();
+}
+
 void BaseAPI::enqueue()
 {
     // Without parameters a call repeats the last queued one: that one answers both.
     if (!m_queue.isEmpty())
+        return;
+    // Nor does it change the parameters: the reply in flight answers it too, unless
+    // it was asked of another company.
+    if (isBusyForCurrentCompany())
         return;
     enqueueApiRequest(this);
 }
@@ -214,6 +223,7 @@ void BaseAPI::sendRequest()
     m_busy = true;
     m_timeoutTimer.start(m_timeoutMs, Qt::PreciseTimer, this);
     resetError();
+    m_sentCompanyUid = sessionOptions()->companyUid();
     QNetworkReply *reply = sendNetworkRequest();
     m_reply = reply;
     if (reply)

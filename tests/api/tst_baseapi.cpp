@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -537,18 +538,26 @@ void TestBaseApi::queueMovesOnAfterFailureAndTimeout()
     QCOMPARE(m_service.received().size(), 3);
 }
 
-// An ask without parameters repeats the last queued call: while one waits, it adds none.
+// An ask without parameters repeats the last queued call: while one waits, it adds none;
+// the call in flight answers it too, unless that call was sent for another company.
 void TestBaseApi::repeatedAskJoinsTheQueuedCall()
 {
     Reply slow = Reply::withJson(200, QJsonObject());
     slow.delayMs = 200;
     QVERIFY(m_service.script("GET", "/first", slow));
     QVERIFY(m_service.script("GET", "/second", slow));
+    Options *options = Globals::instance()->options();
+    const QString uid = options->companyUid();
+    const auto restore = qScopeGuard([options, uid] { options->setCompanyUid(uid); });
+    options->setCompanyUid("company-a");
     ProbeGet api;
     api.path = "/first";
     QSignalSpy finished(&api, &BaseAPI::finished);
     api.enqueue(); // idle: at once
-    api.enqueue(); // in flight: queued
+    api.enqueue(); // in flight for this company: that call answers it
+    QCOMPARE(api.queuedCalls(), 0);
+    options->setCompanyUid("company-b");
+    api.enqueue(); // in flight for another company: queued
     QCOMPARE(api.queuedCalls(), 1);
     api.enqueue();
     api.enqueue();
@@ -559,7 +568,10 @@ void TestBaseApi::repeatedAskJoinsTheQueuedCall()
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 5000);
     QTest::qWait(300);
     QCOMPARE(finished.count(), 3);
-    QCOMPARE(m_service.received("GET", "/first").size(), 2);
+    const auto first = m_service.received("GET", "/first");
+    QCOMPARE(first.size(), 2);
+    QCOMPARE(first.at(0).header("client-company"), QByteArray("company-a"));
+    QCOMPARE(first.at(1).header("client-company"), QByteArray("company-b"));
     QCOMPARE(m_service.received("GET", "/second").size(), 1);
 }
 
