@@ -60,6 +60,23 @@ QStringList repeatedQueries(const QList<StandInService::Received> &requests)
     return out;
 }
 
+// The ids the page made current, in order, from the program's log lines.
+QStringList loggedIds(const QString &log, const QString &line)
+{
+    QStringList ids;
+    for (const QString &l : log.split('\n')) {
+        const int at = l.indexOf(line);
+        if (at >= 0)
+            ids << l.mid(at + line.size()).trimmed();
+    }
+    return ids;
+}
+
+QStringList projectsMadeCurrent(const QString &log)
+{
+    return loggedIds(log, "MainForm::setCurrentProjectInGui, setting current project id = ");
+}
+
 int differingPixels(const QImage &a, const QImage &b)
 {
     if (a.size() != b.size())
@@ -101,6 +118,10 @@ private:
     // Chooses entry `wanted` of the company menu, where entry `marked` is the company shown.
     bool pickCompany(QProcess *p, const QString &main, int marked, int wanted);
     static QString requestSummary(const QList<StandInService::Received> &requests);
+    // The company id of a uid, from the page's log of its switches.
+    static QString companyIdOf(ProgramHome &home, const QString &uid);
+    // The projects made current since the page last moved to company `id`.
+    static QStringList currentProjectsSinceBackOn(ProgramHome &home, const QString &id);
     // The API requests received from index `from` on.
     QList<StandInService::Received> apiRequestsFrom(int from);
 
@@ -407,6 +428,30 @@ void TestMainPageCompany::equalQueriesInFlightAreAskedOnce()
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
+QString TestMainPageCompany::companyIdOf(ProgramHome &home, const QString &uid)
+{
+    // The uid line comes right before the id line of the same switch.
+    const QStringList lines = home.log().split('\n');
+    const QString uidLine = "MainForm::setCurrentCompanyInGui, companyUid =  \"" + uid + '"';
+    const QString idLine = "MainForm::setCurrentCompanyInGui, id = ";
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const int at = lines.at(i + 1).indexOf(idLine);
+        if (lines.at(i).contains(uidLine) && at >= 0)
+            return lines.at(i + 1).mid(at + idLine.size()).trimmed();
+    }
+    return QString();
+}
+
+QStringList TestMainPageCompany::currentProjectsSinceBackOn(ProgramHome &home, const QString &id)
+{
+    const QString log = home.log();
+    const QString idLine = "MainForm::setCurrentCompanyInGui, id =  " + id + '\n';
+    const int back = log.lastIndexOf(idLine);
+    if (back < 0 || id.isEmpty())
+        return {};
+    return projectsMadeCurrent(log.mid(back));
+}
+
 void TestMainPageCompany::fastSwitchBackEndsOnTheFirstCompany()
 {
     const int lateMs = 3000;
@@ -423,6 +468,9 @@ void TestMainPageCompany::fastSwitchBackEndsOnTheFirstCompany()
     const int first = connections().size() - 1;
     const QImage before = m_driver.grab(main);
     const int switchFrom = m_service.received().size();
+    const QStringList shownBefore = projectsMadeCurrent(home.log());
+    QVERIFY(!shownBefore.isEmpty());
+    const QString projectBefore = shownBefore.last();
 
     QVERIFY2(pickCompany(p, main, 0, 1), qPrintable(home.log()));
     QVERIFY2(pickCompany(p, main, 1, 0), qPrintable(home.log()));
@@ -436,6 +484,10 @@ void TestMainPageCompany::fastSwitchBackEndsOnTheFirstCompany()
             lastLate = std::max(lastLate, r.at + lateMs);
     QVERIFY2(lastLate > back, qPrintable(requestSummary(apiRequestsFrom(switchFrom))));
     QTRY_COMPARE_WITH_TIMEOUT(connections().mid(first).last(), kStudio, 10000);
+    // Once back on A, only A's project is ever made current: B's late list never is.
+    const QStringList made = currentProjectsSinceBackOn(home, companyIdOf(home, kStudio));
+    QVERIFY2(!made.isEmpty() && made.first() == projectBefore, qPrintable(made.join(", ")));
+    QVERIFY2(made.count(projectBefore) == made.size(), qPrintable(made.join(", ")));
     // The page shows A's projects and tickets as before the switches.
     const QImage after = m_driver.grab(main);
     const int differing = differingPixels(before, after);
