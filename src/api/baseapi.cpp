@@ -199,9 +199,10 @@ void BaseAPI::enqueue()
     // Without parameters a call repeats the last queued one: that one answers both.
     if (!m_queue.isEmpty())
         return;
-    // Nor does it change the parameters: the reply in flight answers it too, unless
-    // it was asked of another company.
-    if (isBusyForCurrentCompany())
+    // A read of the same address for the same company is answered by the reply in
+    // flight. Parameters set since (another address, a body) make it a call of its own.
+    if (isBusyForCurrentCompany() && m_reply->operation() == QNetworkAccessManager::GetOperation &&
+        m_reply->request().url() == createRequest().url())
         return;
     enqueueApiRequest(this);
 }

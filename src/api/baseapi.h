@@ -87,7 +87,8 @@ public:
 
 public slots:
     // enqueueApiRequest on this object, without parameters; nothing when a call already
-    // waits in the queue, or when the call in flight asks the same of the same company.
+    // waits in the queue, or when the call in flight reads the same address for the same
+    // company.
     void enqueue();
 
 signals:

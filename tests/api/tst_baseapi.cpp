@@ -46,6 +46,7 @@ private slots:
     void queueSendsInOrderWithCopiedArguments();
     void queueMovesOnAfterFailureAndTimeout();
     void repeatedAskJoinsTheQueuedCall();
+    void changedAskIsNotJoined();
     void destroyedObjectDropsQueue();
     void abortWithoutReplyChangesNothing();
     void serverClockAndCompanyStamp();
@@ -573,6 +574,36 @@ void TestBaseApi::repeatedAskJoinsTheQueuedCall()
     QCOMPARE(first.at(0).header("client-company"), QByteArray("company-a"));
     QCOMPARE(first.at(1).header("client-company"), QByteArray("company-b"));
     QCOMPARE(m_service.received("GET", "/second").size(), 1);
+}
+
+// Parameters set on the object since the call in flight make the next ask a call of its
+// own: a read of another address, and any write.
+void TestBaseApi::changedAskIsNotJoined()
+{
+    Reply slow = Reply::withJson(200, QJsonObject());
+    slow.delayMs = 200;
+    for (const char *path : {"/first", "/other"})
+        QVERIFY(m_service.script("GET", path, slow));
+    QVERIFY(m_service.script("PUT", "/probe", slow));
+    ProbeGet get;
+    get.path = "/first";
+    get.enqueue();
+    get.path = "/other";
+    get.enqueue();
+    QCOMPARE(get.queuedCalls(), 1);
+    ProbePut put;
+    put.data = R"({"note": "a"})";
+    put.enqueue();
+    put.data = R"({"note": "b"})";
+    put.enqueue();
+    QCOMPARE(put.queuedCalls(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/other").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/probe").size(), 2, 5000);
+    QCOMPARE(m_service.received("GET", "/first").size(), 1);
+    const auto puts = m_service.received("PUT", "/probe");
+    QCOMPARE(puts.at(0).body, QByteArray(R"({"note": "a"})"));
+    QCOMPARE(puts.at(1).body, QByteArray(R"({"note": "b"})"));
+    QTRY_VERIFY_WITH_TIMEOUT(!get.isBusy() && !put.isBusy(), 5000);
 }
 
 void TestBaseApi::destroyedObjectDropsQueue()

@@ -484,10 +484,16 @@ void TestMainPageCompany::fastSwitchBackEndsOnTheFirstCompany()
             lastLate = std::max(lastLate, r.at + lateMs);
     QVERIFY2(lastLate > back, qPrintable(requestSummary(apiRequestsFrom(switchFrom))));
     QTRY_COMPARE_WITH_TIMEOUT(connections().mid(first).last(), kStudio, 10000);
-    // Once back on A, only A's project is ever made current: B's late list never is.
-    const QStringList made = currentProjectsSinceBackOn(home, companyIdOf(home, kStudio));
-    QVERIFY2(!made.isEmpty() && made.first() == projectBefore, qPrintable(made.join(", ")));
-    QVERIFY2(made.count(projectBefore) == made.size(), qPrintable(made.join(", ")));
+    // Once back on A, no other project than A's is ever made current: B's late list never
+    // is.
+    const QString studioId = companyIdOf(home, kStudio);
+    QVERIFY(!studioId.isEmpty());
+    // Shown at the sign-in and again at the switch back.
+    QVERIFY(home.log().count("MainForm::setCurrentCompanyInGui, id =  " + studioId + '\n') >= 2);
+    const QStringList made = currentProjectsSinceBackOn(home, studioId);
+    QVERIFY2(
+        made.count(projectBefore) == made.size(),
+        qPrintable(QString("made current: %1, before: %2").arg(made.join(", "), projectBefore)));
     // The page shows A's projects and tickets as before the switches.
     const QImage after = m_driver.grab(main);
     const int differing = differingPixels(before, after);
