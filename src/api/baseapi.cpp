@@ -189,10 +189,20 @@ void BaseAPI::resetError()
     m_errorCode = 0;
 }
 
+bool BaseAPI::isBusyForCurrentCompany() const
+{
+    return m_busy && m_reply && m_sentCompanyUid == sessionOptions()->companyUid();
+}
+
 void BaseAPI::enqueue()
 {
     // Without parameters a call repeats the last queued one: that one answers both.
     if (!m_queue.isEmpty())
+        return;
+    // A read of the same address for the same company is answered by the reply in
+    // flight. Parameters set since (another address, a body) make it a call of its own.
+    if (isBusyForCurrentCompany() && m_reply->operation() == QNetworkAccessManager::GetOperation &&
+        m_reply->request().url() == createRequest().url())
         return;
     enqueueApiRequest(this);
 }
@@ -214,6 +224,7 @@ void BaseAPI::sendRequest()
     m_busy = true;
     m_timeoutTimer.start(m_timeoutMs, Qt::PreciseTimer, this);
     resetError();
+    m_sentCompanyUid = sessionOptions()->companyUid();
     QNetworkReply *reply = sendNetworkRequest();
     m_reply = reply;
     if (reply)

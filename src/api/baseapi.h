@@ -40,6 +40,11 @@ public:
     void abort();
 
     bool isBusy() const { return m_busy; }
+    // The company (its uid, the "Client-Company" header) the call in flight, or the
+    // last one, was sent for.
+    QString sentCompanyUid() const { return m_sentCompanyUid; }
+    // A call is in flight for the company now chosen.
+    bool isBusyForCurrentCompany() const;
     int statusCode() const { return m_statusCode; }
     int networkError() const { return m_networkError; }
     int errorCode() const { return m_errorCode; }
@@ -82,7 +87,8 @@ public:
 
 public slots:
     // enqueueApiRequest on this object, without parameters; nothing when a call already
-    // waits in the queue.
+    // waits in the queue, or when the call in flight reads the same address for the same
+    // company.
     void enqueue();
 
 signals:
@@ -131,4 +137,5 @@ private:
     QMetaObject::Connection m_signOutConnection;
     QNetworkReply *m_failedReply = nullptr; // the reply whose failure has been reported
     quint64 m_sends = 0;
+    QString m_sentCompanyUid;
 };

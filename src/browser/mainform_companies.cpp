@@ -233,7 +233,8 @@ void MainForm::setCurrentCompanyInGui(int id)
             m_projects->entityById(m_projects->currentId()) ? m_projects->currentId() : -1;
         loadCachedTickets(project);
         setCurrentProjectInGui(m_projects->currentId());
-        if (m_appInitApi && !m_appInitApi->isBusy())
+        // A reply in flight for the company left does not stand for this one's.
+        if (m_appInitApi)
             m_appInitApi->enqueue();
     }
     emit currentCompanyChanged(id);
@@ -244,8 +245,9 @@ void MainForm::updateProjects()
     SocketIO *socket = Globals::instance()->socket();
     if (!socket || !socket->isConnected())
         return;
-    // A queued call asks the same and leaves after this ask: its reply serves it.
-    if (m_projectsApi->queuedCalls() > 0)
+    // A queued call asks the same and leaves after this ask: its reply serves it; so
+    // does the reply in flight for this company.
+    if (m_projectsApi->queuedCalls() > 0 || m_projectsApi->isBusyForCurrentCompany())
         return;
     enqueueApiRequest(m_projectsApi,
                       QMap<QString, QString>{{QStringLiteral("is_active"), QStringLiteral("1")}});

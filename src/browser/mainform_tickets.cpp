@@ -113,11 +113,14 @@ void MainForm::filterModeFilters(Filters &filters) const
 }
 
 // Only the newest query waits; the key travels with the call so that its reply is
-// stored under the selection that asked for it.
+// stored under the selection that asked for it. The query in flight answers an equal one.
 void MainForm::sendTicketsQuery(const Filters &filters, const Sortings &sortings,
                                 const QString &cacheKey)
 {
     m_ticketsApi->clearQueue();
+    if (m_ticketsApi->isBusyForCurrentCompany() && m_ticketsApi->filters() == filters &&
+        m_ticketsApi->sort() == sortings && m_ticketsQueryKey == cacheKey)
+        return;
     auto send = [this, filters, sortings, cacheKey] {
         m_ticketsQueryKey = cacheKey;
         m_ticketsApi->setParams(filters, sortings);

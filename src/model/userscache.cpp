@@ -55,7 +55,6 @@ void UsersCache::addUser(int id)
 
 void UsersCache::reloadUsers(int companyId)
 {
-    ++m_reloadsRunning;
     resetForeignUsers(companyId);
     if (!m_companyUsersRequest) {
         m_companyUsersRequest = new UsersByProjectAPI(this);
@@ -65,6 +64,12 @@ void UsersCache::reloadUsers(int companyId)
         connect(m_companyUsersRequest, &BaseAPI::authenticationError, this,
                 &UsersCache::onUsersFailed);
     }
+    // The list is on its way for this company already (in flight, or waiting to be
+    // sent for the company then chosen): that reply serves this reload too.
+    if (m_companyUsersRequest->queuedCalls() > 0 ||
+        m_companyUsersRequest->isBusyForCurrentCompany())
+        return;
+    ++m_reloadsRunning;
     enqueueApiRequest(m_companyUsersRequest, -1);
 }
 

@@ -300,6 +300,14 @@ void TimeSpent::cleanupLocalTimer()
 
 void TimeSpent::onActionsDelivered()
 {
+    // The outbox also reports itself empty when it had nothing to send: only a delivery
+    // that can take a local interval to the service makes a reply in flight too old.
+    const bool awaited =
+        std::any_of(m_intervals.cbegin(), m_intervals.cend(), [](const LocalInterval &interval) {
+            return interval.delivery == 0 && !interval.ofRun;
+        });
+    if (!awaited)
+        return;
     ++m_deliveries;
     // A question that joined the reply in flight was asked before this delivery: the
     // reply may not cover it, so it is asked again after that reply.

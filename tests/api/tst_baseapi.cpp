@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -45,6 +46,7 @@ private slots:
     void queueSendsInOrderWithCopiedArguments();
     void queueMovesOnAfterFailureAndTimeout();
     void repeatedAskJoinsTheQueuedCall();
+    void changedAskIsNotJoined();
     void destroyedObjectDropsQueue();
     void abortWithoutReplyChangesNothing();
     void serverClockAndCompanyStamp();
@@ -537,18 +539,26 @@ void TestBaseApi::queueMovesOnAfterFailureAndTimeout()
     QCOMPARE(m_service.received().size(), 3);
 }
 
-// An ask without parameters repeats the last queued call: while one waits, it adds none.
+// An ask without parameters repeats the last queued call: while one waits, it adds none;
+// the call in flight answers it too, unless that call was sent for another company.
 void TestBaseApi::repeatedAskJoinsTheQueuedCall()
 {
     Reply slow = Reply::withJson(200, QJsonObject());
     slow.delayMs = 200;
     QVERIFY(m_service.script("GET", "/first", slow));
     QVERIFY(m_service.script("GET", "/second", slow));
+    Options *options = Globals::instance()->options();
+    const QString uid = options->companyUid();
+    const auto restore = qScopeGuard([options, uid] { options->setCompanyUid(uid); });
+    options->setCompanyUid("company-a");
     ProbeGet api;
     api.path = "/first";
     QSignalSpy finished(&api, &BaseAPI::finished);
     api.enqueue(); // idle: at once
-    api.enqueue(); // in flight: queued
+    api.enqueue(); // in flight for this company: that call answers it
+    QCOMPARE(api.queuedCalls(), 0);
+    options->setCompanyUid("company-b");
+    api.enqueue(); // in flight for another company: queued
     QCOMPARE(api.queuedCalls(), 1);
     api.enqueue();
     api.enqueue();
@@ -559,8 +569,41 @@ void TestBaseApi::repeatedAskJoinsTheQueuedCall()
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 5000);
     QTest::qWait(300);
     QCOMPARE(finished.count(), 3);
-    QCOMPARE(m_service.received("GET", "/first").size(), 2);
+    const auto first = m_service.received("GET", "/first");
+    QCOMPARE(first.size(), 2);
+    QCOMPARE(first.at(0).header("client-company"), QByteArray("company-a"));
+    QCOMPARE(first.at(1).header("client-company"), QByteArray("company-b"));
     QCOMPARE(m_service.received("GET", "/second").size(), 1);
+}
+
+// Parameters set on the object since the call in flight make the next ask a call of its
+// own: a read of another address, and any write.
+void TestBaseApi::changedAskIsNotJoined()
+{
+    Reply slow = Reply::withJson(200, QJsonObject());
+    slow.delayMs = 200;
+    for (const char *path : {"/first", "/other"})
+        QVERIFY(m_service.script("GET", path, slow));
+    QVERIFY(m_service.script("PUT", "/probe", slow));
+    ProbeGet get;
+    get.path = "/first";
+    get.enqueue();
+    get.path = "/other";
+    get.enqueue();
+    QCOMPARE(get.queuedCalls(), 1);
+    ProbePut put;
+    put.data = R"({"note": "a"})";
+    put.enqueue();
+    put.data = R"({"note": "b"})";
+    put.enqueue();
+    QCOMPARE(put.queuedCalls(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/other").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/probe").size(), 2, 5000);
+    QCOMPARE(m_service.received("GET", "/first").size(), 1);
+    const auto puts = m_service.received("PUT", "/probe");
+    QCOMPARE(puts.at(0).body, QByteArray(R"({"note": "a"})"));
+    QCOMPARE(puts.at(1).body, QByteArray(R"({"note": "b"})"));
+    QTRY_VERIFY_WITH_TIMEOUT(!get.isBusy() && !put.isBusy(), 5000);
 }
 
 void TestBaseApi::destroyedObjectDropsQueue()

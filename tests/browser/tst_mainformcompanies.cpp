@@ -595,7 +595,8 @@ void MainFormTest::companySwitchMovesTheSocket()
     QVERIFY(settle());
 }
 
-// Asks for the project list while one is on its way: one more request answers them all.
+// Asks for the project list while the company's list is on its way: that one answers
+// them all.
 void MainFormTest::projectAsksJoinTheQueuedOne()
 {
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
@@ -607,10 +608,11 @@ void MainFormTest::projectAsksJoinTheQueuedOne()
     QSignalSpy loaded(m_form, &MainForm::projectLoaded);
     for (int i = 0; i < 4; ++i)
         m_form->updateProjects();
-    QCOMPARE(m_form->m_projectsApi->queuedCalls(), 1);
+    QVERIFY(m_form->m_projectsApi->isBusy());
+    QCOMPARE(m_form->m_projectsApi->queuedCalls(), 0);
     QVERIFY(settle());
-    QCOMPARE(requestsTo("/projects"), asked + 2);
-    QCOMPARE(loaded.count(), 2);
+    QCOMPARE(requestsTo("/projects"), asked + 1);
+    QCOMPARE(loaded.count(), 1);
     QCOMPARE(m_form->currentProjectId(), 11);
 }
 

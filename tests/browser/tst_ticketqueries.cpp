@@ -119,6 +119,8 @@ private slots:
     void taskBarLookUp_data();
     void taskBarLookUp();
     void lateReplyKeepsTheKeyOfItsQuery();
+    void equalQueryInFlightIsNotSentAgain_data();
+    void equalQueryInFlightIsNotSentAgain();
     void onlyAChangedEventCountRequeries();
     void togglingAndConnectionErrors();
     void listMessageFollowsTheList();
@@ -504,6 +506,51 @@ void MainFormTest::lateReplyKeepsTheKeyOfItsQuery()
              QString("1|4|1|0"));
     QCOMPARE(cachedIds("1|4|2|0"), QList<int>());
     QCOMPARE(cachedIds("1|4|0|0"), range(200, 3));
+}
+
+void MainFormTest::equalQueryInFlightIsNotSentAgain_data()
+{
+    QTest::addColumn<QList<int>>("choices"); // "ticketFilter" indexes chosen in turn
+    QTest::addColumn<QStringList>("sent");   // the "is_open" filter of each query sent
+    QTest::addColumn<QString>("key");        // the selection the list ends on
+    QTest::addColumn<QList<int>>("shown");   // and the tickets it shows
+
+    QTest::newRow("asked again") << QList<int>{1, 1, 1} << QStringList{"1"} << "1|4|1|0"
+                                 << range(100, 2);
+    QTest::newRow("another selection")
+        << QList<int>{1, 2} << QStringList{"1", "0"} << "1|4|2|0" << range(200, 3);
+    QTest::newRow("back to the one in flight")
+        << QList<int>{1, 2, 1} << QStringList{"1"} << "1|4|1|0" << range(100, 2);
+}
+
+// A query asked while an equal one is in flight is answered by that one; a query that
+// differs still goes, and an equal ask drops a different one still waiting.
+void MainFormTest::equalQueryInFlightIsNotSentAgain()
+{
+    QFETCH(QList<int>, choices);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, key);
+    QFETCH(QList<int>, shown);
+    Reply slow = issuesPage(range(100, 2), 1, 1, 20);
+    slow.delayMs = 800;
+    QVERIFY(m_service.script("GET", "/issues", slow));
+    QVERIFY(m_service.script("GET", "/issues", issuesPage(range(200, 3), 1, 1, 20, -1)));
+    QSignalSpy loaded(m_form, &MainForm::ticketsLoaded);
+    for (int index : choices)
+        choose(m_form->ui->ticketFilter, index);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), sent.size(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->m_ticketsApi->isBusy(), 10000);
+    QTest::qWait(300);
+    QStringList asked;
+    for (const Received &r : issues())
+        asked << filtersOf(r).value("filters[is_open]");
+    QCOMPARE(asked, sent);
+    const EntityCollection *tickets = Globals::instance()->tickets();
+    QCOMPARE(tickets->cacheKey(), key);
+    QList<int> ids;
+    for (int i = 0; i < tickets->count(); ++i)
+        ids << tickets->idAt(i);
+    QCOMPARE(ids, shown);
 }
 
 void MainFormTest::onlyAChangedEventCountRequeries()

@@ -5,11 +5,15 @@
 #include "programhome.h"
 #include "standinservice.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +25,57 @@ const QRgb kCompanyIconBlue = qRgb(0x38, 0x6a, 0xb3);
 // The service requests of one company switch, pictures aside: 19 here, up to 22 on two
 // busy cores (whether the new socket is up before the app-init reply varies).
 const int kMaxSwitchRequests = 24;
+
+// The main page's queries, answered late enough that every later ask of an equal query
+// during a sign-in or a company switch comes while the first one is in flight.
+const QList<QPair<QString, int>> kLatePaths{{"/projects", 1500},
+                                            {"/issues", 2000},
+                                            {"/timers/issues-stats", 2000},
+                                            {"/timers/aggregate", 2500},
+                                            {"/users/by-project", 2500},
+                                            {"/events/counts-by-project-unread", 2500}};
+
+// Requests that ask the same of the same company have the same key.
+QString queryKey(const StandInService::Received &r)
+{
+    QList<QPair<QString, QString>> items = r.queryItems;
+    std::sort(items.begin(), items.end());
+    QStringList parts;
+    for (const auto &item : items)
+        parts << item.first + '=' + item.second;
+    return QString::fromLatin1(r.method) + ' ' + r.apiPath + '?' + parts.join('&') + " @" +
+           QString::fromUtf8(r.header("client-company"));
+}
+
+// The queries sent more than once, with their count.
+QStringList repeatedQueries(const QList<StandInService::Received> &requests)
+{
+    QMap<QString, int> counts;
+    for (const auto &r : requests)
+        ++counts[queryKey(r)];
+    QStringList out;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > 1)
+            out << QString("%1 x%2").arg(it.key()).arg(it.value());
+    return out;
+}
+
+// The ids the page made current, in order, from the program's log lines.
+QStringList loggedIds(const QString &log, const QString &line)
+{
+    QStringList ids;
+    for (const QString &l : log.split('\n')) {
+        const int at = l.indexOf(line);
+        if (at >= 0)
+            ids << l.mid(at + line.size()).trimmed();
+    }
+    return ids;
+}
+
+QStringList projectsMadeCurrent(const QString &log)
+{
+    return loggedIds(log, "MainForm::setCurrentProjectInGui, setting current project id = ");
+}
 
 int differingPixels(const QImage &a, const QImage &b)
 {
@@ -47,6 +102,11 @@ private slots:
     // A→B→A through the company menu: the socket follows, the shown company's events
     // arrive, and a switch sends a bounded number of requests.
     void companySwitchMovesTheSocket();
+    // With the service slow to answer, a sign-in and a company switch ask each query
+    // once: an equal query in flight is not sent again.
+    void equalQueriesInFlightAreAskedOnce();
+    // A→B→A before B's answers arrive: the page ends on A, B's late answers change nothing.
+    void fastSwitchBackEndsOnTheFirstCompany();
 
 private:
     QString signIn(ProgramHome &home, QProcess *p);
@@ -58,6 +118,12 @@ private:
     // Chooses entry `wanted` of the company menu, where entry `marked` is the company shown.
     bool pickCompany(QProcess *p, const QString &main, int marked, int wanted);
     static QString requestSummary(const QList<StandInService::Received> &requests);
+    // The company id of a uid, from the page's log of its switches.
+    static QString companyIdOf(ProgramHome &home, const QString &uid);
+    // The projects made current since the page last moved to company `id`.
+    static QStringList currentProjectsSinceBackOn(ProgramHome &home, const QString &id);
+    // The API requests received from index `from` on.
+    QList<StandInService::Received> apiRequestsFrom(int from);
 
     StandInService m_service;
     ProgramDriver m_driver;
@@ -134,6 +200,7 @@ void TestMainPageCompany::signInRequestsAndSocket()
                              .arg(signInAll)
                              .arg(signInAggregates)
                              .arg(signInStats);
+    qInfo().noquote() << "sign-in requests:" << requestSummary(apiRequestsFrom(0));
     QVERIFY2(signInAggregates <= 2, qPrintable(QString::number(signInAggregates)));
     // Signed in: one connection, for the company shown.
     QTRY_COMPARE_WITH_TIMEOUT(connections().filter(" closed").size() + 1, connections().size(),
@@ -271,6 +338,7 @@ void TestMainPageCompany::companySwitchMovesTheSocket()
                                     .arg(sent.size())
                                     .arg(requestSummary(sent));
         qInfo().noquote() << summary;
+        qInfo().noquote() << "asked more than once:" << repeatedQueries(sent).join("; ");
         QVERIFY2(sent.size() <= kMaxSwitchRequests, qPrintable(summary));
         if (step.wanted == 1) {
             // The shown company's events reach the page: it asks for that company's projects.
@@ -282,6 +350,158 @@ void TestMainPageCompany::companySwitchMovesTheSocket()
             settle();
         }
     }
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+QList<StandInService::Received> TestMainPageCompany::apiRequestsFrom(int from)
+{
+    QList<StandInService::Received> out;
+    for (const auto &r : m_service.received().mid(from))
+        if (r.path.startsWith(StandInService::apiPrefix()))
+            out << r;
+    return out;
+}
+
+void TestMainPageCompany::equalQueriesInFlightAreAskedOnce()
+{
+    for (const auto &late : kLatePaths)
+        QVERIFY(m_service.script("GET", late.first, StandInService::Reply::late(late.second)));
+    ProgramHome home;
+    QProcess *p = m_driver.start(home, m_service);
+    const QString main = signIn(home, p);
+    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    settle(3500, 40000);
+    const QList<StandInService::Received> signInRequests = apiRequestsFrom(0);
+    const int switchFrom = m_service.received().size();
+    QVERIFY2(pickCompany(p, main, 0, 1), qPrintable(home.log()));
+    settle(3500, 40000);
+    const QList<StandInService::Received> switchRequests = apiRequestsFrom(switchFrom);
+
+    // The most each path may be asked: different queries (the first list of "All
+    // projects" then the picked project's, a task's totals with and without bugs, the
+    // totals of the task left and of the new one) each once.
+    struct Window
+    {
+        QString name;
+        QList<StandInService::Received> requests;
+        QMap<QString, int> most;
+    };
+    const QList<Window> windows{{"sign-in",
+                                 signInRequests,
+                                 {{"/timers/aggregate", 1},
+                                  {"/issues", 2},
+                                  {"/timers/issues-stats", 2},
+                                  {"/users/by-project", 1},
+                                  {"/events/counts-by-project-unread", 1},
+                                  {"/projects", 1}}},
+                                {"company switch",
+                                 switchRequests,
+                                 {{"/timers/aggregate", 1},
+                                  {"/issues", 2},
+                                  {"/timers/issues-stats", 4},
+                                  {"/users/by-project", 1},
+                                  {"/events/counts-by-project-unread", 1},
+                                  {"/projects", 1},
+                                  {"/auth/init", 1}}}};
+    QStringList faults;
+    for (const Window &w : windows) {
+        const QString summary = QString("%1: %2 requests: %3")
+                                    .arg(w.name)
+                                    .arg(w.requests.size())
+                                    .arg(requestSummary(w.requests));
+        qInfo().noquote() << summary;
+        const QStringList repeated = repeatedQueries(w.requests);
+        if (!repeated.isEmpty())
+            faults << w.name + " repeats: " + repeated.join("; ");
+        for (auto it = w.most.cbegin(); it != w.most.cend(); ++it) {
+            int n = 0;
+            for (const auto &r : w.requests)
+                n += r.method == "GET" && r.apiPath == it.key();
+            if (n > it.value())
+                faults << QString("%1: %2 x%3, at most x%4")
+                              .arg(w.name, it.key())
+                              .arg(n)
+                              .arg(it.value());
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+QString TestMainPageCompany::companyIdOf(ProgramHome &home, const QString &uid)
+{
+    // The uid line comes right before the id line of the same switch.
+    const QStringList lines = home.log().split('\n');
+    const QString uidLine = "MainForm::setCurrentCompanyInGui, companyUid =  \"" + uid + '"';
+    const QString idLine = "MainForm::setCurrentCompanyInGui, id = ";
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const int at = lines.at(i + 1).indexOf(idLine);
+        if (lines.at(i).contains(uidLine) && at >= 0)
+            return lines.at(i + 1).mid(at + idLine.size()).trimmed();
+    }
+    return QString();
+}
+
+QStringList TestMainPageCompany::currentProjectsSinceBackOn(ProgramHome &home, const QString &id)
+{
+    const QString log = home.log();
+    const QString idLine = "MainForm::setCurrentCompanyInGui, id =  " + id + '\n';
+    const int back = log.lastIndexOf(idLine);
+    if (back < 0 || id.isEmpty())
+        return {};
+    return projectsMadeCurrent(log.mid(back));
+}
+
+void TestMainPageCompany::fastSwitchBackEndsOnTheFirstCompany()
+{
+    const int lateMs = 3000;
+    for (const QString path :
+         {"/auth/init", "/projects", "/issues", "/timers/issues-stats", "/timers/aggregate",
+          "/users/by-project", "/events/counts-by-project-unread", "/categories", "/users/profile"})
+        QVERIFY(m_service.script("GET", path, StandInService::Reply::late(lateMs, kNorthwind)));
+    ProgramHome home;
+    QProcess *p = m_driver.start(home, m_service);
+    const QString main = signIn(home, p);
+    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    settle();
+    QTRY_VERIFY_WITH_TIMEOUT(connections().size() > 0 && connections().last() == kStudio, 5000);
+    const int first = connections().size() - 1;
+    const QImage before = m_driver.grab(main);
+    const int switchFrom = m_service.received().size();
+    const QStringList shownBefore = projectsMadeCurrent(home.log());
+    QVERIFY(!shownBefore.isEmpty());
+    const QString projectBefore = shownBefore.last();
+
+    QVERIFY2(pickCompany(p, main, 0, 1), qPrintable(home.log()));
+    QVERIFY2(pickCompany(p, main, 1, 0), qPrintable(home.log()));
+    const qint64 back = QDateTime::currentMSecsSinceEpoch();
+    settle(lateMs + 1000, 40000);
+
+    // B was asked, and some of its answers came after the page was back on A.
+    qint64 lastLate = 0;
+    for (const auto &r : apiRequestsFrom(switchFrom))
+        if (r.header("client-company") == kNorthwind.toUtf8())
+            lastLate = std::max(lastLate, r.at + lateMs);
+    QVERIFY2(lastLate > back, qPrintable(requestSummary(apiRequestsFrom(switchFrom))));
+    QTRY_COMPARE_WITH_TIMEOUT(connections().mid(first).last(), kStudio, 10000);
+    // Once back on A, no other project than A's is ever made current: B's late list never
+    // is.
+    const QString studioId = companyIdOf(home, kStudio);
+    QVERIFY(!studioId.isEmpty());
+    // Shown at the sign-in and again at the switch back.
+    QVERIFY(home.log().count("MainForm::setCurrentCompanyInGui, id =  " + studioId + '\n') >= 2);
+    const QStringList made = currentProjectsSinceBackOn(home, studioId);
+    QVERIFY2(
+        made.count(projectBefore) == made.size(),
+        qPrintable(QString("made current: %1, before: %2").arg(made.join(", "), projectBefore)));
+    // The page shows A's projects and tickets as before the switches.
+    const QImage after = m_driver.grab(main);
+    const int differing = differingPixels(before, after);
+    if (differing >= 200) {
+        before.save(QDir::temp().filePath("fastswitch-before.png"));
+        after.save(QDir::temp().filePath("fastswitch-after.png"));
+    }
+    QVERIFY2(differing < 200, qPrintable(QString("%1 pixels differ").arg(differing)));
     QVERIFY(ProgramDriver::quit(home, p));
 }
 

@@ -7,8 +7,10 @@
 #include "app/globals.h"
 #include "model/user.h"
 #include "model/userscache.h"
+#include "settings/options.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -29,6 +31,8 @@ private slots:
     void reloadHoldsAsksBackAndMakesIdsKnown();
     void failedReloadEndsLoading();
     void onlyTheLastReloadEndsLoading();
+    void reloadsWhileTheListIsOnItsWay_data();
+    void reloadsWhileTheListIsOnItsWay();
     void projectUsers_data();
     void projectUsers();
     void projectRequestsSentOnlyForNewIds();
@@ -191,9 +195,13 @@ void TestUsersCache::onlyTheLastReloadEndsLoading()
 {
     QVERIFY(m_service.script("GET", "/users/by-project", usersReply({member(1, "One")}, 200, 1)));
     QVERIFY(m_service.script("GET", "/users/by-project", usersReply({member(2, "Two")}, 200, 1)));
+    Options *options = Globals::instance()->options();
+    const auto restore = qScopeGuard([options] { options->setCompanyUid(QString()); });
     UsersCache cache;
+    options->setCompanyUid("company-a");
     cache.reloadUsers(1);
-    cache.reloadUsers(1);
+    options->setCompanyUid("company-b");
+    cache.reloadUsers(2);
     auto *request = cache.findChild<UsersByProjectAPI *>();
     QList<bool> loadingAfterReply;
     connect(request, &BaseAPI::finished, this, [&] {
@@ -207,6 +215,41 @@ void TestUsersCache::onlyTheLastReloadEndsLoading()
     QCOMPARE(cache.user(2)->name(), QString("Two"));
     QTRY_COMPARE(foreignAsks(9).size(), 1);
     QCOMPARE(count("/users/by-project"), 2);
+}
+
+void TestUsersCache::reloadsWhileTheListIsOnItsWay_data()
+{
+    QTest::addColumn<QStringList>("companies"); // the company of each reload, in order
+    QTest::addColumn<QStringList>("sent");      // the companies the lists were asked of
+
+    QTest::newRow("same company thrice") << QStringList{"a", "a", "a"} << QStringList{"a"};
+    QTest::newRow("another company") << QStringList{"a", "b"} << QStringList{"a", "b"};
+    QTest::newRow("one waiting call") << QStringList{"a", "b", "b", "c"} << QStringList{"a", "c"};
+}
+
+// A reload while the list is on its way for the company chosen (in flight, or waiting
+// to be sent) asks nothing more; the list of another company is still asked for.
+void TestUsersCache::reloadsWhileTheListIsOnItsWay()
+{
+    QFETCH(QStringList, companies);
+    QFETCH(QStringList, sent);
+    QVERIFY(m_service.script("GET", "/users/by-project", usersReply({member(1, "One")}, 300)));
+    Options *options = Globals::instance()->options();
+    const auto restore = qScopeGuard([options] { options->setCompanyUid(QString()); });
+    UsersCache cache;
+    for (const QString &company : companies) {
+        options->setCompanyUid(company);
+        cache.reloadUsers(1);
+    }
+    QVERIFY(cache.isLoading());
+    QTRY_VERIFY(!cache.isLoading());
+    QTest::qWait(400);
+    QStringList asked;
+    for (const auto &r : m_service.received("GET", "/users/by-project"))
+        asked << QString::fromUtf8(r.header("client-company"));
+    QCOMPARE(asked, sent);
+    QVERIFY(!cache.isLoading());
+    QCOMPARE(cache.user(1)->name(), QString("One"));
 }
 
 void TestUsersCache::projectUsers_data()

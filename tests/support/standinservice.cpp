@@ -30,6 +30,15 @@ StandInService::Reply StandInService::Reply::withJson(int status, const QJsonVal
     return r;
 }
 
+StandInService::Reply StandInService::Reply::late(int delayMs, const QString &company)
+{
+    Reply r;
+    r.world = true;
+    r.delayMs = delayMs;
+    r.company = company;
+    return r;
+}
+
 StandInService::Reply StandInService::Reply::withPreset(const QString &name)
 {
     Reply r;
@@ -221,6 +230,10 @@ bool StandInService::script(const QByteArray &method, const QString &apiPath, co
         s.insert("times", reply.times);
     if (!reply.preset.isEmpty())
         s.insert("preset", reply.preset);
+    if (reply.world)
+        s.insert("world", true);
+    if (!reply.company.isEmpty())
+        s.insert("company", reply.company);
     return control("POST", "/__control/script", s) == 200;
 }
 
@@ -246,6 +259,7 @@ QList<StandInService::Received> StandInService::received()
             r.queryItems.append({q.toArray().at(0).toString(), q.toArray().at(1).toString()});
         r.inFlight = o.value("inFlight").toInt();
         r.brokenOff = o.value("brokenOff").toBool();
+        r.at = qint64(o.value("time").toDouble());
         for (const QJsonValue &h : o.value("rawHeaders").toArray()) {
             const QJsonArray pair = h.toArray();
             r.rawHeaders.append({pair.at(0).toString().toLatin1(), pair.at(1).toString().toUtf8()});

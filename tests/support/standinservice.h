@@ -38,10 +38,14 @@ public:
         qint64 stallAfterBytes = -1; // headers and N bytes, then silence
         int times = -1;              // -1: every request
         QString preset;              // a ready reply of server.js (PRESETS)
+        bool world = false;          // the reply without a script, after delayMs
+        QString company;             // only for requests with this Client-Company
 
         static Reply withJson(int status, const QJsonValue &json, const Headers &headers = {});
         static Reply withBody(int status, const QByteArray &body, const Headers &headers = {});
         static Reply withPreset(const QString &name);
+        // The reply the service gives without a script, `delayMs` late.
+        static Reply late(int delayMs, const QString &company = QString());
     };
 
     struct Part
@@ -64,6 +68,7 @@ public:
         QList<QPair<QString, QString>> queryItems; // as the service decodes them, in order
         int inFlight = 0;       // open API requests when it arrived, itself included
         bool brokenOff = false; // the client left before the reply was complete
+        qint64 at = 0;          // arrival, ms since the epoch (the service's clock)
         Headers rawHeaders;     // names as sent
         QByteArray body;
         QList<Part> parts;

@@ -58,6 +58,7 @@ private slots:
     void replyBeforeDeliveryKeepsInterval();
     void queuedReplyCoversLaterDelivery();
     void failedReplyChangesNothing();
+    void emptyOutboxKeepsTheReplyInFlight();
     void equalQuestionsShareOneReply_data();
     void equalQuestionsShareOneReply();
     void deliveredMarkOutlivesRestart();
@@ -244,6 +245,23 @@ void TestTimeSpentService::queuedReplyCoversLaterDelivery()
     QCOMPARE(m_service.received("GET", "/timers/aggregate").size(), 2);
     QVERIFY(spent.localIntervals().isEmpty());
     QCOMPARE(spent.todaySpentSeconds(), 1800);
+}
+
+// The outbox also reports itself empty when it had nothing to send (at every start):
+// with no interval waiting for the service, the reply in flight answers later asks too.
+void TestTimeSpentService::emptyOutboxKeepsTheReplyInFlight()
+{
+    TimeSpent spent;
+    QSignalSpy updated(&spent, &TimeSpent::updated);
+    QVERIFY(scriptAggregate(1200, 300));
+    spent.loadSpentTime();
+    spent.onActionsDelivered();
+    spent.loadSpentTime();
+    QTRY_COMPARE(updated.count(), 1);
+    QTest::qWait(500);
+    QCOMPARE(m_service.received("GET", "/timers/aggregate").size(), 1);
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(spent.todaySpentSeconds(), 1200);
 }
 
 void TestTimeSpentService::equalQuestionsShareOneReply_data()

@@ -43,6 +43,9 @@
 //                       then a body of `bytes` bytes spread over durationMs
 //   stallAfterBytes     send the headers and this many body bytes, then nothing
 //   times               how many requests the script answers (default: all)
+//   world               answer as without a script (the demo world or the default
+//                       reply), after delayMs
+//   company             answer only requests whose Client-Company header is this
 //   With the header "Accept-Ranges: bytes", a Range request gets 206 and that part.
 //   preset              name of a ready JSON reply of this file (see PRESETS);
 //                       it becomes the `json` of the script
@@ -350,6 +353,7 @@ function takeScript(entry) {
   for (let i = 0; i < scripts.length; ++i) {
     const s = scripts[i];
     if (s.method !== entry.method || s.path !== entry.path) continue;
+    if (typeof s.company === 'string' && entry.headers['client-company'] !== s.company) continue;
     if (typeof s.times !== 'number') {
       standing = s;
       continue;
@@ -387,8 +391,10 @@ function byteRange(s, headers, asked, size) {
 function answer(req, res, entry) {
   let s = takeScript(entry);
   if (!s && tracking.answer(req, res, entry, API_PREFIX)) return;
-  if (!s) {
+  const delayMs = s && s.world ? s.delayMs : 0;
+  if (!s || s.world) {
     s = demo ? demo.answer(entry) || notFoundReply() : defaultReply(entry);
+    if (delayMs > 0) s = Object.assign({}, s, { delayMs });
     s.headers = Object.assign({
       'Company-Current-Date': new Date().toISOString().replace(/\.\d{3}Z$/, 'Z'),
     }, s.headers || {});
