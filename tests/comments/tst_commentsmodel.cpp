@@ -93,6 +93,7 @@ private slots:
     void displayTextAndFlags();
     void linksAreKeptPerRow();
     void badBodiesEndPromptlyAndOpenNoFile();
+    void largeCommentsAreCutOffTheGuiThread();
     void replyPictureFollowsTheFile();
 };
 
@@ -263,16 +264,30 @@ void TestCommentsModel::resetsAndUpdatesAreAnnounced()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex().row(), model.rowCount() - 1);
 
-    // An appended comment makes no rows, only asks for the whole list again.
+    // An appended comment makes only its own rows, inserted before the last row; the
+    // rows from there on are announced one by one (the painter caches by row number).
     QSignalSpy invalidate(&model, &CommentsModel::invalidate);
     QSignalSpy reset(&model, &CommentsModel::modelReset);
+    QSignalSpy inserted(&model, &CommentsModel::rowsInserted);
+    changed.clear();
     collection.appendOneFromJson(comment(3, 7, "<div>new</div>"));
-    QCOMPARE(invalidate.count(), 1);
+    QCOMPARE(invalidate.count(), 0);
     QCOMPARE(reset.count(), 0);
-    QCOMPARE(model.rowCount(), 7);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 6);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 7);
+    QCOMPARE(summary(model), QStringLiteral("Top|Header|Text|Text*|Header|Text*|Header|Text*|Bottom"));
+    QCOMPARE(rowAt(model, 7).html, QStringLiteral("<div>new</div>"));
+    QCOMPARE(rowAt(model, 8).comment, collection.at(2));
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 6);
+    QCOMPARE(changed.at(2).at(0).toModelIndex().row(), 8);
+    // The same author again: no author line.
+    collection.appendOneFromJson(comment(4, 7, "<div>again</div>"));
+    QCOMPARE(summary(model), QStringLiteral("Top|Header|Text|Text*|Header|Text*|Header|Text*|Text*|Bottom"));
     changed.clear();
     emit collection.at(2)->dataUpdated();
-    QCOMPARE(changed.count(), 0);
+    QCOMPARE(changed.count(), 2);
 }
 
 void TestCommentsModel::displayTextAndFlags()
@@ -348,6 +363,7 @@ void TestCommentsModel::badBodiesEndPromptlyAndOpenNoFile()
     QElapsedTimer timer;
     timer.start();
     collection.setFromJson(array);
+    QVERIFY(QTest::qWaitFor([&] { return !model.isBuilding(); }, 10000));
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
     QVERIFY(model.rowCount() > bodies.size() * 2);
@@ -364,6 +380,49 @@ void TestCommentsModel::badBodiesEndPromptlyAndOpenNoFile()
     const ssize_t got = read(watch, buffer, sizeof buffer);
     close(watch);
     QCOMPARE(got, ssize_t(-1));
+}
+
+void TestCommentsModel::largeCommentsAreCutOffTheGuiThread()
+{
+    // Over the size limit of the GUI thread: rows come later, as the same rows.
+    QString words;
+    while (words.size() < CommentsModel::largeText)
+        words += "many words https://a.test/page ";
+    const QString large = "<div>" + words + "</div><div class=\"bu-image-wrapper\"><img "
+                          "class=\"bu-image\" data-id=\"8\" /></div><div>after</div>";
+    EntityCollection collection(makeComment);
+    CommentsModel model(&collection);
+    QStringList order;
+    connect(&model, &CommentsModel::parsingFinished, this,
+            [&] { order << "finished:" + QString::number(model.rowCount()); });
+    collection.setFromJson(QJsonArray{comment(1, 5, "<div>small</div>"),
+                                      comment(2, 6, large, {{"comment_files", files()}}),
+                                      comment(3, 6, "<div>last</div>")});
+    QVERIFY(model.isBuilding());
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return !model.isBuilding(); }, 20000));
+    QCOMPARE(order, QStringList{"finished:9"});
+    QCOMPARE(summary(model), QStringLiteral("Top|Header|Text*|Header|Text*|Image@8|Text*|Text*|Bottom"));
+    // As the GUI thread makes them, with the links of each row kept under its number.
+    Comment *held = qobject_cast<Comment *>(collection.at(1));
+    const QVector<CommentItem> expected = CommentsModel::commentRows(held, 4);
+    QCOMPARE(expected.size(), 3);
+    for (int i = 0; i < expected.size(); ++i) {
+        const CommentItem row = rowAt(model, 4 + i);
+        QCOMPARE(row.html, expected.at(i).html);
+        QCOMPARE(row.comment, held);
+        QCOMPARE(row.attachment, expected.at(i).attachment);
+    }
+    QVERIFY(rowAt(model, 4).html.contains("<a href=\"https://a.test/page\""));
+    QVERIFY(Globals::instance()->commentLinks().value(4).size() > 100);
+
+    // Replaced while it is cut: the late rows are dropped.
+    collection.setFromJson(QJsonArray{comment(1, 5, large)});
+    collection.setFromJson(QJsonArray{comment(1, 5, "<div>plain</div>")});
+    QVERIFY(!model.isBuilding());
+    QTest::qWait(1500);
+    QCOMPARE(summary(model), QStringLiteral("Top|Header|Text*|Bottom"));
+    QCOMPARE(rowAt(model, 2).html, QStringLiteral("<div>plain</div>"));
 }
 
 void TestCommentsModel::replyPictureFollowsTheFile()
