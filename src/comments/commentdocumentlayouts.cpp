@@ -4,47 +4,59 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QPointer>
-#include <QRunnable>
 #include <QTextDocument>
-#include <QThread>
-
-#include <cmath>
+#include <QTimer>
 
 namespace {
-// Laid-out documents of long comments are large (tens of MB for 1 MiB of text): only
-// the rows on screen keep theirs.
+// Laid-out documents of long comments are large (tens of MB for 1 MiB of text): the
+// worker keeps those of the rows on screen only.
 constexpr int keptDocuments = 2;
 constexpr int keptHeights = 512;
+// Painted bands wait this many at most to be taken.
+constexpr int keptBands = 24;
 } // namespace
 
-CommentDocumentLayouts::CommentDocumentLayouts(QObject *parent) : QObject(parent)
+struct CommentDocumentLayouts::Worker
 {
-    // One at a time, in order: the rows on screen were asked for first.
-    m_pool.setMaxThreadCount(1);
-    // A thread that stays keeps its font caches, which the documents handed over use.
-    m_pool.setExpiryTimeout(-1);
+    struct Kept
+    {
+        Key key;
+        std::unique_ptr<QTextDocument> document;
+    };
+    std::vector<Kept> documents; // most recently used last
+
+    QTextDocument *document(const Key &key, const QString &html, const QFont &font)
+    {
+        for (auto it = documents.begin(); it != documents.end(); ++it) {
+            if (it->key == key) {
+                Kept kept = std::move(*it);
+                documents.erase(it);
+                documents.push_back(std::move(kept));
+                return documents.back().document.get();
+            }
+        }
+        Kept kept{key, std::unique_ptr<QTextDocument>(
+                           CommentSelection::rowDocument(html, key.width, font))};
+        documents.push_back(std::move(kept));
+        while (documents.size() > size_t(keptDocuments))
+            documents.erase(documents.begin());
+        return documents.back().document.get();
+    }
+};
+
+CommentDocumentLayouts::CommentDocumentLayouts(QObject *parent)
+    : QObject(parent), m_worker(std::make_shared<Worker>())
+{
 }
 
-CommentDocumentLayouts::~CommentDocumentLayouts()
-{
-    m_pool.clear();
-    m_pool.waitForDone();
-}
+CommentDocumentLayouts::~CommentDocumentLayouts() = default;
 
 void CommentDocumentLayouts::waitForDone()
 {
-    m_pool.waitForDone();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-}
-
-CommentDocumentLayouts::Done *CommentDocumentLayouts::find(const Key &key)
-{
-    for (int i = m_done.size() - 1; i >= 0; --i) {
-        if (m_done.at(i).key == key)
-            return &m_done[i];
-    }
-    return nullptr;
+    while (!m_pending.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 CommentDocumentLayouts::Key CommentDocumentLayouts::keyOf(const QString &html, int width,
@@ -53,26 +65,34 @@ CommentDocumentLayouts::Key CommentDocumentLayouts::keyOf(const QString &html, i
     return Key{qHash(html), html.size(), width, font.key()};
 }
 
-QTextDocument *CommentDocumentLayouts::document(const QString &html, int width, const QFont &font)
+int CommentDocumentLayouts::knownHeight(const Key &key) const
 {
-    const Key key = keyOf(html, width, font);
-    for (int i = m_done.size() - 1; i >= 0; --i) {
-        if (m_done.at(i).key == key && m_done.at(i).document) {
-            m_done.move(i, m_done.size() - 1);
-            return m_done.last().document.get();
-        }
+    for (int i = m_heights.size() - 1; i >= 0; --i) {
+        if (m_heights.at(i).first == key)
+            return m_heights.at(i).second;
     }
-    request(key, html, font);
-    return nullptr;
+    return -1;
 }
 
 int CommentDocumentLayouts::height(const QString &html, int width, const QFont &font)
 {
     const Key key = keyOf(html, width, font);
-    if (const Done *done = find(key))
-        return done->height;
-    request(key, html, font);
-    return -1;
+    const int h = knownHeight(key);
+    if (h < 0)
+        request(Job{key}, html, font);
+    return h;
+}
+
+QImage CommentDocumentLayouts::takeBand(const QString &html, int width, const QFont &font, int top,
+                                        int h, double ratio)
+{
+    const Job job{keyOf(html, width, font), top, h, ratio};
+    for (int i = 0; i < m_bands.size(); ++i) {
+        if (m_bands.at(i).first == job)
+            return m_bands.takeAt(i).second;
+    }
+    request(job, html, font);
+    return QImage();
 }
 
 int CommentDocumentLayouts::estimatedHeight(const QString &html, int width, const QFont &font)
@@ -97,40 +117,45 @@ int CommentDocumentLayouts::estimatedHeight(const QString &html, int width, cons
     return int(qMin<qint64>(lines * metrics.lineSpacing(), 1 << 24));
 }
 
-void CommentDocumentLayouts::request(const Key &key, const QString &html, const QFont &font)
+void CommentDocumentLayouts::request(const Job &job, const QString &html, const QFont &font)
 {
-    if (m_pending.contains(key))
+    if (m_pending.contains(job))
         return;
-    m_pending.append(key);
-    QPointer<CommentDocumentLayouts> self(this);
-    QThread *gui = thread();
-    m_pool.start(QRunnable::create([self, key, html, font, gui] {
-        QTextDocument *document = CommentSelection::rowDocument(html, key.width, font);
-        const int h = int(document->size().height());
-        document->moveToThread(gui);
-        // The pool is waited for before this object goes: self is alive here.
-        QMetaObject::invokeMethod(
-            self.data(), [self, key, document, h] { self->finished(key, document, h); },
-            Qt::QueuedConnection);
-    }));
+    m_pending.append(job);
+    // Text shaping is not safe beside the GUI thread's painting (it crashed in the font
+    // engines): the jobs run on the GUI thread, one per turn of the event loop, outside
+    // painting and measuring.
+    std::shared_ptr<Worker> worker = m_worker;
+    QTimer::singleShot(0, this, [this, worker, job, html, font] {
+        QTextDocument *document = worker->document(job.key, html, font);
+        const int height = int(document->size().height());
+        QImage band;
+        if (job.top >= 0 && job.h > 0) {
+            band = QImage((QSizeF(job.key.width, job.h) * job.ratio).toSize(),
+                          QImage::Format_ARGB32_Premultiplied);
+            band.setDevicePixelRatio(job.ratio);
+            band.fill(Qt::transparent);
+            QPainter p(&band);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.translate(0, -job.top);
+            document->drawContents(&p, QRectF(0, job.top, job.key.width, job.h));
+        }
+        finished(job, height, band);
+    });
 }
 
-void CommentDocumentLayouts::finished(const Key &key, QTextDocument *document, int height)
+void CommentDocumentLayouts::finished(const Job &job, int height, const QImage &band)
 {
-    m_pending.removeAll(key);
-    if (Done *done = find(key)) {
-        done->height = height;
-        done->document.reset(document);
-    } else {
-        m_done.append(Done{key, height, std::shared_ptr<QTextDocument>(document)});
+    m_pending.removeAll(job);
+    if (knownHeight(job.key) < 0)
+        m_heights.append({job.key, height});
+    while (m_heights.size() > keptHeights)
+        m_heights.removeFirst();
+    if (!band.isNull()) {
+        m_bands.append({job, band});
+        while (m_bands.size() > keptBands)
+            m_bands.removeFirst();
     }
-    // Documents of rows long gone are dropped first; their heights stay a while.
-    int kept = 0;
-    for (int i = m_done.size() - 1; i >= 0; --i) {
-        if (m_done.at(i).document && ++kept > keptDocuments)
-            m_done[i].document.reset();
-    }
-    while (m_done.size() > keptHeights)
-        m_done.removeFirst();
     emit laidOut();
 }

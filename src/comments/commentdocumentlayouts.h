@@ -1,20 +1,18 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <memory>
 
-class QTextDocument;
-
-// Lays out long comment HTML off the GUI thread: a row document of a large comment takes
-// seconds to lay out, which would freeze typing in the composer. Callers ask for a
-// document (or only its height) and get null (or -1) until it is ready; `laidOut` then
-// says to ask again. Finished documents are kept for the few rows on screen; heights for
-// more.
+// Lays out and paints long comment HTML outside measuring and painting: callers ask and
+// get -1 (or a null picture) until the answer is ready; `laidOut` then says to ask
+// again. The jobs run one per turn of the event loop; the laid-out documents of the rows
+// on screen are kept, so a band of text costs one paint of it.
 class CommentDocumentLayouts : public QObject
 {
     Q_OBJECT
@@ -27,16 +25,18 @@ public:
 
     static bool isLong(const QString &html) { return html.size() >= longHtml; }
 
-    // The row document of html at width in font, laid out; null while it is made. Owned
-    // here: valid until the next call or event loop turn.
-    QTextDocument *document(const QString &html, int width, const QFont &font);
-    // Its height (truncated), or -1 while it is laid out.
+    // The height (truncated) of the row document of html at width in font, or -1 while
+    // it is laid out.
     int height(const QString &html, int width, const QFont &font);
+    // The text of that document from y = top, h high, painted on a transparent picture
+    // at the pixel ratio; null while it is painted. The picture is handed over once.
+    QImage takeBand(const QString &html, int width, const QFont &font, int top, int h,
+                    double ratio);
     // A height to show until the real one is known.
     static int estimatedHeight(const QString &html, int width, const QFont &font);
 
     int pending() const { return m_pending.size(); }
-    // Blocks until every layout asked for has finished (tests and shutdown).
+    // Blocks until every job asked for has finished and its answer is in (tests).
     void waitForDone();
 
 signals:
@@ -55,19 +55,26 @@ private:
             return hash == o.hash && size == o.size && width == o.width && font == o.font;
         }
     };
-    static Key keyOf(const QString &html, int width, const QFont &font);
-    struct Done
+    // One job: a height, or a band (top, h, ratio) as well.
+    struct Job
     {
         Key key;
-        int height = 0;
-        std::shared_ptr<QTextDocument> document;
+        int top = -1;
+        int h = 0;
+        double ratio = 1.0;
+        bool operator==(const Job &o) const
+        {
+            return key == o.key && top == o.top && h == o.h && qFuzzyCompare(ratio, o.ratio);
+        }
     };
-    Done *find(const Key &key);
-    void request(const Key &key, const QString &html, const QFont &font);
-    void finished(const Key &key, QTextDocument *document, int height);
+    struct Worker;
+    static Key keyOf(const QString &html, int width, const QFont &font);
+    int knownHeight(const Key &key) const;
+    void request(const Job &job, const QString &html, const QFont &font);
+    void finished(const Job &job, int height, const QImage &band);
 
-    QThreadPool m_pool;
-    // Most recently used last.
-    QList<Done> m_done;
-    QList<Key> m_pending;
+    std::shared_ptr<Worker> m_worker;
+    QList<QPair<Key, int>> m_heights;
+    QList<QPair<Job, QImage>> m_bands;
+    QList<Job> m_pending;
 };

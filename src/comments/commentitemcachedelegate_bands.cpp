@@ -5,11 +5,13 @@
 #include "comments/commentcard.h"
 #include "comments/commentdocumentlayouts.h"
 #include "comments/commentitemcachedelegate_row.h"
+#include "comments/commentselection.h"
 #include "comments/commentsview.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextDocument>
+
+#include <memory>
 
 #include <cmath>
 
@@ -62,18 +64,25 @@ void CommentItemCacheDelegate::drawBands(
 bool CommentItemCacheDelegate::drawLongText(const RowContext &c, QPainter *p,
                                             const QRect &strip) const
 {
-    QTextDocument *document = m_layouts->document(c.item.html, c.u.width(), c.painter->font());
-    if (!document)
-        return false;
-    // Only the lines in this band are drawn.
+    // Only the lines in this band, painted by the layout thread.
     const QRect part = strip.intersected(c.u);
     if (part.isEmpty())
         return true;
-    p->save();
-    p->setRenderHints(c.painter->renderHints(), true);
-    p->translate(c.u.topLeft());
-    document->drawContents(p, QRectF(part.translated(-c.u.topLeft())));
-    p->restore();
+    if (!CommentDocumentLayouts::isLong(c.item.html)) {
+        // Short HTML that makes a tall row (many lines): laid out here, it costs little.
+        std::unique_ptr<QTextDocument> document(
+            CommentSelection::rowDocument(c.item.html, c.u.width(), c.painter->font()));
+        p->save();
+        p->translate(c.u.topLeft());
+        document->drawContents(p, QRectF(part.translated(-c.u.topLeft())));
+        p->restore();
+        return true;
+    }
+    const QImage text = m_layouts->takeBand(c.item.html, c.u.width(), c.painter->font(),
+                                            part.top() - c.u.top(), part.height(), c.slice.ratio);
+    if (text.isNull())
+        return false;
+    p->drawImage(part.topLeft(), text);
     return true;
 }
 

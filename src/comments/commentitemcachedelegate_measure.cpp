@@ -157,19 +157,13 @@ void CommentItemCacheDelegate::remeasure()
     CommentsView *v = view();
     if (m_estimated.isEmpty() || !v || !v->model())
         return;
-    const QSet<int> rows = m_estimated;
     m_estimated.clear();
     QScrollBar *bar = v->verticalScrollBar();
     // A list shown at its end stays there while rows above grow or shrink.
     const bool atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
-    const int count = v->model()->rowCount();
-    for (int row : rows) {
-        if (row < count)
-            emit sizeHintChanged(v->model()->index(row, 0));
-    }
-    if (v->isVisible() && v->updatesEnabled()) {
-        v->doItemsLayout();
-        if (atEnd)
-            v->scrollToBottom();
-    }
+    // One layout of the whole list asks every row's size again (cached ones cost nothing).
+    v->doItemsLayout();
+    if (atEnd)
+        v->scrollToBottom();
+    v->viewport()->update();
 }

@@ -13,12 +13,14 @@
 #include "comments/commentsview.h"
 #include "editors/commenteditor.h"
 #include "editors/commenttextedit.h"
+#include "model/comment.h"
 #include "model/entitycollection.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMutex>
 #include <QScrollBar>
+#include <QStackedWidget>
 
 #include <sys/resource.h>
 

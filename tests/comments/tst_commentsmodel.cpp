@@ -221,6 +221,8 @@ void TestCommentsModel::rowHtml()
     EntityCollection collection(makeComment);
     CommentsModel model(&collection);
     collection.setFromJson(QJsonArray{comment(1, 5, text, extra)});
+    // A large comment's rows are made off the GUI thread.
+    QVERIFY(QTest::qWaitFor([&] { return !model.isBuilding(); }, 20000));
     const CommentItem r = rowAt(model, row);
     QCOMPARE(r.html, html);
     QCOMPARE(r.hasCaption, hasCaption);
