@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The region recorder beside ffmpeg's command line, on a private 1920x1080 X server and
 # a private sound server (builds bench_screenrecorder first).
-# Usage: scripts/bench-recorder.sh [busySeconds=60] [clockSeconds=10] [flashSeconds=30]
+# Usage: scripts/bench-recorder.sh [busySeconds=60] [clockSeconds=10] [flashSeconds=30] [load]
+# ("load" runs it beside a CPU burner on half the cores)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TAVO_BUILD_DIR:-$root/build}"
 TAVO_SETUP_TESTS=1 "$root/scripts/setup.sh"
 TAVO_BUILD_TARGETS=bench_screenrecorder "$root/scripts/build.sh"
 "$root/scripts/with-private-sound.sh" "$root/tests/support/with-xvfb.sh" 1920x1080 \
-  "$build/tests/recording/bench_screenrecorder" "${1:-60}" "${2:-10}" "${3:-30}"
+  "$build/tests/recording/bench_screenrecorder" "${1:-60}" "${2:-10}" "${3:-30}" "${4:-}"

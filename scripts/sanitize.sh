@@ -49,13 +49,17 @@ else
   # AddressSanitizer and LeakSanitizer reports of every process go into one folder, so a
   # report of the real program or of a helper it starts fails the run even when the test
   # itself saw nothing. UndefinedBehaviorSanitizer writes to standard error whatever its
-  # options say; halt_on_error ends the process that hit it.
+  # options say (log_path is not honoured beside AddressSanitizer): abort_on_error ends
+  # the process that hit it with SIGABRT, which its test sees as a crash, and the tests'
+  # whole output, kept by ctest, is searched for reports after the run.
   reports="$build/sanitizer-reports"
   rm -rf "$reports"
   mkdir -p "$reports"
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:verify_asan_link_order=0:log_path=$reports/asan:${ASAN_OPTIONS:-}"
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp:${UBSAN_OPTIONS:-}"
+  export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp:${UBSAN_OPTIONS:-}"
+  # ctest cuts the output it keeps of a passed test to 1 KiB unless told otherwise.
+  set -- --test-output-size-passed 100000000 --test-output-size-failed 100000000 "$@"
 fi
 export TAVO_BUILD_DIR="$build"
 # Waits of the tests that drive the real program grow alike (tests/support).
@@ -65,6 +69,17 @@ if [ "$mode" = thread ]; then
 fi
 rc=0
 "$root/scripts/test.sh" "$@" || rc=$?
+# UndefinedBehaviorSanitizer reports in any test's output (the test's own, or what a
+# program it ran forwarded), named by their test.
+ubsan="$build/sanitizer-reports/ubsan.txt"
+tested="$build/Testing/Temporary/LastTest.log"
+if [ -f "$tested" ]; then
+  awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+       /runtime error: / { print test ": " $0; n = 8; next }
+       n > 0 && /^    #[0-9]+ / { print test ": " $0; n--; next }
+       { n = 0 }' "$tested" >"$ubsan"
+  [ -s "$ubsan" ] || rm -f "$ubsan"
+fi
 if [ -n "$(ls -A "$reports")" ]; then
   for f in "$reports"/*; do
     echo "==== $(basename "$f")"

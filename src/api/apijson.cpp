@@ -32,6 +32,15 @@ bool parseObject(const QByteArray &body, QJsonObject *object)
     return true;
 }
 
+bool objectAt(const QJsonObject &reply, QLatin1String key, QJsonObject *object)
+{
+    const QJsonValue value = reply.value(key);
+    if (!value.isObject())
+        return false;
+    *object = value.toObject();
+    return true;
+}
+
 QByteArray indented(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Indented);

@@ -21,6 +21,8 @@ namespace ApiJson {
 bool parse(const QByteArray &body, QJsonDocument *doc);
 // The body's top-level object; false when the body does not parse.
 bool parseObject(const QByteArray &body, QJsonObject *object);
+// The object a reply holds under `key`; false when the key is missing or holds no object.
+bool objectAt(const QJsonObject &reply, QLatin1String key, QJsonObject *object);
 // The indented form the service is sent.
 QByteArray indented(const QJsonObject &object);
 

@@ -22,7 +22,7 @@ QByteArray TicketChangeBugAPI::body()
 }
 
 // The mark shown is the service's, read from the reply's ticket; without it the
-// change is taken back.
+// change is taken back and the list's ticket stays as it is.
 void TicketChangeBugAPI::parseReply(const QByteArray &body)
 {
     QJsonObject reply;
@@ -30,7 +30,11 @@ void TicketChangeBugAPI::parseReply(const QByteArray &body)
         m_bug = 1 - m_bug;
         return;
     }
-    const QJsonObject issue = reply.value(QLatin1String("issue")).toObject();
+    QJsonObject issue;
+    if (!ApiJson::objectAt(reply, QLatin1String("issue"), &issue)) {
+        m_bug = 1 - m_bug;
+        return;
+    }
     if (Ticket *held = Globals::instance()->ticketById(m_ticketId.toInt()))
         held->fromJson(issue);
     const QJsonValue bug = issue.value(QLatin1String("is_bug"));

@@ -27,7 +27,10 @@ QByteArray TicketChangeCategoryAPI::body()
 void TicketChangeCategoryAPI::parseReply(const QByteArray &body)
 {
     QJsonObject reply;
-    if (!ApiJson::parseObject(body, &reply))
+    QJsonObject issue;
+    // Without the changed ticket the list's ticket stays as it is.
+    if (!ApiJson::parseObject(body, &reply) ||
+        !ApiJson::objectAt(reply, QLatin1String("issue"), &issue))
         return;
     bool ok = false;
     const int id = m_ticketId.toInt(&ok);
@@ -36,6 +39,6 @@ void TicketChangeCategoryAPI::parseReply(const QByteArray &body)
     auto *ticket = qobject_cast<Ticket *>(Globals::instance()->tickets()->entityById(id));
     if (!ticket)
         return;
-    ticket->fromJson(reply.value(QLatin1String("issue")).toObject());
+    ticket->fromJson(issue);
     m_set = false;
 }

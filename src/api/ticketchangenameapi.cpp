@@ -26,7 +26,10 @@ QByteArray TicketChangeNameAPI::body()
 void TicketChangeNameAPI::parseReply(const QByteArray &body)
 {
     QJsonObject reply;
-    if (!ApiJson::parseObject(body, &reply))
+    QJsonObject issue;
+    // Without the changed ticket the list's ticket stays as it is.
+    if (!ApiJson::parseObject(body, &reply) ||
+        !ApiJson::objectAt(reply, QLatin1String("issue"), &issue))
         return;
     bool ok = false;
     const int id = m_ticketId.toInt(&ok);
@@ -35,6 +38,6 @@ void TicketChangeNameAPI::parseReply(const QByteArray &body)
     auto *ticket = qobject_cast<Ticket *>(Globals::instance()->tickets()->entityById(id));
     if (!ticket)
         return;
-    ticket->fromJson(reply.value(QLatin1String("issue")).toObject());
+    ticket->fromJson(issue);
     m_set = false;
 }

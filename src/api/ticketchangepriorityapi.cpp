@@ -34,8 +34,14 @@ void TicketChangePriorityAPI::parseReply(const QByteArray &body)
         m_priority = -1;
         return;
     }
-    const QJsonObject issue = reply.value(QLatin1String("issue")).toObject();
     Ticket *held = Globals::instance()->ticketById(m_ticketId);
+    QJsonObject issue;
+    // Without the changed ticket nothing is rewritten: the held value is the list's
+    // priority as it stands.
+    if (!ApiJson::objectAt(reply, QLatin1String("issue"), &issue)) {
+        m_priority = held ? held->priorityIndex() : -1;
+        return;
+    }
     if (held)
         held->fromJson(issue);
     m_ticket->fromJson(issue);

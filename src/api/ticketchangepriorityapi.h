@@ -6,7 +6,8 @@ class Ticket;
 
 // Changes a ticket's priority (PUT "%1/issues/priority?id="). The held value
 // is the weight sent until the reply, then the priority index read back (-1
-// for a reply that is not JSON).
+// for a reply that is not JSON; the listed ticket's own for a reply without
+// the ticket).
 class TicketChangePriorityAPI : public PutAPI
 {
     Q_OBJECT

@@ -36,7 +36,12 @@ void TicketChangeStaredAPI::parseReply(const QByteArray &body)
         m_starred = !m_starred;
         return;
     }
-    const QJsonObject issue = reply.value(QLatin1String("issue")).toObject();
+    QJsonObject issue;
+    // Without the changed ticket the star goes back and the list's ticket stays.
+    if (!ApiJson::objectAt(reply, QLatin1String("issue"), &issue)) {
+        m_starred = !m_starred;
+        return;
+    }
     if (Ticket *held = Globals::instance()->ticketById(m_ticketId))
         held->fromJson(issue);
     m_ticket->fromJson(issue);

@@ -2,6 +2,7 @@
 
 #include "app/appconfig.h"
 #include "app/globals.h"
+#include "app/outboxsalvage.h"
 #include "app/privatefiles.h"
 #include "app/seeds.h"
 #include "app/userdatabasenotice.h"
@@ -19,6 +20,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 const char connectionName[] = "dbUserConnection";
@@ -76,30 +79,40 @@ bool run(QSqlQuery &query, const QString &sql, QSqlError *error)
     return false;
 }
 
-// Keeps a damaged file (and its journal files) under a timestamped name beside it.
-void moveAside(const QString &path, const char *why)
+// Keeps a damaged file and its journal files under one timestamped name beside it
+// ("<file>.damaged-<stamp>" with "-wal" and "-shm"), so the kept set still opens as one
+// database. Answers the kept file's path, or empty when it stayed where it was.
+QString moveAside(const QString &path, const char *why)
 {
     const QString stamp =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString kept = QStringLiteral("%1.damaged-%2").arg(path, stamp);
+    QString moved;
     for (const char *suffix : {"", "-wal", "-shm"}) {
         const QString from = path + QLatin1String(suffix);
         if (!QFileInfo::exists(from))
             continue;
-        const QString to = QStringLiteral("%1.damaged-%2").arg(from, stamp);
-        if (QFile::rename(from, to))
+        const QString to = kept + QLatin1String(suffix);
+        if (QFile::rename(from, to)) {
             qWarning().noquote() << QStringLiteral("CacheStorage: %1; moved %2 aside to %3")
                                         .arg(QLatin1String(why), from, to);
-        else
+            if (*suffix == 0)
+                moved = to;
+        } else {
             qWarning().noquote() << QStringLiteral("CacheStorage: %1; %2 could not be moved aside")
                                         .arg(QLatin1String(why), from);
+        }
     }
+    return moved;
 }
 } // namespace
 
+// Never destroyed: the orderly end calls shutdownInstance(). After exit() its thread
+// and Qt's own static objects are not to be relied on.
 CacheStorage *CacheStorage::instance()
 {
-    static CacheStorage storage;
-    return &storage;
+    static CacheStorage *const storage = new CacheStorage();
+    return storage;
 }
 
 void CacheStorage::shutdownInstance()
@@ -176,16 +189,52 @@ void CacheStorage::init()
     if (!QFileInfo::exists(path) && QFileInfo::exists(path + QStringLiteral("-wal")))
         moveAside(path, "a journal without its database");
     Opening opening = openFile(path);
+    std::unique_ptr<OutboxSalvage> salvage;
+    QString kept;
     if (opening == Opening::Damaged) {
-        moveAside(path, "the database is damaged");
+        kept = moveAside(path, "the database is damaged");
+        // What the outbox still holds goes into the new file before anything uses it.
+        salvage = std::make_unique<OutboxSalvage>();
+        salvage->read(kept.isEmpty() ? path : kept);
         opening = openFile(path);
     }
     if (opening != Opening::Opened && !openInMemory())
+        return;
+    if (salvage && !carryOver(*salvage, kept.isEmpty() ? path : kept))
         return;
     ++m_session;
     saveSynchronously = false;
     if (m_inMemory)
         emit UserDatabaseNotice::instance()->notOnDisk();
+}
+
+// Writes the rows read from a damaged file into the database just opened; when the
+// file takes none of them, this session keeps them in memory.
+bool CacheStorage::carryOver(const OutboxSalvage &salvage, const QString &damaged)
+{
+    bool written = salvage.writeTo(m_db);
+    if (!written && !m_inMemory) {
+        m_db.close();
+        written = openInMemory() && salvage.writeTo(m_db);
+    }
+    if (!written) {
+        qWarning().noquote() << QStringLiteral("CacheStorage: the %1 outbox rows read from %2 "
+                                               "could not be carried over; they stay there")
+                                    .arg(salvage.rows().size())
+                                    .arg(damaged);
+        m_db.close();
+        m_inMemory = false;
+        return false;
+    }
+    const int unreadable = salvage.unreadable();
+    qInfo().noquote() << QStringLiteral("CacheStorage: carried %1 outbox rows of %2 into the new "
+                                        "database; %3 could not be read")
+                             .arg(salvage.rows().size())
+                             .arg(damaged, unreadable < 0 ? QStringLiteral("an unknown number")
+                                                          : QString::number(unreadable));
+    if (unreadable != 0)
+        emit UserDatabaseNotice::instance()->outboxRowsUnreadable(unreadable, damaged);
+    return true;
 }
 
 CacheStorage::Opening CacheStorage::openFile(const QString &path)
@@ -279,8 +328,18 @@ CacheStorage::Opening CacheStorage::prepareSchema()
     // Always written: a read-only file or a lock held elsewhere shows now, not at the
     // first save, and the exclusive lock is ours from here on.
     if (!run(query, QStringLiteral("PRAGMA user_version = %1").arg(qMax(version, schemaVersion)),
-             &error))
+             &error)) {
+        // A full disk still reads: what waits in the outbox is sent, and what cannot be
+        // written is held by its writers.
+        if (primaryCode(error) == 13 && version >= schemaVersion) {
+            qWarning().noquote() << QStringLiteral("CacheStorage: the disk under %1 is full; the "
+                                                   "database is read, writes are tried as they "
+                                                   "come")
+                                        .arg(m_db.databaseName());
+            return Opening::Opened;
+        }
         return failed();
+    }
     query.finish();
     if (version <= 0)
         qInfo() << QStringLiteral("CacheStorage: cache table altered to version") << schemaVersion;

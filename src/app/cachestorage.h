@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+class OutboxSalvage;
 class QObject;
 class QThread;
 
@@ -67,6 +68,7 @@ private:
     void shutdown();
     Opening openFile(const QString &path);
     bool openInMemory();
+    bool carryOver(const OutboxSalvage &salvage, const QString &damaged);
     Opening prepareSchema();
     bool write(int type, const QVariant &packed, const QString &key);
     void packPending(Pending *job);

@@ -28,22 +28,18 @@
 #include <QPixmap>
 #include <QSysInfo>
 
+// Never destroyed: the orderly end calls shutdown(). A process ended by exit() (Qt's X
+// plug-in does so when its server goes away) leaves the services to the system, since
+// Qt's own static objects are gone by then and other threads may still reach this one.
 Globals *Globals::instance()
 {
-    static Globals globals;
-    return &globals;
+    static Globals *const globals = new Globals();
+    return globals;
 }
 
 Globals::Globals() : QObject(nullptr) {}
 
-// At process exit the application object and Qt's own statics may be gone
-// already; what shutdown() did not release is then left to the system.
-Globals::~Globals()
-{
-    m_closing = true;
-    if (QCoreApplication::instance())
-        shutdown();
-}
+Globals::~Globals() = default;
 
 void Globals::shutdown()
 {

@@ -10,6 +10,9 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +61,18 @@ spdlog::file_event_handlers privateFileHandlers()
     return handlers;
 }
 
+// The logger the message handler writes to. Held for the whole life of the process and
+// never released: when something calls exit() (Qt's X plug-in does when its server goes
+// away), static objects are destroyed, the logging library's registry among them, while
+// other threads and later destructors may still log.
+std::shared_ptr<spdlog::logger> &keptLogger()
+{
+    static auto *kept = new std::shared_ptr<spdlog::logger>();
+    return *kept;
+}
+
+std::atomic<spdlog::logger *> s_logger{nullptr};
+
 } // namespace
 
 QString logFilePath()
@@ -78,7 +93,9 @@ void initLogging()
         auto logger = std::make_shared<spdlog::logger>("log", std::move(sink));
         logger->set_level(spdlog::level::debug);
         logger->flush_on(spdlog::level::debug);
-        spdlog::set_default_logger(std::move(logger));
+        spdlog::set_default_logger(logger);
+        s_logger = logger.get();
+        keptLogger() = std::move(logger);
         qInstallMessageHandler(qtMessageHandler);
     } catch (const spdlog::spdlog_ex &e) {
         qWarning().nospace() << "Log initialization failed: " << e.what();
@@ -87,7 +104,7 @@ void initLogging()
 
 void qtMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    spdlog::logger *logger = spdlog::default_logger_raw();
+    spdlog::logger *logger = s_logger.load();
     if (!logger)
         return;
     const QByteArray text = message.toUtf8();
@@ -97,7 +114,7 @@ void qtMessageHandler(QtMsgType type, const QMessageLogContext &, const QString 
 
 void flushLogging()
 {
-    if (spdlog::logger *logger = spdlog::default_logger_raw())
+    if (spdlog::logger *logger = s_logger.load())
         logger->flush();
 }
 

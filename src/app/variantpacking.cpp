@@ -110,7 +110,7 @@ protected:
         const qint64 n = copy(data, at, maxlen);
         if (n == 4) {
             const quint32 v = qFromBigEndian<quint32>(m_p + at);
-            if (v < 0x80000000u && qint64(v) > m_size - at - 4) {
+            if (v < 0x80000000u && qint64(v) > m_size - at - 4 && !isUserTypeHead(at)) {
                 const int k = m_suspects.size();
                 m_suspects.append(at);
                 m_onTrustedPath = m_onTrustedPath && k < m_trusted.size() && m_trusted[k] == at;
@@ -125,6 +125,20 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    // The word at `at` is the head of a variant of a registered user type: the number
+    // QMetaType::User, the null flag and the type's name. Taken as a count it could
+    // reserve no more than that small number of elements.
+    bool isUserTypeHead(qint64 at) const
+    {
+        if (qFromBigEndian<quint32>(m_p + at) != quint32(QMetaType::User) || m_size - at < 9 ||
+            m_p[at + 4] > 1)
+            return false;
+        const qint64 length = qFromBigEndian<quint32>(m_p + at + 5);
+        const char *name = reinterpret_cast<const char *>(m_p + at + 9);
+        return length >= 2 && length <= m_size - at - 9 && name[length - 1] == '\0' &&
+               QMetaType::type(name) >= QMetaType::User;
+    }
+
     qint64 copy(char *data, qint64 at, qint64 maxlen)
     {
         const qint64 n = qMax<qint64>(0, qMin(maxlen, m_size - at));
@@ -144,28 +158,65 @@ private:
     qint64 m_deepest = 0;
 };
 
+// A user type that holds a variant, the way stored records nest values; its reading
+// measures one level of nesting through a user type.
+struct NestProbe
+{
+    QVariant value;
+};
+
+QDataStream &operator<<(QDataStream &s, const NestProbe &p)
+{
+    return s << p.value;
+}
+
+QDataStream &operator>>(QDataStream &s, NestProbe &p)
+{
+    return s >> p.value;
+}
+
 constexpr int maxDepth = 64;
+// One level of a user type costs a little more stack deeper down than the probe's first
+// one, and a user type's own reader may keep more on the stack than the probe's.
+constexpr int levelHeadroom = 2;
 
 // The stack one level of variant nesting takes inside Qt's reader, measured once
-// on this build: the deepest read of a list in a list, less that of a list.
+// on this build: the deepest read of a list in a list, less that of a list, and the
+// same for the probe user type; the larger of the two, with headroom.
 qint64 stackPerNesting()
 {
     static const qint64 perLevel = [] {
+        const int probe = qRegisterMetaType<NestProbe>("VariantPackingNestProbe");
+        qRegisterMetaTypeStreamOperators<NestProbe>("VariantPackingNestProbe");
+        auto held = [probe](const QVariant &value) {
+            const NestProbe p{value};
+            return QVariant(probe, &p);
+        };
         auto deepest = [](const QVariant &value) {
             QByteArray bytes;
             {
                 QDataStream out(&bytes, QIODevice::WriteOnly);
                 out << value;
             }
-            BoundedDevice device(bytes, 0, {}, stackHere(), std::numeric_limits<qint64>::max());
-            QDataStream in(&device);
-            QVariant v;
-            in >> v;
-            return device.deepest();
+            // A user type's number is larger than the bytes after it: read again with
+            // the words taken for counts trusted.
+            QVector<qint64> trusted;
+            for (;;) {
+                BoundedDevice device(bytes, 0, trusted, stackHere(),
+                                     std::numeric_limits<qint64>::max());
+                QDataStream in(&device);
+                QVariant v;
+                in >> v;
+                if (!device.marked() || device.suspects() == trusted)
+                    return device.deepest();
+                trusted = device.suspects();
+            }
         };
         const QVariant one = QVariantList{1};
-        const qint64 step = deepest(QVariantList{one}) - deepest(one);
-        return qBound<qint64>(64, step, 4096);
+        const qint64 listStep = deepest(QVariantList{one}) - deepest(one);
+        const QVariant once = held(1);
+        const qint64 userStep = deepest(held(once)) - deepest(once);
+        return qBound<qint64>(64, qMax(listStep, userStep) * levelHeadroom, 8192);
     }();
     return perLevel;
 }

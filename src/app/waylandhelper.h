@@ -44,8 +44,9 @@ public:
     bool isAuthorisationRefused() const { return m_refused; }
 
     // The path with every link resolved, when the file it names may be run (or
-    // preloaded) as the super-user: the file and every folder above it owned by root
-    // and writable by nobody else. Empty otherwise, and `why` gets the reason.
+    // preloaded) as the super-user: the file, every folder of the path as given and
+    // every folder a link on the way leads through owned by root and writable by nobody
+    // else. Empty otherwise, and `why` gets the reason.
     static QString resolveSafeToRunAsRoot(const QString &path, QString *why = nullptr);
     static bool isSafeToRunAsRoot(const QString &path, QString *why = nullptr);
 

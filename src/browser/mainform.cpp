@@ -14,11 +14,11 @@
 #include "app/userdatabasenotice.h"
 #include "browser/iconitemdelegate.h"
 #include "browser/mainformui.h"
-#include "comments/commentsview.h"
 #include "browser/projectsmodel.h"
 #include "browser/projectsmodelproxy.h"
 #include "browser/ticketitemdelegate.h"
 #include "browser/ticketsmodel.h"
+#include "comments/commentsview.h"
 #include "editors/commenteditor.h"
 #include "editors/ticketcreator.h"
 #include "mainwindow/joinprojectnotification.h"
@@ -130,6 +130,10 @@ MainForm::MainForm(AppInitAPI *appInit, NewEventAPI *newEvents, QWidget *parent)
     Globals::instance()->setCommentsControlBar(ui->commentsControlBarWidget);
     connect(UserDatabaseNotice::instance(), &UserDatabaseNotice::notOnDisk, this,
             &MainForm::showNotSavedToDiskDialog);
+    connect(UserDatabaseNotice::instance(), &UserDatabaseNotice::actionsNotStored, this,
+            &MainForm::showActionsNotStoredDialog);
+    connect(UserDatabaseNotice::instance(), &UserDatabaseNotice::outboxRowsUnreadable, this,
+            &MainForm::showOutboxRowsUnreadableDialog);
     CacheStorage::instance()->init();
     loadCaches();
 
@@ -162,6 +166,8 @@ MainForm::~MainForm()
     m_scrollBarFilters.clear();
     disconnect(m_pageChangedConnection);
     disconnect(ui->ticketsListView, nullptr, this, nullptr);
+    // No message box is opened on a page that goes.
+    disconnect(UserDatabaseNotice::instance(), nullptr, this, nullptr);
     // A running timer stops now; the outbox keeps the stop until it can be sent.
     stopTimerAt(QDateTime());
     saveAllCaches();

@@ -133,6 +133,8 @@ public slots:
     void showOverworkDialog();
     void showTimeIsIncorrectDialog();
     void showNotSavedToDiskDialog();
+    void showActionsNotStoredDialog();
+    void showOutboxRowsUnreadableDialog(int count, const QString &movedAside);
     void onSuspendDetected(QDateTime suspendTime);
     void selectTicketByCurrentTask();
     void onFiltersChanged();
@@ -166,6 +168,7 @@ private:
     friend class TagHeaderTest;
     friend class ManageCategoriesPageTest;
     friend class TicketCreatorPageTest;
+    friend class TicketChangeRepliesTest;
 
     // ---- Shell (mainform.cpp) ----
     void setUpLeftPane();

@@ -68,7 +68,11 @@ void MainForm::onPriorityChosen(int row)
         if (!isShownTicket(id) ||
             ui->ticketsStackedWidget->currentWidget() != ui->ticketCommentsPage)
             return;
-        showPriority(weight - weightOffset);
+        // The service's answer wins over the weight sent.
+        const int index = api->priority();
+        showPriority(index >= 1 && index <= ComboBoxTicketProperty::priorityCount
+                         ? index
+                         : weight - weightOffset);
         qDebug() << "TicketChangePriorityAPI::updateTicket";
         if (m_replacedTicketFilter == -1) {
             m_ticketToOpen = m_openedTicketId;

@@ -157,10 +157,10 @@ void MainForm::sendTicketCategory(int ticketId, int categoryId)
         api->deleteLater();
         refreshTicketHeader(ticketId);
     });
+    // The chip went at the click: the header shows the ticket's tag as the answer left it.
     connect(api, &BaseAPI::finished, this, [this, api, ticketId] {
         api->deleteLater();
-        if (!api->isSet())
-            refreshTicketHeader(ticketId);
+        refreshTicketHeader(ticketId);
     });
     enqueueApiRequest(api, ticketId, categoryId);
 }

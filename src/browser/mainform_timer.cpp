@@ -247,6 +247,39 @@ void MainForm::showNotSavedToDiskDialog()
     dialog->show();
 }
 
+// The outbox tells this once per session; the log has the details.
+void MainForm::showActionsNotStoredDialog()
+{
+    static QPointer<InfoDialog> dialog;
+    if (dialog)
+        return;
+    qInfo() << "MainForm: telling the user that tracked time is not being saved to disk";
+    dialog = new InfoDialog(this);
+    dialog->setText(tr("Tracked time is not being saved to disk: the disk is full or cannot be "
+                       "written.\nIt is kept in memory and sent to the server while you are "
+                       "online, but it is lost if Tavo quits before then."));
+    dialog->show();
+}
+
+void MainForm::showOutboxRowsUnreadableDialog(int count, const QString &movedAside)
+{
+    static QPointer<InfoDialog> dialog;
+    if (dialog)
+        return;
+    qInfo().noquote() << QStringLiteral("MainForm: telling the user that %1 tracked-time actions "
+                                        "of %2 could not be read")
+                             .arg(count < 0 ? QStringLiteral("some") : QString::number(count),
+                                  movedAside);
+    dialog = new InfoDialog(this);
+    const QString what = count < 0    ? tr("Tracked time that was waiting to be sent")
+                         : count == 1 ? tr("1 tracked-time action waiting to be sent")
+                                      : tr("%1 tracked-time actions waiting to be sent").arg(count);
+    dialog->setText(tr("The local database was damaged and has been replaced.\n%1 could not be "
+                       "read and will not reach the server.")
+                        .arg(what));
+    dialog->show();
+}
+
 void MainForm::onSuspendDetected(QDateTime suspendTime)
 {
     stopTimerAt(suspendTime);

@@ -8,6 +8,7 @@
 #include "settings/options.h"
 
 #include <QDebug>
+#include <QTextDocument>
 #include <QVariantList>
 
 namespace {
@@ -43,7 +44,11 @@ QPixmap pixmapFrom(const QVariant &value)
 
 CacheManager::CacheManager(QObject *parent) : QObject(parent)
 {
-    connect(&m_share, &ShareImageAPI::shareImageError, this, &CacheManager::shareApiError);
+    // The service's text comes just before the failure it explains.
+    connect(&m_share, &ShareImageAPI::shareImageError, this,
+            [this](const QString &message) { m_serviceMessage = message; });
+    connect(&m_share, &BaseAPI::error, this, &CacheManager::onUploadFailed);
+    connect(&m_share, &BaseAPI::authenticationError, this, &CacheManager::onUploadFailed);
     connect(&m_share, &BaseAPI::finished, this, &CacheManager::onShareImageFinished);
     // A failed upload answers its batch too, so the batch still ends.
     connect(&m_share, &BaseAPI::error, this, &CacheManager::onUploadAnswered);
@@ -220,6 +225,7 @@ void CacheManager::upload(const Entry &entry, bool shared, int batch)
     // The batch is noted when the call goes out, so each answer is matched with the
     // call it answers, whatever waited in the queue before it.
     auto send = [this, name, pixmap, shared, batch] {
+        m_serviceMessage.clear();
         m_sentBatch = batch;
         m_sentSession = m_session;
         m_share.setParams(name, pixmap, shared);
@@ -263,6 +269,33 @@ bool CacheManager::uploadPendingItems()
         upload(entry, false, m_batch);
     }
     return true;
+}
+
+// Only a shared upload's failure is reported: private uploads are retried with the next
+// batch, and a failure of an upload sent for a cleared list belongs to nobody.
+void CacheManager::onUploadFailed()
+{
+    const QString message = m_serviceMessage;
+    m_serviceMessage.clear();
+    if (!m_share.isShared() || m_sentSession != m_session)
+        return;
+    emit shareApiError(shareFailureText(message, m_share.statusCode(), m_share.errorMessage()));
+}
+
+QString CacheManager::shareFailureText(const QString &serviceMessage, int status,
+                                       const QString &networkText)
+{
+    // Outside text is shown as one short plain line, or not at all.
+    const auto usable = [](const QString &text) {
+        const QString line = text.simplified();
+        return Qt::mightBeRichText(line) ? QString() : line.left(maxShownReason);
+    };
+    QString detail = usable(serviceMessage);
+    if (detail.isEmpty() && status > 0)
+        detail = tr("the service answered %1").arg(status);
+    if (detail.isEmpty())
+        detail = usable(networkText);
+    return detail.isEmpty() ? tr("Sharing failed") : tr("Sharing failed: %1").arg(detail);
 }
 
 void CacheManager::onUploadAnswered()

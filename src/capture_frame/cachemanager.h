@@ -57,7 +57,13 @@ public:
     // The local time the capture names are made from (tests give their own).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
+    // The message of a failed shared upload: the service's text, its status or the
+    // connection's error, as one short plain line.
+    static QString shareFailureText(const QString &serviceMessage, int status,
+                                    const QString &networkText);
+
 signals:
+    // A shared upload or its link's activation failed.
     void shareApiError(const QString &error);
     void loadingFinished();
     void reloadWebGallery();
@@ -74,6 +80,7 @@ private:
     void upload(const Entry &entry, bool shared, int batch);
     void onShareImageFinished();
     void onUploadAnswered();
+    void onUploadFailed();
 
     QList<Entry> m_entries;
     ShareImageAPI m_share;
@@ -88,6 +95,9 @@ private:
     int m_session = 0;
     int m_sentSession = 0;
     int m_changes = 0;
+    // The service's text for the failing upload, until its failure is handled.
+    QString m_serviceMessage;
+    static constexpr int maxShownReason = 200;
     QString m_lastStamp;
     int m_lastSuffix = 1;
 };

@@ -218,6 +218,9 @@ private:
 
     // Save and copy
     QPixmap finalImage();
+    bool hasChosenRegion() const;
+    // Writes the picture as a PNG at path; false, with no file left, when any write fails.
+    static bool writePng(const QPixmap &picture, const QString &path);
     // A toolbar button by its index: the six tools, save, copy, share, undo and close.
     void onToolMenuSelected(int index);
     void openGalleryAfterCapture();
@@ -244,6 +247,7 @@ private:
 
     // ---- Share and restore ----
     void onShareLinkReady();
+    void dismissShareError();
     // ---- end of the share block ----
 
     bool m_reshowOnHide = false;
@@ -320,6 +324,8 @@ private:
     // ---- Share and restore ----
     // A share waits for its link; only then does the overlay close.
     bool m_sharePending = false;
+    // A failed share's message is shown until the user's next press or key.
+    bool m_shareErrorShown = false;
     // ---- end of the share block ----
 
     // ---- Recording a region (captureframe_recording.cpp) ----
@@ -334,6 +340,7 @@ private:
     void setUpRecording();
     void onRecordMenuMode(int mode);
     void onRecordingInterrupted();
+    void onRecordingFailed(const QString &reason);
     void onRecordingFinished();
     void showTypedKeys(const QString &keys);
     void updateRecordingMask();
@@ -341,6 +348,9 @@ private:
     void endRecordingLook();
 
     NativeScreenRecorder *m_recorder = nullptr;
+    // The recorder's reason why the file of the recording that ends could not be
+    // completed; empty while nothing failed.
+    QString m_recordFailure;
     QLabel *m_keyboardDisplayLabel = nullptr;
     QTimer *m_keyLabelTimer = nullptr;
     QTimer *m_fadeTimer = nullptr;

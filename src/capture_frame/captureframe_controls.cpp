@@ -464,10 +464,3 @@ void CaptureFrame::onGalleryClicked(int index)
     m_toolMenu->move(m_selection.left(), m_selection.bottom() + uiMetric(10));
     m_toolMenu->show();
 }
-
-void CaptureFrame::onShareError(const QString &text)
-{
-    refreshControls();
-    updateCursor();
-    showSelectionHint(text, 0, 750, 0, false);
-}

@@ -88,6 +88,7 @@ void CaptureFrame::updateSelectionRectangle()
 
 void CaptureFrame::mousePressEvent(QMouseEvent *event)
 {
+    dismissShareError();
     const QPoint pos = eventPos(event);
     m_moveDelta = QPoint(0, 0);
     m_pressInsideSelection = frameRect().contains(pos);
@@ -533,6 +534,7 @@ void CaptureFrame::moveBySelectionKeys(QKeyEvent *event)
 
 void CaptureFrame::keyPressEvent(QKeyEvent *event)
 {
+    dismissShareError();
     const bool textSelected =
         m_selectedObject && m_drawingMode == NoMode && m_selectedObject->type() == TextMode;
     if (!textSelected)

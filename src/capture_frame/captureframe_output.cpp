@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSaveFile>
 
 namespace {
 
@@ -101,9 +102,17 @@ void CaptureFrame::openGalleryAfterCapture()
         emit settings->screenshotsManagerHotKey()->activated();
 }
 
+// Save and copy take the chosen region: before one is chosen (or while the region offered
+// from last time is only shown) there is nothing to take. Holding Ctrl to move the frame
+// keeps the region chosen, so Ctrl+S and Ctrl+C work there too.
+bool CaptureFrame::hasChosenRegion() const
+{
+    return m_frameMode == Editing || m_frameMode == MovingFrame;
+}
+
 void CaptureFrame::onScreenshotToBuffer()
 {
-    if (m_frameMode == Recording)
+    if (!hasChosenRegion())
         return;
     qInfo("CaptureFrame::screenshot to buffer");
     QGuiApplication::clipboard()->setPixmap(finalImage(), QClipboard::Clipboard);
@@ -113,7 +122,7 @@ void CaptureFrame::onScreenshotToBuffer()
 
 void CaptureFrame::onScreenshotSave()
 {
-    if (m_frameMode == Recording)
+    if (!hasChosenRegion())
         return;
     qDebug("CaptureFrame::onScreenshotSave");
     const QString dir = Globals::instance()->settings()->recordingDir();
@@ -121,7 +130,7 @@ void CaptureFrame::onScreenshotSave()
     QString error;
     if (!QDir(dir).exists() && !QDir(dir).mkdir(dir)) {
         error = QStringLiteral("Output directory doesn't exist and cannot be created.");
-    } else if (finalImage().save(path)) {
+    } else if (writePng(finalImage(), path)) {
         closeFrame();
         updateFileMetadata(path, localNow());
         openGalleryAfterCapture();
@@ -132,6 +141,27 @@ void CaptureFrame::onScreenshotSave()
     const QString text = tr("Error saving screenshot to %1.\n\n%2").arg(path, error);
     closeFrame();
     showCaptureError(saveErrorBox(), nullptr, text);
+}
+
+// The file appears under its name only when written whole: the picture goes to a
+// temporary file first, whose every write and final flush are checked.
+bool CaptureFrame::writePng(const QPixmap &picture, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "CaptureFrame: cannot write" << path << file.errorString();
+        return false;
+    }
+    if (!picture.save(&file, "PNG")) {
+        qWarning() << "CaptureFrame: writing" << path << "failed:" << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qWarning() << "CaptureFrame: finishing" << path << "failed:" << file.errorString();
+        return false;
+    }
+    return true;
 }
 
 void CaptureFrame::onToolMenuSelected(int index)
@@ -179,10 +209,10 @@ void CaptureFrame::shareSelection()
 {
     if (m_frameMode == Recording || !m_selection.isValid())
         return;
+    dismissShareError();
     captureSelectionToCache();
     m_sharePending = true;
     Globals::instance()->cacheManager()->requestSharedLink();
-    openGalleryAfterCapture();
 }
 
 void CaptureFrame::onShareLinkReady()
@@ -194,11 +224,34 @@ void CaptureFrame::onShareLinkReady()
     closeFrame();
     refreshControls();
     updateCursor();
+    // The gallery follows a share that worked only: over a failed one it would hide the
+    // message.
+    openGalleryAfterCapture();
     auto *preview = new LinkPreview;
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->hide();
     preview->setLink(Globals::instance()->cacheManager()->link());
     preview->showWindow();
+}
+
+// The overlay stays open over a failed share, with the message until the user acts.
+void CaptureFrame::onShareError(const QString &text)
+{
+    if (!m_sharePending)
+        return;
+    m_sharePending = false;
+    refreshControls();
+    updateCursor();
+    m_shareErrorShown = true;
+    showSelectionHint(text, 0, -1, 0, true);
+}
+
+void CaptureFrame::dismissShareError()
+{
+    if (!m_shareErrorShown)
+        return;
+    m_shareErrorShown = false;
+    hideSelectionHint();
 }
 
 void CaptureFrame::restoreImage(const QPixmap &pm)

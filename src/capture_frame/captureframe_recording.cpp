@@ -14,11 +14,15 @@
 #include "settings/globalhotkey.h"
 #include "settings/settings.h"
 #include "widgets/animatedlabel.h"
+#include "widgets/infodialog.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QTimer>
 
@@ -31,6 +35,14 @@ constexpr int recordButtonFadeDelayMs = 5000;
 // The typed-keys caption stays this long after the last key.
 constexpr int typedKeysShownMs = 2000;
 
+// The message of a recording that failed while it ran outlives the overlay, which is
+// deleted once the recording has stopped.
+QPointer<InfoDialog> &recordFailureBox()
+{
+    static QPointer<InfoDialog> box;
+    return box;
+}
+
 } // namespace
 
 void CaptureFrame::setUpRecording()
@@ -40,6 +52,8 @@ void CaptureFrame::setUpRecording()
             &CaptureFrame::lockForRecording);
     connect(m_recorder, &NativeScreenRecorder::recordingInterrupted, this,
             &CaptureFrame::onRecordingInterrupted, Qt::QueuedConnection);
+    connect(m_recorder, &NativeScreenRecorder::recordingFailed, this,
+            &CaptureFrame::onRecordingFailed, Qt::QueuedConnection);
     connect(m_recorder, &NativeScreenRecorder::recordingFinished, this,
             &CaptureFrame::onRecordingFinished, Qt::QueuedConnection);
     connect(m_recordMenu, &RecordsButtonMenu::modeSelected, this, &CaptureFrame::onRecordMenuMode);
@@ -115,8 +129,8 @@ void CaptureFrame::onRecord()
         error = tr("Output directory doesn't exist and it cannot be created.");
     } else {
         m_selection = makeDivisibleByTwoAfterDpr(m_selection, r);
-        qDebug() << "CaptureFrame recording" << m_selection.size() << ", dpr" << r
-                 << ", video to" << path;
+        qDebug() << "CaptureFrame recording" << m_selection.size() << ", dpr" << r << ", video to"
+                 << path;
         int code = 0;
         if (m_recorder->start(m_selection, path, &code, r)) {
             emit recordingStarted();
@@ -164,8 +178,8 @@ void CaptureFrame::updateRecordingMask()
     const int pen = 3;
     QRegion region(frameRect().adjusted(-pen, -pen, pen, pen));
     region -= QRegion(m_selection);
-    for (QWidget *part : {static_cast<QWidget *>(m_recordMenu),
-                          static_cast<QWidget *>(m_keyboardDisplayLabel)}) {
+    for (QWidget *part :
+         {static_cast<QWidget *>(m_recordMenu), static_cast<QWidget *>(m_keyboardDisplayLabel)}) {
         if (part->isVisible())
             region += part->geometry();
     }
@@ -194,10 +208,26 @@ void CaptureFrame::onRecordingInterrupted()
         onRecord();
 }
 
+void CaptureFrame::onRecordingFailed(const QString &reason)
+{
+    m_recordFailure = reason.isEmpty() ? tr("The file could not be written.") : reason;
+}
+
 void CaptureFrame::onRecordingFinished()
 {
     Globals *globals = Globals::instance();
     const QString file = m_recorder->outputFileName();
+    if (!m_recordFailure.isEmpty()) {
+        // The file has no index and plays nowhere: it goes, and no gallery shows it.
+        const QString reason = m_recordFailure;
+        m_recordFailure.clear();
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            qWarning() << "CaptureFrame: the unfinished recording stays at" << file;
+        showCaptureError(recordFailureBox(), nullptr,
+                         tr("Error recording video to %1.\n\n%2").arg(file, reason));
+        emit recordingStopped();
+        return;
+    }
     if (!updateFileMetadata(file, localNow()))
         qWarning() << "CaptureFrame: no metadata written to" << file;
     const int gallery = globals->settings()->galleryVisibleAfterScreenshot();

@@ -9,6 +9,7 @@
 #include "widgets/fontellobutton.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QLayout>
 #include <QVBoxLayout>
 

@@ -87,6 +87,9 @@ QString CommentTextEdit::toCommentHtml() const
             html = CommentBodyHtml::inlineImageHtml(record, caption);
         else if (record.isVideo)
             html = CommentBodyHtml::inlineVideoHtml(record, caption);
+        else if (record.id != -1 && !record.fileUrl.isEmpty())
+            // Uploaded, but the service took it for neither: it goes as a file.
+            html = CommentBodyHtml::fileAttachmentHtml(record).trimmed();
         const QString text = marker(record.id);
         markers.insert(text, html);
         cursor.insertText(text, plain);

@@ -246,15 +246,15 @@ void CommentTextEdit::onUploadFinished(int key)
         releaseRequest(key);
         return;
     }
-    const QJsonObject reply = upload.request->replyObject();
-    if (reply.isEmpty()) {
+    // Read also while the chip is hidden: undo may bring the object back.
+    AttachmentInfo &record = m_attachments[key];
+    record.readReply(upload.request->replyObject());
+    // A file the service does not name can never be sent: it goes as after an error.
+    if (record.id == -1 || record.fileUrl.isEmpty()) {
         qWarning().noquote() << handler << "the reply names no uploaded file";
         onUploadError(key);
         return;
     }
-    // Read also while the chip is hidden: undo may bring the object back.
-    AttachmentInfo &record = m_attachments[key];
-    record.readReply(reply);
     if (record.isVideo)
         upload.chip->updateVideo(record.fileUrl, record.mediumUrl, record.name);
     else if (record.isImage)

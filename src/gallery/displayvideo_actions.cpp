@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "gallery/mediaplayer.h"
 #include "gallery/mediasource.h"
+#include "gallery/nativevideonames.h"
 #include "gallery/waitupload.h"
 #include "recording/transcoder.h"
 #include "widgets/linkpreview.h"
@@ -68,7 +69,9 @@ QString DisplayVideo::suggestedTrimName(const QString &file)
     QString stem = base;
     stem.remove(numbered);
     const QString rest = info.fileName().mid(base.size());
-    const QDir folder = info.dir();
+    // A video reached through a link is offered its own folder, not the link's.
+    const QDir folder =
+        NativeVideoNames::isLink(file) ? QDir(NativeVideoNames::folderOf(file)) : info.dir();
     for (int i = 1; i <= 60; ++i) {
         const QString candidate =
             folder.filePath(stem + QLatin1Char('_') + QString::number(i) + rest);

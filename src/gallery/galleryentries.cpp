@@ -1,6 +1,9 @@
 #include "gallery/galleryentries.h"
 
+#include "gallery/nativevideonames.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -84,6 +87,15 @@ QList<Entry> scanVideos(const QString &dir, const QDate &today)
             date = file.lastModified();
         videos.append({QStringLiteral("-1"), prefix + file.fileName(), date});
     }
+    // Names Qt cannot write are reached through links of the program's own.
+    const QByteArray nativeDir = QFile::encodeName(folder.canonicalPath()) + '/';
+    const QList<QByteArray> unnamable =
+        NativeVideoNames::unnamableVideos(folder.path(), maxVideoFiles - videos.size());
+    for (const QByteArray &name : unnamable) {
+        const QString link = NativeVideoNames::linkFor(nativeDir + name);
+        if (!link.isEmpty())
+            videos.append({QStringLiteral("-1"), link, QFileInfo(link).lastModified()});
+    }
     std::stable_sort(videos.begin(), videos.end(), [](const Entry &a, const Entry &b) {
         if (a.created != b.created)
             return a.created < b.created;
@@ -108,6 +120,13 @@ QList<Entry> page(const QList<Entry> &entries, int page, int perPage)
     if (first >= entries.size())
         return {};
     return entries.mid(int(first), perPage);
+}
+
+QString videoThumbnailKey(const QString &path)
+{
+    const QDateTime modified = QFileInfo(path).lastModified();
+    return path + QStringLiteral("\n") +
+           QString::number(modified.isValid() ? modified.toMSecsSinceEpoch() : -1);
 }
 
 QString pictureUrl(const QString &url, const QString &token)

@@ -29,7 +29,8 @@ struct Entry
 QDateTime dateFromName(const QString &fileName, int year);
 
 // The "*.mp4" files of dir, one entry per file, oldest first (equal dates by path): dated
-// by their name, else by their modification time. Empty for a folder that does not exist.
+// by their name, else by their modification time. A file whose name Qt cannot write is
+// listed by a link to it (NativeVideoNames). Empty for a folder that does not exist.
 QList<Entry> scanVideos(const QString &dir, const QDate &today = QDate::currentDate());
 
 // Screenshots and videos in one list, newest first; entries of one date keep both kinds
@@ -38,6 +39,10 @@ QList<Entry> mergeNewestFirst(const QList<Entry> &screenshots, const QList<Entry
 
 // The slice of page (from 1) of a list, perPage entries long.
 QList<Entry> page(const QList<Entry> &entries, int page, int perPage);
+
+// The key of a video's thumbnail in the picture cache: its path and modification time, so
+// a file replaced under the same name gets a new thumbnail.
+QString videoThumbnailKey(const QString &path);
 
 // The full address of a screenshot: its URL with the token as a percent-encoded
 // "access_token" query item. Such an address is never logged.

@@ -594,7 +594,8 @@ void ScreenshotsVideoForm::loadVideos()
 void ScreenshotsVideoForm::showVideo(int slot, const QString &path, quint64 generation)
 {
     QPixmap cached;
-    if (ImageDownloader::cachedPixmap(path, &cached)) {
+    const QString key = GalleryEntries::videoThumbnailKey(path);
+    if (ImageDownloader::cachedPixmap(key, &cached)) {
         fillVideo(slot, path, cached);
         return;
     }
@@ -604,10 +605,10 @@ void ScreenshotsVideoForm::showVideo(int slot, const QString &path, quint64 gene
     extractor->setPrecision(10000);
     extractor->setMaxSize(QSize(thumbSide(4), thumbSide(4)));
     connect(extractor, &VideoFrameExtractor::frameExtracted, this,
-            [this, extractor, slot, path, generation](const QImage &frame) {
+            [this, extractor, slot, path, key, generation](const QImage &frame) {
                 extractor->deleteLater();
                 const QPixmap pixmap = QPixmap::fromImage(frame);
-                ImageDownloader::cachePixmap(path, pixmap);
+                ImageDownloader::cachePixmap(key, pixmap);
                 blockButtons();
                 if (generation == m_generation)
                     fillVideo(slot, path, pixmap);

@@ -10,6 +10,7 @@
 #include "gallery/displayvideo.h"
 #include "gallery/eventslistenerdrag.h"
 #include "gallery/mediaplayer.h"
+#include "gallery/nativevideonames.h"
 #include "mainwindow/mainwindow.h"
 #include "widgets/categorydialogconfirm.h"
 #include "widgets/clickablelabel.h"
@@ -112,7 +113,7 @@ void ScreenshotsVideoForm::deleteSelected()
     }
     if (m_mode != 0) {
         for (const QString &path : qAsConst(files)) {
-            if (!QFile::remove(path))
+            if (!NativeVideoNames::remove(path))
                 qWarning().noquote() << "Could not delete the video" << QFileInfo(path).fileName();
         }
     }

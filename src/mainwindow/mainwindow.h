@@ -302,6 +302,9 @@ private:
     void onContinuousRestartRequested();
     void restartContinuousLater();
     void copyContinuousRecording();
+    // Moves the recording that could not be copied to the kept file (private, in the data
+    // folder) and returns its path; empty with the reason when it cannot be kept.
+    QString keepContinuousRecording(QString *why);
     // Says why the recording stopped, once, and turns the setting off.
     void endContinuousRecording(const QString &message);
     QString continuousTempPath();

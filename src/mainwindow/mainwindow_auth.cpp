@@ -281,6 +281,8 @@ void MainWindow::onLogout()
     m_authorized = false;
     globals->trayActions()->startStop()->setEnabled(false);
     destroyMainForm();
+    // The bar showed the leaving user's task; it comes back only with a task to show.
+    m_floatingPanel.hide();
     // The page's stop came after it was gone from the window: nothing tracks now.
     showSignedOutIcons();
     options->token().remove();

@@ -2,6 +2,7 @@
 // changes) and the screen log.
 #include "mainwindow/mainwindow.h"
 
+#include "app/appconfig.h"
 #include "app/globals.h"
 #include "app/privatefiles.h"
 #include "app/screengeometry.h"
@@ -10,6 +11,7 @@
 #include "capture_frame/selectframe.h"
 #include "recording/continuosrecorder.h"
 #include "recording/continuoussavename.h"
+#include "recording/fileplacement.h"
 #include "settings/settings.h"
 #include "widgets/infodialog.h"
 
@@ -26,6 +28,10 @@
 namespace {
 constexpr int continuousResumeMs = 1000;
 const char tempRecordingName[] = "continious_tmp.mp4";
+// A recording that could not be copied waits here, in the data folder, until the next
+// one that cannot be copied replaces it; a new recording never writes to it.
+const char keptFolderName[] = "kept-recordings";
+const char keptRecordingName[] = "continuous_kept.mp4";
 } // namespace
 
 void MainWindow::setUpContinuousRecording()
@@ -310,12 +316,43 @@ void MainWindow::copyContinuousRecording()
         restartContinuousLater();
         return;
     }
-    // The stretch the user asked for stays in the private folder until the next save.
+    // The stretch the user asked for is kept where neither the next recording nor the end
+    // of the program reaches it.
     qWarning() << "Continuous recording: cannot copy" << m_tempRecordingPath << "to" << target;
+    QString why;
+    const QString kept = keepContinuousRecording(&why);
     m_continuousBusy = false;
     globals->setContinuousRecording(false);
-    endContinuousRecording(tr("No access to folder:\n") + folder +
-                           tr("\nThe recording is kept in:\n") + m_tempRecordingPath);
+    if (kept.isEmpty())
+        endContinuousRecording(tr("No access to folder:\n") + folder +
+                               tr("\nThe recording could not be kept:\n") + why);
+    else
+        endContinuousRecording(tr("No access to folder:\n") + folder +
+                               tr("\nThe recording is kept in:\n") + kept);
+}
+
+QString MainWindow::keepContinuousRecording(QString *why)
+{
+    const QString data = AppConfig::dataDir();
+    const QString folder = data.isEmpty() ? QString() : QDir(data).filePath(keptFolderName);
+    if (folder.isEmpty() || !PrivateFiles::ensureDir(folder)) {
+        *why = tr("the folder %1 cannot be made").arg(folder);
+        qWarning().noquote() << "Continuous recording: cannot keep the recording:" << *why;
+        return QString();
+    }
+    const QString kept = QDir(folder).filePath(keptRecordingName);
+    // Moved when both lie on one file system, else copied into a new file renamed over the
+    // last kept one: that one is replaced only by a complete copy.
+    if (!FilePlacement::replace(m_tempRecordingPath, kept, why)) {
+        if (!FilePlacement::copyOver(m_tempRecordingPath, kept, why)) {
+            qWarning().noquote() << "Continuous recording: cannot keep the recording:" << *why;
+            return QString();
+        }
+        QFile::remove(m_tempRecordingPath);
+    }
+    QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner);
+    qInfo().noquote() << "Continuous recording kept in" << kept;
+    return kept;
 }
 
 void MainWindow::restartContinuousLater()

@@ -71,6 +71,7 @@ NativeScreenRecorder::NativeScreenRecorder(QObject *parent) : QObject(parent)
     m_encoderThread->start();
     connect(m_encoder, &ScreenshotEncoder::recordingInterrupted, this,
             &NativeScreenRecorder::recordingInterrupted);
+    connect(m_encoder, &ScreenshotEncoder::failed, this, &NativeScreenRecorder::recordingFailed);
     connect(m_encoder, &ScreenshotEncoder::finished, this,
             &NativeScreenRecorder::recordingFinished);
     connect(m_encoder, &ScreenshotEncoder::restart, this, &NativeScreenRecorder::bufferRestart);
@@ -226,6 +227,7 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
     Settings *settings = Globals::instance()->settings();
     m_fps = qMax(1, settings->videorecMaxFPS());
     m_droppedFrames = 0;
+    m_framesQueued = 0;
     m_dpr = dpr > 0 ? dpr : 1.0;
     m_frameCounter = 0;
     m_pressFrameIndex = m_releaseFrameIndex = -1;
@@ -251,7 +253,8 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
     } else if (!openQtGrab(errorCode)) {
         return false;
     }
-    if (!m_encoder->start(scaledSize(area.size(), m_dpr), fileName, m_fps, errorCode, m_bufferMode)) {
+    if (!m_encoder->start(scaledSize(area.size(), m_dpr), fileName, m_fps, errorCode,
+                          m_bufferMode)) {
         closeInput();
         releaseWaylandSession();
         return false;
@@ -353,6 +356,8 @@ void NativeScreenRecorder::processFrame(FrameData frameData)
         emit inputEOF();
         return;
     }
+    // A newer picture queued behind this one replaces it: the newest is encoded, never none.
+    const bool superseded = --m_framesQueued > 0;
     if (!frameData.avFrame && frameData.image.isNull())
         return;
     if (m_droppedFrames < m_warmupFrames) {
@@ -360,11 +365,7 @@ void NativeScreenRecorder::processFrame(FrameData frameData)
         freeFrame(frameData);
         return;
     }
-    const int fps = qMax(1, Globals::instance()->settings()->videorecMaxFPS());
-    const qint64 now = RecordingClock::now();
-    const float lag = float(frameData.timestamp + m_startTime - now) / (1000.0f / fps) + 1.0f;
-    if (lag <= -0.6f) {
-        ++m_droppedFrames;
+    if (superseded) {
         freeFrame(frameData);
         return;
     }

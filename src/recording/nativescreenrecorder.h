@@ -82,6 +82,9 @@ signals:
     void recordingStarted();
     void recordingInterrupted();
     void inputEOF();
+    // Right before recordingFinished: the file could not be completed (reason: the
+    // system's text); it is unfinished and unplayable.
+    void recordingFailed(const QString &reason);
     void recordingFinished();
     void newCapturedImage(const NativeScreenRecorder::FrameData &frameData);
     void aboutToStartCapture();
@@ -95,6 +98,7 @@ private:
     void x11InputLoop();
     void qtInputLoop();
     QImage grabRegion(const QRect &rect);
+    bool waitForEncoder();
     static bool isEndMarker(const FrameData &frameData) { return frameData.frameIndex == -1; }
     bool openInput(int *errorCode);
     bool openQtGrab(int *errorCode);
@@ -125,6 +129,8 @@ private:
     double m_dpr = 0;
     qint64 m_frameCounter = 0;
     qint64 m_droppedFrames = 0;
+    // Frames handed to the encoder thread and not taken yet: the grab waits while one is.
+    std::atomic<int> m_framesQueued{0};
     std::atomic<qint64> m_startTime{-1};
     qint64 m_lastFrameTime = 0;
     bool m_buttonDown = false;

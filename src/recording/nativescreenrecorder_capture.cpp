@@ -90,7 +90,17 @@ void NativeScreenRecorder::sendFrame(qint64 capturedAt, FrameData &frameData)
         m_startTime = capturedAt;
     frameData.timestamp = capturedAt - m_startTime;
     fillFrameData(frameData);
+    ++m_framesQueued;
     emit newCapturedImage(frameData);
+}
+
+// A picture is grabbed only when the encoder can take it, so the one it takes is the newest.
+// False when a stop was asked for meanwhile.
+bool NativeScreenRecorder::waitForEncoder()
+{
+    while (m_framesQueued > 0 && !m_stopRequested)
+        QThread::msleep(1);
+    return !m_stopRequested;
 }
 
 void NativeScreenRecorder::fillFrameData(FrameData &frameData)
@@ -119,17 +129,23 @@ void NativeScreenRecorder::inputLoop()
         qtInputLoop();
 }
 
-// Paced here: grab, then sleep what is left of the frame interval.
+// Paced here: a frame is due every interval; when the encoder is still busy at that time the
+// grab waits for it, and the next one is due an interval after the grab.
 void NativeScreenRecorder::qtInputLoop()
 {
     const int interval = 1000 / m_fps;
     // As the x11grab loop: the continuous recording waits for this to take requests again.
     emit recordingStarted();
+    qint64 due = RecordingClock::now();
     while (!m_stopRequested) {
         QCoreApplication::processEvents();
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 left = due - RecordingClock::now();
+        if (left > 0)
+            QThread::msleep(quint64(left));
+        if (!waitForEncoder())
+            break;
         const qint64 before = RecordingClock::now();
+        due = qMax(due + interval, before);
         const QImage image = grabRegion(m_area);
         // An empty grab (a Wayland session that gave nothing) is skipped; only the
         // end marker below ends the recording.
@@ -139,9 +155,6 @@ void NativeScreenRecorder::qtInputLoop()
             frameData.image = image;
             sendFrame((before + RecordingClock::now()) / 2, frameData);
         }
-        const qint64 left = interval - timer.elapsed();
-        if (left > 0)
-            QThread::msleep(quint64(left));
     }
     if (m_waylandSession)
         m_waylandSession->detach();
@@ -189,8 +202,18 @@ void NativeScreenRecorder::x11InputLoop()
     const qint64 loopStart = RecordingClock::now();
     const qint64 wallToClock = loopStart - QDateTime::currentMSecsSinceEpoch();
     const AVRational timeBase = m_inputContext->streams[m_videoStreamIndex]->time_base;
+    // The device keeps its own clock and takes the next picture at once when behind it: this
+    // one lets a grab happen no sooner than an interval after the last, and only once the
+    // encoder is free.
+    const int interval = 1000 / m_fps;
+    qint64 due = loopStart;
     while (!m_stopRequested) {
         QCoreApplication::processEvents();
+        const qint64 left = due - RecordingClock::now();
+        if (left > 0)
+            QThread::msleep(quint64(left));
+        if (!waitForEncoder())
+            break;
         int rc = reader ? reader(m_inputContext, packet) : av_read_frame(m_inputContext, packet);
         if (rc >= 0) {
             if (packet->stream_index == m_videoStreamIndex) {
@@ -217,6 +240,7 @@ void NativeScreenRecorder::x11InputLoop()
                                             wallToClock);
                     if (now < loopStart)
                         continue;
+                    due = qMax(due + interval, now);
                     FrameData frameData;
                     frameData.avFrame = frame;
                     sendFrame(now, frameData);

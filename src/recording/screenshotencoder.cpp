@@ -96,6 +96,8 @@ bool ScreenshotEncoder::start(const QSize &size, const QString &fileName, int fp
     m_lastPacketDts = -9223372036854775807LL;
     m_videoEnd = -9223372036854775807LL;
     m_inputFrameCount = 0;
+    m_writeError = 0;
+    m_interruptReported = false;
     if (m_formatContext || m_codecContext) {
         qWarning() << "ScreenshotEncoder::start while a recording is open";
         if (errorCode)
@@ -280,9 +282,15 @@ void ScreenshotEncoder::startAudioCapture(qint64 t0)
 
 void ScreenshotEncoder::encodeFrame(qint64 ts, const QImage &img)
 {
+    // After a failed write (of a picture or of sound) the file cannot be completed: the
+    // recording is reported interrupted once and the frames until the stop are dropped.
+    if (m_writeError) {
+        reportInterrupted();
+        return;
+    }
     if (!m_codecContext || !m_swsContext) {
         qDebug() << "ScreenshotEncoder::encodeInternal failed, encoder is null";
-        emit recordingInterrupted();
+        reportInterrupted();
         return;
     }
     const int width = m_codecContext->width;
@@ -304,7 +312,7 @@ void ScreenshotEncoder::encodeFrame(qint64 ts, const QImage &img)
     }
     if (!frame) {
         qDebug() << "ScreenshotEncoder::encodeInternal returned null frame";
-        emit recordingInterrupted();
+        reportInterrupted();
         return;
     }
     frame->pts = ts;
@@ -312,8 +320,24 @@ void ScreenshotEncoder::encodeFrame(qint64 ts, const QImage &img)
     av_frame_free(&frame);
     if (rc != 0) {
         qDebug() << "ScreenshotEncoder::encodeInternal returned" << rc;
-        emit recordingInterrupted();
+        reportInterrupted();
     }
+}
+
+// One report per recording: the recorder stops at the first.
+void ScreenshotEncoder::reportInterrupted()
+{
+    if (m_interruptReported)
+        return;
+    m_interruptReported = true;
+    emit recordingInterrupted();
+}
+
+void ScreenshotEncoder::noteWriteError(int code)
+{
+    int none = 0;
+    if (code < 0 && m_writeError.compare_exchange_strong(none, code))
+        qWarning() << "ScreenshotEncoder: writing the file failed:" << ffmpegError(code);
 }
 
 // A new YUV frame holding the picture, remembered for the next one; null on failure.
@@ -453,6 +477,7 @@ int ScreenshotEncoder::writeVideoPacket(AVPacket *packet)
         qDebug() << "ScreenshotEncoder::encodeInternal av_interleaved_write_frame failed with code"
                  << rc;
         qDebug() << ffmpegError(rc);
+        noteWriteError(rc);
     }
     return rc;
 }
@@ -479,21 +504,35 @@ void ScreenshotEncoder::stopInternal()
         qDebug() << "ScreenshotEncoder::stopInternal without a recording";
         return;
     }
-    const int drained = encodeInternal(nullptr);
-    if (drained == 0) {
+    // A file that a write already failed on is closed as it is: no drain, no trailer.
+    int failure = m_writeError;
+    const int drained = failure ? failure : encodeInternal(nullptr);
+    if (drained != 0) {
+        failure = drained;
+    } else {
         // Buffer mode: the trailer must not meet a write of the buffered packets.
         std::unique_lock<std::mutex> bufferLock(m_bufferMutex);
         std::unique_lock<std::mutex> lock(m_muxMutex);
         const int rc = av_write_trailer(m_formatContext);
-        if (rc != 0)
+        if (rc != 0) {
             qDebug() << "ScreenshotEncoder::stop av_write_trailer failed with code" << rc;
+            failure = rc < 0 ? rc : AVERROR(EIO);
+        }
     }
     const int rc = avio_closep(&m_formatContext->pb);
-    if (rc != 0)
+    if (rc != 0) {
         qDebug() << "ScreenshotEncoder::stop avio_closep failed with code" << rc;
+        if (!failure)
+            failure = rc < 0 ? rc : AVERROR(EIO);
+    }
     {
         std::unique_lock<std::mutex> bufferLock(m_bufferMutex);
         freeContexts();
+    }
+    if (failure) {
+        qWarning() << "ScreenshotEncoder: the file" << m_fileName
+                   << "is incomplete:" << ffmpegError(failure);
+        emit failed(ffmpegError(failure));
     }
     qDebug() << "ScreenshotEncoder::stopInternal finished";
     emit finished();

@@ -72,6 +72,9 @@ signals:
     void frameEncoded(qint64 pts);
     void stopRequest();
     void recordingInterrupted();
+    // Right before finished: the file could not be written or completed (a packet, the
+    // drain, the trailer or the close failed); reason is the system's text.
+    void failed(const QString &reason);
     void finished();
     void restart();
     void error(const QString &error);
@@ -89,6 +92,8 @@ private:
     int writeHeldPacket();
     void dropOldestGroup();
     void markStop();
+    void noteWriteError(int code);
+    void reportInterrupted();
 
     qint64 m_inputFrameCount = 0;
     AVCodecContext *m_codecContext = nullptr;
@@ -120,6 +125,11 @@ private:
     std::atomic<qint64> m_audioT0{0};
     // The recording clock's time of the stop; sound after it is not recorded.
     std::atomic<qint64> m_audioStopAt{0};
+    // The first failed write into the file in this recording (0: none). A failed write
+    // leaves the file without its end: the recording stops and is reported as failed.
+    std::atomic<int> m_writeError{0};
+    // recordingInterrupted has been emitted in this recording.
+    bool m_interruptReported = false;
     // Guards m_packets and m_writingBuffered, shared with writeBufferedPackets' caller.
     mutable std::mutex m_bufferMutex;
 };

@@ -209,7 +209,7 @@ void ScreenshotEncoder::recordAudio()
                 packet->stream_index = m_audioStream->index;
                 av_packet_rescale_ts(packet, codec->time_base, m_audioStream->time_base);
                 std::unique_lock<std::mutex> lock(m_muxMutex);
-                av_interleaved_write_frame(m_formatContext, packet);
+                noteWriteError(av_interleaved_write_frame(m_formatContext, packet));
             }
             av_packet_unref(packet);
         }

@@ -1,6 +1,8 @@
 #include "recording/transcoder.h"
 
 #include "app/globals.h"
+#include "kits/ffmpegloader.h"
+#include "recording/fileplacement.h"
 #include "recording/waitsaved.h"
 
 #include <QApplication>
@@ -16,9 +18,18 @@
 
 #include <limits>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 namespace {
 constexpr int startTimeoutMs = 10000;
 constexpr int maxLoggedOutput = 2000;
+// Packets read while looking for video in a file that does not count its frames.
+constexpr int maxProbePackets = 256;
+// How much shorter than asked a trim may be: one key-frame interval of a recording (1 s).
+constexpr qint64 shortfallMs = 1000;
 
 QRegExp &progressPattern()
 {
@@ -35,36 +46,50 @@ QString Transcoder::keptText()
 
 Transcoder::Transcoder(const QString &source, const QString &target, qint64 startMs, qint64 endMs,
                        const QPoint &centre, QObject *parent, const QString &program)
-    : QObject(parent), m_source(source)
+    : QObject(parent)
 {
     m_output = target;
     if (!m_output.endsWith(QLatin1String(".mp4")))
         m_output += QLatin1String(".mp4");
-    QString input = source;
-    // A target that names the source, also once ".mp4" is added, trims in place: ffmpeg
-    // never writes over the file it reads.
+    // A target that names the source, also once ".mp4" is added, trims in place: the trim
+    // then replaces the source once it is written.
     const QString sourcePath = QFileInfo(source).absoluteFilePath();
     if (sourcePath == QFileInfo(target).absoluteFilePath() ||
         sourcePath == QFileInfo(m_output).absoluteFilePath()) {
-        const QString aside = movedAsidePath(source);
-        if (QFile::rename(source, aside)) {
-            input = aside;
-            m_movedAside = aside;
-        } else {
-            qDebug() << "Transcoder:: Error rename files" << source;
-            m_output = aside;
-        }
+        m_inPlace = true;
+        m_output = source;
     }
+    const QFileInfo output(m_output);
+    m_replaces = m_inPlace || output.exists() || output.isSymLink();
 
-    m_window = new WaitSaved(tr("Saving file ") + QFileInfo(m_output).baseName(), nullptr,
+    m_window = new WaitSaved(tr("Saving file ") + output.baseName(), nullptr,
                              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_window->setValue(0);
     m_window->move(centre.x() - (m_window->width() - 1) / 2,
                    centre.y() - (m_window->height() - 1) / 2);
     m_window->show();
 
+    // Only a name the user chose (and so agreed to replace) is written over: ".mp4" added to
+    // it must not name another file.
+    if (!m_inPlace && m_output != target && (output.exists() || output.isSymLink())) {
+        fail(tr("Unable to trim video"),
+             tr("%1 exists already; choose another name.").arg(m_output) + keptText());
+        return;
+    }
+    QString why;
+    m_temporary =
+        FilePlacement::createTemporary(output.absolutePath(), QStringLiteral("trim"), &why);
+    if (m_temporary.isEmpty()) {
+        qWarning().noquote() << "Transcoder: no file for the trim in" << output.absolutePath()
+                             << why;
+        fail(tr("Unable to trim video"),
+             tr("The trimmed video cannot be written in %1:\n%2").arg(output.absolutePath(), why) +
+                 keptText());
+        return;
+    }
+
     m_process = new QProcess(this);
-    const QStringList args = arguments(input, startMs, endMs, m_output);
+    const QStringList args = arguments(source, startMs, endMs, m_temporary);
     qDebug() << "Transcoder: arguments" << args;
     const QString path =
         QFileInfo(program.isEmpty()
@@ -84,6 +109,7 @@ Transcoder::Transcoder(const QString &source, const QString &target, qint64 star
         return;
     }
     m_divisor = qMax<qint64>(1, (endMs - startMs) / 100);
+    m_askedMs = endMs - startMs;
     connect(m_process, &QProcess::readyReadStandardOutput, this,
             [this] { onOutput(QProcess::StandardOutput); });
     connect(m_process, &QProcess::readyReadStandardError, this,
@@ -97,6 +123,7 @@ Transcoder::~Transcoder()
         m_process->kill();
         m_process->waitForFinished(1000);
     }
+    removeTemporary();
     if (m_window)
         m_window->close();
 }
@@ -146,12 +173,39 @@ QString Transcoder::positionText(qint64 ms)
     return QTime(0, 0, 0, 0).addMSecs(wrapped).toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
-QString Transcoder::movedAsidePath(const QString &source)
+qint64 Transcoder::videoDurationMs(const QString &path)
 {
-    const QFileInfo info(source);
-    const QString name = info.fileName();
-    const QString base = info.baseName();
-    return info.dir().filePath(base + QStringLiteral("_trim") + name.mid(base.size()));
+    AVFormatContext *context = nullptr;
+    if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return -1;
+    const AVStream *video = nullptr;
+    bool hasFrames = false;
+    if (avformat_find_stream_info(context, nullptr) >= 0) {
+        for (unsigned i = 0; i < context->nb_streams && !video; ++i) {
+            if (context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+                video = context->streams[i];
+        }
+        hasFrames = video && video->nb_frames > 0;
+        // A container that does not count its frames: one video packet is enough.
+        AVPacket *packet = video && !hasFrames ? av_packet_alloc() : nullptr;
+        for (int i = 0; packet && !hasFrames && i < maxProbePackets; ++i) {
+            if (av_read_frame(context, packet) < 0)
+                break;
+            hasFrames = packet->stream_index == video->index;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    qint64 duration = -1;
+    if (hasFrames) {
+        duration = 0;
+        if (video->duration != AV_NOPTS_VALUE && video->duration > 0)
+            duration = av_rescale_q(video->duration, video->time_base, AVRational{1, 1000});
+        else if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+            duration = context->duration / (AV_TIME_BASE / 1000);
+    }
+    avformat_close_input(&context);
+    return duration;
 }
 
 int Transcoder::progressPercent(const QByteArray &chunk, qint64 divisor)
@@ -189,7 +243,8 @@ void Transcoder::onFinished(int exitCode, QProcess::ExitStatus status)
         return;
     if (m_window)
         m_window->setValue(100);
-    const QFileInfo out(m_output);
+    QString why;
+    qint64 written = -1;
     if (status == QProcess::CrashExit) {
         qDebug() << "Transcoder::ffmpeg::CrashExit code: " << exitCode;
         fail(tr("Unable to trim video"), tr("FFmpeg stopped unexpectedly.") + keptText());
@@ -197,40 +252,74 @@ void Transcoder::onFinished(int exitCode, QProcess::ExitStatus status)
         qWarning() << "Transcoder: ffmpeg exited with code" << exitCode;
         fail(tr("Unable to trim video"),
              tr("FFmpeg ended with code %1.").arg(exitCode) + keptText());
-    } else if (!out.isFile() || out.size() == 0) {
-        qWarning().noquote() << "Transcoder: ffmpeg wrote no output" << m_output;
+    } else if ((written = videoDurationMs(m_temporary)) < 0) {
+        qWarning().noquote() << "Transcoder: ffmpeg wrote no video" << m_temporary;
         fail(tr("Unable to trim video"), tr("FFmpeg wrote no video.") + keptText());
+    } else if (written < m_askedMs - shortfallMs) {
+        // A source that ends early (a truncated file) gives less than was asked.
+        qWarning() << "Transcoder: ffmpeg wrote" << written << "ms of" << m_askedMs;
+        fail(tr("Unable to trim video"), tr("FFmpeg wrote %1 s of the %2 s asked for.")
+                                                 .arg(written / 1000.0, 0, 'f', 1)
+                                                 .arg(m_askedMs / 1000.0, 0, 'f', 1) +
+                                             keptText());
+    } else if (!place(&why)) {
+        qWarning().noquote() << "Transcoder: the trim was not placed:" << why;
+        fail(tr("Unable to trim video"), why + keptText());
     } else {
-        if (!m_movedAside.isEmpty() && !QFile::remove(m_movedAside))
-            qDebug() << "Transcoder:: file no removed" << m_movedAside;
-        m_movedAside.clear();
         emit Globals::instance()->screenGalleryUpdate(false);
         m_process->deleteLater();
         deleteLater();
     }
 }
 
-// Nothing of a failed run stays: the partial output goes, an in-place source comes back,
-// and the user is told.
+bool Transcoder::place(QString *why)
+{
+    const QFileInfo output(m_output);
+    if (m_inPlace && !output.exists()) {
+        *why = tr("%1 was removed during the trim.").arg(m_output);
+        return false;
+    }
+    if (output.exists())
+        QFile::setPermissions(m_temporary, output.permissions());
+    QString error;
+    const bool placed = m_replaces ? FilePlacement::replace(m_temporary, m_output, &error)
+                                   : FilePlacement::placeNew(m_temporary, m_output, &error);
+    if (placed) {
+        m_temporary.clear();
+        return true;
+    }
+    if (!m_replaces && QFileInfo(m_output).exists())
+        *why = tr("A file named %1 was made during the trim; it is left as it is.").arg(m_output);
+    else
+        *why = tr("The trimmed video cannot be saved as %1:\n%2").arg(m_output, error);
+    return false;
+}
+
+void Transcoder::removeTemporary()
+{
+    if (m_temporary.isEmpty())
+        return;
+    if (QFileInfo::exists(m_temporary) && !QFile::remove(m_temporary))
+        qWarning().noquote() << "Transcoder: the unfinished trim was not removed" << m_temporary;
+    m_temporary.clear();
+}
+
+// Only the file ffmpeg wrote goes; the source and the target stay as they were.
 void Transcoder::fail(const QString &title, const QString &text)
 {
-    if (QFileInfo::exists(m_output) && m_output != m_source && !QFile::remove(m_output))
-        qWarning().noquote() << "Transcoder: partial output not removed" << m_output;
-    if (!m_movedAside.isEmpty()) {
-        if (QFileInfo::exists(m_source))
-            QFile::remove(m_source);
-        if (!QFile::rename(m_movedAside, m_source))
-            qWarning().noquote() << "Transcoder: source not moved back" << m_movedAside;
-        m_movedAside.clear();
-    }
+    removeTemporary();
     if (m_process)
         m_process->deleteLater();
     deleteLater();
     if (m_window)
         m_window->close();
     // Shown once the current handler (or the constructor) has returned, so the box's own
-    // event loop never deletes this object under its caller.
+    // event loop never deletes this object under its caller. File names are shown as they
+    // are, never as markup.
     QTimer::singleShot(0, qApp, [title, text] {
-        QMessageBox::warning(Globals::instance()->mainWindow(), title, text, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok,
+                        Globals::instance()->mainWindow());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     });
 }

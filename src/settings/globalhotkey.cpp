@@ -16,6 +16,49 @@ bool isAscii(const QString &text)
     return true;
 }
 
+bool isEditingKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Hook key names that Qt does not read, with Qt's portable name of the same key.
+const struct
+{
+    const char *hookName;
+    const char *qtName;
+} hookKeyNames[] = {{"PRTSCR", "Print"},
+                    {"PAGEUP", "PgUp"},
+                    {"PAGEDOWN", "PgDown"},
+                    {"MEDIA_PREVIOUS", "Media Previous"},
+                    {"MEDIA_NEXT", "Media Next"},
+                    {"MEDIA_PLAY", "Media Play"},
+                    {"MEDIA_STOP", "Media Stop"},
+                    {"MEDIA_EJECT", "Eject"},
+                    {"MEDIA_SELECT", "Launch Media"},
+                    {"VOLUME_MUTE", "Volume Mute"},
+                    {"VOLUME_DOWN", "Volume Down"},
+                    {"VOLUME_UP", "Volume Up"}};
+
 } // namespace
 
 GlobalHotKey::GlobalHotKey(QObject *parent) : QObject(parent)
@@ -41,8 +84,23 @@ bool GlobalHotKey::isTypingKey(const QKeySequence &sequence)
     const int combined = sequence[0];
     const int modifiers = combined & int(Qt::KeyboardModifierMask) & ~int(Qt::KeypadModifier);
     const int key = combined & ~int(Qt::KeyboardModifierMask);
+    if ((modifiers & ~int(Qt::ShiftModifier)) != 0 || key <= 0)
+        return false;
     // Qt's codes of keys that type nothing start at 0x01000000.
-    return (modifiers & ~int(Qt::ShiftModifier)) == 0 && key > 0 && key < 0x01000000;
+    return key < 0x01000000 || isEditingKey(key);
+}
+
+QKeySequence GlobalHotKey::sequenceOfHookText(const QString &text)
+{
+    for (const auto &name : hookKeyNames) {
+        const QLatin1String hookName(name.hookName);
+        const int at = text.size() - hookName.size();
+        if (at >= 0 && text.endsWith(hookName, Qt::CaseInsensitive) &&
+            (at == 0 || text.at(at - 1) == QLatin1Char('+')))
+            return QKeySequence::fromString(text.left(at) + QLatin1String(name.qtName),
+                                            QKeySequence::NativeText);
+    }
+    return QKeySequence::fromString(text, QKeySequence::NativeText);
 }
 
 bool GlobalHotKey::setRegistered(bool on)
@@ -94,7 +152,7 @@ void GlobalHotKey::onKeyPressed(const QString &text)
 {
     if (!m_registered)
         return;
-    const QKeySequence pressed = QKeySequence::fromString(text, QKeySequence::NativeText);
+    const QKeySequence pressed = sequenceOfHookText(text);
     const QKeySequence own = QKeySequence::fromString(m_shortcut, QKeySequence::NativeText);
     if (pressed.matches(own) != QKeySequence::ExactMatch)
         return;

@@ -31,9 +31,13 @@ public:
     void releaseRegistration();
 
     static QList<QKeySequence> registeredShortcuts();
-    // A single printable key, alone or with Shift: what typing text presses. As a
-    // hotkey it would fire on every such character typed anywhere.
+    // A single key that types or edits text (a printable key, Space, Return, Enter, Tab,
+    // Backspace, Delete, Insert, the arrows, Home, End, Page Up/Down, Escape), alone or
+    // with Shift. As a hotkey it would fire on every such key typed anywhere.
     static bool isTypingKey(const QKeySequence &sequence);
+    // The sequence of an input hook key text. The hook names a few keys otherwise than Qt
+    // (PRTSCR, PAGEUP, MEDIA_PLAY, ...): those are read as Qt's keys.
+    static QKeySequence sequenceOfHookText(const QString &text);
 
 signals:
     void activated();

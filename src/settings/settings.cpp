@@ -89,6 +89,20 @@ QKeySequence sequenceOrDefault(const QSettings &s, const QString &key, const QSt
     return QKeySequence::fromString(text, QKeySequence::NativeText);
 }
 
+// A global hotkey as stored, or the default. A stored key that types or edits text without
+// a modifier other than Shift is ignored: it would fire while the user types anywhere.
+QKeySequence hotkeyOrDefault(const QSettings &s, const QString &key, const QString &def)
+{
+    const QKeySequence stored = sequenceOrDefault(s, key, def);
+    if (!GlobalHotKey::isTypingKey(stored))
+        return stored;
+    qInfo().noquote() << "Settings: stored hotkey" << key << "=" << stored.toString()
+                      << "ignored (a key that types or edits text needs a modifier other than "
+                         "Shift), using"
+                      << def;
+    return QKeySequence::fromString(def, QKeySequence::NativeText);
+}
+
 QColor colorFromInt(int rgb)
 {
     return QColor(QRgb(unsigned(rgb) & 0xffffffu));
@@ -207,15 +221,15 @@ void Settings::load()
 
     // Registration order matters: of two equal sequences the later one fails.
     setShowMainWindowSequence(
-        sequenceOrDefault(s, QStringLiteral("showMainWindowSequence"), "CTRL+ALT+1"));
+        hotkeyOrDefault(s, QStringLiteral("showMainWindowSequence"), "CTRL+ALT+1"));
     setVideoRecordKeySequence(
-        sequenceOrDefault(s, QStringLiteral("videoRecordKeySequence"), "CTRL+SHIFT+`"));
+        hotkeyOrDefault(s, QStringLiteral("videoRecordKeySequence"), "CTRL+SHIFT+`"));
     setCaptureFrameKeySequence(
-        sequenceOrDefault(s, QStringLiteral("captureFrameKeySequence"), "ALT+1"));
+        hotkeyOrDefault(s, QStringLiteral("captureFrameKeySequence"), "ALT+1"));
     setScreenshotsManagerKeySequence(
-        sequenceOrDefault(s, QStringLiteral("screenshotsManagerKeySequence"), "ALT+R"));
+        hotkeyOrDefault(s, QStringLiteral("screenshotsManagerKeySequence"), "ALT+R"));
     setStartStopKeySequence(
-        sequenceOrDefault(s, QStringLiteral("startStopKeySequence"), "CTRL+ALT+W"));
+        hotkeyOrDefault(s, QStringLiteral("startStopKeySequence"), "CTRL+ALT+W"));
     setWindowWithChatKeySequence(
         sequenceOrDefault(s, QStringLiteral("windowWithChatKeySequence"), "CTRL+ALT+Q"));
     {
@@ -487,9 +501,13 @@ void Settings::setShowTimeTrackingElements(bool on)
     pushIfSyncing();
 }
 
+// A value that does not change is not pushed: every new capture overlay sets its tools
+// from these values, and the drawer and its signal both set a changed one.
 #define TAVO_PUSHING_SETTER(Name, member, Type)                                                    \
     void Settings::set##Name(Type value)                                                           \
     {                                                                                              \
+        if (member == value)                                                                       \
+            return;                                                                                \
         member = value;                                                                            \
         pushIfSyncing();                                                                           \
     }

@@ -132,7 +132,7 @@ void CurrentTaskBar::setCurrentTask(Task *task)
     ui->taskEdit->cancelEdit();
     updateCurrentTaskFromApi();
     if (task)
-        emit taskTextUpdated(task->numberPrefix(), task->titleWithUserNote());
+        emit taskTextUpdated(task->numberPrefix(), task->shownTitle(true));
 }
 
 void CurrentTaskBar::updateCurrentTaskFromApi()
@@ -181,7 +181,7 @@ void CurrentTaskBar::updateTitle()
     }
     updateTaskLabel();
     if (Globals::instance()->isTimerActive())
-        emit taskTextUpdated(m_task->numberPrefix(), m_task->titleWithUserNote());
+        emit taskTextUpdated(m_task->numberPrefix(), m_task->shownTitle(true));
     updateTimeTrackingElements();
 }
 
@@ -502,7 +502,7 @@ void CurrentTaskBar::setUserNote(const QString &userNote)
     m_task = task;
     ui->taskEdit->cancelEdit();
     emit currentTaskChanged(m_task);
-    emit taskTextUpdated(m_task->numberPrefix(), m_task->titleWithUserNote());
+    emit taskTextUpdated(m_task->numberPrefix(), m_task->shownTitle(true));
     updateUi();
     emit noteChanged();
     updateColors();

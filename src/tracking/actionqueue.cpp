@@ -1,6 +1,7 @@
 #include "tracking/actionqueue.h"
 
 #include "app/globals.h"
+#include "app/userdatabasenotice.h"
 #include "model/timer.h"
 #include "tracking/apiactionsender.h"
 #include "tracking/screenshot.h"
@@ -63,14 +64,22 @@ ActionQueue::ActionQueue(std::unique_ptr<ActionSender> sender) : m_sender(std::m
         m_sender = std::make_unique<ApiActionSender>();
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { next(); });
+    m_storeRetryTimer.setSingleShot(true);
+    connect(&m_storeRetryTimer, &QTimer::timeout, this, &ActionQueue::retryStoring);
     connect(this, &ActionQueue::dataToSend, this, &ActionQueue::sendToApi, Qt::QueuedConnection);
 }
 
 // The request in flight is abandoned with the sender; its row is sent again by the
-// next outbox of this user.
+// next outbox of this user. Held actions get a last chance to reach the disk.
 ActionQueue::~ActionQueue()
 {
     m_sender.reset();
+    m_inFlight = false;
+    removeUnremovedActions();
+    storeHeld();
+    if (!m_held.isEmpty())
+        qWarning() << "ActionQueue:" << m_held.size()
+                   << "actions could be neither stored nor sent; they are lost";
 }
 
 void ActionQueue::setRetryDelays(int firstMs, int maxMs)
@@ -78,6 +87,7 @@ void ActionQueue::setRetryDelays(int firstMs, int maxMs)
     m_firstRetryMs = qMax(0, firstMs);
     m_maxRetryMs = qMax(m_firstRetryMs, maxMs);
     m_retryMs = m_firstRetryMs;
+    m_storeRetryMs = m_firstRetryMs;
 }
 
 void ActionQueue::setRetryObserver(std::function<void(int)> observer)
@@ -89,26 +99,114 @@ bool ActionQueue::store(int type, const QVariant &value)
 {
     if (m_idStartAction == -1)
         return false;
-    const qint64 run = m_db.insertAction(m_idTimer, m_idStartAction, type, value);
-    if (run == -1) {
-        qWarning() << "ActionQueue: the" << actionName(type) << "action was not stored";
-        return false;
-    }
+    // A held start stored now gives the run its row id first.
+    storeHeld();
+    enqueue(m_idTimer, m_idStartAction, type, value);
     emit dataToSend();
     return true;
+}
+
+qint64 ActionQueue::enqueue(int idTimer, qint64 idStartAction, int type, const QVariant &value)
+{
+    // Held actions are older: they go first, or this one is held behind them.
+    storeHeld();
+    if (m_held.isEmpty()) {
+        // A run whose start is no longer waiting anywhere needs no start id on disk.
+        const qint64 run = m_db.insertAction(idTimer, qMax<qint64>(0, idStartAction), type, value);
+        if (run != -1)
+            return type == ACTION_START ? run : idStartAction;
+    }
+    Held held;
+    held.key = m_nextHeldKey--;
+    held.idStartAction = type == ACTION_START ? held.key : idStartAction;
+    held.idTimer = idTimer;
+    held.type = type;
+    held.value = value;
+    m_held.append(held);
+    qWarning() << "ActionQueue: the" << actionName(type)
+               << "action was not stored; it is held in memory and sent from there ("
+               << m_held.size() << "held)";
+    if (!m_toldNotStored) {
+        m_toldNotStored = true;
+        emit UserDatabaseNotice::instance()->actionsNotStored();
+    }
+    scheduleStoreRetry();
+    return held.idStartAction;
+}
+
+void ActionQueue::storeHeld()
+{
+    while (!m_held.isEmpty()) {
+        // Out with a request: it stays in memory, and so do the ones behind it.
+        if (m_sendingHeld && m_inFlight)
+            return;
+        const Held held = m_held.first();
+        const qint64 run = m_db.insertAction(held.idTimer, qMax<qint64>(0, held.idStartAction),
+                                             held.type, held.value);
+        if (run == -1) {
+            scheduleStoreRetry();
+            return;
+        }
+        m_held.removeFirst();
+        // One waiting for its retry is now the oldest row, and is read from there.
+        m_sendingHeld = false;
+        if (held.type == ACTION_START) {
+            for (Held &h : m_held)
+                if (h.idStartAction == held.key)
+                    h.idStartAction = run;
+            if (m_idStartAction == held.key)
+                m_idStartAction = run;
+            if (m_sendingIdStartAction == held.key)
+                m_sendingIdStartAction = run;
+        }
+        qInfo() << "ActionQueue: the held" << actionName(held.type) << "action is stored now ("
+                << m_held.size() << "still held)";
+    }
+}
+
+void ActionQueue::retryStoring()
+{
+    removeUnremovedActions();
+    storeHeld();
+    if (m_held.isEmpty() && m_unremoved.isEmpty())
+        m_storeRetryMs = m_firstRetryMs;
+    else
+        scheduleStoreRetry();
+}
+
+void ActionQueue::scheduleStoreRetry()
+{
+    if (m_storeRetryTimer.isActive())
+        return;
+    m_storeRetryTimer.start(m_storeRetryMs);
+    m_storeRetryMs = qMin(m_maxRetryMs, qMax(1, m_storeRetryMs) * 2);
+}
+
+void ActionQueue::fillHeld(int idTimer, qint64 idStartAction)
+{
+    if (idTimer == -1 || idStartAction == -1)
+        return;
+    for (Held &h : m_held)
+        if (h.idStartAction == idStartAction && h.idTimer == -1)
+            h.idTimer = idTimer;
+}
+
+// A row of a run whose accepted start is still on disk gets that start's timer.
+int ActionQueue::unremovedFill(int idTimer, qint64 idStartAction) const
+{
+    if (idTimer != -1 || idStartAction <= 0)
+        return idTimer;
+    for (const Unremoved &u : m_unremoved)
+        if (u.idStartAction == idStartAction && u.fillTimerId != -1)
+            return u.fillTimerId;
+    return idTimer;
 }
 
 bool ActionQueue::addStartAction(const Timer *timer)
 {
     m_idTimer = timer->id();
     m_idStartAction = -1;
-    const qint64 run = m_db.insertAction(m_idTimer, -1, ACTION_START, timer->toVariantMap());
-    if (run == -1) {
-        qWarning() << "ActionQueue: the start action was not stored";
-        m_idTimer = -1;
-        return false;
-    }
-    m_idStartAction = run;
+    m_idStartAction = enqueue(m_idTimer, -1, ACTION_START, timer->toVariantMap());
     emit dataToSend();
     return true;
 }
@@ -176,52 +274,56 @@ void ActionQueue::sendToApi()
     if (m_sending == 1 || m_signedOut)
         return;
     m_sending = 1;
-    if (!removeUnremovedAction()) {
-        retryLater();
-        return;
-    }
+    storeHeld();
     for (;;) {
         m_sendingIdStartAction = -1;
+        m_sendingHeld = false;
         int idTimer = -1;
         qint64 idStartAction = -1;
         int type = 0;
         QVariant value;
-        const qint64 id = m_db.oldestAction(idTimer, idStartAction, type, value);
-        if (id == ActionQueueStorage::readFailed) {
-            retryLater();
-            return;
+        qint64 id = ActionQueueStorage::noRow;
+        if (m_db.isOpen()) {
+            const qint64 after = m_unremoved.isEmpty() ? 0 : m_unremoved.last().id;
+            id = m_db.oldestAction(idTimer, idStartAction, type, value, after);
+            if (id == ActionQueueStorage::readFailed) {
+                retryLater();
+                return;
+            }
+            idTimer = unremovedFill(idTimer, idStartAction);
         }
-        if (id == ActionQueueStorage::noRow)
-            break;
+        if (id == ActionQueueStorage::noRow) {
+            if (m_held.isEmpty())
+                break;
+            // Every stored row is out: the held ones follow.
+            const Held &held = m_held.first();
+            id = held.key;
+            idTimer = held.idTimer;
+            idStartAction = held.idStartAction;
+            type = held.type;
+            value = held.value;
+            m_sendingHeld = true;
+        }
         m_sendingId = id;
         m_sendingIdStartAction = idStartAction;
         m_sendingType = type;
 
         QList<int> &failed = Globals::instance()->failedTimerIds();
         if (idTimer != -1 && failed.contains(idTimer)) {
-            if (!m_db.deleteAction(id)) {
-                retryLater();
-                return;
-            }
+            removeCurrentAction(-1);
             continue;
         }
         if (!holdsValueOf(type, value)) {
             qWarning() << "ActionQueue: dropped row" << id << "of type" << type << "("
                        << actionName(type) << "): its value does not unpack";
-            if (!m_db.deleteAction(id)) {
-                retryLater();
-                return;
-            }
+            removeCurrentAction(-1);
             continue;
         }
         if (type != ACTION_START && idTimer == -1) {
             // Its run's start was refused: the service has no timer to put it on.
             qWarning() << "ActionQueue: dropped the" << actionName(type) << "action" << id
                        << "whose run has no timer";
-            if (!m_db.deleteAction(id)) {
-                retryLater();
-                return;
-            }
+            removeCurrentAction(-1);
             continue;
         }
         m_sendingIdTimer = idTimer;
@@ -235,6 +337,9 @@ void ActionQueue::sendToApi()
     }
     m_sending = 0;
     qInfo() << "actions queue finished";
+    if (!m_unremoved.isEmpty())
+        qInfo() << "ActionQueue: every action is sent;" << m_unremoved.size()
+                << "rows still wait for their removal";
     Globals::instance()->failedTimerIds().clear();
     emit queueEmpty();
 }
@@ -282,11 +387,9 @@ void ActionQueue::onAccepted(const ActionReply &reply)
     } else if (m_sendingType == ACTION_SCREENSHOT && reply.instant) {
         emit instantScreenshotDone(reply.screenId, reply.idOwner);
     }
-    if (removeCurrentAction(m_sendingIdTimer)) {
-        m_retryMs = m_firstRetryMs;
-        next();
-    }
-    // Taken by the service, whether or not its row is gone yet.
+    removeCurrentAction(m_sendingIdTimer);
+    m_retryMs = m_firstRetryMs;
+    next();
     if ((m_sendingType == ACTION_NOTE || m_sendingType == ACTION_BUG) && reply.timer.isValid())
         emit timerCreated(&timer);
 }
@@ -318,41 +421,47 @@ void ActionQueue::dropCurrentAction(const char *why)
 {
     qWarning() << "ActionQueue: dropped the" << actionName(m_sendingType) << "action" << m_sendingId
                << why;
-    if (!removeCurrentAction(m_sendingIdTimer))
-        return;
+    removeCurrentAction(m_sendingIdTimer);
     m_retryMs = m_firstRetryMs;
     next();
 }
 
-bool ActionQueue::removeCurrentAction(int idTimer)
+void ActionQueue::removeCurrentAction(int idTimer)
 {
     const int fill = m_sendingType == ACTION_STOP ? -1 : idTimer;
+    // Held actions of the run wait for the same timer as its stored rows.
+    if (m_sendingHeld) {
+        m_sendingHeld = false;
+        if (!m_held.isEmpty() && m_held.first().key == m_sendingId)
+            m_held.removeFirst();
+        fillHeld(fill, m_sendingIdStartAction);
+        return;
+    }
+    fillHeld(fill, m_sendingIdStartAction);
     if (m_db.removeAction(m_sendingId, fill, m_sendingIdStartAction))
-        return true;
-    // The answer is kept here; until the removal commits nothing else is read, so the
-    // row is not sent again by this process.
-    m_unremoved = {m_sendingId, fill, m_sendingIdStartAction, m_sendingType};
+        return;
+    // The answer is kept here, and reading goes on after the row: it is not sent
+    // again by this process.
+    m_unremoved.append({m_sendingId, fill, m_sendingIdStartAction, m_sendingType});
     qWarning() << "ActionQueue: the" << actionName(m_sendingType) << "action" << m_sendingId
-               << "is answered but its row could not be removed; only the removal is tried again";
-    retryLater();
-    return false;
+               << "is done with but its row could not be removed; only the removal is tried "
+                  "again";
+    scheduleStoreRetry();
 }
 
-bool ActionQueue::removeUnremovedAction()
+void ActionQueue::removeUnremovedActions()
 {
-    if (m_unremoved.id == -1)
-        return true;
-    const Unremoved &u = m_unremoved;
-    if (!m_db.removeAction(u.id, u.fillTimerId, u.idStartAction)) {
-        qWarning() << "ActionQueue: the row of the answered" << actionName(u.type) << "action"
-                   << u.id << "still could not be removed";
-        return false;
+    for (int i = 0; i < m_unremoved.size();) {
+        const Unremoved u = m_unremoved.at(i);
+        if (!m_db.removeAction(u.id, u.fillTimerId, u.idStartAction)) {
+            qWarning() << "ActionQueue: the row of the" << actionName(u.type) << "action" << u.id
+                       << "still could not be removed";
+            return;
+        }
+        qInfo() << "ActionQueue: the row of the" << actionName(u.type) << "action" << u.id
+                << "is removed";
+        m_unremoved.removeAt(i);
     }
-    qInfo() << "ActionQueue: the row of the answered" << actionName(u.type) << "action" << u.id
-            << "is removed";
-    m_unremoved = Unremoved();
-    m_retryMs = m_firstRetryMs;
-    return true;
 }
 
 void ActionQueue::retryLater()

@@ -16,6 +16,9 @@ class Timer;
 // The persistent outbox of time tracking: every action is stored first, then sent
 // oldest first, one at a time, each with its own run's timer id. A row leaves the
 // table only when the service took it or refused it for good.
+// An action that cannot be stored (full disk, I/O error, read-only file) is held in
+// memory behind the stored rows, in order, and still sent; storing it is tried again
+// until it succeeds or it has been sent. The user is told once.
 class ActionQueue : public QObject
 {
     Q_OBJECT
@@ -27,7 +30,8 @@ public:
     explicit ActionQueue(std::unique_ptr<ActionSender> sender = nullptr);
     ~ActionQueue() override;
 
-    // Writers: each answers whether its row was committed.
+    // Writers: each answers whether the action was taken: committed, or held in memory
+    // when it could not be stored. False only outside a run.
     bool addStartAction(const Timer *timer);
     bool addStopAction(const Timer *timer);
     bool addScreenshotAction(const Screenshot &screenshot);
@@ -44,6 +48,9 @@ public:
     qint64 currentStartAction() const { return m_idStartAction; }
     int currentTimerId() const { return m_idTimer; }
     bool isSending() const { return m_sending != 0; }
+    // Actions not stored yet, and answered rows whose removal did not commit yet.
+    int heldCount() const { return m_held.size(); }
+    int unremovedCount() const { return m_unremoved.size(); }
 
 signals:
     void dataToSend();
@@ -60,13 +67,22 @@ private slots:
 
 private:
     bool store(int type, const QVariant &value);
+    // Stores the action, or holds it when it cannot be stored; answers the run id.
+    qint64 enqueue(int idTimer, qint64 idStartAction, int type, const QVariant &value);
+    // Stores the held actions in order, while the first of them is not out.
+    void storeHeld();
+    void retryStoring();
+    void scheduleStoreRetry();
+    void fillHeld(int idTimer, qint64 idStartAction);
+    int unremovedFill(int idTimer, qint64 idStartAction) const;
     void next();
     void retryLater();
     void onReply(quint64 token, const ActionReply &reply);
     void onAccepted(const ActionReply &reply);
     void onFailed(const ActionReply &reply);
-    bool removeCurrentAction(int idTimer);
-    bool removeUnremovedAction();
+    // The action in hand is done with: its row goes (or is noted for a later removal).
+    void removeCurrentAction(int idTimer);
+    void removeUnremovedActions();
     void dropCurrentAction(const char *why);
 
     ActionQueueStorage m_db;
@@ -87,8 +103,12 @@ private:
     int m_retryMs = firstRetryDelayMs;
     std::function<void(int)> m_retryObserver;
 
-    // A row the service took (or refused for good) whose removal did not commit:
-    // only the removal is tried again, the row is never sent twice.
+    QTimer m_storeRetryTimer;
+    int m_storeRetryMs = firstRetryDelayMs;
+
+    // Rows the service took (or that were dropped) whose removal did not commit, in
+    // row order: only the removal is tried again, and reading goes on after them, so
+    // no row is sent twice and none waits for the disk.
     struct Unremoved
     {
         qint64 id = -1;
@@ -96,5 +116,20 @@ private:
         qint64 idStartAction = -1;
         int type = 0;
     };
-    Unremoved m_unremoved;
+    QList<Unremoved> m_unremoved;
+
+    // Actions that could not be stored, in order; every one is newer than every row.
+    // Until stored, a held start stands for its run by a key of -2 or below.
+    struct Held
+    {
+        qint64 key = -2;
+        qint64 idStartAction = -1;
+        int idTimer = -1;
+        int type = 0;
+        QVariant value;
+    };
+    QList<Held> m_held;
+    qint64 m_nextHeldKey = -2;
+    bool m_sendingHeld = false; // the action in hand is the first held one
+    bool m_toldNotStored = false;
 };

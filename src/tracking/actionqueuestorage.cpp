@@ -36,6 +36,17 @@ QSqlDatabase ActionQueueStorage::database() const
     return CacheStorage::instance()->database();
 }
 
+QString ActionQueueStorage::createStatement()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS actions (\n"
+                          "id INTEGER PRIMARY KEY,\n"
+                          "id_start_action INTEGER NOT NULL,\n"
+                          "id_timer INTEGER NOT NULL,\n"
+                          "type INTEGER NOT NULL,\n"
+                          "data BLOB\n"
+                          ");");
+}
+
 bool ActionQueueStorage::createTable()
 {
     QSqlDatabase db = database();
@@ -44,13 +55,7 @@ bool ActionQueueStorage::createTable()
         return false;
     }
     QSqlQuery query(db);
-    if (query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS actions (\n"
-                                  "id INTEGER PRIMARY KEY,\n"
-                                  "id_start_action INTEGER NOT NULL,\n"
-                                  "id_timer INTEGER NOT NULL,\n"
-                                  "type INTEGER NOT NULL,\n"
-                                  "data BLOB\n"
-                                  ");")))
+    if (query.exec(createStatement()))
         return true;
     qWarning() << "ActionQueueStorage: create table failed:" << query.lastError().text();
     return false;
@@ -122,7 +127,7 @@ qint64 ActionQueueStorage::markOwnStartAction(QSqlQuery &query)
 }
 
 qint64 ActionQueueStorage::oldestAction(int &idTimer, qint64 &idStartAction, int &type,
-                                        QVariant &value)
+                                        QVariant &value, qint64 afterId)
 {
     QSqlDatabase db = database();
     if (!db.isOpen()) {
@@ -131,7 +136,13 @@ qint64 ActionQueueStorage::oldestAction(int &idTimer, qint64 &idStartAction, int
     }
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT * FROM actions ORDER BY ROWID ASC LIMIT 1"))) {
+    if (!prepared(query,
+                  QStringLiteral("SELECT * FROM actions WHERE id > :after ORDER BY ROWID ASC "
+                                 "LIMIT 1"),
+                  "read"))
+        return readFailed;
+    query.bindValue(QStringLiteral(":after"), afterId);
+    if (!query.exec()) {
         qWarning() << "ActionQueueStorage: read failed:" << query.lastError().text();
         return readFailed;
     }
@@ -187,8 +198,13 @@ bool ActionQueueStorage::removeAction(qint64 id, int idTimer, qint64 idStartActi
     return runInTransaction("remove", [&] {
         if (!deleteAction(id))
             return false;
-        return idTimer == -1 || idStartAction == -1 || setRunTimerId(idTimer, idStartAction);
+        return idTimer == -1 || idStartAction <= 0 || setRunTimerId(idTimer, idStartAction);
     });
+}
+
+bool ActionQueueStorage::isOpen() const
+{
+    return database().isOpen();
 }
 
 int ActionQueueStorage::rowCount()

@@ -16,6 +16,12 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr int weightDigits = 6;
+
+} // namespace
+
 CategoryDialog::CategoryDialog(QWidget *parent)
     : CardOverlay(parent), m_nameEdit(new QLineEdit(m_frame)), m_weightEdit(new QLineEdit(m_frame)),
       m_save(new QPushButton(tr("Save"), m_frame))
@@ -31,7 +37,7 @@ CategoryDialog::CategoryDialog(QWidget *parent)
     m_nameEdit->setPlaceholderText(tr("Name of new tag"));
     m_weightEdit->setFixedWidth(uiMetric(380));
     m_weightEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{1,6}")), m_weightEdit));
+        QRegularExpression(QStringLiteral("[0-9]{1,%1}").arg(weightDigits)), m_weightEdit));
     m_weightEdit->setPlaceholderText(tr("Weight"));
     card->addWidget(m_nameEdit);
     card->addWidget(m_weightEdit);
@@ -66,15 +72,34 @@ QLabel *CategoryDialog::caption(const QString &text, QLineEdit *field, int y)
     return label;
 }
 
+// setText skips the field's validator: a weight from elsewhere is brought into the
+// field's range (a negative number to 0, a longer one to all nines), and a text that
+// is no whole number leaves the field as it is.
+QString CategoryDialog::weightForField(const QString &weight, const QString &current)
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^\\s*([+-]?)0*([0-9]+)\\s*$"));
+    if (weight.isEmpty())
+        return weight;
+    const QRegularExpressionMatch match = wholeNumber.match(weight);
+    if (!match.hasMatch())
+        return current;
+    const QString digits = match.captured(2);
+    if (match.captured(1) == QLatin1String("-"))
+        return QStringLiteral("0");
+    if (digits.size() > weightDigits)
+        return QString(weightDigits, QLatin1Char('9'));
+    return digits;
+}
+
 void CategoryDialog::setWeight(const QString &weight)
 {
-    m_weightEdit->setText(weight);
+    m_weightEdit->setText(weightForField(weight, m_weightEdit->text()));
 }
 
 void CategoryDialog::setValues(const QString &name, const QString &weight)
 {
     m_nameEdit->setText(name);
-    m_weightEdit->setText(weight);
+    setWeight(weight);
 }
 
 void CategoryDialog::onSave()

@@ -32,6 +32,7 @@ signals:
     void changed(QString name, QString weight);
 
 private:
+    static QString weightForField(const QString &weight, const QString &current);
     QLabel *caption(const QString &text, QLineEdit *field, int y);
     void onSave();
 

@@ -102,9 +102,9 @@ void KeySequenceEditFocused::onHookKey(const QString &text)
     // Escape arrives through the field's own key events.
     if (text.contains(QLatin1String("esc"), Qt::CaseInsensitive))
         return;
-    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::NativeText);
-    // Modifiers alone are no hotkey yet, and typing keys would fire on every
-    // character typed anywhere.
+    const QKeySequence sequence = GlobalHotKey::sequenceOfHookText(text);
+    // Modifiers alone are no hotkey yet, and keys that type or edit text would fire
+    // while the user types anywhere.
     if (sequence.isEmpty() || isModifierKey(sequence[0] & ~int(Qt::KeyboardModifierMask)) ||
         GlobalHotKey::isTypingKey(sequence))
         return;

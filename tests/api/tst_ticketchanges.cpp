@@ -62,6 +62,8 @@ private slots:
     void starAndBugFollowTheService();
     void priorityAndSetFlags();
     void repliesNotJson();
+    void repliesWithoutTheTicket_data();
+    void repliesWithoutTheTicket();
     void failureKeepsValuesSent();
     void categoryReplies();
 
@@ -340,6 +342,56 @@ void TestTicketChanges::repliesNotJson()
         m_service.script("PUT", "/comments/starred-section", Reply::withJson(200, QJsonObject())));
     QVERIFY(sendAndWait(&section, 8, QString("s"), true));
     QVERIFY(section.isStarred());
+}
+
+void TestTicketChanges::repliesWithoutTheTicket_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("empty") << QByteArray("{}");
+    QTest::newRow("success only") << QByteArray(R"({"success":true})");
+    QTest::newRow("issue null") << QByteArray(R"({"success":true,"issue":null})");
+    QTest::newRow("issue a string") << QByteArray(R"({"success":true,"issue":"Held"})");
+    QTest::newRow("issue an array") << QByteArray(R"({"success":true,"issue":[{"id":42}]})");
+}
+
+// A success reply without the changed ticket leaves the listed ticket as it was, and
+// every value read back says so.
+void TestTicketChanges::repliesWithoutTheTicket()
+{
+    QFETCH(QByteArray, body);
+    for (const char *path : {"/issues/42", "/issues/priority", "/issues/starred"})
+        QVERIFY(m_service.script("PUT", path, Reply::withBody(200, body)));
+    Ticket *held = holdTicket(42);
+    auto unchanged = [held] {
+        return held->id() == 42 && held->name() == QLatin1String("Held") &&
+               held->priorityWeight() == 22 && !held->isBug() && !held->isStarred();
+    };
+
+    TicketChangeNameAPI name;
+    QVERIFY(sendAndWait(&name, 42, QString("Fresh")));
+    QVERIFY(name.isSet());
+    QVERIFY(unchanged());
+    TicketChangeCategoryAPI tag;
+    QVERIFY(sendAndWait(&tag, 42, 7));
+    QVERIFY(tag.isSet());
+    QVERIFY(unchanged());
+    TicketChangePriorityAPI priority;
+    QVERIFY(sendAndWait(&priority, 42, 29));
+    QCOMPARE(priority.priority(), 1); // the listed ticket's, not the weight sent
+    QVERIFY(unchanged());
+    TicketChangePriorityAPI unlisted;
+    QVERIFY(sendAndWait(&unlisted, 43, 29));
+    QCOMPARE(unlisted.priority(), -1);
+    TicketChangeBugAPI bug;
+    QVERIFY(sendAndWait(&bug, 42, true));
+    QVERIFY(!bug.isBug());
+    QVERIFY(unchanged());
+    TicketChangeStaredAPI star;
+    QVERIFY(sendAndWait(&star, 42, true));
+    QVERIFY(!star.isStarred());
+    QCOMPARE(star.ticket()->id(), -1);
+    QVERIFY(unchanged());
+    QCOMPARE(globals()->tickets()->count(), 1);
 }
 
 void TestTicketChanges::failureKeepsValuesSent()

@@ -2,14 +2,29 @@
 //   one <debug|info|warning|critical|fatal> <text>
 //   fill <bytes>                 lines of 1000 characters until that many bytes are logged
 //   threads <count> <lines>      that many threads log at once
+//   exit                         ends by exit(1) while a thread logs and a static object
+//                                made before the log logs from its destructor
 #include "app/logging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// Made before the log, so destroyed after the logging library's own static objects.
+struct LogsWhenDestroyed
+{
+    ~LogsWhenDestroyed() { qInfo("logged by a static object at exit"); }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -20,9 +35,14 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return 2;
 
+    const QString mode = args.value(0);
+    if (mode == QLatin1String("exit")) {
+        static LogsWhenDestroyed early;
+        Q_UNUSED(early);
+    }
+
     initLogging();
 
-    const QString mode = args.value(0);
     if (mode == QLatin1String("one")) {
         const QString type = args.value(1);
         const QString text = args.value(2);
@@ -56,6 +76,20 @@ int main(int argc, char **argv)
         }
         for (std::thread &th : threads)
             th.join();
+    } else if (mode == QLatin1String("exit")) {
+        std::atomic<bool> logging{false};
+        std::thread([&logging] {
+            for (int n = 0;; ++n) {
+                qInfo("thread line %d", n);
+                logging = true;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }).detach();
+        while (!logging)
+            std::this_thread::yield();
+        qInfo("calling exit");
+        // As Qt's X plug-in does when its server goes away.
+        exit(1);
     } else {
         return 2;
     }

@@ -53,6 +53,7 @@ private slots:
     void appendsToExistingLogAndKeepsItPrivate();
     void rotatesIntoThreeCopies();
     void threadsWriteWholeLines();
+    void loggingThroughExit();
     void unwritableDataFolder_data();
     void unwritableDataFolder();
     void unwritableDataFolderProgramRunsOn();
@@ -181,6 +182,27 @@ void LoggingTest::threadsWriteWholeLines()
         QVERIFY(t >= 0 && t < threads);
         // Each thread's lines arrive whole and in its own order.
         QCOMPARE(m.captured(2).toInt(), next[t]++);
+    }
+}
+
+// exit() destroys static objects while a thread still logs and a later destructor logs:
+// the process ends with its code, and the later messages still reach the log whole.
+void LoggingTest::loggingThroughExit()
+{
+    for (int run = 0; run < 20; ++run) {
+        TestHome home;
+        const ProcessResult r = runProbe(home, {"exit"});
+        QVERIFY(endedWith(r, 1, "the probe"));
+        QFile f(home.logFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+        // The thread may be stopped amid its last line by the end of the process.
+        lines.removeLast();
+        QVERIFY(lines.size() > 2);
+        for (const QString &line : lines)
+            QVERIFY2(kRecord.match(line).hasMatch(), qPrintable(line));
+        QVERIFY(lines.filter(QStringLiteral("calling exit")).size() == 1);
+        QCOMPARE(lines.filter(QStringLiteral("logged by a static object at exit")).size(), 1);
     }
 }
 

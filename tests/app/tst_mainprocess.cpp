@@ -90,9 +90,7 @@ void TestMainProcess::secondStartRaisesThenQuitEnds()
 
     ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
     QCOMPARE(quit.exitCode, 0);
-    QVERIFY(first->waitForFinished(5000));
-    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(first->exitCode(), 0);
+    QVERIFY(waitForExit(first, 5000));
     QVERIFY(home.log().contains("Received 'quit' message from another instance"));
     QVERIFY(home.log().contains("Finished Tavo 0.1.446"));
 }
@@ -113,8 +111,7 @@ void TestMainProcess::secondStartWithQuitAndUninstallCleansUp()
     ProcessResult second =
         runProcess(tavoExecutable(), {"--quit", "--uninstall"}, home.environment(), 10000);
     QCOMPARE(second.exitCode, 0);
-    QVERIFY(first->waitForFinished(5000));
-    QCOMPARE(first->exitCode(), 0);
+    QVERIFY(waitForExit(first, 5000));
     QVERIFY(!QDir(home.home().appDataDir()).exists());
     QCOMPARE(home.autostartEntries(), QStringList());
     QSettings settings(home.home().settingsFile(), QSettings::IniFormat);
@@ -179,7 +176,7 @@ void TestMainProcess::restartTakesOverWhileOldOneRuns()
 
     // The old one still holds the instance: it gets the first "quit".
     QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
-    QVERIFY(old->waitForFinished(5000));
+    QVERIFY(waitForExit(old, 5000));
     QCOMPARE(next->state(), QProcess::Running);
     // Then the new one owns the instance: a plain start only raises it.
     QVERIFY(home.waitForLog("took over the single instance from the previous run"));
@@ -188,8 +185,7 @@ void TestMainProcess::restartTakesOverWhileOldOneRuns()
     qInfo("raise handed over in %lld ms", qint64(raise.elapsedMs));
     QVERIFY(home.waitForLog("Received 'raise' message from another instance"));
     QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
-    QVERIFY(next->waitForFinished(5000));
-    QCOMPARE(next->exitCode(), 0);
+    QVERIFY(waitForExit(next, 5000));
 }
 
 void TestMainProcess::updateGate_data()
@@ -245,8 +241,7 @@ void TestMainProcess::updateGate()
     QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:"));
     QCOMPARE(p->state(), QProcess::Running);
     QCOMPARE(runProcess(exe, {"--quit"}, home.environment(), 10000).exitCode, 0);
-    QVERIFY(p->waitForFinished(5000));
-    QCOMPARE(p->exitCode(), 0);
+    QVERIFY(waitForExit(p, 5000));
 }
 
 void TestMainProcess::updateFoundStartsHelperWithoutWindow()
@@ -318,7 +313,7 @@ void TestMainProcess::startHiddenShowsNoWindow()
         QCOMPARE(windows.out.trimmed(), QByteArray());
     const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
     QVERIFY2(quit.exitCode == 0, quit.err.constData());
-    QVERIFY(p->waitForFinished(5000));
+    QVERIFY(waitForExit(p, 5000));
 }
 
 void TestMainProcess::firstStartWritesSettingsAndAutostart()
@@ -330,8 +325,7 @@ void TestMainProcess::firstStartWritesSettingsAndAutostart()
     QCOMPARE(home.autostartEntries().size(), 1);
     ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
     QCOMPARE(quit.exitCode, 0);
-    QVERIFY(p->waitForFinished(5000));
-    QCOMPARE(p->exitCode(), 0);
+    QVERIFY(waitForExit(p, 5000));
     // The settings are written back at shutdown, every default included.
     QSettings settings(home.home().settingsFile(), QSettings::IniFormat);
     settings.beginGroup("AppSettings");
@@ -366,9 +360,7 @@ void TestMainProcess::badRuntimeDbIsReportedAndStartGoesOn()
     QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:"));
     ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
     QCOMPARE(quit.exitCode, 0);
-    QVERIFY(p->waitForFinished(5000));
-    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p->exitCode(), 0);
+    QVERIFY(waitForExit(p, 5000));
     const QByteArray err = p->readAllStandardError();
     QVERIFY2(err.contains("unable to init runtime db"), err.constData());
 }
@@ -414,7 +406,7 @@ void TestMainProcess::signInWindowWithoutGlDrivers()
     QVERIFY(!mapped.contains("libavcodec"));
     const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000);
     QVERIFY2(quit.exitCode == 0, quit.err.constData());
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY(waitForExit(&p, 10000));
 }
 
 QTEST_GUILESS_MAIN(TestMainProcess)

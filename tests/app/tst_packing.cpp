@@ -157,14 +157,31 @@ QVariant nestedLists(int depth)
     return v;
 }
 
+// The stream head of a holder.
+QByteArray holderHead()
+{
+    const QByteArray name("Holder");
+    return head(QVariant::UserType) + be32(quint32(name.size() + 1)) + name + '\0';
+}
+
 // The plain stream of a holder of `depth` nested lists, written without
 // recursion so any depth can be forged.
 QByteArray deepHolder(int depth)
 {
-    const QByteArray name("Holder");
-    QByteArray plain = head(QVariant::UserType) + be32(quint32(name.size() + 1)) + name + '\0';
+    QByteArray plain = holderHead();
     QByteArray level = head(QMetaType::QVariantList) + be32(1);
     plain.reserve(plain.size() + depth * level.size() + 16);
+    for (int i = 0; i < depth; ++i)
+        plain += level;
+    return plain + plainOf(QVariant(7));
+}
+
+// The plain stream of `depth` holders, each holding the next.
+QByteArray nestedHolders(int depth)
+{
+    const QByteArray level = holderHead();
+    QByteArray plain;
+    plain.reserve(depth * level.size() + 16);
     for (int i = 0; i < depth; ++i)
         plain += level;
     return plain + plainOf(QVariant(7));
@@ -495,21 +512,59 @@ private slots:
         QCOMPARE(plainOf(back), plain);
     }
 
-    // Variants nested deeper than lists and maps may be, inside a user type, read as
-    // invalid without exhausting the stack.
+    // Variants nested far deeper than the 64 levels values may have, inside user types,
+    // read as invalid without exhausting the stack.
     void deepNestingInUserType_data()
     {
+        QTest::addColumn<bool>("holders"); // holders in holders, else lists in one holder
         QTest::addColumn<int>("depth");
-        QTest::newRow("100") << 100;
-        QTest::newRow("200000") << 200000;
+        QTest::newRow("lists 1000") << false << 1000;
+        QTest::newRow("lists 200000") << false << 200000;
+        QTest::newRow("holders 1000") << true << 1000;
+        QTest::newRow("holders 200000") << true << 200000;
     }
     void deepNestingInUserType()
     {
+        QFETCH(bool, holders);
         QFETCH(int, depth);
-        const QByteArray plain = deepHolder(depth);
-        if (depth <= 100)
-            QCOMPARE(plain, plainOf(QVariant::fromValue(Holder{nestedLists(depth)})));
+        const QByteArray plain = holders ? nestedHolders(depth) : deepHolder(depth);
+        if (depth <= 1000) {
+            QVariant real(7);
+            for (int i = 0; i < (holders ? depth : 1); ++i)
+                real = QVariant::fromValue(Holder{i == 0 && !holders ? nestedLists(depth) : real});
+            QCOMPARE(plain, plainOf(real));
+        }
         QVERIFY(!unpackVariant(QVariant(xorScramble(plain, seedA)), seedA).isValid());
+    }
+
+    // Values nested as deep as they may be read back, through user types as through
+    // lists and maps, on the interface thread and on a thread of Qt's default stack.
+    void nestingToTheLimit_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QVariant holders(7);
+        for (int i = 0; i < 64; ++i)
+            holders = QVariant::fromValue(Holder{holders});
+        QTest::newRow("64 holders") << holders;
+        QVariant mixed(7);
+        for (int i = 0; i < 21; ++i)
+            mixed = QVariant::fromValue(
+                Holder{QVariantMap{{"v", QVariantList{mixed, QStringLiteral("x")}}}});
+        QTest::newRow("holders, maps and lists, 63 levels") << mixed;
+        QTest::newRow("64 lists") << nestedLists(64);
+        QTest::newRow("lists 63 deep in a holder") << QVariant::fromValue(Holder{nestedLists(63)});
+    }
+    void nestingToTheLimit()
+    {
+        QFETCH(QVariant, value);
+        const QVariant packed = packVariant(value, seedA);
+        QCOMPARE(plainOf(unpackVariant(packed, seedA)), plainOf(value));
+        QVariant onThread;
+        QThread *thread = QThread::create([&] { onThread = unpackVariant(packed, seedA); });
+        thread->start();
+        QVERIFY(thread->wait(10000));
+        delete thread;
+        QCOMPARE(plainOf(onThread), plainOf(value));
     }
 
     // Types whose readers cannot be bounded read as invalid, even when sound: an

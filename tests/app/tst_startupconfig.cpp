@@ -67,7 +67,7 @@ void TestStartupConfig::addressesFromConfigIni()
     QVERIFY(home.waitForLog("MainWindow::readSettings adjusted geometry:", 30000));
     const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, home.environment(), 30000);
     QCOMPARE(quit.exitCode, 0);
-    QVERIFY(program.waitForFinished(30000));
+    QVERIFY(waitForExit(&program, 30000));
     // The window reads the file while it is built, after its own settings.
     const QString log = home.log();
     const int window = log.indexOf("MainWindow::readSettings adjusted geometry:");

@@ -640,27 +640,51 @@ private slots:
         QVERIFY(!helper()->hasSharedMemory());
     }
 
-    // The folders above the resolved file count too; links are followed once, and the
-    // answer is the path they lead to.
+    // The folders above the file count too, those of the path as given as well as those a
+    // link leads through; links are followed once, and the answer is the path they lead to.
     void foldersAboveTheFile_data()
     {
         QTest::addColumn<QString>("folderChange"); // what is done to <dir>/a
-        QTest::addColumn<bool>("linkFromOpenFolder");
-        QTest::addColumn<bool>("safe");
-        QTest::newRow("closed folders") << "" << false << true;
-        QTest::newRow("folder writable by others") << "0757" << false << false;
-        QTest::newRow("folder writable by the group") << "0775" << false << false;
-        QTest::newRow("folder open to all, sticky") << "1777" << false << false;
-        QTest::newRow("folder of another user") << "owner" << false << false;
-        QTest::newRow("link in an open folder to a closed file") << "" << true << true;
-        QTest::newRow("link in an open folder to an open one") << "0757" << true << false;
+        QTest::addColumn<QString>("linkFolder");   // where a link to the file lies, if any
+        QTest::addColumn<QString>("openFolder");   // the folder named as unfit
+        QTest::newRow("closed folders") << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("folder writable by others") << "0757"
+                                                   << ""
+                                                   << "a";
+        QTest::newRow("folder writable by the group") << "0775"
+                                                      << ""
+                                                      << "a";
+        QTest::newRow("folder open to all, sticky") << "1777"
+                                                    << ""
+                                                    << "a";
+        QTest::newRow("folder of another user") << "owner"
+                                                << ""
+                                                << "a";
+        QTest::newRow("link in a closed folder to a closed file") << ""
+                                                                  << "closed"
+                                                                  << "";
+        QTest::newRow("link in an open folder to a closed file") << ""
+                                                                 << "open"
+                                                                 << "open";
+        QTest::newRow("link below an open folder") << ""
+                                                   << "open/closed"
+                                                   << "open";
+        QTest::newRow("link in a closed folder to an open one") << "0757"
+                                                                << "closed"
+                                                                << "a";
+        QTest::newRow("chain of links through an open folder") << ""
+                                                               << "closed>open"
+                                                               << "open";
     }
 
     void foldersAboveTheFile()
     {
         QFETCH(QString, folderChange);
-        QFETCH(bool, linkFromOpenFolder);
-        QFETCH(bool, safe);
+        QFETCH(QString, linkFolder);
+        QFETCH(QString, openFolder);
+        const bool safe = openFolder.isEmpty();
         if (geteuid() != 0)
             QSKIP("giving folders to other owners needs root (the CI runs as root)");
         QTemporaryDir dir(scratchTemplate());
@@ -676,12 +700,17 @@ private slots:
             QCOMPARE(chown(a.constData(), 65534, 65534), 0);
         else if (!folderChange.isEmpty())
             QCOMPARE(chmod(a.constData(), mode_t(folderChange.toUInt(nullptr, 8))), 0);
+        QVERIFY(QDir().mkpath(dir.path() + "/open/closed"));
+        QVERIFY(QDir().mkpath(dir.path() + "/closed"));
+        QCOMPARE(chmod(QFile::encodeName(dir.path() + "/open").constData(), 0777), 0);
         QString path = folder + "/tool";
-        if (linkFromOpenFolder) {
-            const QString open = dir.path() + "/open";
-            QVERIFY(QDir().mkpath(open));
-            QCOMPARE(chmod(QFile::encodeName(open).constData(), 0777), 0);
-            path = open + "/tool";
+        if (linkFolder == "closed>open") {
+            // closed/tool -> open/tool -> the file
+            QVERIFY(QFile::link(folder + "/tool", dir.path() + "/open/tool"));
+            path = dir.path() + "/closed/tool";
+            QVERIFY(QFile::link(dir.path() + "/open/tool", path));
+        } else if (!linkFolder.isEmpty()) {
+            path = dir.path() + "/" + linkFolder + "/tool";
             QVERIFY(QFile::link(folder + "/tool", path));
         }
         const QString resolved = WaylandHelper::resolveSafeToRunAsRoot(path, &why);
@@ -690,12 +719,12 @@ private slots:
         if (safe)
             QCOMPARE(resolved, QFileInfo(folder + "/tool").canonicalFilePath());
         else
-            QVERIFY2(why.startsWith(dir.path() + "/a "), qPrintable(why));
+            QVERIFY2(why.startsWith(dir.path() + "/" + openFolder + " "), qPrintable(why));
         QCOMPARE(chmod(a.constData(), 0755), 0);
     }
 
-    // The helper's folder is open to all and holds links: the links' targets are what
-    // pkexec is given, never the links.
+    // The helper's folder holds links to root's files elsewhere: the links' targets are
+    // what pkexec is given, never the links.
     void linksAreStartedResolved()
     {
         const QString real = m_dir.path() + "/real";
@@ -703,7 +732,6 @@ private slots:
         const QString helperFile = m_libDir + "/waylandlogger";
         QVERIFY(QFile::rename(helperFile, real + "/waylandlogger"));
         QVERIFY(QFile::link(real + "/waylandlogger", helperFile));
-        QCOMPARE(chmod(QFile::encodeName(m_libDir).constData(), 0777), 0);
         QFile::remove(m_pkexecLog);
         writeChunks({keyRecord(EVENT_KEY_PRESSED, 8)});
         runHelper();
@@ -714,9 +742,45 @@ private slots:
                  QStringLiteral("call\narg=sudo\narg=LD_PRELOAD=%1\narg=%2/waylandlogger\n"
                                 "ld=%3\nplugins=%4/plugins\npwd=%3\n")
                      .arg(preload, real, m_libDir, m_appDir));
-        QCOMPARE(chmod(QFile::encodeName(m_libDir).constData(), 0755), 0);
         QVERIFY(QFile::remove(helperFile));
         QVERIFY(QFile::rename(real + "/waylandlogger", helperFile));
+    }
+
+    // Whoever can write the helper's folder could point its links at any program of
+    // root's: a folder open to others is refused, whatever the links lead to.
+    void linksInAnOpenFolderNeverStart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("helper linked to a root program") << "waylandlogger"
+                                                         << "/bin/true";
+        QTest::newRow("preloaded library linked to a root library")
+            << "libQt5Core.so.5"
+            << QLibraryInfo::location(QLibraryInfo::LibrariesPath) + "/libQt5Core.so.5";
+    }
+
+    void linksInAnOpenFolderNeverStart()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, target);
+        const QString path = m_libDir + "/" + file;
+        const QString saved = m_dir.path() + "/saved";
+        QVERIFY(QFile::rename(path, saved));
+        QVERIFY(QFile::link(target, path));
+        QCOMPARE(chmod(QFile::encodeName(m_libDir).constData(), 0777), 0);
+        const int calls = pkexecCalls();
+        Globals::instance()->startWaylandHelper();
+        QVERIFY(!helper()->hasSharedMemory());
+        QVERIFY(!helper()->isProcessRunning());
+        QTest::qWait(100);
+        QCOMPARE(pkexecCalls(), calls);
+        QCOMPARE(
+            messages.filter("wayland helper not started: " + m_libDir + " is writable by others")
+                .size(),
+            1);
+        QCOMPARE(chmod(QFile::encodeName(m_libDir).constData(), 0755), 0);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(saved, path));
     }
 
     // Last: a refusal holds for the rest of the run.

@@ -34,3 +34,7 @@ set_tests_properties(tst_composervoice PROPERTIES RESOURCE_LOCK sine_source)
 tavo_test(tst_tagheader SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tagheader.cpp
           LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 180 XVFB 1280x1024
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+# Ticket changes from the header whose replies carry no ticket, on a real main page.
+tavo_test(tst_ticketchangereplies SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ticketchangereplies.cpp
+          LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 180
+          ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")

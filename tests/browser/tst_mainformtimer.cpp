@@ -10,6 +10,7 @@
 #include "app/trayactions.h"
 #include "browser/mainform.h"
 #include "browser/mainformui.h"
+#include "editors/ticketcreator.h"
 #include "model/entitycollection.h"
 #include "model/entitycollectionwithall.h"
 #include "settings/options.h"
@@ -78,6 +79,7 @@ private slots:
     void suspendStopsAtTheLastTick();
     void startOnTheCommentsPageLeavesTheBarHidden();
     void ticketOfAnotherProjectSwitchesTheProject();
+    void trackedTitleStaysWhenItsTicketLeavesTheList();
     void signOutWhileTracking_data();
     void signOutWhileTracking();
     void screenshotPageOnlyForHostLabels_data();
@@ -518,6 +520,41 @@ void MainFormTest::ticketOfAnotherProjectSwitchesTheProject()
     m_form->setCurrentProjectInGui(projectId);
     m_form->setTicketToTaskBar(ticketId);
     QCOMPARE(m_form->currentTaskBar()->currentTask()->ticketId(), ticketId);
+}
+
+// A new ticket reloads the list on its own page, where the tracked ticket may not be:
+// the mini bar keeps the tracked task's title and its working stop button.
+void MainFormTest::trackedTitleStaysWhenItsTicketLeavesTheList()
+{
+    giveConsent();
+    MinimalBarWindow bar;
+    m_form->connectMinimalBarWindow(&bar);
+    m_form->setTicketToTaskBar(ticketId);
+    pressStart();
+    QVERIFY(m_form->isTimerRunning());
+    QCOMPARE(bar.taskText(), QString("7. Twelve"));
+
+    const QJsonObject created{{"id", 13},        {"id_project", projectId}, {"number", 8},
+                              {"name", "New"},   {"priority_weight", 25},   {"is_open", true},
+                              {"status", "open"}};
+    QVERIFY(m_service.script(
+        "GET", "/issues",
+        StandInService::Reply::withJson(200, QJsonObject{{"issues", QJsonArray{created}}})));
+    auto *creator = qobject_cast<TicketCreator *>(Globals::instance()->ticketCreator());
+    QVERIFY(creator);
+    emit creator->goToTicket(13);
+    QTRY_VERIFY(Globals::instance()->ticketById(13));
+    QVERIFY(!Globals::instance()->ticketById(ticketId));
+    tick(2);
+    // The project's entry changes (a socket's project event): the bar is told the task again.
+    emit Globals::instance()->projects()->entityUpdated(0);
+    QCOMPARE(bar.taskText(), QString("7. Twelve"));
+    QVERIFY(bar.startStopButton()->isEnabled());
+    QCOMPARE(m_form->currentTaskBar()->currentTask()->ticketId(), ticketId);
+
+    // The bar's button still stops the tracked task.
+    QTest::mouseClick(bar.startStopButton(), Qt::LeftButton);
+    QVERIFY(!m_form->isTimerRunning());
 }
 
 void MainFormTest::signOutWhileTracking_data()

@@ -104,6 +104,8 @@ private slots:
     void repliesInReverseOrder();
     void olderOwnReplyIsDropped();
     void serviceWeights();
+    void editedWeightsAsTheFieldAllows_data();
+    void editedWeightsAsTheFieldAllows();
     void doubleEsc_data();
     void doubleEsc();
     void projectPressLeavesThePage();
@@ -440,6 +442,43 @@ void ManageCategoriesPageTest::serviceWeights()
     QTRY_VERIFY(panel()->openCategoryDialog());
     QCOMPARE(panel()->openCategoryDialog()->nameEdit()->text(), QString("<b>html</b>"));
     panel()->openCategoryDialog()->close();
+}
+
+void ManageCategoriesPageTest::editedWeightsAsTheFieldAllows_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("in range") << 12 << "12" << 12;
+    QTest::newRow("zero") << 0 << "0" << 0;
+    QTest::newRow("the largest") << 999999 << "999999" << 999999;
+    QTest::newRow("negative") << -5 << "0" << 0;
+    QTest::newRow("seven digits") << 1234567 << "999999" << 999999;
+    QTest::newRow("the largest integer") << 2147483647 << "999999" << 999999;
+}
+
+// The service's weight opens the edit dialog as the field allows it, and Save sends
+// what the field shows.
+void ManageCategoriesPageTest::editedWeightsAsTheFieldAllows()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, shown);
+    QFETCH(int, sent);
+    const QJsonArray tags{tag(61, "weighted", stored)};
+    QVERIFY(openPage(tags));
+    QVERIFY(m_service.script("GET", "/categories", tagsReply(tags)));
+    QVERIFY(m_service.script("PUT", "/categories/61", Reply::withJson(200, QJsonObject{})));
+    QVERIFY(clickCell(0, false));
+    QTRY_VERIFY(panel()->openCategoryDialog());
+    QPointer<CategoryDialog> dialog = panel()->openCategoryDialog();
+    QCOMPARE(dialog->weightEdit()->text(), shown);
+    QVERIFY(dialog->weightEdit()->hasAcceptableInput());
+    QVERIFY(click(dialog->saveButton(), dialog->saveButton()->rect().center()));
+    QTRY_VERIFY(!dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(requestCount("PUT", "/categories/61"), 1, 5000);
+    QCOMPARE(m_service.received("PUT", "/categories/61").first().json(),
+             QJsonObject({{"name", "weighted"}, {"cnt_use", sent}}));
+    QTRY_COMPARE_WITH_TIMEOUT(requestCount("GET", "/categories"), 2, 5000);
 }
 
 void ManageCategoriesPageTest::doubleEsc_data()

@@ -3,7 +3,11 @@
 // Run on a private X server:
 //   tests/support/in-private-home.sh /tmp/bench tests/support/with-xvfb.sh 1920x1080
 //       build/tests/capture_frame/bench_captureframe [rounds [nograb]]   (one command line)
-// It prints the medians and their ratio (overlay / minimal window); the goal is <= 1.5.
+// The root window is made white; a thread of this process then reads a few of its pixels
+// on a connection of its own, in a tight loop, and the window counts as shown when they
+// first change on the X server. It prints the medians from the key press to that change
+// and their ratio (overlay / minimal window; the goal is <= 1.5), and the same to the
+// window's exposure as Qt reports it.
 
 #include "api/apiconstants.h"
 #include "app/globals.h"
@@ -23,11 +27,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-#include <cstdio>
 #include <vector>
 
 extern char **environ;
@@ -92,6 +99,86 @@ void pressHotkey()
     }).detach();
 }
 
+// A square of pixels in the middle of the root window, read on a connection of its own.
+class PixelWatch
+{
+public:
+    PixelWatch() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    }
+    ~PixelWatch()
+    {
+        finish();
+        xcb_disconnect(m_connection);
+    }
+    bool isValid() const { return m_screen != nullptr; }
+
+    // A white desktop: both windows then change the pixels the moment they are drawn.
+    void whiteDesktop()
+    {
+        const uint32_t white = m_screen->white_pixel;
+        xcb_change_window_attributes(m_connection, m_screen->root, XCB_CW_BACK_PIXEL, &white);
+        xcb_clear_area(m_connection, 0, m_screen->root, 0, 0, 0, 0);
+        sync();
+    }
+
+    // Notes the pixels now, then watches for a change on a thread until finish().
+    void start(const QElapsedTimer &clock)
+    {
+        finish();
+        m_changedAt = -1;
+        m_stop = false;
+        const QByteArray before = pixels();
+        m_thread = std::thread([this, before, &clock] {
+            while (!m_stop) {
+                if (pixels() != before) {
+                    m_changedAt = clock.nsecsElapsed();
+                    return;
+                }
+            }
+        });
+    }
+    qint64 changedAt() const { return m_changedAt; }
+    void finish()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    // A round trip: the requests before it have been handled.
+    void sync()
+    {
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    QByteArray pixels()
+    {
+        const int16_t x = int16_t(m_screen->width_in_pixels / 2 - 4);
+        const int16_t y = int16_t(m_screen->height_in_pixels / 2 - 4);
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, x, y, 8, 8, ~0u),
+            nullptr);
+        if (!reply)
+            return QByteArray();
+        const QByteArray data(reinterpret_cast<const char *>(xcb_get_image_data(reply)),
+                              xcb_get_image_data_length(reply));
+        free(reply);
+        return data;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_screen_t *m_screen = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{true};
+    std::atomic<qint64> m_changedAt{-1};
+};
+
 void wait(int ms)
 {
     QEventLoop loop;
@@ -137,6 +224,13 @@ int main(int argc, char **argv)
     }
     globals->connectCaptureFrameSettings();
 
+    PixelWatch watch;
+    if (!watch.isValid()) {
+        std::fprintf(stderr, "no X server\n");
+        return 1;
+    }
+    watch.whiteDesktop();
+
     QWidget minimal;
     minimal.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     minimal.setGeometry(QGuiApplication::primaryScreen()->geometry());
@@ -152,7 +246,7 @@ int main(int argc, char **argv)
             minimal.show();
     });
 
-    std::vector<double> overlayKey, overlayAct, minimalKey, minimalAct;
+    std::vector<double> overlayKey, overlayAct, minimalKey, minimalAct, overlayPixel, minimalPixel;
     for (int i = 0; i < 2 * rounds; ++i) {
         overlayRound = i % 2 == 1;
         QPointer<CaptureFrame> frame = globals->captureFrame();
@@ -164,6 +258,7 @@ int main(int argc, char **argv)
         QWidget *target = overlayRound ? static_cast<QWidget *>(frame.data()) : &minimal;
         wait(150);
         activatedAt = -1;
+        watch.start(clock);
         const qint64 start = clock.nsecsElapsed();
         pressHotkey();
         if (!pollUntil([&] { return exposed(target); })) {
@@ -171,6 +266,12 @@ int main(int argc, char **argv)
             return 1;
         }
         const qint64 end = clock.nsecsElapsed();
+        if (!pollUntil([&] { return watch.changedAt() >= 0; })) {
+            std::fprintf(stderr, "round %d: the window changed no pixel\n", i);
+            return 1;
+        }
+        watch.finish();
+        (overlayRound ? overlayPixel : minimalPixel).push_back((watch.changedAt() - start) / 1e6);
         // From starting xdotool, and from the hotkey's signal, to the window on screen.
         (overlayRound ? overlayKey : minimalKey).push_back((end - start) / 1e6);
         (overlayRound ? overlayAct : minimalAct)
@@ -187,16 +288,20 @@ int main(int argc, char **argv)
             minimal.hide();
         }
     }
+    const double mp = median(minimalPixel);
+    const double op = median(overlayPixel);
     const double mk = median(minimalKey);
     const double ok = median(overlayKey);
     const double ma = median(minimalAct);
     const double oa = median(overlayAct);
     std::printf("rounds %d\n", rounds);
-    std::printf("key to window shown (median ms): minimal %.1f, overlay %.1f, ratio %.2f\n", mk, ok,
-                ok / mk);
+    std::printf("key to first changed pixel (median ms): minimal %.1f, overlay %.1f, ratio %.2f\n",
+                mp, op, op / mp);
+    std::printf("key to window exposed (median ms): minimal %.1f, overlay %.1f, ratio %.2f\n", mk,
+                ok, ok / mk);
     std::printf("hotkey signal to window shown (median ms): minimal %.1f, overlay %.1f\n", ma, oa);
     globals->settings()->setServerSyncEnabled(false);
     KeyMouseEventsTracker::instance()->stopUiohookWorker();
     globals->shutdown();
-    return ok / mk <= 1.5 ? 0 : 2;
+    return op / mp <= 1.5 ? 0 : 2;
 }

@@ -12,12 +12,13 @@ tavo_test(tst_captureframehidpi SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capturefra
           LIBS tavo_all LABELS capture TIMEOUT 60 XVFB 1920x1080 ENV QT_SCALE_FACTOR=1.5)
 # The overlay's opening time against a minimal full-screen window (run by hand, see the file).
 add_executable(bench_captureframe ${CMAKE_CURRENT_LIST_DIR}/bench_captureframe.cpp)
-target_link_libraries(bench_captureframe PRIVATE tavo_all)
+target_link_libraries(bench_captureframe PRIVATE tavo_all X11::xcb)
 # Save and copy of a capture at a device pixel ratio of 1.5: the file's and the
-# clipboard's pixels, the names and the error message.
+# clipboard's pixels, the names and the error message; as root also a full disk on a
+# small tmpfs.
 tavo_test(tst_capturesave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capturesave.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h
-          LIBS tavo_all LABELS capture TIMEOUT 90 XVFB 1920x1080 ENV QT_SCALE_FACTOR=1.5)
+          ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h ${CMAKE_CURRENT_LIST_DIR}/smalldisk.h
+          LIBS tavo_all LABELS capture TIMEOUT 180 XVFB 1920x1080 ENV QT_SCALE_FACTOR=1.5)
 # Both drag with xdotool under tight time windows: they run one after the other.
 set_tests_properties(tst_captureframe tst_capturesave PROPERTIES RESOURCE_LOCK capture_drags)
 # The controls around the selection: menus, corner controls, the work area from a fake

@@ -8,10 +8,13 @@
 #include "recording/nativescreenrecorder.h"
 #include "settings/globalhotkey.h"
 #include "settings/settings.h"
+#include "smalldisk.h"
 #include "tracking/keymouseeventstracker.h"
 #include "widgets/infodialog.h"
 
 #include <QApplication>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,6 +53,19 @@ QList<InfoDialog *> openDialogs()
             dialogs << dialog;
     }
     return dialogs;
+}
+
+// A desktop that hardly compresses: each key frame of the region is large.
+QImage noise(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    return image;
 }
 
 } // namespace
@@ -200,8 +216,8 @@ private slots:
         QCOMPARE(video.value("width").toInt(), region.width());
         QCOMPARE(video.value("height").toInt(), region.height());
         // The recording shows the desktop, not the overlay.
-        const QVector<QColor> centre = MediaProbe::frameColours(
-            file, QRect(region.width() / 2 - 20, 20, 40, 40));
+        const QVector<QColor> centre =
+            MediaProbe::frameColours(file, QRect(region.width() / 2 - 20, 20, 40, 40));
         QVERIFY(centre.size() > 20);
         for (const QColor &c : centre)
             QVERIFY2(near(c.rgb(), base, 20), qPrintable(describe(c.rgb())));
@@ -256,6 +272,89 @@ private slots:
                  qPrintable(text));
         QCOMPARE(QDir(m_dir.path()).entryList({"*.mp4"}, QDir::Files), filesBefore);
         QFile::remove(plain.fileName());
+    }
+
+    // A recording whose file cannot be written or finished is a failure: one message with
+    // the system's reason, no gallery, no unplayable file left. A full disk stops the
+    // recording by itself; a folder removed while recording fails at the stop; a
+    // read-only folder fails at the start.
+    void failedWritesEndInOneError_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << "full"
+                                   << "No space left on device";
+        QTest::newRow("folder removed") << "removed"
+                                        << "No such file or directory";
+        QTest::newRow("read-only folder") << "read-only"
+                                          << "Read-only file system";
+    }
+
+    void failedWritesEndInOneError()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        Settings *settings = Globals::instance()->settings();
+        SmallDisk disk;
+        QString dir = m_dir.filePath(QStringLiteral("removed"));
+        if (fault == "removed") {
+            QVERIFY(QDir().mkpath(dir));
+        } else {
+            if (!disk.mount(fault == "full" ? 1024 * 1024 : 64 * 1024))
+                QSKIP("mounting a tmpfs needs root");
+            dir = disk.path();
+            QVERIFY(fault == "full" ? disk.leaveFree(64 * 1024) : disk.makeReadOnly());
+        }
+        settings->setRecordingDir(dir);
+        settings->setGalleryVisibleAfterScreenshot(1);
+        m_backdrop.showPicture(noise(m_backdrop.size()));
+        const auto restore = qScopeGuard([this, settings] {
+            settings->setGalleryVisibleAfterScreenshot(0);
+            m_backdrop.showColour(base);
+        });
+        QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
+        QSignalSpy galleryKey(settings->screenshotsManagerHotKey(), &GlobalHotKey::activated);
+        QSignalSpy started(Globals::instance(), &Globals::recordingStarted);
+        QSignalSpy stopped(Globals::instance(), &Globals::recordingStopped);
+        QSignalSpy interrupted(frame()->recorder(), &NativeScreenRecorder::recordingInterrupted);
+        QSignalSpy failed(frame()->recorder(), &NativeScreenRecorder::recordingFailed);
+
+        startRecording();
+        if (fault == "removed") {
+            QTRY_COMPARE(frame()->frameMode(), int(CaptureFrame::Recording));
+            QTest::qWait(scaledMs(1000));
+            QVERIFY(QDir(dir).removeRecursively());
+            key(videoHotkey);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(openDialogs().size(), 1, 15000);
+        const QString text = openDialogs().first()->text();
+        QVERIFY2(text.startsWith(QStringLiteral("Error recording video to %1/Tavo_").arg(dir)),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral(".mp4.\n\n") + reason), qPrintable(text));
+        QTRY_VERIFY(!frame() || !frame()->isVisible());
+        QTest::qWait(scaledMs(500));
+        QCOMPARE(openDialogs().size(), 1);
+        if (fault == "read-only") {
+            QCOMPARE(started.count(), 0);
+        } else {
+            QCOMPARE(started.count(), 1);
+            QCOMPARE(stopped.count(), 1);
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(interrupted.count(), fault == "full" ? 1 : 0);
+        }
+        QCOMPARE(gallery.count(), 0);
+        QCOMPARE(galleryKey.count(), 0);
+        if (fault == "removed")
+            QVERIFY(!QDir(dir).exists());
+        else
+            QCOMPARE(disk.files(), QStringList());
+
+        // The next recording into a good folder works as before.
+        settings->setRecordingDir(m_dir.path());
+        for (InfoDialog *dialog : openDialogs())
+            dialog->close();
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(frame() && !frame()->isVisible());
     }
 
 private:

@@ -1,10 +1,12 @@
 #include "app/trayactions.h"
+#include "capture_frame/cachemanager.h"
 #include "capture_frame/drawer/paintedobject.h"
 #include "capture_frame/screenbutton.h"
 #include "capture_frame/screenshotsbuttonmenu.h"
 #include "captureframetestkit.h"
 #include "settings/globalhotkey.h"
 #include "settings/settings.h"
+#include "smalldisk.h"
 #include "widgets/infodialog.h"
 
 #include <QAction>
@@ -13,6 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -89,6 +93,19 @@ QString checkCapture(const QImage &capture, const QPoint &origin, const QColor &
         }
     }
     return {};
+}
+
+// A desktop whose pictures hardly compress: a capture of it is far larger than a few KB.
+QImage noisePattern(const QSize &deviceSize)
+{
+    QImage image(deviceSize, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    return image;
 }
 
 QVariantMap exiftool(const QString &path)
@@ -304,6 +321,91 @@ private slots:
         QCOMPARE(openErrorBoxes(), QList<InfoDialog *>{box});
         QVERIFY(savedFiles().isEmpty());
         QVERIFY(QFileInfo(blocker).isFile());
+    }
+
+    // A disk with no room, 8 KB or less room than the picture: the save fails with the
+    // message and leaves no file at all, not even an empty or cut one. With room made the
+    // same capture is written whole.
+    void fullDiskLeavesNoFile_data()
+    {
+        QTest::addColumn<qint64>("freeBytes");
+        QTest::newRow("nothing free") << qint64(0);
+        QTest::newRow("8 KB free") << qint64(8 * 1024);
+        QTest::newRow("less than the picture") << qint64(20 * 1024);
+    }
+
+    void fullDiskLeavesNoFile()
+    {
+        QFETCH(qint64, freeBytes);
+        SmallDisk disk;
+        if (!disk.mount(256 * 1024))
+            QSKIP("mounting a tmpfs needs root");
+        QVERIFY(disk.leaveFree(freeBytes));
+        settings()->setRecordingDir(disk.path());
+        m_backdrop.showPicture(noisePattern(QSize(1920, 1080)));
+        const auto restore =
+            qScopeGuard([this] { m_backdrop.showPicture(coordinatePattern(QSize(1920, 1080))); });
+        const QString want =
+            QStringLiteral("Error saving screenshot to %1/%2.").arg(disk.path(), firstName);
+
+        chooseRegion();
+        pressAndClose("ctrl+s");
+        QTRY_COMPARE(openErrorBoxes().size(), 1);
+        const QString text = openErrorBoxes().first()->text();
+        QVERIFY2(text.startsWith(want), qPrintable(text));
+        QVERIFY2(text.endsWith("Saving image has failed."), qPrintable(text));
+        QCOMPARE(disk.files(), QStringList());
+
+        // Room again: the same capture is written, and it is larger than the room that was.
+        cleanup();
+        QVERIFY(QFile::remove(QDir(disk.path()).filePath("filler")));
+        chooseRegion();
+        pressAndClose("ctrl+s");
+        QTRY_COMPARE(disk.files(), QStringList{firstName});
+        const QString saved = QDir(disk.path()).filePath(firstName);
+        QVERIFY2(QFileInfo(saved).size() > freeBytes + 4096,
+                 qPrintable(QString::number(QFileInfo(saved).size())));
+        QImage image;
+        QVERIFY(image.load(saved, "PNG"));
+        QCOMPARE(image.size(), QSize(152, 77));
+        QVERIFY(openErrorBoxes().isEmpty());
+    }
+
+    // Before a region is chosen there is nothing to save or copy: with the last area only
+    // offered and a click outside it, Ctrl+S and Ctrl+C write, copy and upload nothing, and
+    // the overlay stays open.
+    void saveAndCopyNeedAChosenRegion_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("save") << "ctrl+s";
+        QTest::newRow("copy") << "ctrl+c";
+    }
+
+    void saveAndCopyNeedAChosenRegion()
+    {
+        QFETCH(QString, keys);
+        const QRect offered(300, 200, 200, 150);
+        settings()->setShowLastSelectedArea(true);
+        const auto restore = qScopeGuard([this] { settings()->setShowLastSelectedArea(false); });
+        Globals::instance()->setLastSelectedArea(offered, false);
+        QGuiApplication::clipboard()->clear();
+        const int cacheChanges = Globals::instance()->cacheManager()->changes();
+
+        openFromTray();
+        QPointer<CaptureFrame> f = frame();
+        QCOMPARE(f->selection(), offered);
+        xdotool(at(device({60, 600})) << "click"
+                                      << "1");
+        QTest::qWait(scaledMs(300));
+        QVERIFY(f->frameMode() != CaptureFrame::Editing);
+        xdotool({"key", keys});
+        QTest::qWait(scaledMs(500));
+
+        QVERIFY(f && f->isVisible());
+        QVERIFY(savedFiles().isEmpty());
+        QVERIFY(QGuiApplication::clipboard()->image(QClipboard::Clipboard).isNull());
+        QCOMPARE(Globals::instance()->cacheManager()->changes(), cacheChanges);
+        QVERIFY(openErrorBoxes().isEmpty());
     }
 
     // The drawing toolbar's buttons: save, copy, one undo step and close.

@@ -12,6 +12,7 @@
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "standinservice.h"
+#include "widgets/animatedlabel.h"
 #include "widgets/imagebutton.h"
 #include "widgets/linkpreview.h"
 
@@ -25,6 +26,7 @@
 
 using namespace overlaykit;
 using Reply = StandInService::Reply;
+Q_DECLARE_METATYPE(StandInService::Reply)
 
 // Sharing a capture by a public link against the stand-in service, and the strip of
 // recent captures: its rows, its reload from the service, its close marks and the
@@ -192,7 +194,8 @@ private slots:
 
     // Share uploads with is_shared 1, then activates the link; the overlay keeps the
     // selected rectangle selected and stays open until the link is active, then the
-    // popup shows the link. The gallery hotkey fires for "Always" and "After screenshot".
+    // popup shows the link. The gallery hotkey fires then, for "Always" and "After
+    // screenshot".
     void shareShowsTheLinkOnceActive_data()
     {
         QTest::addColumn<int>("galleryWhen");
@@ -226,8 +229,10 @@ private slots:
         QCOMPARE(cache()->count(), 1);
         QCOMPARE(cache()->pixmapAt(0).size(), QSize(200, 150));
         QVERIFY(rectangle->isSelected());
-        QCOMPARE(gallery.count(), galleryOpens);
+        // The gallery waits for the link: a share that fails must not be hidden under it.
+        QCOMPARE(gallery.count(), 0);
         QTRY_COMPARE(requestsFor("POST", "/draw-screens/activate"), 1);
+        QCOMPARE(gallery.count(), 0);
         QVERIFY(f && f->isVisible());
         QVERIFY(previews().isEmpty());
 
@@ -269,6 +274,116 @@ private slots:
         QTest::qWait(scaledMs(800));
         QVERIFY(previews().isEmpty());
         QVERIFY(!frame()->isVisible());
+    }
+
+    // A refused or broken share upload is seen: the overlay stays open and on top with
+    // the message, which stays until the user presses a key; no gallery opens, no popup.
+    void failedShareIsSeen_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("shown");
+        Reply serverError = Reply::withJson(500, QJsonObject{{"message", "no"}});
+        QTest::newRow("500") << serverError << "Sharing failed: the service answered 500";
+        Reply tooLarge = Reply::withBody(413,
+                                         "<html><body><h1>413 Request Entity Too Large</h1>"
+                                         "</body></html>",
+                                         {{"Content-Type", "text/html"}});
+        QTest::newRow("413") << tooLarge << "Sharing failed: the service answered 413";
+        Reply refusedPicture = Reply::withJson(
+            417, QJsonObject{{"first_errors", QJsonObject{{"img", "The file is too big."}}}});
+        QTest::newRow("417 with the service's text")
+            << refusedPicture << "Sharing failed: The file is too big.";
+        Reply dropped;
+        dropped.destroy = true;
+        QTest::newRow("dropped connection") << dropped << "Sharing failed: ";
+    }
+
+    void failedShareIsSeen()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(QString, shown);
+        settings()->setGalleryVisibleAfterScreenshot(1);
+        QSignalSpy gallery(settings()->screenshotsManagerHotKey(), &GlobalHotKey::activated);
+        QVERIFY(m_service.script("POST", "/draw-screens/create", reply));
+        editArea(QRect(300, 200, 200, 150));
+        QPointer<CaptureFrame> f = frame();
+        emit f->toolMenu()->modeSelected(8);
+        // A dropped connection may be tried again by the network layer.
+        QTRY_VERIFY(requestsFor("POST", "/draw-screens/create") >= 1);
+        QTRY_VERIFY(f->hintLabel()->isVisible());
+        const QString text = f->hintLabel()->text();
+        QVERIFY2(text.startsWith(shown), qPrintable(text));
+        QVERIFY2(!text.contains('<') && text.size() < 300, qPrintable(text));
+        // Well past the old 750 ms: still there, still on top, nothing else opened.
+        QTest::qWait(scaledMs(1500));
+        QVERIFY(f && f->isVisible());
+        QVERIFY(f->hintLabel()->isVisible());
+        QCOMPARE(f->hintLabel()->text(), text);
+        QCOMPARE(gallery.count(), 0);
+        QVERIFY(previews().isEmpty());
+        QCOMPARE(requestsFor("POST", "/draw-screens/activate"), 0);
+        const QPoint inside = f->mapToGlobal(QPoint(400, 275));
+        QCOMPARE(QApplication::topLevelAt(inside), f.data());
+
+        // The user acts: the message goes, the overlay is as it was.
+        QTest::keyClick(f, Qt::Key_Shift);
+        QTRY_VERIFY(!f->hintLabel()->isVisible());
+        QCOMPARE(f->frameMode(), int(CaptureFrame::Editing));
+    }
+
+    // A private upload that fails while an overlay is open (the batch sent at opening)
+    // is no share: it shows nothing.
+    void failedPrivateUploadShowsNothing()
+    {
+        QVERIFY(m_service.script(
+            "POST", "/draw-screens/create",
+            Reply::withJson(
+                417, QJsonObject{{"first_errors", QJsonObject{{"img", "The file is too big."}}}})));
+        cache()->push(picture(Qt::red), QRect(0, 0, 80, 60));
+        editArea(QRect(300, 200, 200, 150));
+        QTRY_COMPARE(requestsFor("POST", "/draw-screens/create"), 1);
+        QTest::qWait(scaledMs(300));
+        QVERIFY(!frame()->hintLabel()->isVisible() ||
+                !frame()->hintLabel()->text().contains("too big"));
+    }
+
+    // Opening the overlay pushes no settings; a tool colour the user changes is pushed
+    // once.
+    void openingPushesNoSettings()
+    {
+        openFromTray();
+        closeOpenOverlay();
+        QTest::qWait(scaledMs(300));
+        const int before = requestsFor("PUT", "/settings-global/update");
+        for (int i = 0; i < 2; ++i) {
+            openFromTray();
+            closeOpenOverlay();
+        }
+        QTest::qWait(scaledMs(500));
+        QCOMPARE(requestsFor("PUT", "/settings-global/update"), before);
+
+        openFromTray();
+        const QColor old = settings()->rectangleColor();
+        const QColor changed = old == QColor(Qt::green) ? QColor(Qt::blue) : QColor(Qt::green);
+        frame()->setRectangleColor(changed);
+        QTRY_COMPARE(requestsFor("PUT", "/settings-global/update"), before + 1);
+        QTest::qWait(scaledMs(500));
+        QCOMPARE(requestsFor("PUT", "/settings-global/update"), before + 1);
+        const QJsonArray values = m_service.received("PUT", "/settings-global/update")
+                                      .last()
+                                      .json()
+                                      .value("client_settings")
+                                      .toArray();
+        bool seen = false;
+        for (const QJsonValue &v : values) {
+            if (v.toObject().contains("rectangleColor")) {
+                seen = true;
+                QCOMPARE(v.toObject().value("rectangleColor").toInt(),
+                         int(changed.rgb() & 0xffffff));
+            }
+        }
+        QVERIFY(seen);
+        frame()->setRectangleColor(old);
     }
 
     // Rows mirror the cache: n captures give n thumbnails and the gallery button; an

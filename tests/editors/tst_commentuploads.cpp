@@ -116,6 +116,8 @@ private slots:
     void deleteBackspaceAndUndo();
     void uploadsRunningCount();
     void badUploadReplies();
+    void replyKinds_data();
+    void replyKinds();
     void droppedUrls_data();
     void droppedUrls();
 
@@ -425,6 +427,57 @@ void TestCommentUploads::badUploadReplies()
     QVERIFY(!body.contains("<script>"));
     QVERIFY(!body.contains("\"><script"));
     QVERIFY(body.contains("h.png?a=&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\""));
+}
+
+// The kind of an uploaded file is the service's word: a file it marks neither as a
+// picture nor as a video goes into the body as a file, one it does not name at all goes.
+void TestCommentUploads::replyKinds_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<QString>("expected"); // "file", "picture" or "" (removed)
+    const QString url = m_service.apiBaseUrl() + "/files/k.png";
+    const QJsonObject info{
+        {"file", QJsonObject{{"url", url}, {"sizes", QJsonObject{{"w", 30}, {"h", 20}}}}}};
+    QTest::newRow("no kind") << QJsonObject{{"id", 41}, {"file_name", "shot.png"}, {"info", info}}
+                             << "file";
+    QTest::newRow("both flags false") << QJsonObject{{"id", 41},
+                                                     {"is_image", false},
+                                                     {"is_video", false},
+                                                     {"mime_type", "application/pdf"},
+                                                     {"info", info}}
+                                      << "file";
+    QTest::newRow("a picture") << uploadedFile(41, url, url, QSize(30, 20)) << "picture";
+    QTest::newRow("no id") << QJsonObject{{"is_image", true}, {"info", info}} << "";
+    QTest::newRow("no address") << QJsonObject{{"id", 41}, {"is_image", true}} << "";
+}
+
+void TestCommentUploads::replyKinds()
+{
+    QFETCH(QJsonObject, reply);
+    QFETCH(QString, expected);
+    serve(m_service, "k.png", png(QSize(30, 20)));
+    const QString url = m_service.apiBaseUrl() + "/files/k.png";
+    QVERIFY(scriptUpload(m_service, reply));
+    Input input;
+    QVERIFY(QTest::qWaitForWindowExposed(&input.window));
+    QTest::keyClicks(input.edit, "See");
+    input.paste(QSize(30, 20));
+    QPointer<AttachWidget> chip = input.edit->chip(1);
+    QVERIFY(chip);
+    QTRY_COMPARE_WITH_TIMEOUT(input.edit->runningUploads(), 0, scaledMs(5000));
+    const QString body = bodyOf(input.edit->toCommentHtml());
+    if (expected.isEmpty()) {
+        QTRY_VERIFY(!chip);
+        QVERIFY(input.edit->attachments().isEmpty());
+        QCOMPARE(MessageCapture::count("the reply names no uploaded file"), 1);
+        QCOMPARE(body, QString("<div>See</div>"));
+    } else if (expected == "file") {
+        QCOMPARE(body, QString("<div>See</div><div><a href=\"%1\" class=\"bu-file\" "
+                               "data-id=\"41\">screenshot_1</a></div>")
+                           .arg(url));
+    } else {
+        QCOMPARE(body, "<div>See</div>" + pictureHtml(41, url, QSize(30, 20), " "));
+    }
 }
 
 void TestCommentUploads::droppedUrls_data()

@@ -20,3 +20,8 @@ tavo_test(tst_gallerydrag
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_gallerydrag.cpp
   LIBS tavo_gallery LABELS "gallery;display" TIMEOUT 90 XVFB 1280x800
   ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+tavo_test(tst_gallerynames
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_gallerynames.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/mediafiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mediafiles.h
+  LIBS tavo_gallery LABELS gallery TIMEOUT 60
+  ENV QT_QPA_PLATFORM=offscreen "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")

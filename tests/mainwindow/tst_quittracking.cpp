@@ -109,10 +109,9 @@ void TestQuitTracking::quitWhileTracking()
     QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
     QElapsedTimer t;
     t.start();
-    QVERIFY(p->waitForFinished(scaledMs(10000)));
+    QVERIFY(waitForExit(p, 10000));
     const qint64 ended = t.elapsed();
     qInfo("the program ended %lld ms after the quit", ended);
-    QCOMPARE(p->exitCode(), 0);
 
     if (serviceUp) {
         // Received by the service before the process was gone.

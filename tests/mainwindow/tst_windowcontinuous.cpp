@@ -19,12 +19,14 @@
 #include "windowtestsupport.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,6 +68,14 @@ QVector<Frame> frames(const QString &path)
     return result;
 }
 
+QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
 bool run(const QString &program, const QStringList &args)
 {
     QProcess process;
@@ -94,6 +104,9 @@ private slots:
     void togglesAndSavesWhileBusyAreDropped();
 
 private:
+    void makeWindow();
+    // Saves into a folder that cannot be made and returns the message's text.
+    QString saveIntoBlockedFolder(const QString &blocked);
     QTemporaryDir *recordings() { return m_recordings.data(); }
     void toggle() { Globals::instance()->trayActions()->continuousRecording()->trigger(); }
     void save() { Globals::instance()->trayActions()->saveLastScreenRecording()->trigger(); }
@@ -150,6 +163,11 @@ void TestWindowContinuous::init()
     settings->setRecordingDir(m_recordings->path());
     m_screens = {{nullptr, QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 720), QSizeF(340, 190)}};
     setScreenListSource([this] { return m_screens; });
+    makeWindow();
+}
+
+void TestWindowContinuous::makeWindow()
+{
     m_window.reset(new MainWindow);
     // The tray's switch is the settings page's.
     m_window->createSettingsForm();
@@ -310,6 +328,21 @@ void TestWindowContinuous::geometryChangeRestartsOnce()
     QVERIFY(messages().isEmpty());
 }
 
+QString TestWindowContinuous::saveIntoBlockedFolder(const QString &blocked)
+{
+    Settings *settings = Globals::instance()->settings();
+    settings->setRecordingDir(blocked);
+    const int shown = messages().size();
+    toggle();
+    if (!QTest::qWaitFor([this] { return running(); }, scaledMs(5000)))
+        return QStringLiteral("not running");
+    QTest::qWait(2500);
+    save();
+    if (!QTest::qWaitFor([&] { return messages().size() == shown + 1; }, scaledMs(10000)))
+        return QStringLiteral("no message");
+    return messages().last()->text();
+}
+
 void TestWindowContinuous::folderThatCannotTakeTheCopy()
 {
     Settings *settings = Globals::instance()->settings();
@@ -317,19 +350,22 @@ void TestWindowContinuous::folderThatCannotTakeTheCopy()
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
     const QString blocked = plain.fileName() + QStringLiteral("/videos");
-    settings->setRecordingDir(blocked);
 
-    toggle();
-    QTRY_VERIFY_WITH_TIMEOUT(running(), scaledMs(5000));
-    QTest::qWait(2500);
-    save();
-    QTRY_COMPARE_WITH_TIMEOUT(messages().size(), 1, scaledMs(10000));
-    const QString text = messages().first()->text();
+    const QString text = saveIntoBlockedFolder(blocked);
     QVERIFY2(text.startsWith(QStringLiteral("No access to folder:\n") + blocked), qPrintable(text));
-    // The stretch asked for is kept and named.
+    // The stretch asked for is kept, named, private, and out of the way of the next
+    // recording and of the end of the program.
     const QString kept = text.section('\n', -1);
-    QVERIFY2(kept.endsWith(QStringLiteral("continious_tmp.mp4")), qPrintable(text));
+    QVERIFY2(
+        kept.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/"),
+        qPrintable(text));
+    QVERIFY2(!kept.startsWith(PrivateFiles::processTempDir()), qPrintable(text));
+    QVERIFY(!kept.endsWith(QStringLiteral("continious_tmp.mp4")));
+    // Owner, group and others: read and write for the owner alone (rwx for the folder).
+    QCOMPARE(int(QFile::permissions(kept)) & 0x7077, 0x6000);
+    QCOMPARE(int(QFile::permissions(QFileInfo(kept).path())) & 0x7077, 0x7000);
     QVERIFY(frames(kept).size() >= 10);
+    const QByteArray keptBytes = fileDigest(kept);
     QTRY_VERIFY_WITH_TIMEOUT(settled(), scaledMs(3000));
     QVERIFY(!settings->allowContinuousRecord());
     QCOMPARE(trayText(), QStringLiteral("Start continuous recording"));
@@ -338,15 +374,26 @@ void TestWindowContinuous::folderThatCannotTakeTheCopy()
     QVERIFY(!m_window->runningContinuousRecorder());
     QCOMPARE(messages().size(), 1);
 
-    // Mended: switched on again, the next save works and replaces the kept file.
+    // Mended: switched on again, the recording runs beside the kept file, and the next save
+    // works; the kept file stays as it was.
     settings->setRecordingDir(recordings()->path());
     toggle();
     QTRY_VERIFY_WITH_TIMEOUT(running(), scaledMs(5000));
-    QTest::qWait(2500);
+    QTest::qWait(3000);
+    QCOMPARE(fileDigest(kept), keptBytes);
     save();
     QTRY_COMPARE_WITH_TIMEOUT(savedFiles().size(), 1, scaledMs(10000));
-    QVERIFY(!QFile::exists(kept));
+    QCOMPARE(fileDigest(kept), keptBytes);
     QCOMPARE(messages().size(), 1);
+
+    // Switched off: still there, byte for byte (the folder is not the one removed at exit).
+    toggle();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), scaledMs(5000));
+    QTest::qWait(1500);
+    QCOMPARE(fileDigest(kept), keptBytes);
+
+    QCOMPARE(QDir(QFileInfo(kept).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(kept).fileName()});
 }
 
 void TestWindowContinuous::startFailureIsShownAndALaterToggleWorks_data()

@@ -3,6 +3,7 @@
 #include "api/baseapi.h"
 #include "api/userapi.h"
 #include "app/globals.h"
+#include "app/trayactions.h"
 #include "browser/mainform.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/mainwindow.h"
@@ -10,7 +11,9 @@
 #include "model/entitycollectionwithall.h"
 #include "settings/options.h"
 #include "taskbar/currenttaskbar.h"
+#include "taskbar/minimalbarwindow.h"
 #include "tracking/trackingclock.h"
+#include "widgets/clickablelabel.h"
 
 #include "appinitjson.h"
 #include "mainformtestsupport.h"
@@ -19,6 +22,7 @@
 #include "testhome.h"
 #include "timemanagertestkit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -59,6 +63,7 @@ private slots:
     void cleanupTestCase();
     void unauthorizedWhileTrackingLeavesThePlainLogo();
     void titleFollowsTheCompanyMidnight();
+    void miniBarLeavesAtSignOutAndComesBackWithATask();
 
 private:
     void signIn();
@@ -193,6 +198,44 @@ void TestWindowTracking::titleFollowsTheCompanyMidnight()
         m_window->windowTitle().endsWith("Worked today: 00:00:00. Month: 01:00:00"),
         qPrintable(m_window->windowTitle()), scaledMs(10000));
     QVERIFY(running.elapsed() >= beforeMidnight);
+}
+
+// The mini bar shows the signed-in user's task: a sign-out while tracking takes it off the
+// screen, and a new sign-in without a timer leaves it off until a timer runs again.
+void TestWindowTracking::miniBarLeavesAtSignOutAndComesBackWithATask()
+{
+    MinimalBarWindow *bar = m_window->floatingPanel();
+    signIn();
+    QPushButton *start =
+        MainFormTestSupport::startStopButton(m_window->mainForm()->currentTaskBar());
+    QVERIFY(start);
+    start->click();
+    QVERIFY(m_window->mainForm()->isTimerRunning());
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->taskText(), QString("4. Twelve"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers").size(), 1, 3000);
+
+    // Signed out from the tray, as the user does it: the stop goes out first.
+    Globals::instance()->trayActions()->logout()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->mainForm(), 5000);
+    QVERIFY(bar->isHidden());
+
+    // Signed in again; the service has no running timer. Minimising would bring the bar.
+    signIn();
+    QVERIFY(!m_window->mainForm()->isTimerRunning());
+    m_window->showMinimized();
+    QTest::qWait(200);
+    QVERIFY(bar->isHidden());
+    m_window->showNormal();
+
+    // With a task it comes back, showing it.
+    start = MainFormTestSupport::startStopButton(m_window->mainForm()->currentTaskBar());
+    QVERIFY(start);
+    start->click();
+    QVERIFY(m_window->mainForm()->isTimerRunning());
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->taskText(), QString("4. Twelve"));
+    QVERIFY(bar->startStopButton()->isEnabled());
 }
 
 QTEST_MAIN(TestWindowTracking)

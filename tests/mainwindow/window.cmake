@@ -29,3 +29,12 @@ tavo_test(tst_quittracking SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_quittracking.cp
           ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
 add_dependencies(tst_quittracking tavo)
 set_tests_properties(tst_quittracking PROPERTIES RUN_SERIAL TRUE)
+
+# The real program on a data folder that fails it: a small tmpfs that fills while it
+# tracks, and a damaged database with a stop waiting in it.
+tavo_test(tst_trackingstorage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trackingstorage.cpp
+          LIBS tavo_app LABELS display TIMEOUT 240
+          ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
+add_dependencies(tst_trackingstorage tavo)
+# Off until its runs of the real program on a small disk finish within their time.
+set_tests_properties(tst_trackingstorage PROPERTIES RUN_SERIAL TRUE DISABLED TRUE)

@@ -1,11 +1,14 @@
 // The region recorder beside the ffmpeg command line, in the same run, on the same X
 // server and sound server. Run alone (not by ctest): scripts/bench-recorder.sh gives it
 // a private X server and sound server:
-//   bench_screenrecorder [busySeconds=60] [clockSeconds=10] [flashSeconds=30] (0 skips)
+//   bench_screenrecorder [busySeconds=60] [clockSeconds=10] [flashSeconds=30] [load]
+// (0 skips a part; "load" runs everything beside a CPU burner on half the cores).
 // It starts itself again as the fixture process (a busy screen, a drawn clock, a flash
 // with a beep) so the fixture's own work is not counted as the recorder's.
 // TAVO_BENCH_KEEP=1 keeps the recordings.
-// Printed: CPU seconds of each for the busy 1920x1080 screen and their ratio; frames of
+// Printed: CPU seconds of each for the busy 1920x1080 screen and their ratio, frames
+// delivered by each (ours with x11grab and with Qt's grab) and the largest step between
+// presentation times; frames of
 // the clock delivered, as a ratio, and the largest step between presentation times;
 // median and spread of the beep-to-flash gap of each.
 #include "benchprocess.h"
@@ -38,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -132,6 +136,24 @@ qint64 largestStep(const QVector<qint64> &times)
     return step;
 }
 
+QString pacingSummary(const QString &file)
+{
+    const QVector<qint64> times = MediaProbe::packetTimesMs(file, "v");
+    return QStringLiteral("%1 frames, largest step %2 ms")
+        .arg(times.size())
+        .arg(largestStep(times));
+}
+
+// Frames of `file` and its largest step, and its frames as a share of the reference's.
+QString deliveredSummary(const QString &file, const QString &reference, const char *name)
+{
+    const int frames = MediaProbe::packetTimesMs(file, "v").size();
+    const int referenceFrames = MediaProbe::packetTimesMs(reference, "v").size();
+    return QStringLiteral("%1 %2 (%3 of the reference)")
+        .arg(QLatin1String(name), pacingSummary(file))
+        .arg(referenceFrames > 0 ? double(frames) / referenceFrames : 0.0, 0, 'f', 2);
+}
+
 QString gapSummary(QVector<qint64> gaps)
 {
     if (gaps.isEmpty())
@@ -154,6 +176,7 @@ int main(int argc, char **argv)
     const int busySeconds = args.value(1, QStringLiteral("60")).toInt();
     const int clockSeconds = args.value(2, QStringLiteral("10")).toInt();
     const int flashSeconds = args.value(3, QStringLiteral("30")).toInt();
+    const bool load = args.value(4) == QLatin1String("load");
 
     // Settings go to a private folder, never the user's.
     const SettingsHome home;
@@ -177,6 +200,11 @@ int main(int argc, char **argv)
     Globals::instance()->setAllowMovingVideorecFrame(false);
     QTextStream out(stdout);
 
+    std::unique_ptr<CpuBurner> burner;
+    if (load) {
+        burner = std::make_unique<CpuBurner>(CpuBurner::halfTheCores());
+        out << "beside a CPU burner on " << CpuBurner::halfTheCores() << " cores\n";
+    }
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect full(0, 0, screen.width() & ~1, screen.height() & ~1);
     if (busySeconds > 0) {
@@ -189,6 +217,12 @@ int main(int argc, char **argv)
             << (reference.cpu > 0 ? ours.cpu / reference.cpu : 0) << "\n";
         out << "  ours " << frameCounts(ours.file) << "; reference " << frameCounts(reference.file)
             << "\n";
+        settings->setScreenCaptureMethod(0);
+        const Run qtGrab = recordOurs(dir.filePath("busy-qtgrab.mp4"), full, busySeconds);
+        settings->setScreenCaptureMethod(1);
+        out << "  frames delivered: " << deliveredSummary(ours.file, reference.file, "ours") << "; "
+            << deliveredSummary(qtGrab.file, reference.file, "ours with Qt's grab")
+            << "; reference " << pacingSummary(reference.file) << "\n";
         // The same again with ffmpeg given our encoder's settings, and a queue behind its
         // grab as ours has (with ffmpeg's default the grab waits while the encoder is
         // behind, and it encodes fewer of the screen's changes): what is left is the grab

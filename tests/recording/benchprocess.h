@@ -50,6 +50,34 @@ private:
     QProcess m_process;
 };
 
+// Busy loops on half the cores, in processes of their own (their CPU is nobody's in the
+// figures), from construction to destruction.
+class CpuBurner
+{
+public:
+    explicit CpuBurner(int processes)
+    {
+        for (int i = 0; i < processes; ++i) {
+            auto *burner = new QProcess;
+            burner->start(QStringLiteral("sh"), {"-c", "while :; do :; done"});
+            burner->waitForStarted();
+            m_burners.append(burner);
+        }
+    }
+    ~CpuBurner()
+    {
+        for (QProcess *burner : m_burners) {
+            burner->kill();
+            burner->waitForFinished();
+            delete burner;
+        }
+    }
+    static int halfTheCores() { return qMax(1, int(sysconf(_SC_NPROCESSORS_ONLN)) / 2); }
+
+private:
+    QList<QProcess *> m_burners;
+};
+
 // Resident bytes of a process, or -1.
 inline qint64 processRssBytes(qint64 pid)
 {

@@ -1,7 +1,8 @@
 // The region recorder asked for 60 fps on a machine too slow for it: the whole process
 // runs on one core while a full-screen picture of noise changes 60 times a second.
-// Frames the encoder cannot take in time are dropped, memory stays flat, the file
-// covers the whole recording and the stop does not wait for a backlog.
+// Frames the encoder cannot take in time are never grabbed (a grabbed one is encoded),
+// memory stays flat, the file covers the whole recording and the stop does not wait for
+// a backlog.
 #include "benchprocess.h"
 #include "mediaprobe.h"
 #include "noisescreen.h"
@@ -17,6 +18,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <sched.h>
 #include <unistd.h>
 
@@ -27,6 +34,17 @@ constexpr int seconds = 12;
 qint64 residentBytes()
 {
     return processRssBytes(QCoreApplication::applicationPid());
+}
+
+// Pictures the x11grab device took: each read of it is one grab.
+std::atomic<int> g_grabs{0};
+
+int countingReader(AVFormatContext *context, AVPacket *packet)
+{
+    const int rc = av_read_frame(context, packet);
+    if (rc >= 0)
+        ++g_grabs;
+    return rc;
 }
 
 QString megabytes(qint64 bytes)
@@ -80,6 +98,8 @@ void TestRecorderSlowMachine::sixtyFramesASecondOnOneCoreDropsFramesAndKeepsMemo
     noise.show();
     QVERIFY(QTest::qWaitForWindowExposed(&noise));
 
+    g_grabs = 0;
+    NativeScreenRecorder::setPacketReader(countingReader);
     NativeScreenRecorder recorder;
     QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
     QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
@@ -103,6 +123,7 @@ void TestRecorderSlowMachine::sixtyFramesASecondOnOneCoreDropsFramesAndKeepsMemo
     recorder.stop();
     QVERIFY(finished.wait(15000));
     const qint64 stopMs = stopping.elapsed();
+    NativeScreenRecorder::setPacketReader(nullptr);
     QCOMPARE(interrupted.count(), 0);
     qInfo("resident after 4 s %s, highest later %s, stop took %lld ms",
           qPrintable(megabytes(settled)), qPrintable(megabytes(highest)), stopMs);
@@ -130,6 +151,11 @@ void TestRecorderSlowMachine::sixtyFramesASecondOnOneCoreDropsFramesAndKeepsMemo
     qInfo("%d frames of %d asked for, largest step %lld ms", int(times.size()), fps * seconds,
           largestStep);
     QVERIFY2(largestStep < 2000, qPrintable(QString::number(largestStep)));
+    // The grab waits for the encoder: the pictures taken are the ones encoded, but for the
+    // four warm-up frames and the last one, grabbed while the stop came.
+    qInfo("%d pictures grabbed", int(g_grabs));
+    QVERIFY2(g_grabs - times.size() <= 6,
+             qPrintable(QStringLiteral("%1 grabbed, %2 encoded").arg(g_grabs).arg(times.size())));
 }
 
 QTEST_MAIN(TestRecorderSlowMachine)

@@ -9,8 +9,11 @@
 #include "settings/settings.h"
 #include "settingshome.h"
 
+#include "../capture_frame/smalldisk.h"
+
 #include <QDir>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +76,8 @@ private slots:
     void startFailures();
     void badFrames();
     void stopTwiceAndFramesAfterStop();
+    void failedWritesAreReportedOnce_data();
+    void failedWritesAreReportedOnce();
     void logLinesStayWhole();
 
 private:
@@ -458,6 +463,65 @@ void TestScreenshotEncoder::stopTwiceAndFramesAfterStop()
     QCOMPARE(
         MediaProbe::stream(MediaProbe::probe(file), "video").value("nb_read_packets").toString(),
         QStringLiteral("10"));
+}
+
+// A full disk fails the packets; a file removed with its folder fails the trailer (the
+// index is moved to the front from the file read back). Either way: one interruption at
+// most, one failure with the system's text, then finished.
+void TestScreenshotEncoder::failedWritesAreReportedOnce_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("interruptions");
+    QTest::newRow("disk full") << "full"
+                               << "No space left on device" << 1;
+    QTest::newRow("folder removed") << "removed"
+                                    << "No such file or directory" << 0;
+}
+
+void TestScreenshotEncoder::failedWritesAreReportedOnce()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    QFETCH(int, interruptions);
+    SmallDisk disk;
+    QTemporaryDir removed;
+    QString dir = removed.path();
+    if (fault == "full") {
+        if (!disk.mount(1024 * 1024))
+            QSKIP("mounting a tmpfs needs root");
+        QVERIFY(disk.leaveFree(64 * 1024));
+        dir = disk.path();
+    }
+    const QString file = dir + QStringLiteral("/broken.mp4");
+    const QSize size(320, 240);
+    EncoderOnThread run;
+    QVERIFY(run.encoder->start(size, file, 10, nullptr, false));
+    std::atomic<int> interrupted{0};
+    QStringList failures;
+    QObject::connect(
+        run.encoder, &ScreenshotEncoder::recordingInterrupted, run.encoder, [&] { ++interrupted; },
+        Qt::DirectConnection);
+    QObject::connect(
+        run.encoder, &ScreenshotEncoder::failed, run.encoder,
+        [&](const QString &text) { failures << text; }, Qt::DirectConnection);
+    // Noise does not compress: 30 pictures are far more than 64 KB.
+    QRandomGenerator random(3);
+    for (int i = 0; i < 30; ++i) {
+        QImage picture(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+        }
+        emit run.encoder->encodeRequest(frameTime(i, 10), picture);
+    }
+    run.sync();
+    if (fault == "removed")
+        QVERIFY(removed.remove());
+    QVERIFY(run.stopAndWait());
+    QCOMPARE(interrupted.load(), interruptions);
+    QCOMPARE(failures, QStringList{reason});
 }
 
 namespace {

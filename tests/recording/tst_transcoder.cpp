@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QMap>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
@@ -16,18 +17,33 @@
 
 namespace {
 // Luma of each frame is 20 x its time in seconds, so a frame tells when it was taken.
-bool makeTimecodeVideo(const QString &path)
+// A key frame every second, as the recorders write; the index first with faststart.
+bool makeTimecodeVideo(const QString &path, bool faststart = false)
 {
-    return MediaFiles::ffmpeg({"-f",        "lavfi",
-                               "-i",        "color=c=black:size=161x121:rate=25:duration=10",
-                               "-f",        "lavfi",
-                               "-i",        "sine=frequency=440:sample_rate=44100:duration=10",
-                               "-vf",       "geq=lum='clip(T*20,0,255)':cb=128:cr=128",
-                               "-c:v",      "libx264",
-                               "-preset",   "ultrafast",
-                               "-pix_fmt",  "yuv444p",
-                               "-c:a",      "aac",
-                               "-shortest", path});
+    QStringList args{"-f",       "lavfi",
+                     "-i",       "color=c=black:size=161x121:rate=25:duration=10",
+                     "-f",       "lavfi",
+                     "-i",       "sine=frequency=440:sample_rate=44100:duration=10",
+                     "-vf",      "geq=lum='clip(T*20,0,255)':cb=128:cr=128",
+                     "-c:v",     "libx264",
+                     "-preset",  "ultrafast",
+                     "-g",       "25",
+                     "-pix_fmt", "yuv444p",
+                     "-c:a",     "aac",
+                     "-shortest"};
+    if (faststart)
+        args << "-movflags"
+             << "+faststart";
+    return MediaFiles::ffmpeg(args << path);
+}
+
+// The first `bytes` of a file, as a download or a full disk leaves it.
+bool writeTruncated(const QString &from, const QString &to, qint64 bytes)
+{
+    QFile in(from);
+    QFile out(to);
+    return in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) &&
+           out.write(in.read(bytes)) == bytes;
 }
 
 QString probeVideo(const QString &path)
@@ -61,6 +77,17 @@ QByteArray digest(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Every file of a folder, hidden ones too, with its digest.
+QMap<QString, QByteArray> folderDigests(const QString &dir)
+{
+    QMap<QString, QByteArray> result;
+    const QStringList names =
+        QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names)
+        result.insert(name, digest(QDir(dir).filePath(name)));
+    return result;
 }
 
 QString writeFake(const QTemporaryDir &dir, const QString &body)
@@ -123,10 +150,16 @@ private slots:
     void fakeRuns();
     void progressWindowFollowsOutput();
     void targetWithoutSuffixNamingTheSourceTrimsInPlace();
+    void realTrimsTouchOnlyTheChosenFile_data();
+    void realTrimsTouchOnlyTheChosenFile();
+    void unwritableFolderStartsNothing();
+    void sourceRemovedDuringAnInPlaceTrim();
+    void twoTrimsOfOneFileAtOnce();
 
 private:
     QTemporaryDir m_media;
     QString m_timecode;
+    QString m_faststart;
 };
 
 void TestTranscoder::initTestCase()
@@ -135,6 +168,8 @@ void TestTranscoder::initTestCase()
     QVERIFY(m_media.isValid());
     m_timecode = m_media.filePath("timecode.mp4");
     QVERIFY(makeTimecodeVideo(m_timecode));
+    m_faststart = m_media.filePath("faststart.mp4");
+    QVERIFY(makeTimecodeVideo(m_faststart, true));
 }
 
 void TestTranscoder::argumentList()
@@ -246,41 +281,61 @@ void TestTranscoder::trimsInPlaceWithFfmpeg()
 void TestTranscoder::fakeRuns_data()
 {
     QTest::addColumn<QString>("fake");
-    QTest::addColumn<bool>("inPlace");
-    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("target"); // empty: in place
+    QTest::addColumn<bool>("targetExists");
     QTest::addColumn<bool>("succeeds");
     QTest::addColumn<QString>("message");
     const QString partial = "printf partial > \"$out\"; ";
-    QTest::newRow("exit 1 in place") << partial + "exit 1" << true << "" << false << "code 1";
-    QTest::newRow("exit 1 to a new file")
-        << partial + "exit 1" << false << "copy.mp4" << false << "code 1";
-    QTest::newRow("crash in place")
-        << partial + "kill -SEGV $$" << true << "" << false << "unexpectedly";
-    QTest::newRow("exit 0 without output") << "exit 0" << true << "" << false << "no video";
-    QTest::newRow("exit 0 with an empty output")
-        << ": > \"$out\"" << false << "copy.mp4" << false << "no video";
-    QTest::newRow("missing program") << "MISSING" << true << "" << false << "No FFmpeg in ";
-    QTest::newRow("target without suffix")
-        << "printf video > \"$out\"" << false << "copy" << true << "";
-    QTest::newRow("capital suffix gets one more")
-        << "printf video > \"$out\"" << false << "copy.MP4" << true << "";
+    // The fake's output is a copy of its input: a real video.
+    const QString copies = "cp \"$3\" \"$out\"";
+    QTest::newRow("exit 1 in place") << partial + "exit 1"
+                                     << "" << false << false << "code 1";
+    QTest::newRow("exit 1 to a new file") << partial + "exit 1"
+                                          << "copy.mp4" << false << false << "code 1";
+    QTest::newRow("exit 1 to an existing file") << partial + "exit 1"
+                                                << "copy.mp4" << true << false << "code 1";
+    QTest::newRow("crash in place") << partial + "kill -SEGV $$"
+                                    << "" << false << false << "unexpectedly";
+    QTest::newRow("exit 0 without output") << "exit 0"
+                                           << "" << false << false << "no video";
+    QTest::newRow("exit 0 with an empty output") << ": > \"$out\""
+                                                 << "copy.mp4" << false << false << "no video";
+    QTest::newRow("exit 0 with no video over an existing file")
+        << partial + "exit 0"
+        << "copy.mp4" << true << false << "no video";
+    QTest::newRow("missing program") << "MISSING"
+                                     << "" << false << false << "No FFmpeg in ";
+    QTest::newRow("target without suffix") << copies << "copy" << false << true << "";
+    QTest::newRow("capital suffix gets one more") << copies << "copy.MP4" << false << true << "";
+    QTest::newRow("replaces the file chosen") << copies << "copy.mp4" << true << true << "";
+    // "copy" was chosen, not the "copy.mp4" that exists: nothing runs.
+    QTest::newRow("suffix added names an existing file")
+        << copies << "copy" << true << false << "exists";
+    QTest::newRow("quotes and a newline in the name")
+        << copies << "a \"b\" 'c'\nd.mp4" << true << true << "";
 }
 
 void TestTranscoder::fakeRuns()
 {
     QFETCH(QString, fake);
-    QFETCH(bool, inPlace);
     QFETCH(QString, target);
+    QFETCH(bool, targetExists);
     QFETCH(bool, succeeds);
     QFETCH(QString, message);
     QTemporaryDir programs;
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip.mp4");
     QVERIFY(QFile::copy(m_timecode, clip));
-    const QByteArray original = digest(clip);
+    const QString to = target.isEmpty() ? clip : dir.filePath(target);
+    const QString written = target.isEmpty() || to.endsWith(".mp4") ? to : to + ".mp4";
+    if (targetExists) {
+        QFile user(written);
+        QVERIFY(user.open(QIODevice::WriteOnly));
+        user.write("the user's own file");
+    }
+    const QMap<QString, QByteArray> before = folderDigests(dir.path());
     const QString program =
         fake == "MISSING" ? programs.filePath("ffmpeg") : writeFake(programs, fake);
-    const QString to = inPlace ? clip : dir.filePath(target);
     QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
     BoxWatcher box;
     QPointer<Transcoder> transcoder =
@@ -288,20 +343,18 @@ void TestTranscoder::fakeRuns()
     QTRY_VERIFY_WITH_TIMEOUT(transcoder.isNull(), 10000);
     QTRY_VERIFY(!openProgressWindow());
 
-    QCOMPARE(digest(clip), original);
-    QStringList expected{"clip.mp4"};
+    QMap<QString, QByteArray> expected = before;
     if (succeeds) {
-        const QString written = to + ".mp4";
-        QVERIFY(QFileInfo(written).isFile());
-        expected << QFileInfo(written).fileName();
+        // Only the chosen file changed, and it holds the fake's video.
+        expected.insert(QFileInfo(written).fileName(), digest(m_timecode));
         QCOMPARE(gallery.count(), 1);
         QVERIFY(box.title.isEmpty());
     } else {
         QCOMPARE(gallery.count(), 0);
+        QTRY_VERIFY(!box.text.isEmpty());
         QVERIFY2(box.text.contains(message), qPrintable(box.text));
     }
-    expected.sort();
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expected);
+    QCOMPARE(folderDigests(dir.path()), expected);
     if (fake == "MISSING") {
         QCOMPARE(box.title, QString("FFMPEG not found!"));
         QCOMPARE(box.text, QString("No FFmpeg in %1!").arg(QFileInfo(program).absoluteFilePath()));
@@ -315,7 +368,7 @@ void TestTranscoder::progressWindowFollowsOutput()
     const QString clip = dir.filePath("clip.mp4");
     QVERIFY(QFile::copy(m_timecode, clip));
     const QString program = writeFake(programs, "echo 'frame=1 time=00:00:01.50 x' >&2; sleep 1; "
-                                                "printf video > \"$out\"");
+                                                "cp \"$3\" \"$out\"");
     QPointer<Transcoder> transcoder = new Transcoder(clip, dir.filePath("short.mp4"), 1000, 4000,
                                                      QPoint(100, 100), nullptr, program);
     WaitSaved *window = openProgressWindow();
@@ -349,6 +402,165 @@ void TestTranscoder::targetWithoutSuffixNamingTheSourceTrimsInPlace()
     QVERIFY2(box.title.isEmpty(), qPrintable(box.text));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"clip.mp4"});
     QCOMPARE(digest(clip), digest(m_timecode));
+}
+
+void TestTranscoder::realTrimsTouchOnlyTheChosenFile_data()
+{
+    QTest::addColumn<qint64>("sourceBytes"); // 0: the whole recording
+    QTest::addColumn<QString>("target");     // empty: in place
+    QTest::addColumn<QStringList>("userFiles");
+    QTest::addColumn<qint64>("endMs");
+    QTest::addColumn<QString>("message"); // empty: the trim succeeds
+    QTest::newRow("in place beside the user's _trim file")
+        << qint64(0) << "" << QStringList{"clip_trim.mp4"} << qint64(5000) << "";
+    QTest::newRow("over an existing name")
+        << qint64(0) << "other.mp4" << QStringList{"other.mp4", "clip_trim.mp4"} << qint64(5000)
+        << "";
+    QTest::newRow("to a new name") << qint64(0) << "new.mp4" << QStringList{} << qint64(5000) << "";
+    // The index is there but not the pictures: ffmpeg ends with 0 and writes no video.
+    QTest::newRow("truncated source in place")
+        << qint64(20000) << "" << QStringList{"clip_trim.mp4"} << qint64(5000) << "no video";
+    QTest::newRow("truncated source over an existing name")
+        << qint64(20000) << "other.mp4" << QStringList{"other.mp4"} << qint64(5000) << "no video";
+    // Pictures up to about 4.7 s: 2 to 9 s gives less than asked.
+    QTest::newRow("source that ends early")
+        << qint64(60000) << "other.mp4" << QStringList{"other.mp4"} << qint64(9000) << "asked for";
+    // Without its index ffmpeg cannot read the source and fails.
+    QTest::newRow("source without index over an existing name")
+        << qint64(4000) << "other.mp4" << QStringList{"other.mp4"} << qint64(5000) << "code";
+}
+
+// The real ffmpeg: every file the user had keeps its bytes unless it is the one chosen to
+// be replaced, and that one is replaced only by a playable trim of the asked length.
+void TestTranscoder::realTrimsTouchOnlyTheChosenFile()
+{
+    QFETCH(qint64, sourceBytes);
+    QFETCH(QString, target);
+    QFETCH(QStringList, userFiles);
+    QFETCH(qint64, endMs);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.mp4");
+    if (sourceBytes == 0)
+        QVERIFY(QFile::copy(m_faststart, clip));
+    else
+        QVERIFY(writeTruncated(m_faststart, clip, sourceBytes));
+    for (const QString &name : userFiles) {
+        QFile user(dir.filePath(name));
+        QVERIFY(user.open(QIODevice::WriteOnly));
+        user.write("kept by the user: " + name.toUtf8());
+    }
+    const QString to = target.isEmpty() ? clip : dir.filePath(target);
+    const QMap<QString, QByteArray> before = folderDigests(dir.path());
+    QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
+    BoxWatcher box;
+    QPointer<Transcoder> transcoder =
+        new Transcoder(clip, to, 2000, endMs, QPoint(100, 100), nullptr, TAVO_FFMPEG_LINK);
+    QTRY_VERIFY_WITH_TIMEOUT(transcoder.isNull(), 30000);
+
+    QMap<QString, QByteArray> after = folderDigests(dir.path());
+    if (message.isEmpty()) {
+        QVERIFY2(box.text.isEmpty(), qPrintable(box.text));
+        QCOMPARE(gallery.count(), 1);
+        const QString chosen = QFileInfo(to).fileName();
+        QVERIFY(after.contains(chosen));
+        QVERIFY(after.value(chosen) != before.value(chosen));
+        QCOMPARE(probeVideo(to), QString("h264,160,120"));
+        const qint64 duration = MediaFiles::probeDurationMs(to);
+        // Within one key-frame interval (1 s) of the asked 3 s; re-encoded, it is exact.
+        QVERIFY2(qAbs(duration - (endMs - 2000)) <= 100, qPrintable(QString::number(duration)));
+        after.remove(chosen);
+        QMap<QString, QByteArray> others = before;
+        others.remove(chosen);
+        QCOMPARE(after, others);
+    } else {
+        QTRY_VERIFY(!box.text.isEmpty());
+        QVERIFY2(box.text.contains(message), qPrintable(box.text));
+        QCOMPARE(gallery.count(), 0);
+        QCOMPARE(after, before);
+    }
+}
+
+void TestTranscoder::unwritableFolderStartsNothing()
+{
+    QTemporaryDir programs;
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.mp4");
+    QVERIFY(QFile::copy(m_timecode, clip));
+    QFile plain(dir.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString marker = programs.filePath("ran");
+    const QString program = writeFake(programs, "touch '" + marker + "'; cp \"$3\" \"$out\"");
+    const QMap<QString, QByteArray> before = folderDigests(dir.path());
+    BoxWatcher box;
+    QPointer<Transcoder> transcoder = new Transcoder(clip, dir.filePath("plain/cut.mp4"), 0, 1000,
+                                                     QPoint(100, 100), nullptr, program);
+    QTRY_VERIFY(transcoder.isNull());
+    QTRY_VERIFY(!box.text.isEmpty());
+    QVERIFY2(box.text.contains("cannot be written in " + dir.filePath("plain")),
+             qPrintable(box.text));
+    QVERIFY(!QFileInfo::exists(marker));
+    QCOMPARE(folderDigests(dir.path()), before);
+}
+
+void TestTranscoder::sourceRemovedDuringAnInPlaceTrim()
+{
+    QTemporaryDir programs;
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.mp4");
+    QVERIFY(QFile::copy(m_timecode, clip));
+    // Opens its input at once and writes it out a moment later, as ffmpeg reads on.
+    const QString program = writeFake(programs, "exec 3<\"$3\"; sleep 1; cat <&3 > \"$out\"");
+    QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
+    BoxWatcher box;
+    QPointer<Transcoder> transcoder =
+        new Transcoder(clip, clip, 0, 1000, QPoint(100, 100), nullptr, program);
+    QTest::qWait(300);
+    QVERIFY(QFile::remove(clip));
+    QTRY_VERIFY_WITH_TIMEOUT(transcoder.isNull(), 10000);
+    QTRY_VERIFY(!box.text.isEmpty());
+    QVERIFY2(box.text.contains("was removed during the trim"), qPrintable(box.text));
+    QCOMPARE(gallery.count(), 0);
+    // The user removed it: it does not come back, and nothing of the trim stays.
+    QCOMPARE(folderDigests(dir.path()), (QMap<QString, QByteArray>()));
+}
+
+void TestTranscoder::twoTrimsOfOneFileAtOnce()
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.mp4");
+    QVERIFY(QFile::copy(m_faststart, clip));
+    QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
+
+    // Two in-place trims: each replaces the source with a whole trim; nothing else stays.
+    QPointer<Transcoder> first =
+        new Transcoder(clip, clip, 2000, 5000, QPoint(100, 100), nullptr, TAVO_FFMPEG_LINK);
+    QPointer<Transcoder> second =
+        new Transcoder(clip, clip, 1000, 3000, QPoint(100, 100), nullptr, TAVO_FFMPEG_LINK);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull() && second.isNull(), 30000);
+    QCOMPARE(gallery.count(), 2);
+    QCOMPARE(folderDigests(dir.path()).keys(), QStringList{"clip.mp4"});
+    QCOMPARE(probeVideo(clip), QString("h264,160,120"));
+    const qint64 duration = MediaFiles::probeDurationMs(clip);
+    QVERIFY2(qAbs(duration - 3000) <= 100 || qAbs(duration - 2000) <= 100,
+             qPrintable(QString::number(duration)));
+
+    // Two trims to one new name: the first to finish makes it, the second leaves it alone.
+    gallery.clear();
+    QVERIFY(QFile::remove(clip));
+    QVERIFY(QFile::copy(m_faststart, clip));
+    const QString cut = dir.filePath("cut.mp4");
+    BoxWatcher box;
+    first = new Transcoder(clip, cut, 2000, 5000, QPoint(100, 100), nullptr, TAVO_FFMPEG_LINK);
+    second = new Transcoder(clip, cut, 1000, 3000, QPoint(100, 100), nullptr, TAVO_FFMPEG_LINK);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull() && second.isNull(), 30000);
+    QTRY_VERIFY(!box.text.isEmpty());
+    QVERIFY2(box.text.contains("was made during the trim"), qPrintable(box.text));
+    QCOMPARE(gallery.count(), 1);
+    QCOMPARE(folderDigests(dir.path()).keys(), (QStringList{"clip.mp4", "cut.mp4"}));
+    QCOMPARE(digest(clip), digest(m_faststart));
+    QCOMPARE(probeVideo(cut), QString("h264,160,120"));
 }
 
 QTEST_MAIN(TestTranscoder)

@@ -1,4 +1,5 @@
 #include "app/globals.h"
+#include "messagecapture.h"
 #include "settings/settings.h"
 #include "settingshome.h"
 
@@ -118,6 +119,8 @@ private slots:
     void wrongTypesFallBack();
     void loadRules_data();
     void loadRules();
+    void storedTypingKeyIsNoHotkey_data();
+    void storedTypingKeyIsNoHotkey();
     void scaleForDpi_data();
     void scaleForDpi();
     void saveDropsOldKey();
@@ -236,6 +239,58 @@ void TestSettings::loadRules()
         {"arrowColor", s.arrowColor()},
     };
     QCOMPARE(values.value(getter), expected);
+}
+
+// A stored key that types or edits text without a modifier other than Shift is ignored
+// with a log line; the hotkey keeps its default. Other keys are taken as stored.
+void TestSettings::storedTypingKeyIsNoHotkey_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    const QList<QStringList> rows = {
+        {"return", "captureFrameKeySequence", "Return", "Alt+1"},
+        {"enter", "startStopKeySequence", "Enter", "Ctrl+Alt+W"},
+        {"shift tab", "videoRecordKeySequence", "Shift+Tab", "Ctrl+Shift+`"},
+        {"space", "showMainWindowSequence", "Space", "Ctrl+Alt+1"},
+        {"left", "screenshotsManagerKeySequence", "Left", "Alt+R"},
+        {"page down", "captureFrameKeySequence", "PgDown", "Alt+1"},
+        {"escape", "captureFrameKeySequence", "Esc", "Alt+1"},
+        {"letter", "captureFrameKeySequence", "Q", "Alt+1"},
+        {"ctrl return kept", "captureFrameKeySequence", "Ctrl+Return", "Ctrl+Return"},
+        {"alt space kept", "startStopKeySequence", "Alt+Space", "Alt+Space"},
+        {"function key kept", "captureFrameKeySequence", "F5", "F5"},
+        {"print kept", "captureFrameKeySequence", "Print", "Print"},
+        {"media key kept", "videoRecordKeySequence", "Media Play", "Media Play"},
+    };
+    for (const QStringList &row : rows)
+        QTest::newRow(qPrintable(row[0])) << row[1] << row[2] << row[3];
+}
+
+void TestSettings::storedTypingKeyIsNoHotkey()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    SettingsHome home;
+    writeFile(home, QStringLiteral("[AppSettings]\n%1=%2\n").arg(key, stored).toUtf8());
+    MessageCapture::clear();
+    MessageCapture::install();
+    Settings s;
+    MessageCapture::uninstall();
+    const QMap<QString, QKeySequence> values{
+        {"captureFrameKeySequence", s.captureFrameKeySequence()},
+        {"startStopKeySequence", s.startStopKeySequence()},
+        {"videoRecordKeySequence", s.videoRecordKeySequence()},
+        {"showMainWindowSequence", s.showMainWindowSequence()},
+        {"screenshotsManagerKeySequence", s.screenshotsManagerKeySequence()},
+    };
+    QCOMPARE(values.value(key), seq(qPrintable(expected)));
+    QCOMPARE(s.failedHotkeyCount(), 0);
+    const bool ignored = stored != expected;
+    QCOMPARE(MessageCapture::count("Settings: stored hotkey " + key + " = " + stored + " ignored"),
+             ignored ? 1 : 0);
+    QCOMPARE(MessageCapture::count("Settings: stored hotkey"), ignored ? 1 : 0);
 }
 
 void TestSettings::scaleForDpi_data()

@@ -3,6 +3,7 @@
 #include "api/apiconstants.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
+#include "messagecapture.h"
 #include "processrunner.h"
 #include "settings/globalhotkey.h"
 #include "settings/settings.h"
@@ -46,6 +47,8 @@ private slots:
     void cleanupTestCase();
     void captureHotkeyDeadOnlyWhileEditing();
     void hiddenDuringAnEditTheHotkeyWorksAgain();
+    void typingKeyIsRefusedCombinationTaken();
+    void storedTypingKeyIsIgnoredAtStart();
 
 private:
     void focusEditor(SettingsForm::HotkeyRow row);
@@ -156,6 +159,71 @@ void TestSettingsFormX11::hiddenDuringAnEditTheHotkeyWorksAgain()
     press("alt+1");
     QTRY_COMPARE(capture.count(), 1);
     QCOMPARE(settings->screenshotsManagerKeySequence(), seq("Alt+R"));
+}
+
+// Return alone would fire on every Return typed anywhere: the editor keeps waiting and
+// the stored hotkey stays; Ctrl+Return is taken and fires.
+void TestSettingsFormX11::typingKeyIsRefusedCombinationTaken()
+{
+    Settings *settings = Globals::instance()->settings();
+    QSignalSpy capture(settings->captureFrameHotKey(), &GlobalHotKey::activated);
+    KeySequenceEditFocused *editor = m_form->hotkeyEditor(SettingsForm::CaptureFrameRow);
+    focusEditor(SettingsForm::CaptureFrameRow);
+    press("Return");
+    QTest::qWait(100);
+    QVERIFY(m_form->isEditingHotkey());
+    QVERIFY(editor->hasFocus());
+    QCOMPARE(editor->text(), KeySequenceEditFocused::placeholder());
+    press("Escape");
+    QTRY_VERIFY(!m_form->isEditingHotkey());
+    QCOMPARE(editor->text(), QString("Alt+1"));
+    QCOMPARE(settings->captureFrameKeySequence(), seq("Alt+1"));
+    QCOMPARE(m_form->hotkeyErrorLabel(SettingsForm::CaptureFrameRow)->text(),
+             SettingsForm::hotkeyOkText());
+    press("Return");
+    QTest::qWait(100);
+    QCOMPARE(capture.count(), 0);
+
+    focusEditor(SettingsForm::CaptureFrameRow);
+    press("ctrl+Return");
+    QTRY_VERIFY(!m_form->isEditingHotkey());
+    QCOMPARE(editor->text(), QString("Ctrl+Enter"));
+    QCOMPARE(settings->captureFrameKeySequence(), seq("Ctrl+Enter"));
+    QCOMPARE(m_form->hotkeyErrorLabel(SettingsForm::CaptureFrameRow)->text(),
+             SettingsForm::hotkeyOkText());
+    press("Return");
+    QTest::qWait(100);
+    QCOMPARE(capture.count(), 0);
+    press("ctrl+Return");
+    QTRY_COMPARE(capture.count(), 1);
+}
+
+// A value stored before the rule (or by another copy of the program) is ignored at start
+// with a log line: the default hotkey works and Return stays a plain key.
+void TestSettingsFormX11::storedTypingKeyIsIgnoredAtStart()
+{
+    m_form.reset();
+    {
+        QSettings file;
+        file.setValue(QStringLiteral("AppSettings/captureFrameKeySequence"), seq("Return"));
+        file.sync();
+    }
+    MessageCapture::clear();
+    MessageCapture::install();
+    Globals::instance()->settings()->load();
+    MessageCapture::uninstall();
+    QCOMPARE(
+        MessageCapture::count("Settings: stored hotkey captureFrameKeySequence = Return ignored"),
+        1);
+    Settings *settings = Globals::instance()->settings();
+    QCOMPARE(settings->captureFrameKeySequence(), seq("Alt+1"));
+    QVERIFY(settings->isCaptureFrameHotkeyRegistered());
+    QSignalSpy capture(settings->captureFrameHotKey(), &GlobalHotKey::activated);
+    press("Return");
+    QTest::qWait(100);
+    QCOMPARE(capture.count(), 0);
+    press("alt+1");
+    QTRY_COMPARE(capture.count(), 1);
 }
 
 QTEST_MAIN(TestSettingsFormX11)

@@ -185,6 +185,10 @@ void TestSettingsSync::emptyServerArrayChangesNothing()
 
 void TestSettingsSync::serverValuesAreAppliedWithoutEcho()
 {
+    // Only a changed value is pushed: both values below are changes.
+    settings()->setServerSyncEnabled(false);
+    settings()->setRectangleLineWidth(8);
+    settings()->setArrowColor(QColor(1, 2, 3));
     settings()->setServerSyncEnabled(true);
     settings()->setRectangleLineWidth(9);
     settings()->setArrowColor(QColor(10, 20, 30)); // sent at once or again after the first reply

@@ -68,9 +68,19 @@ bool PrivateXServer::start()
 
 void PrivateXServer::kill()
 {
+    const qint64 pid = m_process.processId();
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
         m_process.waitForFinished(5000);
+    }
+    // A killed server leaves its lock and socket behind: without removing them, every
+    // killed server would use up a display number for the rest of the machine's life.
+    for (int n = firstDisplay; pid > 0 && n < lastDisplay; ++n) {
+        if (holdsLock(n, pid)) {
+            QFile::remove(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
+            QFile::remove(QStringLiteral("/tmp/.X%1-lock").arg(n));
+            break;
+        }
     }
     m_display.clear();
 }

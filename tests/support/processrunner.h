@@ -21,6 +21,15 @@ ProcessResult runProcess(const QString &program, const QStringList &args,
                          const QProcessEnvironment &env, int timeoutMs = 20000,
                          const QString &workDir = QString());
 
+// Whether the run ended normally with `expectedCode` (a crash, a signal or a sanitizer's
+// report at the end is never that); otherwise says how it ended, with `what` naming it.
+bool endedWith(const ProcessResult &r, int expectedCode = 0, const char *what = "the program");
+
+// Waits until the process has ended, at most timeoutMs (scaled), and answers whether it
+// ended normally with `expectedCode`; otherwise says how it ended.
+bool waitForExit(QProcess *p, int timeoutMs = 10000, int expectedCode = 0,
+                 const char *what = "the program");
+
 // The built executable.
 QString tavoExecutable();
 

@@ -261,11 +261,12 @@ QRect ProgramDriver::settledFirstCard(const QString &window, int minHeight, int 
     return QRect();
 }
 
-bool ProgramDriver::quit(ProgramHome &home, QProcess *p)
+bool ProgramDriver::quit(ProgramHome &home, QProcess *p, int expectedCode)
 {
-    if (runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode != 0)
+    if (!endedWith(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000), 0,
+                   "the program started with --quit"))
         return false;
-    return p->waitForFinished(scaledMs(10000));
+    return waitForExit(p, 10000, expectedCode);
 }
 
 void ProgramDriver::killAll()

@@ -57,8 +57,10 @@ public:
     // The first ticket card once it stays put over two grabs 300 ms apart (the new-ticket
     // form may still push the list down); null when none settles in time.
     QRect settledFirstCard(const QString &window, int minHeight, int timeoutMs = 10000);
-    // Ends the program through a second start with --quit; false when it did not end.
-    static bool quit(ProgramHome &home, QProcess *p);
+    // Ends the program through a second start with --quit; true only when both ended
+    // normally, the program with `expectedCode` (a crash or a sanitizer's report at the end
+    // fails). Says how it ended otherwise.
+    static bool quit(ProgramHome &home, QProcess *p, int expectedCode = 0);
     // Kills every program this driver started that still runs (after a failed test).
     void killAll();
 

@@ -24,3 +24,6 @@ add_dependencies(tst_outboxkill tst_outbox_writer)
 # it may), sending to the stand-in's tracking ledger.
 tavo_test(tst_outboxdiskfaults SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outboxdiskfaults.cpp
           LIBS tavo_outboxtestkit LABELS tracking TIMEOUT 120 ENV QT_QPA_PLATFORM=offscreen)
+# A damaged user database: the outbox rows still readable are carried into the new one.
+tavo_test(tst_outboxsalvage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outboxsalvage.cpp
+          LIBS tavo_outboxtestkit LABELS tracking TIMEOUT 120 ENV QT_QPA_PLATFORM=offscreen)

@@ -1,5 +1,6 @@
 #include "app/cachestorage.h"
 #include "app/globals.h"
+#include "app/userdatabasenotice.h"
 #include "model/timer.h"
 #include "tracking/actionqueue.h"
 #include "tracking/screenshot.h"
@@ -63,6 +64,26 @@ int storedRows()
     if (!q.exec(QStringLiteral("select count(*) from actions")) || !q.next())
         return -1;
     return q.value(0).toInt();
+}
+
+// Inserts into the outbox fail, as on a full disk, while `refuseInserts` says so.
+bool makeInsertsRefusable()
+{
+    QSqlQuery q(CacheStorage::instance()->database());
+    return q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS actions (id INTEGER PRIMARY KEY, "
+                                 "id_start_action INTEGER NOT NULL, id_timer INTEGER NOT NULL, "
+                                 "type INTEGER NOT NULL, data BLOB)")) &&
+           q.exec(QStringLiteral("CREATE TEMP TABLE refuse_inserts (on_ INTEGER)")) &&
+           q.exec(QStringLiteral("CREATE TEMP TRIGGER refuse_insert BEFORE INSERT ON main.actions "
+                                 "WHEN (SELECT count(*) FROM refuse_inserts) > 0 "
+                                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+}
+
+void refuseInserts(bool on)
+{
+    QSqlQuery q(CacheStorage::instance()->database());
+    q.exec(on ? QStringLiteral("INSERT INTO refuse_inserts VALUES (1)")
+              : QStringLiteral("DELETE FROM refuse_inserts"));
 }
 
 // Every start accepted with timer 100 + its index; everything else accepted.
@@ -447,7 +468,8 @@ private slots:
     }
 
     // The service took the row but its removal fails (as on a full disk): only the
-    // removal is tried again, and the row is never sent a second time.
+    // removal is tried again, the row is never sent a second time, and the rows behind
+    // it are sent meanwhile.
     void acceptedRowWhoseRemovalFailsIsNotResent_data()
     {
         QTest::addColumn<int>("failing"); // the type whose row cannot be removed
@@ -478,36 +500,230 @@ private slots:
         activity(rig.queue.get(), 1);
         QVERIFY(rig.queue->addNoteAction(QStringLiteral("n")));
         QVERIFY(rig.queue->addStopAction(t.get()));
-        QTRY_VERIFY(rig.delays.size() >= 4);
-        const int failedAt = rig.types().indexOf(failing);
-        QCOMPARE(rig.sent.size(), failedAt + 1);
-        QVERIFY(log.count(QStringLiteral("database or disk is full")) >= 4);
-        QCOMPARE(log.count(QStringLiteral("only the removal is tried again")), 1);
-
-        QVERIFY(q.exec(QStringLiteral("DELETE FROM refuse")));
         QVERIFY(rig.waitEmpty());
-        QCOMPARE(rig.types(),
-                 (QList<int>{ACTION_START, ACTION_ACTIVITY, ACTION_NOTE, ACTION_STOP}));
+        const QList<int> all{ACTION_START, ACTION_ACTIVITY, ACTION_NOTE, ACTION_STOP};
+        QCOMPARE(rig.types(), all);
         for (int i = 1; i < rig.sent.size(); ++i)
             QCOMPARE(rig.sent.at(i).idTimer, 100);
-        QCOMPARE(created.count(), 2); // the start and the note change, once each
+        QCOMPARE(rig.queue->unremovedCount(), 1);
+        QCOMPARE(storedRows(), 1);
+        QTRY_VERIFY(log.count(QStringLiteral("still could not be removed")) >= 2);
+        QCOMPARE(log.count(QStringLiteral("only the removal is tried again")), 1);
+
+        // Nudged again meanwhile: nothing is read twice.
+        QVERIFY(rig.waitEmpty());
+        QCOMPARE(rig.types(), all);
+
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM refuse")));
+        QTRY_COMPARE(rig.queue->unremovedCount(), 0);
         QCOMPARE(storedRows(), 0);
+        QVERIFY(rig.waitEmpty());
+        QCOMPARE(rig.types(), all);
+        QCOMPARE(created.count(), 2); // the start and the note change, once each
         QCOMPARE(log.count(QStringLiteral("is removed")), 1);
     }
 
+    // Actions that cannot be stored are held in memory behind the stored ones and sent
+    // in order, each once; the user is told once. `from`..`to`: the actions (by
+    // position) whose insert fails.
+    void unstoredActionsAreHeldAndSent_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("interleaved"); // sends happen between the writes
+
+        // Actions: 0 start, 1 activity, 2 note, 3 stop, 4 start, 5 activity, 6 stop.
+        QTest::newRow("the stop") << 3 << 3 << false;
+        QTest::newRow("the stop, sending between") << 3 << 3 << true;
+        QTest::newRow("from the start on") << 0 << 6 << false;
+        QTest::newRow("from the start on, sending between") << 0 << 6 << true;
+        QTest::newRow("the second run") << 4 << 6 << true;
+        QTest::newRow("the disk comes back mid-run") << 1 << 4 << true;
+        QTest::newRow("a start, the disk back for its rows") << 4 << 4 << false;
+        QTest::newRow("nothing") << -1 << -1 << true;
+    }
+    void unstoredActionsAreHeldAndSent()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, interleaved);
+        TestHome home;
+        openUserDatabase(alice);
+        QVERIFY(makeInsertsRefusable());
+        LogCapture log;
+        QSignalSpy told(UserDatabaseNotice::instance(), &UserDatabaseNotice::actionsNotStored);
+        Rig rig(acceptAll);
+        std::unique_ptr<Timer> t(newTimer());
+        const QList<std::function<bool()>> writes{
+            [&] { return rig.queue->addStartAction(t.get()); },
+            [&] {
+                return rig.queue->addActivityAction(QDateTime::currentDateTimeUtc(), 1, 2, 1, 4, 5,
+                                                    6, 7, 8);
+            },
+            [&] { return rig.queue->addNoteAction(QStringLiteral("n")); },
+            [&] { return rig.queue->addStopAction(t.get()); },
+            [&] { return rig.queue->addStartAction(t.get()); },
+            [&] {
+                return rig.queue->addActivityAction(QDateTime::currentDateTimeUtc(), 1, 2, 2, 4, 5,
+                                                    6, 7, 8);
+            },
+            [&] { return rig.queue->addStopAction(t.get()); },
+        };
+        for (int i = 0; i < writes.size(); ++i) {
+            refuseInserts(i >= from && i <= to);
+            QVERIFY(writes.at(i)());
+            if (interleaved)
+                QTest::qWait(2);
+        }
+        refuseInserts(false);
+        QVERIFY(rig.waitEmpty());
+        QCOMPARE(rig.types(), (QList<int>{1, 4, 5, 2, 1, 4, 2}));
+        const int firstTimer = 100;
+        const int secondTimer = 104;
+        QCOMPARE(rig.sent.at(1).idTimer, firstTimer);
+        QCOMPARE(rig.sent.at(2).idTimer, firstTimer);
+        QCOMPARE(rig.sent.at(3).idTimer, firstTimer);
+        QCOMPARE(rig.sent.at(5).idTimer, secondTimer);
+        QCOMPARE(rig.sent.at(6).idTimer, secondTimer);
+        QCOMPARE(rig.sent.at(1).value.toMap().value("keyStrokes").toInt(), 1);
+        QCOMPARE(rig.sent.at(5).value.toMap().value("keyStrokes").toInt(), 2);
+        QCOMPARE(told.count(), from == -1 ? 0 : 1);
+        QCOMPARE(log.count(QStringLiteral("was not stored")) > 0, from != -1);
+        QTRY_COMPARE(rig.queue->heldCount(), 0);
+        QCOMPARE(storedRows(), 0);
+        QTest::qWait(50);
+        QCOMPARE(rig.sent.size(), 7);
+    }
+
+    // Held actions wait while the service is away; once the disk takes them they are
+    // stored, and each is sent once: a held action that is out is never stored, and a
+    // stored one leaves memory.
+    void heldActionsAreStoredOnceTheDiskTakesThem()
+    {
+        TestHome home;
+        openUserDatabase(alice);
+        QVERIFY(makeInsertsRefusable());
+        Rig rig(acceptAll);
+        rig.sender->hold = true;
+        std::unique_ptr<Timer> t(newTimer());
+        refuseInserts(true);
+        QVERIFY(rig.queue->addStartAction(t.get()));
+        activity(rig.queue.get(), 1);
+        QVERIFY(rig.queue->addStopAction(t.get()));
+        QTRY_VERIFY(rig.sender->holding());
+        QCOMPARE(rig.queue->heldCount(), 3);
+        // The start is out: while it is, it and the rows behind it stay in memory.
+        refuseInserts(false);
+        QTest::qWait(100);
+        QCOMPARE(rig.queue->heldCount(), 3);
+        QCOMPARE(storedRows(), 0);
+        // Its answer does not come: the start waits for its retry and is stored
+        // meanwhile, with the rest behind it.
+        rig.sender->answerHeld(noAnswer());
+        QTRY_COMPARE(rig.queue->heldCount(), 0);
+        QTRY_VERIFY(rig.sender->holding());
+        QCOMPARE(storedRows(), 3);
+        rig.sender->hold = false;
+        rig.sender->answerHeld(accepted(100));
+        QVERIFY(rig.waitEmpty());
+        // Sent again only where no answer came.
+        QCOMPARE(rig.types(), (QList<int>{1, 1, 4, 2}));
+        QCOMPARE(rig.sent.at(2).idTimer, 100);
+        QCOMPARE(rig.sent.at(3).idTimer, 100);
+        QCOMPARE(storedRows(), 0);
+    }
+
+    // A held start answered while its rows are still held: they take its timer, and
+    // are stored with it once there is room.
+    void heldRunTakesItsStartsTimer()
+    {
+        TestHome home;
+        openUserDatabase(alice);
+        QVERIFY(makeInsertsRefusable());
+        Rig rig(acceptAll);
+        rig.sender->hold = true;
+        std::unique_ptr<Timer> t(newTimer());
+        refuseInserts(true);
+        QVERIFY(rig.queue->addStartAction(t.get()));
+        activity(rig.queue.get(), 1);
+        QTRY_VERIFY(rig.sender->holding());
+        rig.sender->answerHeld(accepted(321));
+        QCOMPARE(rig.queue->currentTimerId(), 321);
+        // The activity is out now; the stop is held behind it.
+        QTRY_VERIFY(rig.sender->holding());
+        QVERIFY(rig.queue->addStopAction(t.get()));
+        refuseInserts(false);
+        rig.sender->answerHeld(noAnswer());
+        QTRY_COMPARE(rig.queue->heldCount(), 0);
+        QCOMPARE(storedRows(), 2);
+        {
+            QSqlQuery q(CacheStorage::instance()->database());
+            QVERIFY(q.exec(QStringLiteral("select min(id_timer), max(id_timer) from actions")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 321);
+            QCOMPARE(q.value(1).toInt(), 321);
+        }
+        rig.sender->hold = false;
+        // The retry may already be out, read from the disk this time.
+        if (rig.sender->holding())
+            rig.sender->answerHeld(accepted());
+        QVERIFY(rig.waitEmpty());
+        QCOMPARE(rig.types(), (QList<int>{1, 4, 4, 2}));
+        for (int i = 1; i < rig.sent.size(); ++i)
+            QCOMPARE(rig.sent.at(i).idTimer, 321);
+    }
+
+    // The outbox goes with held actions: they are stored if the disk takes them now,
+    // and the next outbox sends them; else the log says they are lost.
+    void heldActionsAreStoredAtTheEnd_data()
+    {
+        QTest::addColumn<bool>("room");
+        QTest::newRow("room at the end") << true;
+        QTest::newRow("still no room") << false;
+    }
+    void heldActionsAreStoredAtTheEnd()
+    {
+        QFETCH(bool, room);
+        TestHome home;
+        openUserDatabase(alice);
+        QVERIFY(makeInsertsRefusable());
+        LogCapture log;
+        Rig rig(acceptAll);
+        rig.sender->hold = true;
+        std::unique_ptr<Timer> t(newTimer());
+        refuseInserts(true);
+        QVERIFY(rig.queue->addStartAction(t.get()));
+        QVERIFY(rig.queue->addStopAction(t.get()));
+        QTRY_VERIFY(rig.sender->holding());
+        refuseInserts(!room);
+        rig.queue.reset();
+        QCOMPARE(storedRows(), room ? 2 : 0);
+        QCOMPARE(log.count(QStringLiteral("they are lost")), room ? 0 : 1);
+        refuseInserts(false);
+        rig.rebuild(acceptAll);
+        QVERIFY(rig.waitEmpty());
+        QCOMPARE(rig.types(), room ? (QList<int>{1, 1, 2}) : (QList<int>{1}));
+    }
+
+    // No database at all: nothing can be stored, everything is sent from memory.
     void unwritableDatabaseKeepsTracking()
     {
         TestHome home;
         closeUserDatabase();
         LogCapture log;
+        QSignalSpy told(UserDatabaseNotice::instance(), &UserDatabaseNotice::actionsNotStored);
         Rig rig(acceptAll);
         std::unique_ptr<Timer> t(newTimer());
-        QVERIFY(!rig.queue->addStartAction(t.get()));
-        QVERIFY(!rig.queue->addNoteAction(QStringLiteral("n")));
-        rig.queue->checkNextActionInQueue();
-        QTRY_VERIFY(!rig.delays.isEmpty());
-        QVERIFY(rig.sent.isEmpty());
-        QVERIFY(log.count(QStringLiteral("was not stored")) >= 1);
+        QVERIFY(rig.queue->addStartAction(t.get()));
+        QVERIFY(rig.queue->addNoteAction(QStringLiteral("n")));
+        QVERIFY(rig.queue->addStopAction(t.get()));
+        QVERIFY(rig.waitEmpty());
+        QCOMPARE(rig.types(), (QList<int>{1, 5, 2}));
+        QCOMPARE(rig.sent.at(1).idTimer, 100);
+        QCOMPARE(rig.sent.at(2).idTimer, 100);
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(log.count(QStringLiteral("was not stored")), 3);
+        QCOMPARE(rig.queue->heldCount(), 0);
     }
 };
 

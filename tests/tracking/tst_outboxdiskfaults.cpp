@@ -8,8 +8,10 @@
 #include "app/userdatabasenotice.h"
 #include "model/timer.h"
 #include "tracking/actionqueue.h"
+#include "tracking/screenshot.h"
 
 #include "outboxtestkit.h"
+#include "smalldisk.h"
 #include "standinservice.h"
 #include "testhome.h"
 
@@ -21,64 +23,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace OutboxTestKit;
 
 namespace {
 const QString alice = QStringLiteral("alice@example.com");
-
-bool runs(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A small tmpfs over a folder while it lives (mounting needs root).
-class SmallDisk
-{
-public:
-    SmallDisk(const QString &dir, int kilobytes) : m_dir(dir)
-    {
-        QDir().mkpath(dir);
-        m_mounted = runs(QStringLiteral("mount"),
-                         {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                          QStringLiteral("size=%1k,mode=0700").arg(kilobytes),
-                          QStringLiteral("tmpfs"), dir});
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            runs(QStringLiteral("umount"), {QStringLiteral("-l"), m_dir});
-    }
-    bool isMounted() const { return m_mounted; }
-    bool makeReadOnly()
-    {
-        return runs(QStringLiteral("mount"),
-                    {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_dir});
-    }
-    // Writes a file until not one more byte fits.
-    bool fill()
-    {
-        QFile f(filler());
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return false;
-        for (int chunk : {4096, 1}) {
-            const QByteArray bytes(chunk, 'f');
-            while (f.write(bytes) == chunk) {
-            }
-        }
-        return f.size() > 0;
-    }
-    void unfill() { QFile::remove(filler()); }
-
-private:
-    QString filler() const { return m_dir + QStringLiteral("/filler"); }
-    QString m_dir;
-    bool m_mounted = false;
-};
 
 // A sqlite3 shell that holds the file's exclusive lock until it goes.
 class LockingShell
@@ -130,6 +81,42 @@ QStringList keysOf(const QJsonArray &entries)
     }
     return keys;
 }
+int storedRows()
+{
+    QSqlQuery q(CacheStorage::instance()->database());
+    if (!q.exec(QStringLiteral("select count(*) from actions")) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+// A screenshot whose picture takes `bytes` that do not compress.
+Screenshot bigScreenshot(int bytes)
+{
+    QByteArray jpeg(bytes, 0);
+    QRandomGenerator random(7);
+    for (char &c : jpeg)
+        c = char(random.bounded(256));
+    Screenshot s;
+    s.fromVariantMap({{"dateTime", QDateTime::currentDateTimeUtc()},
+                      {"screenshot", jpeg},
+                      {"mimetype", Screenshot::jpegMimeType},
+                      {"isInstant", false},
+                      {"idOwner", 77}});
+    return s;
+}
+
+// Each entry's timer: a start's own new one, else the one it was sent with.
+QList<int> timersOf(const QJsonArray &entries)
+{
+    QList<int> timers;
+    for (const QJsonValue &v : entries) {
+        const QJsonObject e = v.toObject();
+        timers << (e.value("kind").toString() == QLatin1String("start")
+                       ? e.value("created").toInt()
+                       : e.value("idTimer").toInt());
+    }
+    return timers;
+}
 } // namespace
 
 class TestOutboxDiskFaults : public QObject
@@ -143,6 +130,9 @@ private slots:
     void cleanupTestCase();
 
     void fullDiskSendsEachActionOnce();
+    void diskFillsWhileTracking_data();
+    void diskFillsWhileTracking();
+    void fullDiskAtStartUp();
     void damagedDatabase_data();
     void damagedDatabase();
 
@@ -193,8 +183,8 @@ std::unique_ptr<ActionQueue> TestOutboxDiskFaults::makeQueue()
     return queue;
 }
 
-// The service takes each row, but its removal cannot be written: the row is not
-// sent again, and once there is room the rest follows.
+// The service takes each row, but its removal cannot be written: the rest is sent
+// all the same, no row goes twice, and the removals follow once there is room.
 void TestOutboxDiskFaults::fullDiskSendsEachActionOnce()
 {
     SmallDisk disk(m_home->appDataDir(), 512);
@@ -214,21 +204,154 @@ void TestOutboxDiskFaults::fullDiskSendsEachActionOnce()
                 queue->addActivityAction(timer.dtaStart().addSecs(60 * n), 1, 1, n, 1, 1, 1, 1, 1));
         timer.setDtaEnd(timer.dtaStart().addSecs(300));
         QVERIFY(queue->addStopAction(&timer));
+        QCOMPARE(storedRows(), 5);
         QVERIFY(disk.fill());
 
-        QTRY_VERIFY(m_delays.size() >= 5);
-        QCOMPARE(keysOf(m_service.trackingLedger()), QStringList{"start"});
+        QVERIFY(waitQueueEmpty(queue.get(), 10000));
+        QCOMPARE(keysOf(m_service.trackingLedger()),
+                 (QStringList{"start", "a1", "a2", "a3", "stop"}));
+        QVERIFY(queue->unremovedCount() >= 1);
         QVERIFY2(log.count(QStringLiteral("database or disk is full")) >= 1,
                  qPrintable(log.text()));
 
         disk.unfill();
+        QTRY_COMPARE(queue->unremovedCount(), 0);
+        QCOMPARE(storedRows(), 0);
         QVERIFY(waitQueueEmpty(queue.get(), 10000));
     }
     const QJsonArray entries = m_service.trackingLedger();
     QCOMPARE(keysOf(entries), (QStringList{"start", "a1", "a2", "a3", "stop"}));
     const int created = entries.at(0).toObject().value("created").toInt();
-    for (int i = 1; i < entries.size(); ++i)
-        QCOMPARE(entries.at(i).toObject().value("idTimer").toInt(), created);
+    QVERIFY(created > 0);
+    QCOMPARE(timersOf(entries), (QList<int>{created, created, created, created, created}));
+    closeUserDatabase();
+}
+
+void TestOutboxDiskFaults::diskFillsWhileTracking_data()
+{
+    QTest::addColumn<qint64>("leave"); // bytes left free
+    QTest::addColumn<int>("shotBytes");
+    QTest::addColumn<QString>("failing"); // how the first unstored action fails
+
+    // Either way the row fits in SQLite's cache, and writing it out at the commit fails.
+    QTest::newRow("not one byte left") << qint64(0) << 2048 << "insert rolled back";
+    QTest::newRow("room for part of the commit")
+        << qint64(64 * 1024) << 400 * 1024 << "insert rolled back";
+}
+
+// A run stored and sent, then the disk fills: its screenshot, activity and stop, and a
+// whole second run, are held in memory and each reaches the service once, in order. The
+// user is told once; once there is room again nothing is sent twice.
+void TestOutboxDiskFaults::diskFillsWhileTracking()
+{
+    QFETCH(qint64, leave);
+    QFETCH(int, shotBytes);
+    QFETCH(QString, failing);
+    SmallDisk disk(m_home->appDataDir(), 3 * 1024);
+    if (!disk.isMounted())
+        QSKIP("a tmpfs cannot be mounted here");
+    openUserDatabase(alice);
+    QVERIFY(!CacheStorage::instance()->isInMemory());
+    LogCapture log;
+    QSignalSpy told(UserDatabaseNotice::instance(), &UserDatabaseNotice::actionsNotStored);
+    auto queue = makeQueue();
+    Timer timer;
+    timer.setDtaStart(QDateTime::currentDateTimeUtc());
+    QVERIFY(queue->addStartAction(&timer));
+    QVERIFY(waitQueueEmpty(queue.get(), 10000));
+    QCOMPARE(storedRows(), 0);
+
+    QVERIFY(disk.fill(leave));
+    QVERIFY(queue->addScreenshotAction(bigScreenshot(shotBytes)));
+    QVERIFY(queue->addActivityAction(timer.dtaStart().addSecs(60), 1, 1, 1, 1, 1, 1, 1, 1));
+    timer.setDtaEnd(timer.dtaStart().addSecs(90));
+    QVERIFY(queue->addStopAction(&timer));
+    QVERIFY(queue->heldCount() >= 1);
+    // Sent while the second run is recorded: a start from memory, its rows behind it.
+    QVERIFY(waitQueueEmpty(queue.get(), 10000));
+    Timer second;
+    second.setDtaStart(timer.dtaEnd().addSecs(10));
+    QVERIFY(queue->addStartAction(&second));
+    QCoreApplication::processEvents();
+    QVERIFY(queue->addActivityAction(second.dtaStart().addSecs(60), 1, 1, 2, 1, 1, 1, 1, 1));
+    second.setDtaEnd(second.dtaStart().addSecs(90));
+    QVERIFY(queue->addStopAction(&second));
+    QVERIFY(waitQueueEmpty(queue.get(), 10000));
+
+    const QStringList expected{"start", "screenshot", "a1", "stop", "start", "a2", "stop"};
+    QJsonArray entries = m_service.trackingLedger();
+    QCOMPARE(keysOf(entries), expected);
+    const int first = entries.at(0).toObject().value("created").toInt();
+    const int next = entries.at(4).toObject().value("created").toInt();
+    QVERIFY(first > 0 && next > 0 && first != next);
+    QCOMPARE(timersOf(entries), (QList<int>{first, first, first, first, next, next, next}));
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(queue->heldCount(), 0);
+    QVERIFY2(log.count(failing) >= 1, qPrintable(log.text()));
+    QVERIFY(log.count(QStringLiteral("held in memory")) >= 1);
+
+    // Room again: the store retries find nothing left, and nothing goes twice.
+    disk.unfill();
+    QTest::qWait(100);
+    QVERIFY(waitQueueEmpty(queue.get(), 10000));
+    QCOMPARE(storedRows(), 0);
+    queue.reset();
+    closeUserDatabase();
+    openUserDatabase(alice);
+    queue = makeQueue();
+    QVERIFY(waitQueueEmpty(queue.get(), 10000));
+    QCOMPARE(keysOf(m_service.trackingLedger()), expected);
+    QCOMPARE(told.count(), 1);
+    queue.reset();
+    closeUserDatabase();
+}
+
+// Started on a full disk with a run waiting in the file: the file cannot be opened for
+// writing, so this session tracks in memory (the user is told once) and sends what it
+// tracks; the waiting run stays in the file and is sent by the next start with room.
+void TestOutboxDiskFaults::fullDiskAtStartUp()
+{
+    SmallDisk disk(m_home->appDataDir(), 1024);
+    if (!disk.isMounted())
+        QSKIP("a tmpfs cannot be mounted here");
+    openUserDatabase(alice);
+    Timer timer;
+    timer.setDtaStart(QDateTime::currentDateTimeUtc().addSecs(-600));
+    timer.setDtaEnd(timer.dtaStart().addSecs(60));
+    {
+        // Ends before its first send: the rows wait in the file.
+        auto queue = makeQueue();
+        QVERIFY(queue->addStartAction(&timer));
+        QVERIFY(queue->addStopAction(&timer));
+    }
+    closeUserDatabase();
+    QVERIFY(disk.fill());
+
+    LogCapture log;
+    QSignalSpy notOnDisk(UserDatabaseNotice::instance(), &UserDatabaseNotice::notOnDisk);
+    openUserDatabase(alice);
+    QVERIFY(CacheStorage::instance()->isOpen());
+    QCOMPARE(notOnDisk.count(), CacheStorage::instance()->isInMemory() ? 1 : 0);
+    auto queue = makeQueue();
+    Timer next;
+    next.setDtaStart(QDateTime::currentDateTimeUtc());
+    QVERIFY(queue->addStartAction(&next));
+    next.setDtaEnd(next.dtaStart().addSecs(30));
+    QVERIFY(queue->addStopAction(&next));
+    QVERIFY(waitQueueEmpty(queue.get(), 10000));
+    queue.reset();
+    closeUserDatabase();
+    QCOMPARE(m_service.trackingLedger().size() % 2, 0);
+
+    disk.unfill();
+    openUserDatabase(alice);
+    QVERIFY(!CacheStorage::instance()->isInMemory());
+    queue = makeQueue();
+    QVERIFY(waitQueueEmpty(queue.get(), 10000));
+    const QJsonArray entries = m_service.trackingLedger();
+    QCOMPARE(keysOf(entries), (QStringList{"start", "stop", "start", "stop"}));
+    QCOMPARE(storedRows(), 0);
+    queue.reset();
     closeUserDatabase();
 }
 

@@ -26,6 +26,8 @@ private slots:
     void pastedWeight();
     void save_data();
     void save();
+    void givenWeights_data();
+    void givenWeights();
     void enterDoesNotSave();
     void captionsFollowTheFields();
     void coversAndFollowsItsParent();
@@ -145,6 +147,56 @@ void TestCategoryDialog::save()
     // The owner decides when it goes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(dialog);
+    delete dialog;
+}
+
+void TestCategoryDialog::givenWeights_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("shown"); // after the field held "4"
+    QTest::newRow("in range") << "12"
+                              << "12";
+    QTest::newRow("zero") << "0"
+                          << "0";
+    QTest::newRow("the largest") << "999999"
+                                 << "999999";
+    QTest::newRow("negative") << "-5"
+                              << "0";
+    QTest::newRow("minus zero") << "-0"
+                                << "0";
+    QTest::newRow("seven digits") << "1234567"
+                                  << "999999";
+    QTest::newRow("beyond every integer") << "123456789012345678901234567890"
+                                          << "999999";
+    QTest::newRow("leading zeros") << "0000012"
+                                   << "12";
+    QTest::newRow("plus sign and blanks") << " +7 "
+                                          << "7";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("a letter") << "12a"
+                              << "4";
+    QTest::newRow("a fraction") << "1.5"
+                                << "4";
+}
+
+// A weight given from outside is shown and saved only as the field's validator allows.
+void TestCategoryDialog::givenWeights()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, shown);
+    QPointer<CategoryDialog> dialog = open();
+    QSignalSpy changed(dialog.data(), &CategoryDialog::changed);
+    dialog->setWeight("4");
+    dialog->setValues("bug", given);
+    QCOMPARE(dialog->weightEdit()->text(), shown);
+    QVERIFY(shown.isEmpty() || dialog->weightEdit()->hasAcceptableInput());
+    QCOMPARE(dialog->weightCaption()->isVisible(), !shown.isEmpty());
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first(), QVariantList({QString("bug"), shown}));
+    dialog->setWeight(given);
+    QCOMPARE(dialog->weightEdit()->text(), shown);
     delete dialog;
 }
 

@@ -162,32 +162,46 @@ private slots:
         QCOMPARE(m_field->text(), QString("Ctrl+Alt+W"));
     }
 
-    // Keys of the real keyboard through the hook: what only types text never becomes
-    // the hotkey; a combination or a key that types nothing does.
+    // Keys of the real keyboard through the hook: a key that types or edits text, alone
+    // or with Shift, never becomes the hotkey; a combination, a function key, Print or a
+    // media key does.
     void typingKeysAreNoHotkey_data()
     {
         QTest::addColumn<QString>("keys");     // as xdotool names them
         QTest::addColumn<QString>("hookText"); // the hook's last press
         QTest::addColumn<QString>("captured"); // empty: nothing captured
-        QTest::newRow("letter") << "a"
-                                << "A" << QString();
-        QTest::newRow("digit") << "7"
-                               << "7" << QString();
-        QTest::newRow("space") << "space"
-                               << "SPACE" << QString();
-        QTest::newRow("punctuation") << "period"
-                                     << "." << QString();
-        QTest::newRow("shifted letter") << "shift+a"
-                                        << "SHIFT+A" << QString();
-        QTest::newRow("ctrl letter") << "ctrl+a"
-                                     << "CTRL+A"
-                                     << "Ctrl+A";
-        QTest::newRow("alt digit") << "alt+7"
-                                   << "ALT+7"
-                                   << "Alt+7";
-        QTest::newRow("function key") << "F5"
-                                      << "F5"
-                                      << "F5";
+        const QList<QStringList> rows = {
+            {"letter", "a", "A", ""},
+            {"digit", "7", "7", ""},
+            {"space", "space", "SPACE", ""},
+            {"punctuation", "period", ".", ""},
+            {"shifted letter", "shift+a", "SHIFT+A", ""},
+            {"return", "Return", "ENTER", ""},
+            {"shifted return", "shift+Return", "SHIFT+ENTER", ""},
+            {"tab", "Tab", "TAB", ""},
+            {"backspace", "BackSpace", "BACKSPACE", ""},
+            {"delete", "Delete", "DEL", ""},
+            {"insert", "Insert", "INS", ""},
+            {"left", "Left", "LEFT", ""},
+            {"shifted down", "shift+Down", "SHIFT+DOWN", ""},
+            {"home", "Home", "HOME", ""},
+            {"end", "End", "END", ""},
+            {"page up", "Prior", "PAGEUP", ""},
+            {"page down", "Next", "PAGEDOWN", ""},
+            {"ctrl letter", "ctrl+a", "CTRL+A", "Ctrl+A"},
+            {"alt digit", "alt+7", "ALT+7", "Alt+7"},
+            {"ctrl return", "ctrl+Return", "CTRL+ENTER", "Ctrl+Enter"},
+            {"alt space", "alt+space", "ALT+SPACE", "Alt+Space"},
+            {"ctrl delete", "ctrl+Delete", "CTRL+DEL", "Ctrl+Del"},
+            {"alt left", "alt+Left", "ALT+LEFT", "Alt+Left"},
+            {"ctrl page down", "ctrl+Next", "CTRL+PAGEDOWN", "Ctrl+PgDown"},
+            {"function key", "F5", "F5", "F5"},
+            {"shifted function key", "shift+F5", "SHIFT+F5", "Shift+F5"},
+            {"print", "Print", "PRTSCR", "Print"},
+            {"media key", "XF86AudioPlay", "MEDIA_PLAY", "Media Play"},
+        };
+        for (const QStringList &row : rows)
+            QTest::newRow(qPrintable(row[0])) << row[1] << row[2] << row[3];
     }
 
     void typingKeysAreNoHotkey()
@@ -198,12 +212,21 @@ private slots:
         QSignalSpy pressed(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::keyPressed);
         clickInto(m_field);
         xdotool({"key", keys});
-        QTRY_VERIFY(!pressed.isEmpty() && pressed.last().at(0).toString() == hookText);
+        QTRY_VERIFY2(!pressed.isEmpty() && pressed.last().at(0).toString() == hookText,
+                     qPrintable(pressed.isEmpty() ? QString() : pressed.last().at(0).toString()));
         if (captured.isEmpty()) {
-            QCOMPARE(m_field->text(), placeholder);
-            QVERIFY(m_field->hasFocus());
-            QVERIFY(m_field->isEditing());
+            // Late events of the press have their chance to change something.
+            QTest::qWait(100);
             QCOMPARE(m_field->keySequence(), seq("Ctrl+Alt+W"));
+            QVERIFY(m_emptyField->keySequence().isEmpty());
+            if (m_field->hasFocus()) {
+                QCOMPARE(m_field->text(), placeholder);
+                QVERIFY(m_field->isEditing());
+            } else {
+                // Tab leaves the field as a click elsewhere does: the old value is back.
+                QCOMPARE(keys, QString("Tab"));
+                QCOMPARE(m_field->text(), QString("Ctrl+Alt+W"));
+            }
         } else {
             QTRY_VERIFY(!m_field->hasFocus());
             QCOMPARE(m_field->text(), captured);

@@ -11,7 +11,8 @@
 //     signal ends it).
 //   - --demo: requests without a script are answered by the stateful demo world
 //     of ./demo/world.js (one account, companies, projects, tickets, comments,
-//     users, timers; pictures under "/demo-files/"); a request outside that
+//     users, timers, the gallery and comment files; pictures under "/demo-files/",
+//     public pages of shared links under "/s/"); a request outside that
 //     world gets the service's 404 instead of the default replies below.
 //   - When ready it prints "CONTROL <port>" and then "LISTENING <port>" on
 //     stdout, one line each; "LISTENING" comes last and means ready.

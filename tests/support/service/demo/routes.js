@@ -13,7 +13,7 @@ function route(table, method, path, ctx) {
 }
 
 function routes(state, h) {
-  const { me, users, categories, tickets, comments, timers, screens, activities, uploads, ids } = state;
+  const { me, users, categories, tickets, comments, timers, screens, activities, ids } = state;
   const { ok, notFound, invalid, asInt, asBool } = h;
 
   // ---- account ----
@@ -90,10 +90,11 @@ function routes(state, h) {
 
   function addComment(ticket, text, depth, extra) {
     const at = state.now();
+    // The files the body names become the comment's files, as the service does.
     const comment = Object.assign({
       id: ids.comment++, id_issue: ticket.id, id_user: me.id, type: 'simple', depth, text,
       is_read: true, is_active: true, is_edited: false, dta_create: at, sections: [],
-      comment_files: [], seen_by: [],
+      comment_files: h.filesOf(text), seen_by: [],
     }, extra || {});
     comments.push(comment);
     ticket.dta_last_event = at;
@@ -144,19 +145,6 @@ function routes(state, h) {
     comment.sections = comment.sections.filter((s) => s !== uid);
     if (asBool(body.is_starred)) comment.sections.push(uid);
     return ok({});
-  }
-
-  function attach(ctx) {
-    const part = ctx.entry.parts.find((p) => p.name === 'files[]' && p.filename);
-    if (!part || part.size === 0) return invalid('files', 'Please upload a file.');
-    const id = ids.file++;
-    const name = part.filename.replace(/[^\w.-]+/g, '_') || 'file';
-    uploads.set(id, { bytes: Buffer.from(part.base64, 'base64'), contentType: part.contentType || 'application/octet-stream' });
-    const dot = name.lastIndexOf('.');
-    return ok({ comment_files: [{
-      id, file_name: name, base_name: dot > 0 ? name.slice(0, dot) : name, size: part.size,
-      is_audio: /^audio\//.test(part.contentType), info: { file: { url: h.fileUrl(ctx, `upload-${id}/${name}`), sizes: { w: 0, h: 0 } } },
-    }] });
   }
 
   function unreadCounts(ctx) {
@@ -402,7 +390,6 @@ function routes(state, h) {
     }],
     ['POST', /^\/comments\/create$/, createComment],
     ['POST', /^\/comments\/reply$/, reply],
-    ['POST', /^\/comments\/create-attachments$/, attach],
     ['PUT', /^\/comments\/starred-section$/, starSection],
     ['PUT', /^\/events\/read-by-comment$/, readByComment],
     ['GET', /^\/events\/counts-by-project-unread$/, unreadCounts],

@@ -11,6 +11,7 @@
 const crypto = require('crypto');
 const data = require('./world.json');
 const images = require('./images.js');
+const { createMedia } = require('./media.js');
 const { route, routes } = require('./routes.js');
 
 const HOUR = 3600 * 1000;
@@ -93,7 +94,7 @@ function createWorld(options) {
   const companies = new Map(data.companies.map((c) => [c.id, c]));
   const projects = new Map(data.projects.map((p) => [p.id, p]));
   const me = users.get(account.userId);
-  const ids = { category: 1, comment: 1, timer: 1, screen: 1, file: 1 };
+  const ids = { category: 1, comment: 1, timer: 1, screen: 1 };
   const numbers = new Map(); // company id -> last ticket number
   const categories = [];
   const tickets = [];
@@ -101,7 +102,6 @@ function createWorld(options) {
   const timers = [];
   const screens = [];
   const activities = [];
-  const uploads = new Map(); // file id -> {name, contentType, bytes}
   let clientSettings = [];
 
   const nextNumber = (idCompany) => {
@@ -263,7 +263,7 @@ function createWorld(options) {
       author_avatar: author ? fileUrl(ctx, `avatar-${author.id}.png`) : '',
       sections: c.sections.slice(),
       text: c.text.split('{files}').join(fileUrl(ctx, '')),
-      comment_files: c.comment_files.map((f) => (f.is_image ? {
+      comment_files: c.comment_files.map((f) => (f.upload ? media.uploadJson(ctx, f.upload) : f.is_image ? {
         id: f.id, is_image: true, file_name: `picture-${f.id}.png`,
         info: {
           file: { url: fileUrl(ctx, `picture-${f.id}-${f.w}x${f.h}.png`), sizes: { w: f.w, h: f.h } },
@@ -404,11 +404,8 @@ function createWorld(options) {
 
   const fileCache = new Map();
   function file(name) {
-    const m = /^upload-(\d+)\/[^/]+$/.exec(name);
-    if (m && uploads.has(+m[1])) {
-      const u = uploads.get(+m[1]);
-      return { status: 200, bodyBuffer: u.bytes, headers: { 'Content-Type': u.contentType } };
-    }
+    const media = mediaFile(name);
+    if (media) return media;
     if (!fileCache.has(name)) fileCache.set(name, image(name));
     const bytes = fileCache.get(name);
     return bytes ? { status: 200, bodyBuffer: bytes, headers: { 'Content-Type': 'image/png' } } : null;
@@ -418,7 +415,7 @@ function createWorld(options) {
 
   const state = {
     account, me, users, companies, projects, categories, tickets, comments, timers, screens,
-    activities, uploads, ids, now,
+    activities, ids, now,
     getSettings: () => clientSettings,
     setSettings: (list) => { clientSettings = list; },
   };
@@ -428,7 +425,10 @@ function createWorld(options) {
     companyTickets, ticketById, ticketByNumber, projectOf, commentById, filteredTickets,
     userTimers, perDay, jsonPart, nextNumber, unreadOf, noteHash,
   };
-  const table = routes(state, helpers);
+  const media = createMedia({ data, start, me, tickets, comments, now, h: helpers });
+  helpers.filesOf = media.filesOf;
+  const mediaFile = media.file;
+  const table = routes(state, helpers).concat(media.routes);
 
   function companyOf(entry) {
     const uid = entry.headers['client-company'];
@@ -437,9 +437,11 @@ function createWorld(options) {
   }
 
   function answer(entry) {
-    if (entry.method === 'GET' && entry.path.startsWith(FILES)) return file(entry.path.slice(FILES.length));
-    if (!entry.path.startsWith('/v2/')) return null;
     const host = entry.headers.host || '127.0.0.1';
+    if (entry.method === 'GET' && entry.path.startsWith(FILES)) return file(entry.path.slice(FILES.length));
+    const link = media.page(entry, `${entry.tls ? 'https' : 'http'}://${host}`);
+    if (link) return link;
+    if (!entry.path.startsWith('/v2/')) return null;
     const ctx = {
       entry,
       q: new URL('http://x/?' + entry.query).searchParams,

@@ -1,0 +1,114 @@
+#include "recording/fileplacement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace FilePlacement {
+
+namespace {
+constexpr int maxNameTries = 50;
+constexpr qint64 copyChunk = 1 << 20;
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+} // namespace
+
+QString createTemporary(const QString &folder, const QString &prefix, QString *error)
+{
+    const QDir dir(folder);
+    for (int i = 0; i < maxNameTries; ++i) {
+        const QString name =
+            QStringLiteral(".%1-%2.part")
+                .arg(prefix)
+                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file.close();
+            return path;
+        }
+        if (file.error() == QFileDevice::OpenError && file.exists())
+            continue;
+        if (error)
+            *error = file.errorString();
+        return QString();
+    }
+    if (error)
+        *error = systemError(EEXIST);
+    return QString();
+}
+
+bool replace(const QString &from, const QString &to, QString *error)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = systemError(errno);
+    return false;
+}
+
+bool placeNew(const QString &from, const QString &to, QString *error)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int rc =
+        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (rc == 0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // A file system without the flag: a hard link is made only under a free name.
+        rc = ::link(source.constData(), target.constData());
+        if (rc == 0) {
+            ::unlink(source.constData());
+            return true;
+        }
+    }
+    if (error)
+        *error = systemError(errno);
+    return false;
+}
+
+bool copyOver(const QString &from, const QString &to, QString *error)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = source.errorString();
+        return false;
+    }
+    const QString temporary =
+        createTemporary(QFileInfo(to).absolutePath(), QStringLiteral("copy"), error);
+    if (temporary.isEmpty())
+        return false;
+    QFile copy(temporary);
+    bool ok = copy.open(QIODevice::WriteOnly);
+    while (ok && !source.atEnd()) {
+        const QByteArray chunk = source.read(copyChunk);
+        ok = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
+    }
+    ok = ok && copy.flush() && ::fsync(copy.handle()) == 0;
+    if (!ok && error)
+        *error = copy.error() != QFileDevice::NoError ? copy.errorString() : source.errorString();
+    copy.close();
+    if (ok && copy.error() != QFileDevice::NoError) {
+        ok = false;
+        if (error)
+            *error = copy.errorString();
+    }
+    if (ok && replace(temporary, to, error))
+        return true;
+    QFile::remove(temporary);
+    return false;
+}
+
+} // namespace FilePlacement

@@ -1,0 +1,244 @@
+#include "privatexserver.h"
+#include "processrunner.h"
+#include "programdriver.h"
+#include "programhome.h"
+#include "standinservice.h"
+
+#include <QSettings>
+#include <QtTest>
+
+using Reply = StandInService::Reply;
+
+namespace {
+
+const QString stopPath = "/timers/change-dta-end";
+constexpr int runs = 10;
+
+// The last lines of the log, where the reason for the end stands.
+QString lastLines(const QString &log, int count)
+{
+    const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
+    return lines.mid(qMax(0, lines.size() - count)).join('\n');
+}
+
+} // namespace
+
+// The X server of the real program goes away: Qt's X plug-in ends the process with
+// exit(1). It ends so every time, never by a signal, with the reason last in its log, and
+// what its outbox held is sent at the next start. Each run has an X server of its own.
+class TestLostXServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void atTheSignInWindow();
+    void onTheMainPage();
+    void whileTracking();
+    void queuedStopIsSentAtTheNextStart();
+    void duringAnAction_data();
+    void duringAnAction();
+
+private:
+    // Starts the program in `home` on a new X server of its own; the driver's tools
+    // (xdotool) work on that server from here on.
+    QProcess *startOnOwnServer(ProgramHome &home);
+    // Takes the X server away and checks how the program ended.
+    void loseServer(ProgramHome &home, QProcess *p);
+    void signIn(ProgramHome &home, QProcess *p);
+    // Opens the first ticket and starts its timer with the hotkey.
+    void startTracking(ProgramHome &home, const QString &main, int timersBefore);
+
+    StandInService m_service;
+    ProgramDriver m_driver;
+    QByteArray m_display;
+    std::unique_ptr<PrivateXServer> m_server;
+};
+
+void TestLostXServer::initTestCase()
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+        QSKIP("needs Xvfb");
+    m_display = qgetenv("DISPLAY");
+    QVERIFY(m_service.start());
+    // A restart of the service comes back where the program looks for it.
+    m_service.setFixedPort(m_service.port());
+}
+
+void TestLostXServer::init()
+{
+    if (!m_service.isRunning())
+        QVERIFY(m_service.start());
+    QVERIFY(m_service.reset());
+}
+
+void TestLostXServer::cleanup()
+{
+    m_driver.killAll();
+    m_server.reset();
+    qputenv("DISPLAY", m_display);
+}
+
+QProcess *TestLostXServer::startOnOwnServer(ProgramHome &home)
+{
+    m_server = std::make_unique<PrivateXServer>();
+    if (!m_server->start())
+        return nullptr;
+    qputenv("DISPLAY", m_server->display().toLocal8Bit());
+    return m_driver.start(home, m_service);
+}
+
+void TestLostXServer::loseServer(ProgramHome &home, QProcess *p)
+{
+    m_server->kill();
+    QVERIFY2(waitForExit(p, 15000, 1), qPrintable(lastLines(home.log(), 20)));
+    const QString last = lastLines(home.log(), 8);
+    QVERIFY2(last.contains("The X11 connection broke"), qPrintable(last));
+}
+
+void TestLostXServer::signIn(ProgramHome &home, QProcess *p)
+{
+    {
+        QSettings s(home.home().settingsFile(), QSettings::IniFormat);
+        s.setValue("user1@example.test/agreeToScreenshot", true);
+    }
+    QVERIFY(!m_driver.windowOf(p).isEmpty());
+    QTest::qWait(300);
+    ProgramDriver::type("user1@example.test");
+    ProgramDriver::key("Tab");
+    ProgramDriver::type("pw");
+    ProgramDriver::key("Return");
+}
+
+void TestLostXServer::startTracking(ProgramHome &home, const QString &main, int timersBefore)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), scaledMs(10000));
+    const int cardHeight = ProgramDriver::metric(home, 70);
+    QRect card;
+    QVERIFY(!(card = m_driver.settledFirstCard(main, cardHeight)).isNull());
+    ProgramDriver::clickAt(main, card.center().x(), card.center().y());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/comments/index").isEmpty(),
+                             scaledMs(5000));
+    QTest::qWait(300);
+    ProgramDriver::key("ctrl+alt+w");
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers").size(), timersBefore + 1,
+                              scaledMs(5000));
+}
+
+void TestLostXServer::atTheSignInWindow()
+{
+    for (int run = 0; run < runs && !QTest::currentTestFailed(); ++run) {
+        ProgramHome home;
+        QProcess *p = startOnOwnServer(home);
+        QVERIFY(p);
+        QVERIFY2(!m_driver.windowOf(p).isEmpty(), qPrintable(home.log()));
+        QVERIFY(home.waitForLog("Event loop running"));
+        loseServer(home, p);
+    }
+}
+
+// The first run signs in; the later ones start on the main page with the kept token.
+void TestLostXServer::onTheMainPage()
+{
+    ProgramHome home;
+    for (int run = 0; run < runs && !QTest::currentTestFailed(); ++run) {
+        const int issues = m_service.received("GET", "/issues").size();
+        QProcess *p = startOnOwnServer(home);
+        QVERIFY(p);
+        if (run == 0)
+            signIn(home, p);
+        QVERIFY(!m_driver.windowNamed(p, "Worked today", 15000).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.received("GET", "/issues").size() > issues,
+                                 scaledMs(10000));
+        loseServer(home, p);
+    }
+}
+
+void TestLostXServer::whileTracking()
+{
+    for (int run = 0; run < runs && !QTest::currentTestFailed(); ++run) {
+        QVERIFY(m_service.reset());
+        ProgramHome home;
+        QProcess *p = startOnOwnServer(home);
+        QVERIFY(p);
+        signIn(home, p);
+        const QString main = m_driver.windowNamed(p, "Worked today", 15000);
+        QVERIFY(!main.isEmpty());
+        startTracking(home, main, 0);
+        QVERIFY(home.waitForLog("actions queue finished"));
+        loseServer(home, p);
+    }
+}
+
+// A stop queued while the service is away stays in the outbox through the lost server
+// and reaches the service once at the next start.
+void TestLostXServer::queuedStopIsSentAtTheNextStart()
+{
+    ProgramHome home;
+    QProcess *p = startOnOwnServer(home);
+    QVERIFY(p);
+    signIn(home, p);
+    const QString main = m_driver.windowNamed(p, "Worked today", 15000);
+    QVERIFY(!main.isEmpty());
+    startTracking(home, main, 0);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(home.waitForLog("actions queue finished"));
+    m_service.stop();
+    ProgramDriver::key("ctrl+alt+w");
+    QVERIFY(home.waitForLog("sendToApi ACTION_STOP"));
+    loseServer(home, p);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(m_service.start());
+    QVERIFY(m_service.received("PUT", stopPath).isEmpty());
+    p = startOnOwnServer(home);
+    QVERIFY(p);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", stopPath).size(), 1, scaledMs(15000));
+    QCOMPARE(m_service.received("PUT", stopPath).first().query.queryItemValue("id"),
+             QString("300"));
+    QTest::qWait(500);
+    QCOMPARE(m_service.received("PUT", stopPath).size(), 1);
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+void TestLostXServer::duringAnAction_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("screenshot overlay") << "screenshot";
+    QTest::newRow("sign-out") << "sign-out";
+}
+
+void TestLostXServer::duringAnAction()
+{
+    QFETCH(QString, action);
+    // A sign-out takes the token: every run signs in in a home of its own.
+    for (int run = 0; run < 3 && !QTest::currentTestFailed(); ++run) {
+        QVERIFY(m_service.reset());
+        ProgramHome home;
+        QProcess *p = startOnOwnServer(home);
+        QVERIFY(p);
+        signIn(home, p);
+        const QString main = m_driver.windowNamed(p, "Worked today", 15000);
+        QVERIFY(!main.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), scaledMs(10000));
+        if (action == "screenshot") {
+            const QStringList before = m_driver.windowsOf(p);
+            // The capture overlay grabs the desktop as it opens.
+            ProgramDriver::key("alt+1");
+            QVERIFY(!m_driver.newWindowOf(p, before, scaledMs(5000)).isEmpty());
+        } else {
+            // A request of the main page meets an ended session: the program signs out.
+            QVERIFY(m_service.script("GET", "/events/counts-by-project-unread",
+                                     Reply::withJson(401, QJsonObject())));
+            QVERIFY(m_service.socketEmit("dashboard_event", QJsonObject()));
+            QVERIFY(home.waitForLog("MainWindow: signing out"));
+        }
+        loseServer(home, p);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLostXServer)
+#include "tst_lostxserver.moc"
