@@ -1,55 +1,44 @@
 #include "comments/commentdocumentlayouts.h"
 
+#include "comments/commenthtmlpieces.h"
 #include "comments/commentselection.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPointer>
 #include <QTextDocument>
 #include <QTimer>
 
 namespace {
-// Laid-out documents of long comments are large (tens of MB for 1 MiB of text): the
-// worker keeps those of the rows on screen only.
-constexpr int keptDocuments = 2;
+// Laid-out pieces are large next to their text: few are kept, those of the rows on
+// screen. Heights are kept for many texts.
+constexpr int keptTexts = 2;
+constexpr int keptPieces = 4;
 constexpr int keptHeights = 512;
 // Painted bands wait this many at most to be taken.
 constexpr int keptBands = 24;
 } // namespace
 
-struct CommentDocumentLayouts::Worker
+struct CommentDocumentLayouts::Pieces
 {
-    struct Kept
-    {
-        Key key;
-        std::unique_ptr<QTextDocument> document;
-    };
-    std::vector<Kept> documents; // most recently used last
+    Key key;
+    QFont font;
+    QStringList html;
+    QVector<qreal> heights; // -1 until laid out
+    int measured = 0;
+    std::vector<std::pair<int, std::unique_ptr<QTextDocument>>> laidOut; // latest last
 
-    QTextDocument *document(const Key &key, const QString &html, const QFont &font)
+    qreal total() const
     {
-        for (auto it = documents.begin(); it != documents.end(); ++it) {
-            if (it->key == key) {
-                Kept kept = std::move(*it);
-                documents.erase(it);
-                documents.push_back(std::move(kept));
-                return documents.back().document.get();
-            }
-        }
-        Kept kept{key, std::unique_ptr<QTextDocument>(
-                           CommentSelection::rowDocument(html, key.width, font))};
-        documents.push_back(std::move(kept));
-        while (documents.size() > size_t(keptDocuments))
-            documents.erase(documents.begin());
-        return documents.back().document.get();
+        qreal sum = 0;
+        for (qreal h : heights)
+            sum += h;
+        return sum;
     }
 };
 
-CommentDocumentLayouts::CommentDocumentLayouts(QObject *parent)
-    : QObject(parent), m_worker(std::make_shared<Worker>())
-{
-}
+CommentDocumentLayouts::CommentDocumentLayouts(QObject *parent) : QObject(parent) {}
 
 CommentDocumentLayouts::~CommentDocumentLayouts() = default;
 
@@ -119,35 +108,124 @@ int CommentDocumentLayouts::estimatedHeight(const QString &html, int width, cons
 
 void CommentDocumentLayouts::request(const Job &job, const QString &html, const QFont &font)
 {
-    if (m_pending.contains(job))
-        return;
-    m_pending.append(job);
-    // Text shaping is not safe beside the GUI thread's painting (it crashed in the font
-    // engines): the jobs run on the GUI thread, one per turn of the event loop, outside
-    // painting and measuring.
-    std::shared_ptr<Worker> worker = m_worker;
-    QTimer::singleShot(0, this, [this, worker, job, html, font] {
-        QTextDocument *document = worker->document(job.key, html, font);
-        const int height = int(document->size().height());
-        QImage band;
-        if (job.top >= 0 && job.h > 0) {
-            band = QImage((QSizeF(job.key.width, job.h) * job.ratio).toSize(),
-                          QImage::Format_ARGB32_Premultiplied);
-            band.setDevicePixelRatio(job.ratio);
-            band.fill(Qt::transparent);
-            QPainter p(&band);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setRenderHint(QPainter::TextAntialiasing);
-            p.translate(0, -job.top);
-            document->drawContents(&p, QRectF(0, job.top, job.key.width, job.h));
+    for (const Asked &asked : qAsConst(m_pending)) {
+        if (asked.job == job)
+            return;
+    }
+    m_pending.append(Asked{job, html, font});
+    if (!m_scheduled) {
+        m_scheduled = true;
+        QTimer::singleShot(0, this, &CommentDocumentLayouts::work);
+    }
+}
+
+CommentDocumentLayouts::Pieces *CommentDocumentLayouts::piecesFor(const Asked &asked)
+{
+    for (auto it = m_pieces.begin(); it != m_pieces.end(); ++it) {
+        if ((*it)->key == asked.job.key) {
+            std::unique_ptr<Pieces> found = std::move(*it);
+            m_pieces.erase(it);
+            m_pieces.push_back(std::move(found));
+            return m_pieces.back().get();
         }
-        finished(job, height, band);
-    });
+    }
+    auto pieces = std::make_unique<Pieces>();
+    pieces->key = asked.job.key;
+    pieces->font = asked.font;
+    pieces->html = CommentHtmlPieces::split(asked.html, pieceChars);
+    pieces->heights.fill(-1, pieces->html.size());
+    m_pieces.push_back(std::move(pieces));
+    while (m_pieces.size() > size_t(keptTexts))
+        m_pieces.erase(m_pieces.begin());
+    return m_pieces.back().get();
+}
+
+QTextDocument *CommentDocumentLayouts::pieceDocument(Pieces *pieces, int index)
+{
+    auto &kept = pieces->laidOut;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->first == index) {
+            auto found = std::move(*it);
+            kept.erase(it);
+            kept.push_back(std::move(found));
+            return kept.back().second.get();
+        }
+    }
+    std::unique_ptr<QTextDocument> document(
+        CommentSelection::rowDocument(pieces->html.at(index), pieces->key.width, pieces->font));
+    // Laid out here, in this short step.
+    document->size();
+    kept.emplace_back(index, std::move(document));
+    while (kept.size() > size_t(keptPieces))
+        kept.erase(kept.begin());
+    return kept.back().second.get();
+}
+
+bool CommentDocumentLayouts::measureNext(Pieces *pieces, const Asked &)
+{
+    if (pieces->measured >= pieces->html.size())
+        return false;
+    const int index = pieces->measured++;
+    pieces->heights[index] = pieceDocument(pieces, index)->size().height();
+    return true;
+}
+
+QImage CommentDocumentLayouts::paintBand(Pieces *pieces, const Job &job)
+{
+    QImage band((QSizeF(job.key.width, job.h) * job.ratio).toSize(),
+                QImage::Format_ARGB32_Premultiplied);
+    if (band.isNull())
+        return band;
+    band.setDevicePixelRatio(job.ratio);
+    band.fill(Qt::transparent);
+    QPainter p(&band);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    qreal top = 0;
+    for (int i = 0; i < pieces->html.size(); ++i) {
+        const qreal bottom = top + pieces->heights.at(i);
+        if (bottom > job.top && top < job.top + job.h) {
+            QTextDocument *document = pieceDocument(pieces, i);
+            p.save();
+            p.translate(0, top - job.top);
+            document->drawContents(&p, QRectF(0, job.top - top, job.key.width, job.h));
+            p.restore();
+        }
+        top = bottom;
+        if (top >= job.top + job.h)
+            break;
+    }
+    return band;
+}
+
+void CommentDocumentLayouts::work()
+{
+    m_scheduled = false;
+    QElapsedTimer turn;
+    turn.start();
+    bool done = false;
+    while (!m_pending.isEmpty() && turn.elapsed() < turnMs) {
+        const Asked asked = m_pending.first();
+        Pieces *pieces = piecesFor(asked);
+        if (measureNext(pieces, asked))
+            continue;
+        QImage band;
+        if (asked.job.top >= 0 && asked.job.h > 0)
+            band = paintBand(pieces, asked.job);
+        m_pending.removeFirst();
+        finished(asked.job, int(pieces->total()), band);
+        done = true;
+    }
+    if (!m_pending.isEmpty() && !m_scheduled) {
+        m_scheduled = true;
+        QTimer::singleShot(0, this, &CommentDocumentLayouts::work);
+    }
+    if (done)
+        emit laidOut();
 }
 
 void CommentDocumentLayouts::finished(const Job &job, int height, const QImage &band)
 {
-    m_pending.removeAll(job);
     if (knownHeight(job.key) < 0)
         m_heights.append({job.key, height});
     while (m_heights.size() > keptHeights)
@@ -157,5 +235,4 @@ void CommentDocumentLayouts::finished(const Job &job, int height, const QImage &
         while (m_bands.size() > keptBands)
             m_bands.removeFirst();
     }
-    emit laidOut();
 }

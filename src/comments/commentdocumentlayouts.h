@@ -7,18 +7,28 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
+class QTextDocument;
+
 #include <memory>
 
 // Lays out and paints long comment HTML outside measuring and painting: callers ask and
 // get -1 (or a null picture) until the answer is ready; `laidOut` then says to ask
-// again. The jobs run one per turn of the event loop; the laid-out documents of the rows
-// on screen are kept, so a band of text costs one paint of it.
+// again. Text is shaped on the GUI thread only (beside it, the font engines crashed), so
+// long HTML is cut into pieces (CommentHtmlPieces) that are laid out a few at a time per
+// turn of the event loop, the turn kept short; the pieces stacked give the height, and a
+// band of text is painted from the laid-out pieces it covers, the latest of which are
+// kept.
 class CommentDocumentLayouts : public QObject
 {
     Q_OBJECT
 public:
-    // HTML at least this long (characters) is laid out off the GUI thread.
+    // HTML at least this long (characters) is laid out here, in pieces.
     static constexpr int longHtml = 16 * 1024;
+    // Characters of text per piece, and the time one turn of the event loop may take.
+    static constexpr int pieceChars = 6 * 1024;
+    static constexpr int turnMs = 25;
 
     explicit CommentDocumentLayouts(QObject *parent = nullptr);
     ~CommentDocumentLayouts() override;
@@ -67,14 +77,29 @@ private:
             return key == o.key && top == o.top && h == o.h && qFuzzyCompare(ratio, o.ratio);
         }
     };
-    struct Worker;
+    struct Pieces;
+    struct Asked
+    {
+        Job job;
+        QString html;
+        QFont font;
+    };
     static Key keyOf(const QString &html, int width, const QFont &font);
     int knownHeight(const Key &key) const;
     void request(const Job &job, const QString &html, const QFont &font);
     void finished(const Job &job, int height, const QImage &band);
+    // Works on the jobs for one short turn; true when the first job is done.
+    void work();
+    // Lays out the next piece of the job's text that has no height yet; false when all
+    // have one.
+    bool measureNext(Pieces *pieces, const Asked &asked);
+    Pieces *piecesFor(const Asked &asked);
+    QTextDocument *pieceDocument(Pieces *pieces, int index);
+    QImage paintBand(Pieces *pieces, const Job &job);
 
-    std::shared_ptr<Worker> m_worker;
+    std::vector<std::unique_ptr<Pieces>> m_pieces; // most recently used last
     QList<QPair<Key, int>> m_heights;
     QList<QPair<Job, QImage>> m_bands;
-    QList<Job> m_pending;
+    QList<Asked> m_pending;
+    bool m_scheduled = false;
 };

@@ -8,8 +8,10 @@
 #include "comments/commentitem.h"
 #include "comments/commentitemcachedelegate.h"
 #include "comments/commentrowgeometry.h"
+#include "comments/commentselection.h"
 #include "comments/commentsmodel.h"
 #include "comments/commentsview.h"
+#include "comments/safetextdocument.h"
 #include "model/comment.h"
 #include "model/commentfile.h"
 #include "model/entitycollection.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
@@ -98,6 +101,9 @@ void TestCommentBands::initTestCase()
 {
     MediaTestKit::setUp();
     CommentItem::registerMetaType();
+    // As at the program's start: the options (and the keyring read behind them) are made
+    // before any row is painted.
+    Globals::instance()->options();
 }
 
 void TestCommentBands::init()
@@ -167,28 +173,42 @@ void TestCommentBands::tallCommentsShowTextOnEveryScreen()
 {
     QFETCH(QString, text);
     QVERIFY(setComments(QJsonArray{commentJson(1, text)}));
-    const int row = rowOfType(CommentItem::Text);
-    QVERIFY(row > 0);
+    // The list view holds no row taller than 32767 pixels: the text comes in several rows.
+    QVector<int> rows;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->index(row).data(Qt::UserRole).value<CommentItem>().type == CommentItem::Text)
+            rows.append(row);
+    }
+    QVERIFY(rows.size() > 1);
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        QVERIFY2(rowRect(row).height() < 32767, qPrintable(QString::number(row)));
     QScrollBar *bar = m_view->verticalScrollBar();
     QVERIFY(bar->maximum() > 20000);
     const int step = m_view->viewport()->height() - 40;
     const int line = QFontMetrics(m_view->font()).lineSpacing();
+    // The text area of the comment's rows on screen, one below the other.
+    auto textArea = [&] {
+        QRect area;
+        for (int row : qAsConst(rows)) {
+            const QRect r = rowRect(row);
+            const QRect u = CommentRowGeometry::bubble(r, 1, row, m_model->rowCount());
+            area |= QRect(u.left(), r.top(), u.width(), r.height());
+        }
+        area.setBottom(area.bottom() - uiMetric(10));
+        return area;
+    };
     int screens = 0;
     int atEnd = 0;
     for (int y = 0;; y = qMin(y + step, bar->maximum())) {
         bar->setValue(y);
-        // A band whose text is still laid out shows when its document is ready.
+        // A row whose text is still laid out shows when it is ready.
         QImage image;
-        QRect shown;
         const bool inked = QTest::qWaitFor(
             [&] {
                 QCoreApplication::processEvents();
                 image = grab();
-                const QRect r = rowRect(row);
-                const QRect u = CommentRowGeometry::bubble(r, 1, row, m_model->rowCount());
-                shown = QRect(u.left(), r.top(), u.width(), r.height() - uiMetric(10))
-                            .intersected(image.rect());
-                // Every 400-pixel slice of the row on screen holds text.
+                const QRect shown = textArea().intersected(image.rect());
+                // Every 400-pixel slice of the text on screen holds text.
                 for (int top = shown.top(); top + line * 2 < shown.bottom(); top += 400) {
                     if (darkPixels(image, QRect(shown.left(), top, shown.width(),
                                                 qMin(400, shown.bottom() - top + 1))) < 20)
@@ -203,9 +223,10 @@ void TestCommentBands::tallCommentsShowTextOnEveryScreen()
         ++screens;
         if (y == bar->maximum()) {
             // The comment's end: its last lines show.
-            const QRect r = rowRect(row);
-            const QRect u = CommentRowGeometry::bubble(r, 1, row, m_model->rowCount());
-            atEnd = darkPixels(image, QRect(u.left(), u.bottom() - 2 * line, u.width(), 2 * line));
+            const QRect area = textArea();
+            QVERIFY(area.bottom() < m_view->viewport()->height());
+            atEnd = darkPixels(
+                image, QRect(area.left(), area.bottom() - 2 * line, area.width(), 2 * line));
             break;
         }
     }
@@ -304,12 +325,13 @@ void TestCommentBands::manyCommentsLeaveTheGuiThreadFree()
     QVERIFY2(stall < 250, qPrintable(QString::number(stall)));
     QCOMPARE(m_model->rowCount(), 5000 + 5000 + 2);
     // Every row has its true height once the event loop had its turns.
-    QTest::qWait(200);
-    m_view->doItemsLayout();
     const int last = m_model->rowCount() - 2;
-    QStyleOptionViewItem option;
-    option.initFrom(m_view);
-    QCOMPARE(rowRect(last).height(), m_delegate->sizeHint(option, m_model->index(last)).height());
+    const CommentItem item = m_model->index(last).data(Qt::UserRole).value<CommentItem>();
+    std::unique_ptr<QTextDocument> document(CommentSelection::rowDocument(
+        item.html, CommentItemCacheDelegate::textWidth(1), m_view->font()));
+    // The second-to-last row, the last of its comment: both gaps below it.
+    const int trueHeight = int(document->size().height()) + uiMetric(20) + uiMetric(10);
+    QTRY_COMPARE_WITH_TIMEOUT(rowRect(last).height(), trueHeight, 10000);
 }
 
 void TestCommentBands::commentGrowingByEdits()
@@ -318,6 +340,7 @@ void TestCommentBands::commentGrowingByEdits()
         QJsonArray{commentJson(1, "<div>first</div>"), commentJson(2, "<div>x</div>")}));
     auto *held = qobject_cast<Comment *>(m_collection->at(1));
     QVERIFY(held);
+    const int heldId = held->id();
     QString text;
     // The comment is rewritten in place, larger each time, as a fetched edit does.
     const qint64 stall = longestStall(
@@ -335,8 +358,16 @@ void TestCommentBands::commentGrowingByEdits()
         [&] { return !m_model->isBuilding() && m_delegate->layouts()->pending() == 0; });
     QVERIFY(stall >= 0);
     QVERIFY2(stall < 250, qPrintable(QString::number(stall)));
+    // The last edit's text: all of it in the rows, its last word in the last one.
     const int row = m_model->rowCount() - 2;
-    QCOMPARE(m_model->index(row).data(Qt::UserRole).value<CommentItem>().html.size(), text.size());
+    QString shown;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const CommentItem item = m_model->index(r).data(Qt::UserRole).value<CommentItem>();
+        if (item.comment && item.comment->id() == heldId && item.type == CommentItem::Text)
+            shown += SafeTextDocument::visibleText(item.html) + QLatin1Char(' ');
+    }
+    QCOMPARE(shown.simplified(), SafeTextDocument::visibleText(text).simplified());
+    QVERIFY(m_model->index(row).data(Qt::UserRole).value<CommentItem>().html.contains("omega"));
     m_view->scrollToBottom();
     QTRY_VERIFY_WITH_TIMEOUT(darkPixels(grab(), rowRect(row)) > 100, 20000);
 }

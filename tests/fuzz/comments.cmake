@@ -14,6 +14,7 @@ tavo_fuzz_target(commenthtml
 tavo_fuzz_target(commentrows
                  SOURCES ${CMAKE_CURRENT_LIST_DIR}/commentrows_fuzz.cpp ${_comment_html_sources}
                          ${CMAKE_SOURCE_DIR}/src/comments/commentrowbuilder.cpp
+                         ${CMAKE_SOURCE_DIR}/src/comments/commenthtmlpieces.cpp
                          ${CMAKE_SOURCE_DIR}/src/comments/commentitem.cpp
                          ${CMAKE_SOURCE_DIR}/src/comments/commentlink.cpp
                          ${CMAKE_SOURCE_DIR}/src/comments/safetextdocument.cpp
