@@ -1,5 +1,6 @@
 #include "app/globals.h"
 #include "app/uimetrics.h"
+#include "comments/commenthtmlpieces.h"
 #include "comments/commentitem.h"
 #include "comments/commentsmodel.h"
 #include "comments/safetextdocument.h"
@@ -107,6 +108,8 @@ private slots:
     void linksAreKeptPerRow();
     void badBodiesEndPromptlyAndOpenNoFile();
     void largeCommentsAreCutOffTheGuiThread();
+    void longHtmlIsCutIntoPieces_data();
+    void longHtmlIsCutIntoPieces();
     void replyPictureFollowsTheFile();
 };
 
@@ -514,4 +517,64 @@ void TestCommentsModel::replyPictureFollowsTheFile()
 }
 
 QTEST_MAIN(TestCommentsModel)
+void TestCommentsModel::longHtmlIsCutIntoPieces_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("pieces");     // how many, or -1 for more than one
+    QTest::addColumn<QString>("starts"); // every piece starts with this
+    QTest::addColumn<QString>("joiner"); // between the pieces' texts
+    const QString words = QString("alpha beta gamma delta ").repeated(20);
+    QTest::newRow("short") << "<div>a few words</div>" << 1 << "<div>"
+                           << " ";
+    QTest::newRow("words in a div")
+        << "<div data-uid=\"u1\">" + words + "omega</div>" << -1 << "<div data-uid=\"u1\">"
+        << " ";
+    QTest::newRow("bold across the cuts")
+        << "<div><b class=\"x\">" + words + "</b> tail</div>" << -1 << "<div><b class=\"x\">"
+        << " ";
+    QTest::newRow("entities") << "<div>" + QString("a&amp;b &lt;c&gt; ").repeated(60) + "</div>"
+                              << -1 << "<div>"
+                              << " ";
+    QTest::newRow("one long word") << "<div>" + QString(1000, 'w') + "</div>" << -1 << "<div>"
+                                   << "";
+    QTest::newRow("a list stays whole")
+        << "<div><ul><li>" + words.left(300) + "</li></ul></div>" << 1 << "<div><ul>"
+        << " ";
+    QTest::newRow("line breaks and a link")
+        << "<div>" +
+               QString("see <a href=\"https://a.test/x\">a link</a> and<br />more ").repeated(20) +
+               "</div>"
+        << -1 << "<div>"
+        << " ";
+}
+
+void TestCommentsModel::longHtmlIsCutIntoPieces()
+{
+    QFETCH(QString, html);
+    QFETCH(int, pieces);
+    QFETCH(QString, starts);
+    QFETCH(QString, joiner);
+    const int chars = 100;
+    const QStringList cut = CommentHtmlPieces::split(html, chars);
+    if (pieces > 0)
+        QCOMPARE(cut.size(), pieces);
+    else
+        QVERIFY(cut.size() > 1);
+    QString text;
+    for (const QString &piece : cut) {
+        QVERIFY2(piece.startsWith(starts), qPrintable(piece));
+        QVERIFY2(piece.endsWith("</div>"), qPrintable(piece));
+        const QString visible = SafeTextDocument::visibleText(piece);
+        // A long word is cut after four pieces' worth of text at most.
+        QVERIFY(visible.size() <= 4 * chars + 30);
+        // No entity is cut: what each piece shows is what the whole shows in that place.
+        QVERIFY2(!piece.contains(QRegularExpression("&[a-z]*<")), qPrintable(piece));
+        text += visible + joiner;
+    }
+    QCOMPARE(text.simplified(), SafeTextDocument::visibleText(html).simplified());
+    // Every piece closes what it opens: a link cut in two is two links.
+    for (const QString &piece : cut)
+        QCOMPARE(piece.count("<a "), piece.count("</a>"));
+}
+
 #include "tst_commentsmodel.moc"
