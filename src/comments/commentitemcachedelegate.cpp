@@ -87,8 +87,19 @@ using namespace CommentRowHelpers;
 CommentItemCacheDelegate::CommentItemCacheDelegate(QObject *parent)
     : QStyledItemDelegate(parent), m_layouts(new CommentDocumentLayouts(this))
 {
-    // A picture dropped to stay within the cache's bytes takes its link rectangles along.
-    m_pictures.setRowDropped([this](int row) { m_linkRects.remove(row); });
+    // A picture dropped to stay within the cache's bytes takes its link rectangles along,
+    // and an image row the preview its file holds: only rows near the visible area keep
+    // their pictures. The preview comes back from the image cache when the row shows.
+    m_pictures.setRowDropped([this](int row) {
+        m_linkRects.remove(row);
+        CommentsView *v = view();
+        if (!v || !v->model())
+            return;
+        const QVariant value = v->model()->index(row, 0).data(Qt::UserRole);
+        const CommentItem item = value.value<CommentItem>();
+        if (item.type == CommentItem::Image && item.attachment)
+            item.attachment->releasePixmap();
+    });
     connect(m_layouts, &CommentDocumentLayouts::laidOut, this,
             &CommentItemCacheDelegate::onLaidOut);
 }

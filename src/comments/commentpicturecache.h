@@ -12,7 +12,7 @@
 class CommentPictureCache
 {
 public:
-    static constexpr qint64 defaultLimitBytes = 48LL * 1024 * 1024;
+    static constexpr qint64 defaultLimitBytes = 16LL * 1024 * 1024;
 
     explicit CommentPictureCache(qint64 limitBytes = defaultLimitBytes);
 

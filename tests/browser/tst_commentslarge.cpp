@@ -171,28 +171,43 @@ void CommentsLargeTest::largeCommentArrivingWhileTyping()
     const QString text = wordsDiv(1024 * 1024 - 64);
     QVERIFY(service.script("GET", "/comments/777",
                            Reply::withJson(200, QJsonObject{{"comment", pageComment(777, text)}})));
+    // The keys start as the service tells of the comment: the test's own call to the
+    // service holds this thread until it returns, the program receives it afterwards.
     Typist typist(input);
-    typist.start();
-    QTest::qWait(200);
     QVERIFY(service.socketEmit("new_issue_comment",
                                QJsonObject{{"id_comment", 777}, {"id_issue", 11}}));
+    typist.start();
     CommentsModel *model = form->m_commentsModel;
     CommentItemCacheDelegate *delegate = form->m_commentsDelegate;
     CommentsView *view = ui->commentsView;
-    auto textRow = [&] {
-        for (int row = model->rowCount() - 1; row > 0; --row) {
+    // The comment's text rows: a long text comes in several rows, one below the other.
+    auto textRows = [&] {
+        QVector<int> rows;
+        for (int row = 1; row < model->rowCount(); ++row) {
             const CommentItem item = model->index(row, 0).data(Qt::UserRole).value<CommentItem>();
             if (item.type == CommentItem::Text && item.comment && item.comment->id() == 777)
-                return row;
+                rows.append(row);
         }
-        return -1;
+        return rows;
+    };
+    // The text area of those rows in the viewport's coordinates.
+    auto textArea = [&](const QVector<int> &rows) {
+        QRect area;
+        for (int row : rows) {
+            const QRect r = view->visualRect(model->index(row, 0));
+            const QRect u = CommentRowGeometry::bubble(r, 1, row, model->rowCount());
+            area |= QRect(u.left(), r.top(), u.width(), r.height());
+        }
+        area.setBottom(area.bottom() - uiMetric(10));
+        return area;
     };
     // The comment's rows are made and laid out while the keys go on.
     QVERIFY(QTest::qWaitFor(
         [&] {
             view->doItemsLayout();
-            return textRow() > 0 && !model->isBuilding() && delegate->layouts()->pending() == 0 &&
-                   view->visualRect(model->index(textRow(), 0)).height() > 20000;
+            const QVector<int> rows = textRows();
+            return !rows.isEmpty() && !model->isBuilding() && delegate->layouts()->pending() == 0 &&
+                   textArea(rows).height() > 20000;
         },
         90000));
     QTest::qWait(300);
@@ -204,12 +219,11 @@ void CommentsLargeTest::largeCommentArrivingWhileTyping()
     QVERIFY(input->toPlainText().count('a') >= typist.arrived() - 1);
 
     // Read from start to end: every screen of the comment shows text, its end included.
-    const int row = textRow();
+    const QVector<int> rows = textRows();
     QScrollBar *bar = view->verticalScrollBar();
     const int line = QFontMetrics(view->font()).lineSpacing();
-    auto rowRect = [&] { return view->visualRect(model->index(row, 0)); };
-    int top = bar->value() + rowRect().top();
-    const int end = bar->value() + rowRect().bottom();
+    const int top = bar->value() + textArea(rows).top();
+    const int end = bar->value() + textArea(rows).bottom();
     int screens = 0;
     int lastInk = 0;
     for (int y = qMax(0, top);; y += view->viewport()->height() - 60) {
@@ -220,16 +234,14 @@ void CommentsLargeTest::largeCommentArrivingWhileTyping()
             [&] {
                 QCoreApplication::processEvents();
                 image = view->viewport()->grab().toImage();
-                const QRect r = rowRect();
-                const QRect u = CommentRowGeometry::bubble(r, 1, row, model->rowCount());
+                const QRect area = textArea(rows);
                 const QRect shown =
-                    QRect(u.left(), r.top(), u.width(), r.height() - uiMetric(10))
-                        .intersected(view->viewport()->rect().adjusted(0, 0, 0, -200));
+                    area.intersected(view->viewport()->rect().adjusted(0, 0, 0, -200));
+                lastInk = darkPixels(
+                    image, QRect(area.left(), area.bottom() - 2 * line, area.width(), 2 * line));
                 if (shown.height() < 2 * line)
                     return true;
                 ink = darkPixels(image, shown);
-                lastInk =
-                    darkPixels(image, QRect(u.left(), u.bottom() - 2 * line, u.width(), 2 * line));
                 return ink > shown.height() / 4;
             },
             5000);
