@@ -25,6 +25,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cmath>
 #include <memory>
@@ -90,8 +95,19 @@ CommentItemCacheDelegate::CommentItemCacheDelegate(QObject *parent)
     // A picture dropped to stay within the cache's bytes takes its link rectangles along,
     // and an image row the preview its file holds: only rows near the visible area keep
     // their pictures. The preview comes back from the image cache when the row shows.
+    // Row pictures are large blocks of the heap that the allocator keeps once freed.
+    m_giveBack = new QTimer(this);
+    m_giveBack->setSingleShot(true);
+    m_giveBack->setInterval(400);
+    connect(m_giveBack, &QTimer::timeout, this, [] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
     m_pictures.setRowDropped([this](int row) {
         m_linkRects.remove(row);
+        if (!m_giveBack->isActive())
+            m_giveBack->start();
         CommentsView *v = view();
         if (!v || !v->model())
             return;

@@ -15,6 +15,7 @@
 #include <memory>
 
 class CommentAudioLabel;
+class QTimer;
 class CommentDocumentLayouts;
 class CommentsView;
 struct CardSlice;
@@ -160,4 +161,7 @@ private:
     mutable QElapsedTimer m_measuringTurn;
     mutable QHash<int, LinkRects> m_linkRects;
     mutable std::unique_ptr<CommentAudioLabel> m_measureVoice;
+    // Hands the memory of dropped pictures back to the system, at most every 400 ms while
+    // pictures are dropped.
+    QTimer *m_giveBack = nullptr;
 };
