@@ -72,7 +72,7 @@ public:
     static constexpr int bandHeight = 512;
     // Rows are measured for at most this long per turn of the event loop; later rows get
     // an estimate and are measured in the next turns.
-    static constexpr int measuringMs = 50;
+    static constexpr int measuringMs = 25;
 
     // The text width of a row at depth: the bubble's width, where rows are laid out.
     static int textWidth(int depth);

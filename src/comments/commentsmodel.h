@@ -34,7 +34,7 @@ public:
     // Comments with at least this much text are cut into rows off the GUI thread.
     static constexpr int largeText = 16 * 1024;
     // The GUI thread builds rows for at most this long before it lets events through.
-    static constexpr int sliceMs = 30;
+    static constexpr int sliceMs = 20;
     // Comments (and characters) whose texts go to the link script in one call.
     static constexpr int linkBatch = 100;
     static constexpr int linkBatchChars = 64 * 1024;
