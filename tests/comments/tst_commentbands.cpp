@@ -2,6 +2,7 @@
 // the real rows model over a comments collection, the real list view and row painter.
 #include "mediatestkit.h"
 
+#include "api/imagedownloader.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "comments/commentdocumentlayouts.h"
@@ -79,6 +80,7 @@ private slots:
     void manyCommentsLeaveTheGuiThreadFree();
     void commentGrowingByEdits();
     void rowPicturesStayWithinTheirBytes();
+    void picturesOfFarRowsAreLetGo();
     void tallPicturesArePaintedInBands();
 
 private:
@@ -402,6 +404,68 @@ void TestCommentBands::rowPicturesStayWithinTheirBytes()
     m_view->viewport()->repaint();
     QVERIFY(m_delegate->hasCachedPicture(2));
     QVERIFY(m_delegate->pictureCache().bytes() <= limit);
+}
+
+void TestCommentBands::picturesOfFarRowsAreLetGo()
+{
+    // Comments with a picture each, the pictures already in the image cache.
+    QJsonArray comments;
+    QStringList urls;
+    for (int i = 0; i < 120; ++i) {
+        const QString url = QStringLiteral("https://127.0.0.1:9/far%1.png").arg(i);
+        urls << url;
+        QPixmap picture(400, 200);
+        picture.fill(Qt::darkBlue);
+        ImageDownloader::cachePixmap(url, picture);
+        const QJsonObject sizes{{"w", 400}, {"h", 200}};
+        QJsonObject c = commentJson(i + 1,
+                                    QStringLiteral("<div class=\"bu-image-wrapper\"><img "
+                                                   "class=\"bu-image\" data-id=\"%1\" /></div>")
+                                        .arg(1000 + i),
+                                    70 + i % 2);
+        c.insert(
+            "comment_files",
+            QJsonArray{QJsonObject{
+                {"id", 1000 + i},
+                {"is_image", true},
+                {"info", QJsonObject{{"file", QJsonObject{{"url", url}, {"sizes", sizes}}},
+                                     {"medium", QJsonObject{{"url", url}, {"sizes", sizes}}}}}}});
+        comments.append(c);
+    }
+    QVERIFY(setComments(comments));
+    m_delegate->pictureCache().setLimit(4 * 1024 * 1024);
+    auto fileOf = [this](int row) {
+        return m_model->index(row).data(Qt::UserRole).value<CommentItem>().attachment;
+    };
+    const int first = rowOfType(CommentItem::Image);
+    QVERIFY(first > 0);
+    QScrollBar *bar = m_view->verticalScrollBar();
+    bar->setValue(0);
+    m_view->viewport()->repaint();
+    QVERIFY(fileOf(first) && !fileOf(first)->pixmap().isNull());
+    for (int y = 0; y <= bar->maximum(); y += 300) {
+        bar->setValue(y);
+        m_view->viewport()->repaint();
+    }
+    bar->setValue(bar->maximum());
+    m_view->viewport()->repaint();
+    // Far rows let their previews go; the rows on screen keep theirs.
+    QVERIFY(!m_delegate->hasCachedPicture(first));
+    QVERIFY(fileOf(first)->pixmap().isNull());
+    const int shown = m_view->indexAt(m_view->viewport()->rect().center()).row();
+    int onScreen = -1;
+    for (int row = shown; row > 0 && onScreen < 0; --row) {
+        if (fileOf(row) && rowRect(row).intersects(m_view->viewport()->rect()))
+            onScreen = row;
+    }
+    QVERIFY(onScreen > 0);
+    QVERIFY(!fileOf(onScreen)->pixmap().isNull());
+    // Back at the start, the picture shows again, from the image cache.
+    bar->setValue(0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (m_view->viewport()->repaint(),
+         !fileOf(first)->pixmap().isNull() && darkPixels(grab(), rowRect(first)) > 1000),
+        5000);
 }
 
 void TestCommentBands::tallPicturesArePaintedInBands()
