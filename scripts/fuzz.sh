@@ -35,8 +35,12 @@ for t in "${targets[@]}"; do
   work="$build/findings/$name"
   mkdir -p "$work/corpus"
   cp -n "$root/tests/fuzz/corpus/$name"/* "$work/corpus/" 2>/dev/null || true
-  echo "fuzz.sh: $t for ${seconds}s"
+  # A target's MAX_LEN in its tavo_fuzz_target call, else libFuzzer's default.
+  limits=()
+  max_len="$(grep -h -A8 "tavo_fuzz_target($name\b" "$root"/tests/fuzz/*.cmake | grep -o 'MAX_LEN [0-9]*' | head -n1 | cut -d' ' -f2 || true)"
+  [ -n "$max_len" ] && limits+=(-max_len="$max_len")
+  echo "fuzz.sh: $t for ${seconds}s ${limits[*]:-}"
   (cd "$work" && "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-      -artifact_prefix="$work/" "$work/corpus") || rc=1
+      "${limits[@]}" -artifact_prefix="$work/" "$work/corpus") || rc=1
 done
 exit $rc

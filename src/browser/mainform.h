@@ -160,6 +160,8 @@ protected:
 
 private:
     friend class MainFormTest;
+    friend class CommentsPageBench;
+    friend class CommentsLargeTest;
     friend class CommentClicksTest;
     friend class CommentComposerPageTest;
     friend class ComposerVoiceTest;
@@ -397,6 +399,9 @@ private:
     QList<QPointer<QObject>> m_commentFetches;
     CommentsModel *m_commentsModel = nullptr;
     CommentItemCacheDelegate *m_commentsDelegate = nullptr;
+    // The comments arrived while their rows were still made: the list goes to its end
+    // once they are.
+    bool m_commentsToBottom = false;
 
     // ---- members: company and project selection ----
     // A loaded project list has held a project.

@@ -88,8 +88,14 @@ void MainForm::setUpCommentsPage()
         ui->commentsView->setUpdatesEnabled(false);
         m_commentsDelegate->clearCaches();
     });
-    connect(m_commentsModel, &CommentsModel::parsingFinished, this,
-            [this] { ui->commentsView->setUpdatesEnabled(true); });
+    connect(m_commentsModel, &CommentsModel::parsingFinished, this, [this] {
+        ui->commentsView->setUpdatesEnabled(true);
+        if (m_commentsToBottom) {
+            m_commentsToBottom = false;
+            ui->commentsView->scrollToBottom();
+            placeFloatingWidgets();
+        }
+    });
     connect(m_commentsModel, &CommentsModel::invalidate, this, &MainForm::reloadComments);
     connect(
         m_commentsModel, &QAbstractItemModel::dataChanged, this,
@@ -172,10 +178,14 @@ void MainForm::onEnterTicketComments(const Ticket *ticket)
 
 void MainForm::onCommentsLoaded()
 {
-    ui->commentsView->setUpdatesEnabled(true);
+    // Rows still being made keep the list unpainted until they are done.
+    const bool building = m_commentsModel->isBuilding();
+    ui->commentsView->setUpdatesEnabled(!building);
+    m_commentsToBottom = false;
     // Only the answer for the ticket still asked for opens the page.
     if (m_openedTicketId <= 0 || m_commentsApi->ticketNumber() != m_openedTicketNumber)
         return;
+    m_commentsToBottom = building;
     ui->ticketsStackedWidget->setCurrentWidget(ui->ticketCommentsPage);
     if (HintWidget *hint = Globals::instance()->hintWidget())
         hint->clearHint();

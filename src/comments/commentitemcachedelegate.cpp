@@ -1,4 +1,5 @@
 #include "comments/commentitemcachedelegate.h"
+#include "comments/commentitemcachedelegate_row.h"
 
 #include "api/imagedownloader.h"
 #include "app/globals.h"
@@ -6,6 +7,7 @@
 #include "comments/commentaudiolabel.h"
 #include "comments/commentcard.h"
 #include "comments/commentcomposer.h"
+#include "comments/commentdocumentlayouts.h"
 #include "comments/commentmediasize.h"
 #include "comments/commentmediasource.h"
 #include "comments/commentrowgeometry.h"
@@ -23,6 +25,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cmath>
 #include <memory>
@@ -43,21 +50,6 @@ const QColor starCircle(0xe9, 0xe9, 0xe9);
 constexpr int cornersUpper = 3;
 constexpr int cornersAll = 15;
 
-int m(int n)
-{
-    return uiMetric(n);
-}
-
-int depthOf(const CommentItem &item)
-{
-    return item.comment ? qMax(1, item.comment->depth()) : 1;
-}
-
-QWidget *composerWidget()
-{
-    return qobject_cast<QWidget *>(Globals::instance()->commentEditor());
-}
-
 // The row's HTML laid out at width and drawn into a transparent picture of size.
 QPixmap documentPicture(const QString &html, int width, const QSize &size, double ratio,
                         QPainter *like)
@@ -75,12 +67,6 @@ QPixmap documentPicture(const QString &html, int width, const QSize &size, doubl
     p.setRenderHints(like->renderHints());
     document->drawContents(&p, QRectF(QPointF(0, 0), QSizeF(size)));
     return picture;
-}
-
-int documentHeight(const QString &html, int width, const QFont &font)
-{
-    std::unique_ptr<QTextDocument> document(CommentSelection::rowDocument(html, width, font));
-    return int(document->size().height());
 }
 
 QPainterPath roundedPath(const QRectF &rect, qreal radius)
@@ -101,24 +87,38 @@ QString durationText(int ms)
 
 } // namespace
 
-struct CommentItemCacheDelegate::RowContext
-{
-    QPainter *painter = nullptr;
-    QStyleOptionViewItem option;
-    QModelIndex index;
-    CommentsView *view = nullptr;
-    CommentItem item;
-    CommentItem previous;
-    int row = 0;
-    int rowCount = 0;
-    QRect r, k, b, u;
-    bool authorChanged = false;
-    bool selected = false;
-    bool starred = false;
-    CardSlice slice;
-};
+using namespace CommentRowHelpers;
 
-CommentItemCacheDelegate::CommentItemCacheDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+CommentItemCacheDelegate::CommentItemCacheDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_layouts(new CommentDocumentLayouts(this))
+{
+    // A picture dropped to stay within the cache's bytes takes its link rectangles along,
+    // and an image row the preview its file holds: only rows near the visible area keep
+    // their pictures. The preview comes back from the image cache when the row shows.
+    // Row pictures are large blocks of the heap that the allocator keeps once freed.
+    m_giveBack = new QTimer(this);
+    m_giveBack->setSingleShot(true);
+    m_giveBack->setInterval(400);
+    connect(m_giveBack, &QTimer::timeout, this, [] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
+    m_pictures.setRowDropped([this](int row) {
+        m_linkRects.remove(row);
+        if (!m_giveBack->isActive())
+            m_giveBack->start();
+        CommentsView *v = view();
+        if (!v || !v->model())
+            return;
+        const QVariant value = v->model()->index(row, 0).data(Qt::UserRole);
+        const CommentItem item = value.value<CommentItem>();
+        if (item.type == CommentItem::Image && item.attachment)
+            item.attachment->releasePixmap();
+    });
+    connect(m_layouts, &CommentDocumentLayouts::laidOut, this,
+            &CommentItemCacheDelegate::onLaidOut);
+}
 
 CommentItemCacheDelegate::~CommentItemCacheDelegate() = default;
 
@@ -135,7 +135,8 @@ CommentsView *CommentItemCacheDelegate::view() const
 void CommentItemCacheDelegate::clearCaches()
 {
     m_sizeCache.clear();
-    m_pixmapCache.clear();
+    m_pictures.clear();
+    m_estimated.clear();
     m_linkRects.clear();
     clearHover();
     deletePlayers();
@@ -143,7 +144,7 @@ void CommentItemCacheDelegate::clearCaches()
 
 void CommentItemCacheDelegate::dropRowPicture(int row) const
 {
-    m_pixmapCache.remove(row);
+    m_pictures.remove(row);
     m_linkRects.remove(row);
 }
 
@@ -163,105 +164,6 @@ void CommentItemCacheDelegate::invalidateComment(int row)
 {
     m_sizeCache.remove(row);
     dropRowPicture(row);
-}
-
-int CommentItemCacheDelegate::cachedTextHeight(int row, const QString &html, int width,
-                                               const QFont &font) const
-{
-    auto it = m_sizeCache.constFind(row);
-    if (it != m_sizeCache.constEnd())
-        return it.value();
-    const int h = documentHeight(html, width, font);
-    m_sizeCache.insert(row, h);
-    return h;
-}
-
-int CommentItemCacheDelegate::mediaHeight(const CommentItem &item, int row, int captionWidthFromBox,
-                                          const QFont &font) const
-{
-    auto it = m_sizeCache.constFind(row);
-    if (it != m_sizeCache.constEnd())
-        return it.value();
-    const int width = textWidth(depthOf(item));
-    QSize box;
-    if (!CommentMediaSize::mediaDisplaySize(width, item.attachment, &box))
-        return 0;
-    int h = box.height();
-    if (item.hasCaption) {
-        // Laid out at the width the caption is painted with.
-        const int captionWidth = (captionWidthFromBox ? box.width() : width) - m(20) - m(10);
-        h += int(documentHeight(item.html, qMax(1, captionWidth), font) + m(20));
-    }
-    m_sizeCache.insert(row, h);
-    return h;
-}
-
-int CommentItemCacheDelegate::contentHeight(const CommentItem &item, int row,
-                                            const QFont &font) const
-{
-    const int width = textWidth(depthOf(item));
-    switch (item.type) {
-    case CommentItem::Header:
-        return m(33) + m(10);
-    case CommentItem::Text:
-    case CommentItem::Edited: {
-        if (item.type == CommentItem::Edited) {
-            QFont small = font;
-            small.setPixelSize(m(10));
-            return cachedTextHeight(row, item.html, width, small);
-        }
-        return cachedTextHeight(row, item.html, width, font);
-    }
-    case CommentItem::Notice: {
-        QFont italic = font;
-        italic.setItalic(true);
-        italic.setPixelSize(qMax(1, QFontInfo(font).pixelSize() * 7 / 8));
-        return cachedTextHeight(row, item.html, width, italic) + m(10);
-    }
-    case CommentItem::Image:
-        return mediaHeight(item, row, 0, font);
-    case CommentItem::Video:
-        return mediaHeight(item, row, 1, font);
-    case CommentItem::Voice: {
-        if (!m_measureVoice)
-            m_measureVoice = std::make_unique<CommentAudioLabel>();
-        m_measureVoice->setFile(item.attachment);
-        return m_measureVoice->sizeHint().height();
-    }
-    case CommentItem::Bottom: {
-        CommentComposer *composer = CommentComposer::current();
-        if (composer && composer->isReplyMode() && !composer->typingRowVisible())
-            return m(180);
-        QWidget *w = composerWidget();
-        return w ? w->height() : 0;
-    }
-    case CommentItem::Top: {
-        QWidget *bar = Globals::instance()->commentsControlBar();
-        return row == 0 && bar ? bar->height() : 0;
-    }
-    case CommentItem::Separator:
-        return m(12);
-    default:
-        return 0;
-    }
-}
-
-QSize CommentItemCacheDelegate::sizeHint(const QStyleOptionViewItem &option,
-                                         const QModelIndex &index) const
-{
-    const QVariant value = index.data(Qt::UserRole);
-    const CommentItem item =
-        value.canConvert<CommentItem>() ? value.value<CommentItem>() : CommentItem();
-    const int row = index.row();
-    const int rowCount = index.model() ? index.model()->rowCount() : 0;
-    int h = contentHeight(item, row, option.font);
-    if (row == 1 || row == rowCount - 1)
-        h += m(30);
-    else if (row == rowCount - 2)
-        h += m(20);
-    if (h != 0 && (item.type != CommentItem::Text || item.lastOfComment))
-        h += m(10);
-    return QSize(CommentRowGeometry::columnWidth(), h);
 }
 
 QPixmap CommentItemCacheDelegate::newRowPicture(const RowContext &c, QPainter **rowPainter) const
@@ -286,9 +188,16 @@ QPixmap CommentItemCacheDelegate::newRowPicture(const RowContext &c, QPainter **
 void CommentItemCacheDelegate::drawCached(const RowContext &c,
                                           const std::function<void(QPainter *)> &draw) const
 {
-    auto it = m_pixmapCache.constFind(c.row);
-    if (it != m_pixmapCache.constEnd()) {
-        c.painter->drawPixmap(c.b.topLeft(), it.value());
+    if (c.r.height() > tallRowHeight) {
+        drawBands(c, [&draw](QPainter *p, const QRect &) {
+            if (draw)
+                draw(p);
+            return true;
+        });
+        return;
+    }
+    if (const QPixmap *kept = m_pictures.find(c.row)) {
+        c.painter->drawPixmap(c.b.topLeft(), *kept);
         return;
     }
     QPainter *p = nullptr;
@@ -297,7 +206,7 @@ void CommentItemCacheDelegate::drawCached(const RowContext &c,
         draw(p);
     delete p;
     c.painter->drawPixmap(c.b.topLeft(), picture);
-    m_pixmapCache.insert(c.row, picture);
+    m_pictures.insert(c.row, picture);
 }
 
 void CommentItemCacheDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -431,10 +340,14 @@ void CommentItemCacheDelegate::paintHeader(const RowContext &c) const
 
 void CommentItemCacheDelegate::paintText(const RowContext &c) const
 {
-    drawCached(c, [&](QPainter *p) {
-        p->drawPixmap(c.u.topLeft(), documentPicture(c.item.html, c.u.width(), c.u.size(),
-                                                     c.slice.ratio, c.painter));
-    });
+    if (c.r.height() > tallRowHeight || CommentDocumentLayouts::isLong(c.item.html)) {
+        drawBands(c, [&](QPainter *p, const QRect &strip) { return drawLongText(c, p, strip); });
+    } else {
+        drawCached(c, [&](QPainter *p) {
+            p->drawPixmap(c.u.topLeft(), documentPicture(c.item.html, c.u.width(), c.u.size(),
+                                                         c.slice.ratio, c.painter));
+        });
+    }
     if (c.selected)
         CommentSelection::paintSelection(
             c.painter, c.u, c.item.html, c.row, c.view->selectionStart(), c.view->selectionEnd(),
@@ -478,30 +391,18 @@ void CommentItemCacheDelegate::paintImage(const RowContext &c) const
         return CommentRowGeometry::caption(
             c.u, QRect(box.topLeft(), QSize(box.width(), pictureHeight)), false);
     };
-    auto it = m_pixmapCache.constFind(c.row);
     int pictureHeight = box.height();
-    if (it != m_pixmapCache.constEnd()) {
-        c.painter->drawPixmap(c.b.topLeft(), it.value());
-    } else {
-        const QPixmap preview = requestPreview(c.item.attachment, box.size(), corners, 1.0);
-        if (preview.isNull()) {
-            QPainter *painter = c.painter;
-            painter->save();
-            painter->setPen(Qt::white);
-            painter->setBrush(Qt::white);
-            CommentCard::drawCard(c.slice, painter);
-            painter->restore();
-            return;
-        }
+    // Draws the picture, its caption and frame on p; false while the picture is fetched or
+    // the caption has no room (nothing to keep).
+    auto drawContent = [&](QPainter *p, const QPixmap &preview) {
         const QPixmap picture = PixmapUtils::commentPicture(preview, box.size(), box.size(), radius,
                                                             corners, 1.0, Qt::black);
         pictureHeight = picture.height();
-        QPainter *p = nullptr;
-        QPixmap rowPicture = newRowPicture(c, &p);
         const QRectF clip(QPointF(c.u.left() + m(1), c.u.top() + m(1)),
                           QPointF(c.u.right() - m(1), c.u.bottom() - m(15) - m(1)));
         const QPainterPath path = roundedPath(clip, radius);
-        p->setClipPath(path);
+        const QRegion strip = p->hasClipping() ? p->clipRegion() : QRegion();
+        p->setClipPath(path, strip.isEmpty() ? Qt::ReplaceClip : Qt::IntersectClip);
         const int bottom = c.u.top() + picture.height() - 1;
         p->fillRect(QRect(QPoint(c.u.left(), c.u.top()), QPoint(c.u.right(), bottom)), letterbox);
         p->drawPixmap(QRectF((c.u.left() + c.u.right()) / 2 - (picture.width() - 1) / 2, c.u.top(),
@@ -520,10 +421,34 @@ void CommentItemCacheDelegate::paintImage(const RowContext &c) const
         p->setBrush(Qt::NoBrush);
         p->drawPath(path);
         p->setClipping(false);
+        return !c.item.hasCaption || !t.isEmpty();
+    };
+    if (c.r.height() > tallRowHeight) {
+        // A very tall picture: bands, as for long texts.
+        drawBands(c, [&](QPainter *p, const QRect &) {
+            const QPixmap preview = requestPreview(c.item.attachment, box.size(), corners, 1.0);
+            return !preview.isNull() && drawContent(p, preview);
+        });
+    } else if (const QPixmap *kept = m_pictures.find(c.row)) {
+        c.painter->drawPixmap(c.b.topLeft(), *kept);
+    } else {
+        const QPixmap preview = requestPreview(c.item.attachment, box.size(), corners, 1.0);
+        if (preview.isNull()) {
+            QPainter *painter = c.painter;
+            painter->save();
+            painter->setPen(Qt::white);
+            painter->setBrush(Qt::white);
+            CommentCard::drawCard(c.slice, painter);
+            painter->restore();
+            return;
+        }
+        QPainter *p = nullptr;
+        QPixmap rowPicture = newRowPicture(c, &p);
+        const bool keep = drawContent(p, preview);
         delete p;
         c.painter->drawPixmap(c.b.topLeft(), rowPicture);
-        if (!c.item.hasCaption || !t.isEmpty())
-            m_pixmapCache.insert(c.row, rowPicture);
+        if (keep)
+            m_pictures.insert(c.row, rowPicture);
     }
     if (c.item.hasCaption && c.selected)
         CommentSelection::paintSelection(c.painter, captionBox(pictureHeight), c.item.html, c.row,
@@ -678,9 +603,8 @@ void CommentItemCacheDelegate::paintNotice(const RowContext &c, bool edited) con
 
 void CommentItemCacheDelegate::paintBottom(const RowContext &c) const
 {
-    auto it = m_pixmapCache.constFind(c.row);
-    if (it != m_pixmapCache.constEnd() &&
-        qRound(it.value().height() / it.value().devicePixelRatioF()) != c.r.height())
+    const QPixmap *kept = m_pictures.find(c.row);
+    if (kept && qRound(kept->height() / kept->devicePixelRatioF()) != c.r.height())
         dropRowPicture(c.row);
     drawCached(c, {});
 }

@@ -2,16 +2,21 @@
 
 #include "comments/commentitem.h"
 #include "comments/commentlink.h"
+#include "comments/commentpicturecache.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QModelIndex>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 #include <memory>
 
 class CommentAudioLabel;
+class QTimer;
+class CommentDocumentLayouts;
 class CommentsView;
 struct CardSlice;
 
@@ -50,12 +55,24 @@ public:
     // The player of a video or voice row, or null before the row is painted.
     QWidget *player(int row) const { return m_players.value(row); }
     int playerCount() const { return m_players.size(); }
-    bool hasCachedPicture(int row) const { return m_pixmapCache.contains(row); }
+    bool hasCachedPicture(int row) const { return m_pictures.contains(row); }
+    bool hasCachedPicture(int row, int band) const { return m_pictures.contains(row, band); }
+    CommentPictureCache &pictureCache() const { return m_pictures; }
+    // Lays out the rows of long comments off the GUI thread.
+    CommentDocumentLayouts *layouts() const { return m_layouts; }
     bool hasLinkRects(int row) const { return m_linkRects.contains(row); }
     bool hasCachedSize(int row) const { return m_sizeCache.contains(row); }
     // The hovered row, which shows the reply and star buttons.
     void setHoverIndex(const QModelIndex &index) { m_hoverIndex = index; }
     QModelIndex hoverIndex() const { return m_hoverIndex; }
+
+    // Rows taller than this are painted in bands of bandHeight, only where they show, each
+    // band a picture of its own: a row picture stays bounded whatever the comment's size.
+    static constexpr int tallRowHeight = 1024;
+    static constexpr int bandHeight = 512;
+    // Rows are measured for at most this long per turn of the event loop; later rows get
+    // an estimate and are measured in the next turns.
+    static constexpr int measuringMs = 25;
 
     // The text width of a row at depth: the bubble's width, where rows are laid out.
     static int textWidth(int depth);
@@ -89,11 +106,25 @@ private:
     void clearHover();
     int contentHeight(const CommentItem &item, int row, const QFont &font) const;
     int cachedTextHeight(int row, const QString &html, int width, const QFont &font) const;
+    // The laid-out height of html; of long HTML an estimate (estimated set) until its
+    // document is laid out.
+    int textHeight(const QString &html, int width, const QFont &font, bool *estimated) const;
     int mediaHeight(const CommentItem &item, int row, int captionWidthFromBox,
                     const QFont &font) const;
 
     QPixmap newRowPicture(const RowContext &c, QPainter **rowPainter) const;
     void drawCached(const RowContext &c, const std::function<void(QPainter *)> &draw) const;
+    // Paints the bands of a tall row that lie in the viewport; drawStrip draws the content
+    // of one band (its rectangle given, the painter clipped to it) and answers whether it
+    // is complete, so that the band's picture may be kept.
+    void drawBands(const RowContext &c,
+                   const std::function<bool(QPainter *, const QRect &)> &drawStrip) const;
+    bool drawLongText(const RowContext &c, QPainter *p, const QRect &strip) const;
+    void onLaidOut();
+    // Whether this turn of the event loop may still lay rows out to measure them.
+    bool withinMeasuringTime() const;
+    // Measures the rows that have an estimate again.
+    void remeasure();
     void paintHeader(const RowContext &c) const;
     void paintText(const RowContext &c) const;
     void paintImage(const RowContext &c) const;
@@ -121,7 +152,16 @@ private:
     bool m_hoverLink = false;
     mutable QHash<int, QWidget *> m_players;
     mutable QHash<int, int> m_sizeCache;
-    mutable QHash<int, QPixmap> m_pixmapCache;
+    mutable CommentPictureCache m_pictures;
+    CommentDocumentLayouts *m_layouts = nullptr;
+    // Rows measured by an estimate while their document is laid out.
+    mutable QSet<int> m_estimated;
+    mutable bool m_estimating = false;
+    // Measuring in this turn of the event loop started then.
+    mutable QElapsedTimer m_measuringTurn;
     mutable QHash<int, LinkRects> m_linkRects;
     mutable std::unique_ptr<CommentAudioLabel> m_measureVoice;
+    // Hands the memory of dropped pictures back to the system, at most every 400 ms while
+    // pictures are dropped.
+    QTimer *m_giveBack = nullptr;
 };

@@ -12,4 +12,8 @@ constexpr int maxTags = 8192;
 constexpr int maxDepth = 64;
 // Longer texts are not searched for addresses.
 constexpr int maxLinkifyBytes = 100 * 1024;
+// The list view cannot hold a row taller than 32767 pixels: text of a block longer than
+// rowTextChars characters is cut into several rows of about pieceTextChars of text.
+constexpr int rowTextChars = 4 * 1024;
+constexpr int pieceTextChars = 2 * 1024;
 } // namespace CommentLimits

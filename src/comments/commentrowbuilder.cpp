@@ -1,6 +1,8 @@
 #include "comments/commentrowbuilder.h"
 
+#include "comments/commenthtmlpieces.h"
 #include "comments/commenthtmlsanitizer.h"
+#include "comments/commentlimits.h"
 #include "comments/safetextdocument.h"
 #include "kits/qgumbodocument.h"
 #include "model/comment.h"
@@ -100,6 +102,29 @@ void CommentRowBuilder::fillText(CommentItem &row, const QString &html, int rowN
         m_links(row, rowNumber);
 }
 
+QVector<CommentItem> CommentRowBuilder::textRows(const CommentItem &row, const QString &html,
+                                                 int rowNumber) const
+{
+    CommentItem first = row;
+    const QString clean = sanitizeCommentHtml(html);
+    if (clean.size() <= CommentLimits::rowTextChars) {
+        fillText(first, html, rowNumber);
+        return {first};
+    }
+    if (isBlankVisibleText(clean))
+        return {first};
+    // Rows one below the other, each with its own links.
+    QVector<CommentItem> rows;
+    for (const QString &piece : CommentHtmlPieces::split(clean, CommentLimits::pieceTextChars)) {
+        CommentItem part = row;
+        part.html = piece;
+        if (m_links)
+            m_links(part, rowNumber + rows.size());
+        rows.append(part);
+    }
+    return rows;
+}
+
 void CommentRowBuilder::fillCaption(CommentItem &row, const QGumboNode &div,
                                     const QString &captionClass, int rowNumber) const
 {
@@ -126,14 +151,15 @@ QVector<CommentItem> CommentRowBuilder::rows(Comment *comment, int firstRow) con
     if (!comment)
         return rows;
     const bool active = comment->isActive();
-    QString html = active ? comment->text()
-                          : QCoreApplication::translate("CommentsModel", "Comment deleted");
+    QString html =
+        active ? comment->text() : QCoreApplication::translate("CommentsModel", "Comment deleted");
 
     // Too large for the parser: the start of it, as text.
     if (exceedsHtmlLimits(html)) {
         CommentItem row(comment, CommentItem::Text);
-        fillText(row, QLatin1String("<div>") + escapeHtmlText(cutForPlainText(html))
-                          + QLatin1String("</div>"),
+        fillText(row,
+                 QLatin1String("<div>") + escapeHtmlText(cutForPlainText(html)) +
+                     QLatin1String("</div>"),
                  firstRow);
         row.lastOfComment = true;
         rows.append(row);
@@ -155,6 +181,16 @@ QVector<CommentItem> CommentRowBuilder::rows(Comment *comment, int firstRow) con
         if (comment->type() == Comment::System || !active) {
             row.type = CommentItem::Notice;
             row.html = noticeHtml(row.html);
+        } else if (row.html.size() > CommentLimits::rowTextChars) {
+            // Cut as a div's text is; these rows record no links, as the single row.
+            for (const QString &piece :
+                 CommentHtmlPieces::split(row.html, CommentLimits::pieceTextChars)) {
+                CommentItem part = row;
+                part.html = piece;
+                rows.append(part);
+            }
+            rows.last().lastOfComment = true;
+            return rows;
         }
         row.lastOfComment = true;
         rows.append(row);
@@ -162,7 +198,8 @@ QVector<CommentItem> CommentRowBuilder::rows(Comment *comment, int firstRow) con
     }
 
     auto append = [&rows](CommentItem row) {
-        if (!rows.isEmpty() && rows.last().type == CommentItem::Text && row.type != CommentItem::Text)
+        if (!rows.isEmpty() && rows.last().type == CommentItem::Text &&
+            row.type != CommentItem::Text)
             rows.last().lastOfComment = true;
         rows.append(row);
     };
@@ -172,10 +209,11 @@ QVector<CommentItem> CommentRowBuilder::rows(Comment *comment, int firstRow) con
     bool bareElements = false;
     auto flushText = [&]() {
         if (bareElements || !isBlankText(bareText)) {
-            CommentItem row(comment, CommentItem::Text);
-            fillText(row, QLatin1String("<div>") + bareText + QLatin1String("</div>"),
-                     firstRow + rows.size());
-            append(row);
+            const auto made = textRows(CommentItem(comment, CommentItem::Text),
+                                       QLatin1String("<div>") + bareText + QLatin1String("</div>"),
+                                       firstRow + rows.size());
+            for (const CommentItem &row : made)
+                append(row);
         }
         bareText.clear();
         bareElements = false;
@@ -210,14 +248,18 @@ QVector<CommentItem> CommentRowBuilder::rows(Comment *comment, int firstRow) con
                 row.type = CommentItem::Voice;
         }
         const QString outer = child.outerHtml();
-        if (!child.attribute("contenteditable").isEmpty() && outer.contains(QLatin1String("<hr />"))
-            && SafeTextDocument::visibleText(sanitizeCommentHtml(outer)).isEmpty())
+        if (!child.attribute("contenteditable").isEmpty() &&
+            outer.contains(QLatin1String("<hr />")) &&
+            SafeTextDocument::visibleText(sanitizeCommentHtml(outer)).isEmpty())
             row.type = CommentItem::Separator;
 
+        if (row.type == CommentItem::Text) {
+            const auto made = textRows(row, outer, rowNumber);
+            for (const CommentItem &part : made)
+                append(part);
+            continue;
+        }
         switch (row.type) {
-        case CommentItem::Text:
-            fillText(row, outer, rowNumber);
-            break;
         case CommentItem::Image:
             row.attachment = fileByDataId(comment, child, QStringLiteral("bu-image"));
             fillCaption(row, child, QStringLiteral("bu-image-comment"), rowNumber);

@@ -39,6 +39,9 @@ public:
 private:
     // A text row: empty HTML when nothing visible is left, else its links are recorded.
     void fillText(CommentItem &row, const QString &html, int rowNumber) const;
+    // The text row of html (sanitised), or, when it is long, rows of its pieces, the
+    // first being row rowNumber.
+    QVector<CommentItem> textRows(const CommentItem &row, const QString &html, int rowNumber) const;
     void fillCaption(CommentItem &row, const QGumboNode &div, const QString &captionClass,
                      int rowNumber) const;
 

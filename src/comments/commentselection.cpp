@@ -22,12 +22,26 @@ void clearRows(Texts *record, int from, int to)
 }
 } // namespace
 
+bool hasLongRun(const QString &html)
+{
+    int run = 0;
+    for (const QChar c : html) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > longRun)
+            return true;
+    }
+    return false;
+}
+
 QTextDocument *rowDocument(const QString &html, int width, const QFont &font, QObject *parent)
 {
     auto *document = new SafeTextDocument(parent);
     document->setPageSize(QSizeF(width, -1));
     QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Looking for a word boundary in a very long word takes time that grows with the
+    // square of its length (a minute for 1 MiB); such a word breaks anywhere anyway.
+    option.setWrapMode(hasLongRun(html) ? QTextOption::WrapAnywhere
+                                        : QTextOption::WrapAtWordBoundaryOrAnywhere);
     document->setDefaultTextOption(option);
     document->setDefaultFont(font);
     document->setDocumentMargin(0.1);

@@ -20,6 +20,11 @@ struct Texts
     bool collected = false;
 };
 
+// Characters without a blank beyond which a row is wrapped anywhere.
+constexpr int longRun = 2000;
+// Whether the HTML holds more than longRun characters in a row without a blank.
+bool hasLongRun(const QString &html);
+
 // The row document of width w: the row's HTML laid out as the list paints it.
 QTextDocument *rowDocument(const QString &html, int width, const QFont &font,
                            QObject *parent = nullptr);

@@ -1,34 +1,90 @@
 #include "comments/commentsmodel.h"
 
 #include "app/globals.h"
+#include "app/uimetrics.h"
+#include "comments/commenthtmlsanitizer.h"
+#include "comments/commentlink.h"
 #include "comments/commentrowbuilder.h"
 #include "comments/linkifier.h"
-#include "app/uimetrics.h"
 #include "gallery/delayedpixmap.h"
 #include "model/commentfile.h"
 #include "widgets/corner.h"
 #include "widgets/pixmaputils.h"
 
-#include <QPointer>
-#include <QWidget>
 #include "model/comment.h"
 #include "model/entitycollection.h"
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRunnable>
+#include <QTimer>
+#include <QWidget>
+
+struct CommentsModel::Build
+{
+    quint64 generation = 0;
+    // A reset builds every row; otherwise the rows of appended comments.
+    bool reset = true;
+    // The model's reset was ended (with no rows) to let events through meanwhile.
+    bool resetEnded = false;
+    int next = 0;
+    // The row number the first built row will have.
+    int firstRow = 0;
+    QVector<CommentItem> rows;
+    Comment *previous = nullptr;
+    // A large comment is being cut off the GUI thread.
+    bool waiting = false;
+    // The comments before this one had their texts linked ahead.
+    int linkedUpTo = 0;
+    bool scheduled = false;
+};
+
+// Rows made off the GUI thread, without pointers: they are found again by id.
+struct CommentsModel::Built
+{
+    QVector<CommentItem> rows;
+    QVector<int> attachmentIds;
+    QVector<QPair<int, CommentRowLinks>> links;
+};
 
 CommentsModel::CommentsModel(EntityCollection *comments, QObject *parent)
     : QAbstractListModel(parent), m_comments(comments)
 {
     CommentItem::registerMetaType();
+    m_pool.setMaxThreadCount(1);
     connect(m_comments, &EntityCollection::beforeAllUpdated, this, [this]() {
+        // The comments the rows point at are about to go.
+        cancelBuild();
         emit parsingStarted();
         beginResetModel();
     });
     connect(m_comments, &EntityCollection::allUpdated, this, [this]() {
-        rebuild();
-        endResetModel();
-        emit parsingFinished();
+        m_rows.clear();
+        m_builtUpTo = 0;
+        // Links are kept by row number: the old rows' links go with them.
+        Globals::instance()->commentLinks().clear();
+        startBuild(0, true);
     });
     connect(m_comments, &EntityCollection::entityUpdated, this, &CommentsModel::onEntityUpdated);
-    connect(m_comments, &EntityCollection::appendNewDataEnd, this, &CommentsModel::invalidate);
+    // An appended comment makes only its own rows.
+    connect(m_comments, &EntityCollection::appendNewDataEnd, this, [this]() {
+        if (m_build)
+            return; // the running build goes on to the new comments
+        if (m_rows.isEmpty()) {
+            emit parsingStarted();
+            beginResetModel();
+            startBuild(0, true);
+        } else {
+            startBuild(m_builtUpTo, false);
+        }
+    });
+}
+
+CommentsModel::~CommentsModel()
+{
+    m_build.reset();
+    m_pool.clear();
+    m_pool.waitForDone();
 }
 
 int CommentsModel::rowCount(const QModelIndex &) const
@@ -44,7 +100,8 @@ QVariant CommentsModel::data(const QModelIndex &index, int role) const
     if (role == Qt::UserRole)
         return QVariant::fromValue(row);
     if (role == Qt::DisplayRole) {
-        return QStringLiteral("comment item id: %1, parent comment: %2, dataUid: %3, type: %4, html: %5")
+        return QStringLiteral(
+                   "comment item id: %1, parent comment: %2, dataUid: %3, type: %4, html: %5")
             .arg(index.row())
             .arg(row.comment ? row.comment->id() : -1)
             .arg(row.dataUid)
@@ -75,9 +132,9 @@ QString CommentsModel::linkify(const QString &text)
 
 QVector<CommentItem> CommentsModel::commentRows(Comment *comment, int firstRow)
 {
-    const CommentRowBuilder builder(&CommentsModel::linkify, [](const CommentItem &row, int number) {
-        Globals::instance()->parseLinks(row, number);
-    });
+    const CommentRowBuilder builder(
+        &CommentsModel::linkify,
+        [](const CommentItem &row, int number) { Globals::instance()->parseLinks(row, number); });
     return builder.rows(comment, firstRow);
 }
 
@@ -126,26 +183,195 @@ CommentFile *CommentsModel::fileByDataId(Comment *comment, const QGumboNode &ele
     return CommentRowBuilder::fileByDataId(comment, element, name);
 }
 
-void CommentsModel::rebuild()
+void CommentsModel::startBuild(int from, bool reset)
 {
-    m_rows.clear();
-    // Links are kept by row number: the old rows' links go with them.
-    Globals::instance()->commentLinks().clear();
+    m_build = std::make_unique<Build>();
+    Build *b = m_build.get();
+    b->generation = ++m_generation;
+    b->reset = reset;
+    b->next = from;
     const QVector<EntityBase *> &entities = m_comments->entities();
-    if (entities.isEmpty())
-        return;
-    m_rows.append(CommentItem(qobject_cast<Comment *>(entities.first()), CommentItem::Top));
-    Comment *previous = nullptr;
-    for (EntityBase *entity : entities) {
-        auto *comment = qobject_cast<Comment *>(entity);
-        if (!comment)
-            continue;
-        if (!previous || comment->idUser() != previous->idUser() || comment->depth() != previous->depth())
-            m_rows.append(CommentItem(comment, CommentItem::Header));
-        m_rows += commentRows(comment, m_rows.size());
-        previous = comment;
+    if (reset) {
+        if (entities.isEmpty()) {
+            finishBuild();
+            return;
+        }
+        b->rows.append(CommentItem(qobject_cast<Comment *>(entities.first()), CommentItem::Top));
+    } else {
+        // Appended rows go before the last row.
+        b->firstRow = m_rows.size() - 1;
+        for (int i = qMin(from, entities.size()) - 1; i >= 0 && !b->previous; --i)
+            b->previous = qobject_cast<Comment *>(entities.at(i));
     }
-    m_rows.append(CommentItem(qobject_cast<Comment *>(entities.last()), CommentItem::Bottom));
+    continueBuild();
+}
+
+void CommentsModel::continueBuild()
+{
+    Build *b = m_build.get();
+    if (!b || b->waiting)
+        return;
+    b->scheduled = false;
+    QElapsedTimer slice;
+    slice.start();
+    const QVector<EntityBase *> &entities = m_comments->entities();
+    while (b->next < entities.size()) {
+        if (b->next >= b->linkedUpTo)
+            linkifyAhead();
+        auto *comment = qobject_cast<Comment *>(entities.at(b->next));
+        if (!comment) {
+            ++b->next;
+            continue;
+        }
+        if (!b->previous || comment->idUser() != b->previous->idUser() ||
+            comment->depth() != b->previous->depth())
+            b->rows.append(CommentItem(comment, CommentItem::Header));
+        if (comment->isActive() && comment->text().size() >= largeText) {
+            b->waiting = true;
+            buildLarge(comment, b->firstRow + b->rows.size());
+            break;
+        }
+        b->rows += commentRows(comment, b->firstRow + b->rows.size());
+        b->previous = comment;
+        ++b->next;
+        if (slice.elapsed() >= sliceMs && b->next < entities.size()) {
+            b->scheduled = true;
+            const quint64 generation = b->generation;
+            QTimer::singleShot(0, this, [this, generation] {
+                if (m_build && m_build->generation == generation)
+                    continueBuild();
+            });
+            break;
+        }
+    }
+    if (!b->waiting && !b->scheduled) {
+        finishBuild();
+        return;
+    }
+    if (b->reset && !b->resetEnded) {
+        // Events go on meanwhile: the reset ends now, with no rows, until the rows are made.
+        b->resetEnded = true;
+        endResetModel();
+    }
+}
+
+void CommentsModel::linkifyAhead()
+{
+    // The texts of the next comments go to the script in one call.
+    Build *b = m_build.get();
+    const QVector<EntityBase *> &entities = m_comments->entities();
+    QStringList texts;
+    int chars = 0;
+    int i = b->next;
+    for (; i < entities.size() && texts.size() < linkBatch && chars < linkBatchChars; ++i) {
+        const auto *comment = qobject_cast<const Comment *>(entities.at(i));
+        if (!comment || !comment->isActive())
+            continue;
+        const QString text = comment->text();
+        if (text.size() >= largeText || exceedsHtmlLimits(text))
+            continue;
+        texts.append(text);
+        chars += text.size();
+    }
+    b->linkedUpTo = i;
+    if (Linkifier *linkifier = Globals::instance()->linkifier())
+        linkifier->linkifyAll(texts);
+}
+
+void CommentsModel::buildLarge(Comment *comment, int firstRow)
+{
+    QJsonObject json = comment->toVariantMap().toJsonObject();
+    // The copy is made for its text and files only: it fetches no picture.
+    json.remove(QStringLiteral("author_avatar"));
+    const quint64 generation = m_build->generation;
+    const int index = m_build->next;
+    QPointer<CommentsModel> self(this);
+    m_pool.start(QRunnable::create([self, json, firstRow, generation, index] {
+        Built built;
+        {
+            Comment copy;
+            copy.fromJson(json);
+            // A script engine of its own: the program's one belongs to the GUI thread.
+            Linkifier linkifier;
+            const CommentRowBuilder builder(
+                [&linkifier](const QString &text) { return linkifier.linkify(text); },
+                [&built](const CommentItem &row, int number) {
+                    built.links.append({number, extractCommentLinks(row.html)});
+                });
+            built.rows = builder.rows(&copy, firstRow);
+            for (CommentItem &row : built.rows) {
+                built.attachmentIds.append(row.attachment ? row.attachment->id() : 0);
+                row.comment = nullptr;
+                row.attachment = nullptr;
+            }
+        }
+        // The pool is waited for before the model goes: self is alive here.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, generation, index, built] { self->takeLarge(generation, index, built); },
+            Qt::QueuedConnection);
+    }));
+}
+
+void CommentsModel::takeLarge(quint64 generation, int index, const Built &built)
+{
+    Build *b = m_build.get();
+    if (!b || b->generation != generation || !b->waiting)
+        return;
+    auto *comment = qobject_cast<Comment *>(m_comments->at(index));
+    if (!comment)
+        return;
+    for (int i = 0; i < built.rows.size(); ++i) {
+        CommentItem row = built.rows.at(i);
+        row.comment = comment;
+        if (const int id = built.attachmentIds.at(i))
+            row.attachment = qobject_cast<CommentFile *>(comment->commentFiles()->entityById(id));
+        b->rows.append(row);
+    }
+    CommentLinkTable &links = Globals::instance()->commentLinks();
+    for (const auto &entry : built.links)
+        links.insert(entry.first, entry.second);
+    b->previous = comment;
+    b->next = index + 1;
+    b->waiting = false;
+    continueBuild();
+}
+
+void CommentsModel::finishBuild()
+{
+    std::unique_ptr<Build> b = std::move(m_build);
+    const QVector<EntityBase *> &entities = m_comments->entities();
+    m_builtUpTo = entities.size();
+    if (b->reset) {
+        if (!entities.isEmpty())
+            b->rows.append(
+                CommentItem(qobject_cast<Comment *>(entities.last()), CommentItem::Bottom));
+        if (b->resetEnded)
+            beginResetModel();
+        m_rows = b->rows;
+        endResetModel();
+        emit parsingFinished();
+        return;
+    }
+    const int at = b->firstRow;
+    if (!b->rows.isEmpty()) {
+        beginInsertRows(QModelIndex(), at, at + b->rows.size() - 1);
+        for (int i = 0; i < b->rows.size(); ++i)
+            m_rows.insert(at + i, b->rows.at(i));
+        endInsertRows();
+    }
+    m_rows.last().comment = qobject_cast<Comment *>(entities.last());
+    // Rows are cached by number: the new rows and the moved last row are announced one
+    // by one.
+    for (int row = at; row < m_rows.size(); ++row) {
+        const QModelIndex i = index(row);
+        emit dataChanged(i, i, {});
+    }
+}
+
+void CommentsModel::cancelBuild()
+{
+    m_build.reset();
 }
 
 void CommentsModel::onEntityUpdated(int index)

@@ -3,7 +3,10 @@
 #include "comments/commentitem.h"
 
 #include <QAbstractListModel>
+#include <QThreadPool>
 #include <QVector>
+
+#include <memory>
 
 class Comment;
 class CommentFile;
@@ -17,6 +20,7 @@ class CommentsModel : public QAbstractListModel
     Q_OBJECT
 public:
     explicit CommentsModel(EntityCollection *comments, QObject *parent = nullptr);
+    ~CommentsModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -24,6 +28,16 @@ public:
 
     // Announces the last row again (it holds the composer's room).
     void refreshLastItem();
+    // Rows are still being made after a reset (parsingFinished comes when they are done)
+    // or for appended comments.
+    bool isBuilding() const { return bool(m_build); }
+    // Comments with at least this much text are cut into rows off the GUI thread.
+    static constexpr int largeText = 16 * 1024;
+    // The GUI thread builds rows for at most this long before it lets events through.
+    static constexpr int sliceMs = 20;
+    // Comments (and characters) whose texts go to the link script in one call.
+    static constexpr int linkBatch = 100;
+    static constexpr int linkBatchChars = 64 * 1024;
 
     // Addresses in the text turned into links; the text itself on any failure.
     static QString linkify(const QString &text);
@@ -43,9 +57,24 @@ signals:
     void invalidate();
 
 private:
-    void rebuild();
+    struct Build;
+    struct Built;
+    // Rows for the collection from entity `from` on: all rows after a reset, or the rows
+    // of appended comments, inserted before the last row.
+    void startBuild(int from, bool reset);
+    void continueBuild();
+    void linkifyAhead();
+    void buildLarge(Comment *comment, int firstRow);
+    void takeLarge(quint64 generation, int index, const Built &built);
+    void finishBuild();
+    void cancelBuild();
     void onEntityUpdated(int index);
 
     EntityCollection *m_comments;
     QVector<CommentItem> m_rows;
+    std::unique_ptr<Build> m_build;
+    quint64 m_generation = 0;
+    // The entities that have rows.
+    int m_builtUpTo = 0;
+    QThreadPool m_pool;
 };

@@ -6,6 +6,7 @@
 
 #include <QBitmap>
 #include <QDebug>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>

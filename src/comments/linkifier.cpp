@@ -18,6 +18,8 @@ struct Linkifier::Script
 {
     QJSEngine engine;
     QJSValue function;
+    // Calls the function for each text of an array inside the engine.
+    QJSValue batch;
 };
 
 Linkifier::Linkifier(const QString &modulePath, QObject *parent)
@@ -48,6 +50,12 @@ bool Linkifier::load()
         qWarning() << "Linkifier: link script has no linkify function";
         return false;
     }
+    QJSValue maker = m_script->engine.evaluate(QStringLiteral(
+        "(function (linkify) { return function (texts) { var out = [];"
+        " for (var i = 0; i < texts.length; ++i) out.push(String(linkify(texts[i])));"
+        " return out; }; })"));
+    if (maker.isCallable())
+        m_script->batch = maker.call({m_script->function});
     return true;
 }
 
@@ -56,8 +64,8 @@ bool Linkifier::mayHoldAddress(const QString &text)
     const int n = text.size();
     for (int i = 0; i < n; ++i) {
         const QChar c = text.at(i);
-        if (c == '<' && i + 1 < n
-            && (text.at(i + 1).isLetter() || text.at(i + 1) == '/' || text.at(i + 1) == '!')) {
+        if (c == '<' && i + 1 < n &&
+            (text.at(i + 1).isLetter() || text.at(i + 1) == '/' || text.at(i + 1) == '!')) {
             const int close = text.indexOf('>', i + 1);
             if (close < 0)
                 return true;
@@ -72,12 +80,26 @@ bool Linkifier::mayHoldAddress(const QString &text)
     return false;
 }
 
+bool Linkifier::wanted(const QString &text)
+{
+    if (text.size() > CommentLimits::maxLinkifyBytes ||
+        text.toUtf8().size() > CommentLimits::maxLinkifyBytes)
+        return false;
+    return mayHoldAddress(text);
+}
+
+QString Linkifier::finish(const QString &text, const QString &result)
+{
+    // A scheme standing just before an anchor goes inside the anchor's address.
+    static const QRegularExpression schemeBeforeAnchor(QStringLiteral("(https?:)(<a href=\")"));
+    const QString linked = QString(result).replace(schemeBeforeAnchor, QStringLiteral("\\2\\1"));
+    m_results.insert(text, new QString(linked), qMax(1, text.size() + linked.size()));
+    return linked;
+}
+
 QString Linkifier::linkify(const QString &text)
 {
-    if (text.size() > CommentLimits::maxLinkifyBytes
-        || text.toUtf8().size() > CommentLimits::maxLinkifyBytes)
-        return text;
-    if (!mayHoldAddress(text))
+    if (!wanted(text))
         return text;
     if (const QString *known = m_results.object(text))
         return *known;
@@ -86,9 +108,28 @@ QString Linkifier::linkify(const QString &text)
     const QJSValue result = m_script->function.call({QJSValue(text)});
     if (result.isError() || !result.isString())
         return text;
-    // A scheme standing just before an anchor goes inside the anchor's address.
-    static const QRegularExpression schemeBeforeAnchor(QStringLiteral("(https?:)(<a href=\")"));
-    const QString linked = result.toString().replace(schemeBeforeAnchor, QStringLiteral("\\2\\1"));
-    m_results.insert(text, new QString(linked), qMax(1, text.size() + linked.size()));
-    return linked;
+    return finish(text, result.toString());
+}
+
+void Linkifier::linkifyAll(const QStringList &texts)
+{
+    QStringList asked;
+    for (const QString &text : texts) {
+        if (wanted(text) && !m_results.contains(text) && !asked.contains(text))
+            asked.append(text);
+    }
+    if (asked.isEmpty() || !load() || !m_script->batch.isCallable())
+        return;
+    QJSValue array = m_script->engine.newArray(uint(asked.size()));
+    for (int i = 0; i < asked.size(); ++i)
+        array.setProperty(quint32(i), asked.at(i));
+    const QJSValue results = m_script->batch.call({array});
+    // On a failure each text is asked alone later.
+    if (results.isError() || !results.isArray())
+        return;
+    for (int i = 0; i < asked.size(); ++i) {
+        const QJSValue one = results.property(quint32(i));
+        if (one.isString())
+            finish(asked.at(i), one.toString());
+    }
 }

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-
 // Turns addresses in comment text into links with the Autolinker script run in one
 // JavaScript engine. The engine is made at the first call; a script that cannot be
 // loaded is reported once, and then, as on any failing call, the text stays as it is.
@@ -21,6 +20,10 @@ public:
     ~Linkifier() override;
 
     QString linkify(const QString &text);
+    // Finds the addresses of many texts in one call of the script (each call from C++
+    // costs milliseconds, a text inside one call a fraction of one); linkify then answers
+    // them from its results.
+    void linkifyAll(const QStringList &texts);
 
     // Whether the script could find an address in the text: a colon or a digit, dot,
     // digit outside the tags. Text without one comes back unchanged, so the script
@@ -29,6 +32,9 @@ public:
 
 private:
     bool load();
+    // Whether linkify would ask the script about the text.
+    static bool wanted(const QString &text);
+    QString finish(const QString &text, const QString &result);
 
     struct Script;
 

@@ -30,6 +30,8 @@ public:
     QPixmap pixmap() const { return m_preview; }
     // Replaces the preview and announces it.
     void setPixmap(const QPixmap &pixmap);
+    // Lets the preview go, unannounced: it is made again when it is next needed.
+    void releasePixmap() { m_preview = QPixmap(); }
 
 public slots:
     void fromJson(const QJsonObject &json) override;

@@ -3,6 +3,16 @@
 tavo_test(tst_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentspage.cpp
           LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 120
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+# A 1 MiB comment arriving over the socket while the user types: keys reach the composer
+# in time, the comment reads from start to end, the peak RSS stays below 300 MB.
+tavo_test(tst_commentslarge SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentslarge.cpp
+          LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 300 XVFB 1280x1024
+          ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+# The comments page opened on 1,000 mixed comments: reply-to-paint time, scrolled frames
+# (median, p95) and RSS printed; fails when scrolling through keeps 100 MB or more.
+tavo_test(bench_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_commentspage.cpp
+          LIBS tavo_browser tavo_mainwindow LABELS "browser;bench" TIMEOUT 300 XVFB 1280x1024
+          ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 # The priority drop-down of the comments page's ticket header.
 tavo_test(tst_prioritydropdown SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_prioritydropdown.cpp
           LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 120

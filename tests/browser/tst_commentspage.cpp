@@ -457,16 +457,15 @@ void MainFormTest::socketComment()
     } else {
         QTest::qWait(200);
     }
-    // A comment added to the shown ticket reads its comments again, once.
-    if (!fetched.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(requestCount("GET", "/comments/index") == 1, 5000);
-    QTest::qWait(100);
+    // A comment added to the shown ticket makes its own rows: the list is not read again.
+    QTest::qWait(300);
     int commentRequests = 0;
     for (const auto &r : m_service.received()) {
         if (r.apiPath.startsWith("/comments/"))
             ++commentRequests;
     }
-    QCOMPARE(commentRequests, fetched.isEmpty() ? 0 : 2);
+    QCOMPARE(commentRequests, fetched.isEmpty() ? 0 : 1);
+    QCOMPARE(requestCount("GET", "/comments/index"), 0);
     QCOMPARE(ui()->ticketsStackedWidget->currentWidget(), ui()->ticketCommentsPage);
 }
 
@@ -520,7 +519,7 @@ void MainFormTest::commentRowsOnThePage()
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CommentAudioLabel *>(delegate->player(voiceRow)), 5000);
     QVERIFY(delegate->player(voiceRow)->isVisible());
 
-    // A comment arriving over the socket: the list is rebuilt once and shows it.
+    // A comment arriving over the socket makes only its own rows: the others stay.
     QJsonArray second = first;
     second.append(pageComment(555, "<div>from the socket</div>"));
     QVERIFY(m_service.script("GET", "/comments/555",
@@ -528,11 +527,15 @@ void MainFormTest::commentRowsOnThePage()
     QVERIFY(m_service.script("GET", "/comments/index",
                              Reply::withJson(200, QJsonObject{{"comments", second}})));
     QSignalSpy rebuilds(model, &CommentsModel::parsingFinished);
+    QSignalSpy inserted(model, &CommentsModel::rowsInserted);
     QVERIFY(m_service.socketEmit("new_issue_comment",
                                  QJsonObject{{"id_comment", 555}, {"id_issue", 11}}));
     QTRY_VERIFY_WITH_TIMEOUT(rowWith(model, "from the socket") > 0, 5000);
     QTest::qWait(200);
-    QCOMPARE(rebuilds.count(), 1);
+    QCOMPARE(rebuilds.count(), 0);
+    QCOMPARE(inserted.count(), 1);
+    QVERIFY(delegate->hasCachedPicture(text));
+    QVERIFY(qobject_cast<CommentAudioLabel *>(delegate->player(voiceRow)));
     QVERIFY(view->updatesEnabled());
     const int added = rowWith(model, "from the socket");
     QTRY_VERIFY_WITH_TIMEOUT(delegate->hasCachedPicture(added), 5000);

@@ -1,8 +1,10 @@
 #include "app/globals.h"
 #include "app/uimetrics.h"
-#include "gallery/delayedpixmap.h"
+#include "comments/commenthtmlpieces.h"
 #include "comments/commentitem.h"
 #include "comments/commentsmodel.h"
+#include "comments/safetextdocument.h"
+#include "gallery/delayedpixmap.h"
 #include "model/comment.h"
 #include "model/commentfile.h"
 #include "model/entitycollection.h"
@@ -25,7 +27,8 @@ EntityBase *makeComment(QObject *parent)
 
 QJsonObject comment(int id, int user, const QString &text, const QJsonObject &extra = {})
 {
-    QJsonObject o{{"id", id}, {"id_user", user}, {"text", text}, {"is_active", true}, {"type", "simple"}};
+    QJsonObject o{
+        {"id", id}, {"id_user", user}, {"text", text}, {"is_active", true}, {"type", "simple"}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         o.insert(it.key(), it.value());
     return o;
@@ -41,17 +44,28 @@ QJsonArray files()
 const char *typeName(int type)
 {
     switch (type) {
-    case CommentItem::Header: return "Header";
-    case CommentItem::Text: return "Text";
-    case CommentItem::Image: return "Image";
-    case CommentItem::Video: return "Video";
-    case CommentItem::Voice: return "Voice";
-    case CommentItem::Notice: return "Notice";
-    case CommentItem::Bottom: return "Bottom";
-    case CommentItem::Top: return "Top";
-    case CommentItem::Separator: return "Separator";
-    case CommentItem::Edited: return "Edited";
-    default: return "?";
+    case CommentItem::Header:
+        return "Header";
+    case CommentItem::Text:
+        return "Text";
+    case CommentItem::Image:
+        return "Image";
+    case CommentItem::Video:
+        return "Video";
+    case CommentItem::Voice:
+        return "Voice";
+    case CommentItem::Notice:
+        return "Notice";
+    case CommentItem::Bottom:
+        return "Bottom";
+    case CommentItem::Top:
+        return "Top";
+    case CommentItem::Separator:
+        return "Separator";
+    case CommentItem::Edited:
+        return "Edited";
+    default:
+        return "?";
     }
 }
 
@@ -93,6 +107,9 @@ private slots:
     void displayTextAndFlags();
     void linksAreKeptPerRow();
     void badBodiesEndPromptlyAndOpenNoFile();
+    void largeCommentsAreCutOffTheGuiThread();
+    void longHtmlIsCutIntoPieces_data();
+    void longHtmlIsCutIntoPieces();
     void replyPictureFollowsTheFile();
 };
 
@@ -100,11 +117,14 @@ void TestCommentsModel::rows_data()
 {
     QTest::addColumn<QJsonArray>("comments");
     QTest::addColumn<QString>("rows");
-    const QString image8 = "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" data-id=\"8\" /></div>";
-    QTest::newRow("one word") << QJsonArray{comment(1, 5, "<div>word</div>")} << "Top|Header|Text*|Bottom";
+    const QString image8 =
+        "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" data-id=\"8\" /></div>";
+    QTest::newRow("one word") << QJsonArray{comment(1, 5, "<div>word</div>")}
+                              << "Top|Header|Text*|Bottom";
     QTest::newRow("headers by author and depth")
         << QJsonArray{comment(1, 5, "<div>a</div>"), comment(2, 5, "<div>b</div>"),
-                      comment(3, 5, "<div>c</div>", {{"depth", 2}}), comment(4, 6, "<div>d</div>", {{"depth", 2}})}
+                      comment(3, 5, "<div>c</div>", {{"depth", 2}}),
+                      comment(4, 6, "<div>d</div>", {{"depth", 2}})}
         << "Top|Header|Text*|Text*|Header|Text*|Header|Text*|Bottom";
     QTest::newRow("deleted comment, even when edited")
         << QJsonArray{comment(1, 5, "<div>a</div>", {{"is_active", false}, {"is_edited", true}})}
@@ -118,11 +138,13 @@ void TestCommentsModel::rows_data()
                       comment(2, 5, "<div>a</div>", {{"is_edited", true}})}
         << "Top|Header|Text*|Text|Edited*|Bottom";
     QTest::newRow("separator as written, and hr without slash")
-        << QJsonArray{comment(1, 5, "<div contenteditable=\"false\"><hr /></div>"
-                                    "<div contenteditable=\"false\"><hr></div>")}
+        << QJsonArray{comment(1, 5,
+                              "<div contenteditable=\"false\"><hr /></div>"
+                              "<div contenteditable=\"false\"><hr></div>")}
         << "Top|Header|Separator|Text*|Bottom";
     QTest::newRow("text closes before a picture")
-        << QJsonArray{comment(1, 5, "<div>a</div><div>b</div>" + image8, {{"comment_files", files()}})}
+        << QJsonArray{comment(1, 5, "<div>a</div><div>b</div>" + image8,
+                              {{"comment_files", files()}})}
         << "Top|Header|Text|Text*|Image*@8|Bottom";
     QTest::newRow("bare text before a picture makes a row")
         << QJsonArray{comment(1, 5, "text" + image8 + "\n", {{"comment_files", files()}})}
@@ -133,21 +155,27 @@ void TestCommentsModel::rows_data()
     QTest::newRow("top-level paragraph makes no row")
         << QJsonArray{comment(1, 5, "<p>x</p><div>y</div>")} << "Top|Header|Text*|Bottom";
     QTest::newRow("voice file, other file, unknown file")
-        << QJsonArray{comment(1, 5, "<div><a class=\"bu-file\" data-id=\"7\">v</a></div>"
-                                    "<div><a class=\"bu-file\" data-id=\"9\">f</a></div>"
-                                    "<div><a class=\"bu-file\" data-id=\"70\">g</a></div>",
+        << QJsonArray{comment(1, 5,
+                              "<div><a class=\"bu-file\" data-id=\"7\">v</a></div>"
+                              "<div><a class=\"bu-file\" data-id=\"9\">f</a></div>"
+                              "<div><a class=\"bu-file\" data-id=\"70\">g</a></div>",
                               {{"comment_files", files()}})}
         << "Top|Header|Voice@7|Text|Text*|Bottom";
     QTest::newRow("odd data ids name no file")
-        << QJsonArray{comment(1, 5, "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" data-id=\"-1\"></div>"
-                                    "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" data-id=\"1e3\"></div>"
-                                    "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" data-id=\"99999999999\"></div>"
-                                    "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" data-id=\" 8\"></div>",
-                              {{"comment_files", QJsonArray{QJsonObject{{"id", -1}}, QJsonObject{{"id", 0}}}}})}
+        << QJsonArray{comment(
+               1, 5,
+               "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" data-id=\"-1\"></div>"
+               "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" data-id=\"1e3\"></div>"
+               "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" "
+               "data-id=\"99999999999\"></div>"
+               "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" data-id=\" 8\"></div>",
+               {{"comment_files", QJsonArray{QJsonObject{{"id", -1}}, QJsonObject{{"id", 0}}}}})}
         << "Top|Header|Image|Image|Image|Image*|Bottom";
     QTest::newRow("mixed-case classes")
-        << QJsonArray{comment(1, 5, "<div class=\"x BU-VIDEO-WRAPPER\"><video class=\"Bu-Video\" data-id=\"8\"></video></div>"
-                                    "<div class=\"bu-image-wrapper-not\">t</div>",
+        << QJsonArray{comment(1, 5,
+                              "<div class=\"x BU-VIDEO-WRAPPER\"><video class=\"Bu-Video\" "
+                              "data-id=\"8\"></video></div>"
+                              "<div class=\"bu-image-wrapper-not\">t</div>",
                               {{"comment_files", files()}})}
         << "Top|Header|Video@8|Text*|Bottom";
 }
@@ -175,8 +203,8 @@ void TestCommentsModel::rowHtml_data()
     QTest::addColumn<QString>("html");
     QTest::addColumn<bool>("hasCaption");
     QTest::newRow("text row is sanitised")
-        << "<div data-uid=\"u1\" style=\"x\" onclick=\"y\">a <script>z</script><b>b</b></div>" << QJsonObject() << 2
-        << "<div data-uid=\"u1\">a <b>b</b></div>" << false;
+        << "<div data-uid=\"u1\" style=\"x\" onclick=\"y\">a <script>z</script><b>b</b></div>"
+        << QJsonObject() << 2 << "<div data-uid=\"u1\">a <b>b</b></div>" << false;
     QTest::newRow("empty line") << "<div><br /></div>" << QJsonObject() << 2 << "" << false;
     QTest::newRow("notice wraps the sanitised text")
         << "moved &lt;x&gt; to done" << QJsonObject{{"type", "system"}} << 2
@@ -188,7 +216,8 @@ void TestCommentsModel::rowHtml_data()
         << "see https://a.test/x <div>next</div>" << QJsonObject() << 2
         << "<div>see <a href=\"https://a.test/x\">https://a.test/x</a> </div>" << false;
     QTest::newRow("deleted") << "<div>a</div>" << QJsonObject{{"is_active", false}} << 2
-                             << "<div style='color:green;font-style: italic;'>Comment deleted</div>" << false;
+                             << "<div style='color:green;font-style: italic;'>Comment deleted</div>"
+                             << false;
     QTest::newRow("edited mark") << "<div>a</div>" << QJsonObject{{"is_edited", true}} << 3
                                  << "<div style='color:gray;'>edited</div>" << false;
     QTest::newRow("caption")
@@ -200,14 +229,15 @@ void TestCommentsModel::rowHtml_data()
            "<div class=\"bu-image-comment\"><br /></div></div>"
         << QJsonObject() << 2 << "" << false;
     QTest::newRow("picture without caption")
-        << "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" data-id=\"8\" /> </div>" << QJsonObject()
-        << 2 << "" << false;
+        << "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" data-id=\"8\" /> </div>"
+        << QJsonObject() << 2 << "" << false;
     QTest::newRow("address becomes a link")
         << "<div>see https://a.test/x?y=1</div>" << QJsonObject() << 2
         << "<div>see <a href=\"https://a.test/x?y=1\">https://a.test/x?y=1</a></div>" << false;
     const QString big = "<div>" + QString("<b>x</b>").repeated(150000) + "</div>";
-    QTest::newRow("over 1 MiB: escaped start") << big << QJsonObject() << 2
-                                               << "<div>" + big.left(64 * 1024).toHtmlEscaped() + "</div>" << false;
+    QTest::newRow("over 1 MiB: escaped start")
+        << big << QJsonObject() << 2 << "<div>" + big.left(64 * 1024).toHtmlEscaped() + "</div>"
+        << false;
 }
 
 void TestCommentsModel::rowHtml()
@@ -220,6 +250,8 @@ void TestCommentsModel::rowHtml()
     EntityCollection collection(makeComment);
     CommentsModel model(&collection);
     collection.setFromJson(QJsonArray{comment(1, 5, text, extra)});
+    // A large comment's rows are made off the GUI thread.
+    QVERIFY(QTest::qWaitFor([&] { return !model.isBuilding(); }, 20000));
     const CommentItem r = rowAt(model, row);
     QCOMPARE(r.html, html);
     QCOMPARE(r.hasCaption, hasCaption);
@@ -242,11 +274,14 @@ void TestCommentsModel::resetsAndUpdatesAreAnnounced()
     EntityCollection collection(makeComment);
     CommentsModel model(&collection);
     QStringList order;
-    connect(&model, &CommentsModel::parsingStarted, this, [&] { order << "started:" + QString::number(model.rowCount()); });
+    connect(&model, &CommentsModel::parsingStarted, this,
+            [&] { order << "started:" + QString::number(model.rowCount()); });
     connect(&model, &CommentsModel::modelAboutToBeReset, this, [&] { order << "aboutToReset"; });
     connect(&model, &CommentsModel::modelReset, this, [&] { order << "reset"; });
-    connect(&model, &CommentsModel::parsingFinished, this, [&] { order << "finished:" + QString::number(model.rowCount()); });
-    collection.setFromJson(QJsonArray{comment(1, 5, "<div>a</div><div>b</div>"), comment(2, 6, "<div>c</div>")});
+    connect(&model, &CommentsModel::parsingFinished, this,
+            [&] { order << "finished:" + QString::number(model.rowCount()); });
+    collection.setFromJson(
+        QJsonArray{comment(1, 5, "<div>a</div><div>b</div>"), comment(2, 6, "<div>c</div>")});
     QCOMPARE(order, (QStringList{"started:0", "aboutToReset", "reset", "finished:7"}));
 
     QSignalSpy changed(&model, &CommentsModel::dataChanged);
@@ -263,16 +298,32 @@ void TestCommentsModel::resetsAndUpdatesAreAnnounced()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex().row(), model.rowCount() - 1);
 
-    // An appended comment makes no rows, only asks for the whole list again.
+    // An appended comment makes only its own rows, inserted before the last row; the
+    // rows from there on are announced one by one (the painter caches by row number).
     QSignalSpy invalidate(&model, &CommentsModel::invalidate);
     QSignalSpy reset(&model, &CommentsModel::modelReset);
+    QSignalSpy inserted(&model, &CommentsModel::rowsInserted);
+    changed.clear();
     collection.appendOneFromJson(comment(3, 7, "<div>new</div>"));
-    QCOMPARE(invalidate.count(), 1);
+    QCOMPARE(invalidate.count(), 0);
     QCOMPARE(reset.count(), 0);
-    QCOMPARE(model.rowCount(), 7);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 6);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 7);
+    QCOMPARE(summary(model),
+             QStringLiteral("Top|Header|Text|Text*|Header|Text*|Header|Text*|Bottom"));
+    QCOMPARE(rowAt(model, 7).html, QStringLiteral("<div>new</div>"));
+    QCOMPARE(rowAt(model, 8).comment, collection.at(2));
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 6);
+    QCOMPARE(changed.at(2).at(0).toModelIndex().row(), 8);
+    // The same author again: no author line.
+    collection.appendOneFromJson(comment(4, 7, "<div>again</div>"));
+    QCOMPARE(summary(model),
+             QStringLiteral("Top|Header|Text|Text*|Header|Text*|Header|Text*|Text*|Bottom"));
     changed.clear();
     emit collection.at(2)->dataUpdated();
-    QCOMPARE(changed.count(), 0);
+    QCOMPARE(changed.count(), 2);
 }
 
 void TestCommentsModel::displayTextAndFlags()
@@ -281,7 +332,8 @@ void TestCommentsModel::displayTextAndFlags()
     CommentsModel model(&collection);
     collection.setFromJson(QJsonArray{comment(17, 5, "<div>a</div><div data-uid=\"s9\">b</div>")});
     QCOMPARE(model.data(model.index(3), Qt::DisplayRole).toString(),
-             QString("comment item id: 3, parent comment: 17, dataUid: s9, type: 2, html: <div data-uid=\"s9\">b</div>"));
+             QString("comment item id: 3, parent comment: 17, dataUid: s9, type: 2, html: <div "
+                     "data-uid=\"s9\">b</div>"));
     QVERIFY(!model.data(model.index(3), Qt::EditRole).isValid());
     QVERIFY(!model.data(model.index(99), Qt::DisplayRole).isValid());
     QCOMPARE(int(model.flags(model.index(1))), 160);
@@ -292,11 +344,12 @@ void TestCommentsModel::linksAreKeptPerRow()
 {
     EntityCollection collection(makeComment);
     CommentsModel model(&collection);
-    collection.setFromJson(QJsonArray{comment(
-        1, 5,
-        "<div><a href=\"https://a.test/1\">one</a></div>"
-        "<div>see <b>https://a.test/2</b> and <a class=\"bu-file\" href=\"https://a.test/f\">f<i>ile</i></a></div>"
-        "<div><a href=\"javascript:alert(1)\">bad</a></div>")});
+    collection.setFromJson(
+        QJsonArray{comment(1, 5,
+                           "<div><a href=\"https://a.test/1\">one</a></div>"
+                           "<div>see <b>https://a.test/2</b> and <a class=\"bu-file\" "
+                           "href=\"https://a.test/f\">f<i>ile</i></a></div>"
+                           "<div><a href=\"javascript:alert(1)\">bad</a></div>")});
     CommentLinkTable &links = Globals::instance()->commentLinks();
     QCOMPARE(links.value(2).size(), 1);
     QCOMPARE(links.value(2).value(0).url, QString("https://a.test/1"));
@@ -327,18 +380,24 @@ void TestCommentsModel::badBodiesEndPromptlyAndOpenNoFile()
     const QString base = QUrl::fromLocalFile(dir.path()).toString();
     const int watch = inotify_init1(IN_NONBLOCK);
     QVERIFY(watch >= 0);
-    QVERIFY(inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_OPEN | IN_ACCESS) >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(),
+                              IN_OPEN | IN_ACCESS) >= 0);
 
     const QStringList bodies{
         "<link rel=stylesheet href=\"" + base + "/a.css\"><div>x</div>",
         "<div><img src=\"" + base + "/b.png\"></div>",
         "<style>@import url(" + base + "/c.css);</style><div>s</div>",
-        "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" src=\"" + base + "/b.png\"><div class=\"bu-image-comment\"><img src=\"" + base + "/b.png\">c</div></div>",
-        "<div><a href=\"javascript:alert(1)\">j</a><a href=\"" + base + "/d.html\">f</a><a href=\"data:text/html,x\">d</a></div>",
+        "<div class=\"bu-image-wrapper\"><img class=\"bu-image\" src=\"" + base +
+            "/b.png\"><div class=\"bu-image-comment\"><img src=\"" + base +
+            "/b.png\">c</div></div>",
+        "<div><a href=\"javascript:alert(1)\">j</a><a href=\"" + base +
+            "/d.html\">f</a><a href=\"data:text/html,x\">d</a></div>",
         QString("<div>").repeated(10000) + "deep",
         "<div>" + QString("y").repeated(5 * 1024 * 1024) + "</div>",
-        QString("<div>a") + QChar(0) + QChar(0xD800) + "b" + QChar(0xDFFF) + "</div>" + QChar(0xDC00),
-        "<div class=\"bu-image-wrapper bu-video-wrapper BU-FILE\"><video class=\"bu-video\" data-id=\"1e3\"></video></div>",
+        QString("<div>a") + QChar(0) + QChar(0xD800) + "b" + QChar(0xDFFF) + "</div>" +
+            QChar(0xDC00),
+        "<div class=\"bu-image-wrapper bu-video-wrapper BU-FILE\"><video class=\"bu-video\" "
+        "data-id=\"1e3\"></video></div>",
     };
     QJsonArray array;
     for (int i = 0; i < bodies.size(); ++i)
@@ -348,6 +407,7 @@ void TestCommentsModel::badBodiesEndPromptlyAndOpenNoFile()
     QElapsedTimer timer;
     timer.start();
     collection.setFromJson(array);
+    QVERIFY(QTest::qWaitFor([&] { return !model.isBuilding(); }, 10000));
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
     QVERIFY(model.rowCount() > bodies.size() * 2);
@@ -366,6 +426,62 @@ void TestCommentsModel::badBodiesEndPromptlyAndOpenNoFile()
     QCOMPARE(got, ssize_t(-1));
 }
 
+void TestCommentsModel::largeCommentsAreCutOffTheGuiThread()
+{
+    // Over the size limit of the GUI thread: rows come later, as the same rows.
+    QString words;
+    while (words.size() < CommentsModel::largeText)
+        words += "many words https://a.test/page ";
+    const QString large = "<div>" + words +
+                          "</div><div class=\"bu-image-wrapper\"><img "
+                          "class=\"bu-image\" data-id=\"8\" /></div><div>after</div>";
+    EntityCollection collection(makeComment);
+    CommentsModel model(&collection);
+    QStringList order;
+    connect(&model, &CommentsModel::parsingFinished, this,
+            [&] { order << "finished:" + QString::number(model.rowCount()); });
+    collection.setFromJson(QJsonArray{comment(1, 5, "<div>small</div>"),
+                                      comment(2, 6, large, {{"comment_files", files()}}),
+                                      comment(3, 6, "<div>last</div>")});
+    QVERIFY(model.isBuilding());
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return !model.isBuilding(); }, 20000));
+    // The long div is cut into rows of its pieces, one below the other.
+    Comment *held = qobject_cast<Comment *>(collection.at(1));
+    const QVector<CommentItem> expected = CommentsModel::commentRows(held, 4);
+    const int pieces = expected.size() - 2;
+    QVERIFY(pieces > 1);
+    QCOMPARE(order, QStringList{"finished:" + QString::number(8 + pieces)});
+    QStringList texts;
+    for (int i = 0; i < pieces; ++i)
+        texts << (i == pieces - 1 ? QStringLiteral("Text*") : QStringLiteral("Text"));
+    QCOMPARE(summary(model), QStringLiteral("Top|Header|Text*|Header|") + texts.join('|') +
+                                 QStringLiteral("|Image@8|Text*|Text*|Bottom"));
+    // As the GUI thread makes them, with the links of each row kept under its number.
+    QString visible;
+    for (int i = 0; i < expected.size(); ++i) {
+        const CommentItem row = rowAt(model, 4 + i);
+        QCOMPARE(row.html, expected.at(i).html);
+        QCOMPARE(row.comment, held);
+        QCOMPARE(row.attachment, expected.at(i).attachment);
+        QCOMPARE(row.lastOfComment, i == pieces - 1 || i == expected.size() - 1);
+        if (i < pieces) {
+            visible += SafeTextDocument::visibleText(row.html) + ' ';
+            QVERIFY(Globals::instance()->commentLinks().value(4 + i).size() > 10);
+        }
+    }
+    QCOMPARE(visible.simplified(), words.simplified());
+    QVERIFY(rowAt(model, 4).html.contains("<a href=\"https://a.test/page\""));
+
+    // Replaced while it is cut: the late rows are dropped.
+    collection.setFromJson(QJsonArray{comment(1, 5, large)});
+    collection.setFromJson(QJsonArray{comment(1, 5, "<div>plain</div>")});
+    QVERIFY(!model.isBuilding());
+    QTest::qWait(1500);
+    QCOMPARE(summary(model), QStringLiteral("Top|Header|Text*|Bottom"));
+    QCOMPARE(rowAt(model, 2).html, QStringLiteral("<div>plain</div>"));
+}
+
 void TestCommentsModel::replyPictureFollowsTheFile()
 {
     baseFontPixelSize = 15;
@@ -374,8 +490,11 @@ void TestCommentsModel::replyPictureFollowsTheFile()
     QVERIFY(!CommentsModel::createDelayedPixmap(&owner, nullptr));
 
     CommentFile file;
-    file.fromJson(QJsonObject{{"id", 3}, {"is_image", true},
-                              {"info", QJsonObject{{"medium", QJsonObject{{"sizes", QJsonObject{{"w", 90000}, {"h", 30000}}}}}}}});
+    file.fromJson(QJsonObject{
+        {"id", 3},
+        {"is_image", true},
+        {"info", QJsonObject{{"medium",
+                              QJsonObject{{"sizes", QJsonObject{{"w", 90000}, {"h", 30000}}}}}}}});
     QPointer<DelayedPixmap> delayed = CommentsModel::createDelayedPixmap(&owner, &file);
     QVERIFY(delayed);
     QCOMPARE(delayed->parent(), &owner);
@@ -398,4 +517,64 @@ void TestCommentsModel::replyPictureFollowsTheFile()
 }
 
 QTEST_MAIN(TestCommentsModel)
+void TestCommentsModel::longHtmlIsCutIntoPieces_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("pieces");     // how many, or -1 for more than one
+    QTest::addColumn<QString>("starts"); // every piece starts with this
+    QTest::addColumn<QString>("joiner"); // between the pieces' texts
+    const QString words = QString("alpha beta gamma delta ").repeated(20);
+    QTest::newRow("short") << "<div>a few words</div>" << 1 << "<div>"
+                           << " ";
+    QTest::newRow("words in a div")
+        << "<div data-uid=\"u1\">" + words + "omega</div>" << -1 << "<div data-uid=\"u1\">"
+        << " ";
+    QTest::newRow("bold across the cuts")
+        << "<div><b class=\"x\">" + words + "</b> tail</div>" << -1 << "<div><b class=\"x\">"
+        << " ";
+    QTest::newRow("entities") << "<div>" + QString("a&amp;b &lt;c&gt; ").repeated(60) + "</div>"
+                              << -1 << "<div>"
+                              << " ";
+    QTest::newRow("one long word") << "<div>" + QString(1000, 'w') + "</div>" << -1 << "<div>"
+                                   << "";
+    QTest::newRow("a list stays whole")
+        << "<div><ul><li>" + words.left(300) + "</li></ul></div>" << 1 << "<div><ul>"
+        << " ";
+    QTest::newRow("line breaks and a link")
+        << "<div>" +
+               QString("see <a href=\"https://a.test/x\">a link</a> and<br />more ").repeated(20) +
+               "</div>"
+        << -1 << "<div>"
+        << " ";
+}
+
+void TestCommentsModel::longHtmlIsCutIntoPieces()
+{
+    QFETCH(QString, html);
+    QFETCH(int, pieces);
+    QFETCH(QString, starts);
+    QFETCH(QString, joiner);
+    const int chars = 100;
+    const QStringList cut = CommentHtmlPieces::split(html, chars);
+    if (pieces > 0)
+        QCOMPARE(cut.size(), pieces);
+    else
+        QVERIFY(cut.size() > 1);
+    QString text;
+    for (const QString &piece : cut) {
+        QVERIFY2(piece.startsWith(starts), qPrintable(piece));
+        QVERIFY2(piece.endsWith("</div>"), qPrintable(piece));
+        const QString visible = SafeTextDocument::visibleText(piece);
+        // A long word is cut after four pieces' worth of text at most.
+        QVERIFY(visible.size() <= 4 * chars + 30);
+        // No entity is cut: what each piece shows is what the whole shows in that place.
+        QVERIFY2(!piece.contains(QRegularExpression("&[a-z]*<")), qPrintable(piece));
+        text += visible + joiner;
+    }
+    QCOMPARE(text.simplified(), SafeTextDocument::visibleText(html).simplified());
+    // Every piece closes what it opens: a link cut in two is two links.
+    for (const QString &piece : cut)
+        QCOMPARE(piece.count("<a "), piece.count("</a>"));
+}
+
 #include "tst_commentsmodel.moc"

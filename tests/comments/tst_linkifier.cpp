@@ -32,6 +32,7 @@ private slots:
     void textWithoutAddressSparesTheScript();
     void missingScriptIsReportedOnce();
     void longTextsAreLeftAlone();
+    void manyTextsInOneCall();
     void engineGoesWithTheServices();
 };
 
@@ -106,6 +107,40 @@ void TestLinkifier::textWithoutAddressSparesTheScript()
     Linkifier linkifier(writeModule(dir, "mark.mjs", "export function linkify(t) { return '[' + t + ']'; }"));
     QCOMPARE(linkifier.linkify(text), candidate ? "[" + text + "]" : text);
     QCOMPARE(linkifier.linkify(text), candidate ? "[" + text + "]" : text);
+}
+
+void TestLinkifier::manyTextsInOneCall()
+{
+    // The texts asked together come back as asked one by one, from one call.
+    QStringList texts;
+    for (int i = 0; i < 300; ++i)
+        texts << QString("<div>build %1 at https://ci.test/b/%1 and 10.0.0.%2</div>").arg(i).arg(i % 200);
+    texts << "no address" << "<div><a href=\"https://a.test\">https://a.test</a></div>";
+    Linkifier one;
+    QStringList expected;
+    for (const QString &text : texts)
+        expected << one.linkify(text);
+    Linkifier many;
+    many.linkifyAll(texts);
+    QStringList got;
+    for (const QString &text : texts)
+        got << many.linkify(text);
+    QCOMPARE(got, expected);
+    QVERIFY(got.at(7).contains("<a href=\"https://ci.test/b/7\">"));
+
+    // Texts asked together are answered from that call afterwards.
+    QTemporaryDir dir;
+    Linkifier counted(writeModule(
+        dir, "count.mjs", "var n = 0; export function linkify(t) { n++; return t + '#' + n; }"));
+    counted.linkifyAll({"a: 1", "b: 2", "c: 3"});
+    QCOMPARE(counted.linkify("c: 3"), QString("c: 3#3"));
+    QCOMPARE(counted.linkify("d: 4"), QString("d: 4#4"));
+    // A script failing in the batch leaves each text to its own call.
+    Linkifier failing(writeModule(
+        dir, "half.mjs", "export function linkify(t) { if (t == 'x: bad') throw 1; return '[' + t + ']'; }"));
+    failing.linkifyAll({"x: good", "x: bad"});
+    QCOMPARE(failing.linkify("x: good"), QString("[x: good]"));
+    QCOMPARE(failing.linkify("x: bad"), QString("x: bad"));
 }
 
 void TestLinkifier::missingScriptIsReportedOnce()

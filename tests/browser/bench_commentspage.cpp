@@ -1,0 +1,252 @@
+// The comments page of a real main page against the stand-in (over TLS, its socket
+// server too), opened on a ticket of 1,000 mixed comments: every fifth with a picture
+// the stand-in serves, links and formatting in the others. Prints the time from the
+// service's reply to the painted list, the time of each scrolled frame (wheel steps
+// from the end to the start, pictures arriving meanwhile) as median, p95 and worst, and
+// the program's RSS after opening and after scrolling through everything. Run by hand
+// under an X server (scripts/test.sh's) or as the test of the same name, which fails
+// when the RSS after scrolling is 100 MB or more above the RSS after opening (timings
+// are only printed). The machine's load is printed beside the figures.
+#include "commentspageworld.h"
+
+#include "browser/mainformui.h"
+#include "comments/commentitemcachedelegate.h"
+#include "comments/commentsmodel.h"
+#include "comments/commentsview.h"
+#include "model/entitycollection.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTextStream>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+using Reply = StandInService::Reply;
+
+namespace {
+
+double rssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2)
+                                       : QStringLiteral("?");
+}
+
+QByteArray pngBytes(const QSize &size, int seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(seed * 37 % 360, 160, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QJsonArray mixedComments(StandInService &service, int count)
+{
+    const QStringList texts{
+        "<div>The banner image is loaded after the web fonts. See "
+        "https://web.dev/articles/optimize-lcp for the fix, and "
+        "<a href=\"https://example.test/issue/%1\">the ticket</a>.</div>",
+        "<div>Deployed to staging.</div><div><br /></div><div>Please check the <b>checkout</b> "
+        "page before Friday: https://staging.example.test/checkout?step=%1</div>",
+        "<div>Short reply %1.</div>",
+        "<div><i>Large coloured words</i> and more text that wraps over a few lines of the "
+        "bubble, long enough to wrap twice at least in the column of the comment list, with "
+        "the build log at http://10.0.0.%1/logs.</div>",
+    };
+    QJsonArray comments;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject c{{"id", i + 1},
+                      {"id_issue", 11},
+                      {"id_user", 101 + (i / 2) % 3},
+                      {"author_name", "Author " + QString::number(i % 3)},
+                      {"depth", 1 + (i % 7 == 3)},
+                      {"is_active", true},
+                      {"is_read", true},
+                      {"is_edited", i % 11 == 0},
+                      {"type", "simple"}};
+        QString text = texts.at(i % texts.size()).arg(i % 250);
+        if (i % 5 == 0) {
+            const QString path = QStringLiteral("/files/p%1.png").arg(i);
+            const QSize size(320 + i % 200, 180 + i % 120);
+            service.script(
+                "GET", path,
+                Reply::withBody(200, pngBytes(size, i), {{"Content-Type", "image/png"}}));
+            const QString url = service.apiBaseUrl() + path;
+            const QJsonObject sizes{{"w", size.width()}, {"h", size.height()}};
+            c.insert("comment_files",
+                     QJsonArray{QJsonObject{
+                         {"id", 10000 + i},
+                         {"file_name", "p.png"},
+                         {"is_image", true},
+                         {"info",
+                          QJsonObject{{"file", QJsonObject{{"url", url}, {"sizes", sizes}}},
+                                      {"medium", QJsonObject{{"url", url}, {"sizes", sizes}}}}}}});
+            text += QStringLiteral("<div class=\"bu-image-wrapper\" data-uid=\"i%1\"><img "
+                                   "class=\"bu-image\" data-id=\"%2\" /><div "
+                                   "class=\"bu-image-comment\">Screenshot %1</div></div>")
+                        .arg(i)
+                        .arg(10000 + i);
+        }
+        c.insert("text", text);
+        comments.append(c);
+    }
+    return comments;
+}
+
+double percentile(QVector<double> values, double p)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const int at = qBound(0, int(std::ceil(p * values.size())) - 1, values.size() - 1);
+    return values.at(at);
+}
+
+// Answers the time paint events of the viewport end, in ns of the given clock.
+class PaintClock : public QObject
+{
+public:
+    QElapsedTimer *clock = nullptr;
+    qint64 lastPaintEnd = -1;
+    int paints = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        // The paint itself runs here, so its end can be read.
+        watched->removeEventFilter(this);
+        QCoreApplication::sendEvent(watched, event);
+        watched->installEventFilter(this);
+        lastPaintEnd = clock->nsecsElapsed();
+        ++paints;
+        return true;
+    }
+};
+
+} // namespace
+
+class CommentsPageBench
+{
+public:
+    int run();
+};
+
+int CommentsPageBench::run()
+{
+    QTextStream out(stdout);
+    CommentsPageWorld world;
+    const QString error = world.setUp(
+        QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", "owner"}},
+        QRect(0, 0, 1200, 900));
+    if (!error.isEmpty()) {
+        out << "set-up failed: " << error << "\n";
+        return 2;
+    }
+    Globals *g = Globals::instance();
+    const QJsonObject ticket{
+        {"id", 11},         {"id_project", 1}, {"number", 101},         {"name", "Bench"},
+        {"status", "open"}, {"is_open", true}, {"priority_weight", 24}, {"unread_events", 0}};
+    g->tickets()->setFromJson(QJsonArray{ticket});
+    world.service.script("GET", "/issues",
+                         Reply::withJson(200, QJsonObject{{"issues", QJsonArray{ticket}}}));
+    const int count = 1000;
+    const QJsonArray comments = mixedComments(world.service, count);
+    world.service.script("GET", "/comments/index",
+                         Reply::withJson(200, QJsonObject{{"comments", comments}}));
+
+    MainForm *form = world.form.get();
+    CommentsView *view = form->ui->commentsView;
+    QElapsedTimer clock;
+    clock.start();
+    PaintClock paints;
+    paints.clock = &clock;
+    view->viewport()->installEventFilter(&paints);
+    qint64 replyAt = -1;
+    QObject::connect(form->m_comments, &EntityCollection::beforeAllUpdated, form,
+                     [&] { replyAt = clock.nsecsElapsed(); });
+    const double loadBefore = loadAverage().section(' ', 0, 0).toDouble();
+
+    form->onEnterTicketComments(11);
+    // Painted: the rows are made, the list is at its end, and a paint has followed.
+    const bool painted = QTest::qWaitFor(
+        [&] {
+            return replyAt >= 0 && !form->m_commentsModel->isBuilding() &&
+                   form->m_commentsModel->rowCount() > count && view->updatesEnabled() &&
+                   paints.lastPaintEnd > replyAt && view->verticalScrollBar()->value() > 0 &&
+                   view->verticalScrollBar()->value() == view->verticalScrollBar()->maximum();
+        },
+        30000);
+    if (!painted || replyAt < 0 || paints.lastPaintEnd < replyAt) {
+        out << "the list was not painted\n";
+        return 2;
+    }
+    // Later paints of the same opening (pictures arriving) are not part of it: the first
+    // paint once the list is at its end is.
+    const double openMs = (paints.lastPaintEnd - replyAt) / 1e6;
+    QTest::qWait(300);
+    const double rssOpen = rssMb();
+
+    // Wheel steps from the end to the start, each frame painted before the next step.
+    QScrollBar *bar = view->verticalScrollBar();
+    QVector<double> frames;
+    QWidget *viewport = view->viewport();
+    const QPoint at = viewport->rect().center();
+    while (bar->value() > 0 && frames.size() < 20000) {
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        const qint64 start = clock.nsecsElapsed();
+        QCoreApplication::sendEvent(viewport, &wheel);
+        viewport->repaint();
+        // Pictures that arrived meanwhile are shown, as the event loop would.
+        QCoreApplication::processEvents();
+        frames.append((clock.nsecsElapsed() - start) / 1e6);
+    }
+    QTest::qWait(300);
+    const double rssScrolled = rssMb();
+    const double loadAfter = loadAverage().section(' ', 0, 0).toDouble();
+    const int over16 =
+        int(std::count_if(frames.cbegin(), frames.cend(), [](double f) { return f > 16; }));
+
+    out << "1000 mixed comments (" << form->m_commentsModel->rowCount()
+        << " rows, every fifth with a picture from the stand-in, links):\n";
+    out << "  reply to painted list: " << openMs << " ms\n";
+    out << "  scrolled frames: " << frames.size() << ", median " << percentile(frames, 0.5)
+        << " ms, p95 " << percentile(frames, 0.95) << " ms, worst " << percentile(frames, 1.0)
+        << " ms, " << over16 << " over 16 ms\n";
+    out << "  RSS after opening " << rssOpen << " MB, after scrolling through " << rssScrolled
+        << " MB (kept row pictures " << form->m_commentsDelegate->pictureCache().bytes() / 1048576.0
+        << " MB)\n";
+    out << "  load average: " << loadBefore << " before, " << loadAfter << " after ("
+        << QThread::idealThreadCount() << " cores)\n";
+    out.flush();
+    view->viewport()->removeEventFilter(&paints);
+    world.tearDown();
+    if (rssScrolled - rssOpen >= 100) {
+        out << "RSS grew by " << rssScrolled - rssOpen << " MB while scrolling\n";
+        return 1;
+    }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return CommentsPageBench().run();
+}
