@@ -53,10 +53,19 @@ CacheManager::CacheManager(QObject *parent) : QObject(parent)
     // A failed upload answers its batch too, so the batch still ends.
     connect(&m_share, &BaseAPI::error, this, &CacheManager::onUploadAnswered);
     connect(&m_share, &BaseAPI::authenticationError, this, &CacheManager::onUploadAnswered);
+    // An activation sent for a cleared list (a sign-out) answers nobody.
     connect(&m_activate, &BaseAPI::error, this, [this] {
-        emit shareApiError(QStringLiteral("ActivateLinkAPI error for link: ") + m_share.hash());
+        if (m_activateSession != m_session)
+            return;
+        emit shareApiError(QStringLiteral("ActivateLinkAPI error for link: ") + m_activate.hash());
     });
-    connect(&m_activate, &BaseAPI::finished, this, &CacheManager::loadingFinished);
+    connect(&m_activate, &BaseAPI::finished, this, [this] {
+        if (m_activateSession != m_session) {
+            qInfo() << "CacheManager: the activation of a link of a cleared list is ignored";
+            return;
+        }
+        emit loadingFinished();
+    });
 }
 
 CacheManager::~CacheManager() = default;
@@ -239,6 +248,21 @@ void CacheManager::upload(const Entry &entry, bool shared, int batch)
     send();
 }
 
+// The session is noted when the call goes out, as for the uploads.
+void CacheManager::activate(const QString &hash)
+{
+    auto send = [this, hash] {
+        m_activateSession = m_session;
+        m_activate.setParams(hash);
+        m_activate.sendRequest();
+    };
+    if (m_activate.isBusy()) {
+        m_activate.queueCall(send);
+        return;
+    }
+    send();
+}
+
 void CacheManager::requestSharedLink()
 {
     if (m_entries.isEmpty())
@@ -346,6 +370,6 @@ void CacheManager::onShareImageFinished()
     }
     onUploadAnswered();
     if (m_share.isShared())
-        enqueueApiRequest(&m_activate, m_share.hash());
+        activate(m_share.hash());
     emit Globals::instance()->screenGalleryUpdate(true);
 }

@@ -78,6 +78,7 @@ private:
     QString newName();
     void trim();
     void upload(const Entry &entry, bool shared, int batch);
+    void activate(const QString &hash);
     void onShareImageFinished();
     void onUploadAnswered();
     void onUploadFailed();
@@ -94,6 +95,8 @@ private:
     // Bumped by clear(); the upload on the wire was sent in m_sentSession.
     int m_session = 0;
     int m_sentSession = 0;
+    // The session the link activation on the wire was sent in.
+    int m_activateSession = 0;
     int m_changes = 0;
     // The service's text for the failing upload, until its failure is handled.
     QString m_serviceMessage;

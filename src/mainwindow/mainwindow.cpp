@@ -286,15 +286,28 @@ void MainWindow::applySignedInSize()
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     QScreen *screen = geometry().isNull() ? primaryScreen() : screenForRect(geometry());
     const int available = screenAvailableGeometry(screen).height();
-    if (available < size.height()) {
+    // The title bar above the window needs room too, as the stored geometry is fitted.
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    if (available < size.height() + titleBar) {
         const QSize cut(size.width(), available - uiMetric(40));
-        setMinimumSize(cut);
+        m_signedInMinimum = cut;
+        fitSignedInMinimum();
         qDebug() << "Mainwindow::oversize " << size << cut;
         resize(cut);
     } else {
         resize(m_geometry.size());
-        setMinimumSize(size);
+        m_signedInMinimum = size;
+        fitSignedInMinimum();
     }
+}
+
+// The main page's minimum follows the window's: on a short screen a page taller than the
+// window would lose its bottom (the settings page scrolls instead).
+void MainWindow::fitSignedInMinimum()
+{
+    if (m_mainForm)
+        m_mainForm->setMinimumSize(m_signedInMinimum);
+    setMinimumSize(m_signedInMinimum);
 }
 
 void MainWindow::saveGeometry()

@@ -65,6 +65,8 @@ public:
     int notificationCount() const { return m_notificationCount; }
     // The window's size once signed in (default size, resizable, cut to short screens).
     void applySignedInSize();
+    // The main page's and the window's minimum for the size chosen at sign-in.
+    void fitSignedInMinimum();
 
     LoginForm *loginForm() const { return m_loginForm; }
     MainForm *mainForm() const { return m_mainForm; }
@@ -158,6 +160,8 @@ private:
     SocketIO m_socket;
     bool m_shownOnce = false;
     QRect m_geometry;
+    // The window's minimum chosen by the last applySignedInSize.
+    QSize m_signedInMinimum;
     QIcon m_icon;
     bool m_activityReported = false;
 

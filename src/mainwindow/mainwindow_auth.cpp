@@ -145,6 +145,8 @@ void MainWindow::onAuthorized(bool isOnline)
     settings->screenshotsManagerHotKey()->setRegistered(true);
 
     createMainForm();
+    // A page made just now takes the minimum chosen above.
+    fitSignedInMinimum();
     restoreSettingsHotkeys();
     showMainPage();
 

@@ -140,6 +140,7 @@ private:
     void onLogsSendFailed(int report, BaseAPI *api);
     void onLogsRefused(int report, LogSendAPI *api);
     void releaseLogSendApi(BaseAPI *api);
+    void showLogStatus(const QString &text);
     // Runs fn after the delay while `report` is still the latest report.
     void afterLogResult(int report, QObject *context, std::function<void()> fn);
 

@@ -121,7 +121,7 @@ void SettingsForm::sendLogs()
             [this, report, api] { onLogsRefused(report, api); });
 
     qInfo() << "Logs sending";
-    m_ui->sendLogsStatus->setText(tr("Sending logs..."));
+    showLogStatus(tr("Sending logs..."));
     const QString baseName = Globals::instance()->options()->user()->email();
     enqueueApiRequest(api, zipLogs(), baseName);
 }
@@ -144,6 +144,13 @@ void SettingsForm::afterLogResult(int report, QObject *context, std::function<vo
     });
 }
 
+// The status sits below the report's button: the page scrolls to it when it changes.
+void SettingsForm::showLogStatus(const QString &text)
+{
+    m_ui->sendLogsStatus->setText(text);
+    m_ui->scrollArea->ensureWidgetVisible(m_ui->sendLogsStatus);
+}
+
 void SettingsForm::releaseLogSendApi(BaseAPI *api)
 {
     if (m_logSendApi.data() == api)
@@ -154,7 +161,7 @@ void SettingsForm::releaseLogSendApi(BaseAPI *api)
 void SettingsForm::onLogsSent(int report, LogSendAPI *api)
 {
     qInfo() << "Logs successfully sent";
-    m_ui->sendLogsStatus->setText(tr("Logs sent!"));
+    showLogStatus(tr("Logs sent!"));
     QLabel *status = m_ui->sendLogsStatus;
     afterLogResult(report, status, [status] { status->clear(); });
     releaseLogSendApi(api);
@@ -166,7 +173,7 @@ void SettingsForm::onLogsSendFailed(int report, BaseAPI *api)
 {
     qInfo() << "Logs sending failed error code:" << QNetworkReply::NetworkError(api->networkError())
             << "status code:" << api->statusCode() << api->errorMessage();
-    m_ui->sendLogsStatus->setText(tr("Network error: %1").arg(api->errorMessage()));
+    showLogStatus(tr("Network error: %1").arg(api->errorMessage()));
     QLabel *status = m_ui->sendLogsStatus;
     afterLogResult(report, status, [status] { status->clear(); });
     releaseLogSendApi(api);

@@ -16,6 +16,7 @@
 #include <memory>
 
 using Reply = StandInService::Reply;
+Q_DECLARE_METATYPE(StandInService::Reply)
 
 namespace {
 const QDateTime second0(QDate(2026, 12, 15), QTime(10, 20, 30));
@@ -47,6 +48,20 @@ Reply uploaded(int id)
 Reply failed(int status)
 {
     Reply r = Reply::withJson(status, QJsonObject{{"message", "no"}});
+    r.times = 1;
+    return r;
+}
+
+Reply sharedUpload(int id)
+{
+    const QString hash = QString("h%1").arg(id);
+    Reply r = Reply::withJson(
+        200,
+        QJsonObject{{"id", id},
+                    {"hash", hash},
+                    {"is_shared", true},
+                    {"info", QJsonObject{{"file", QJsonObject{{"url", "https://f.test/x.jpg"}}}}},
+                    {"shared_url", "https://share.example.test/" + hash}});
     r.times = 1;
     return r;
 }
@@ -83,6 +98,8 @@ private slots:
     void emptyBatchEmitsNothing();
     void clearedListDropsItsUploads();
     void sharedAndPrivateLinks();
+    void signOutDuringAShare_data();
+    void signOutDuringAShare();
     void storedListsLoad_data();
     void storedListsLoad();
     void roundTripKeepsSummaries();
@@ -402,6 +419,76 @@ void TestCacheManager::sharedAndPrivateLinks()
     cache().requestSharedLink();
     QVERIFY(errors.wait(10000));
     QCOMPARE(errors.first().first().toString(), QString("ActivateLinkAPI error for link: h600"));
+}
+
+// A sign-out clears the list while a share is on its way: whatever the service answers
+// to the leaving user's upload or link activation, later, changes nothing and shows
+// nothing; the next user's share gets its own link, once.
+void TestCacheManager::signOutDuringAShare_data()
+{
+    QTest::addColumn<QString>("slowPath");
+    QTest::addColumn<Reply>("slowReply");
+    const int late = 700;
+    Reply answered = sharedUpload(950);
+    Reply refused = failed(500);
+    Reply tooLarge = failed(413);
+    Reply dropped;
+    dropped.destroy = true;
+    dropped.times = 1;
+    Reply activated = Reply::withJson(200, QJsonObject{});
+    activated.times = 1;
+    for (Reply *r : {&answered, &refused, &tooLarge, &dropped, &activated})
+        r->delayMs = late;
+    QTest::newRow("upload answered") << "/draw-screens/create" << answered;
+    QTest::newRow("upload refused with 500") << "/draw-screens/create" << refused;
+    QTest::newRow("upload refused with 413") << "/draw-screens/create" << tooLarge;
+    QTest::newRow("upload connection dropped") << "/draw-screens/create" << dropped;
+    QTest::newRow("activation answered") << "/draw-screens/activate" << activated;
+    QTest::newRow("activation refused with 500") << "/draw-screens/activate" << refused;
+}
+
+void TestCacheManager::signOutDuringAShare()
+{
+    QFETCH(QString, slowPath);
+    QFETCH(Reply, slowReply);
+    QVERIFY(m_service.script("POST", slowPath, slowReply));
+    if (slowPath.endsWith("activate"))
+        QVERIFY(m_service.script("POST", "/draw-screens/create", sharedUpload(950)));
+    pushCaptures(1);
+    QSignalSpy loaded(&cache(), &CacheManager::loadingFinished);
+    QSignalSpy errors(&cache(), &CacheManager::shareApiError);
+    cache().requestSharedLink();
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", slowPath).size(), 1, 5000);
+
+    // Sign-out: the list is stored and emptied; the next user signs in.
+    cache().saveCache();
+    cache().clear();
+    QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
+    setUser(42);
+    pushCaptures(1, second0.addSecs(60));
+    const QString next = cache().nameAt(0);
+    // A dropped connection may be tried again by the network layer: the next reply is
+    // scripted once the leaving user's upload has ended.
+    QTest::qWait(1200);
+    QVERIFY(m_service.script("POST", "/draw-screens/create", sharedUpload(960)));
+    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(gallery.count(), 0);
+    QCOMPARE(cache().count(), 1);
+    QCOMPARE(cache().nameAt(0), next);
+
+    cache().requestSharedLink();
+    QVERIFY(loaded.wait(10000));
+    QCOMPARE(cache().link(), QString("https://share.example.test/h960"));
+    QCOMPARE(cache().nameAt(0), QString("960"));
+    QTest::qWait(300);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(errors.count(), 0);
+    const QList<StandInService::Received> activations =
+        m_service.received("POST", "/draw-screens/activate");
+    QVERIFY(!activations.isEmpty());
+    QCOMPARE(activations.last().query.queryItemValue("hash"), QString("h960"));
+    CacheStorage::instance()->removeData(16, "42");
 }
 
 void TestCacheManager::storedListsLoad_data()

@@ -59,6 +59,20 @@ QColor colourOf(const QPixmap &p)
     return p.toImage().pixelColor(p.width() / 2, p.height() / 2);
 }
 
+// The service's answer to a shared upload.
+Reply sharedAnswer(int id)
+{
+    const QString hash = QStringLiteral("h%1").arg(id);
+    Reply r = Reply::withJson(
+        200, QJsonObject{{"id", id},
+                         {"hash", hash},
+                         {"is_shared", true},
+                         {"info", QJsonObject{{"file", QJsonObject{{"url", "https://f"}}}}},
+                         {"shared_url", "https://share.example.test/" + hash}});
+    r.times = 1;
+    return r;
+}
+
 QList<LinkPreview *> previews()
 {
     QList<LinkPreview *> out;
@@ -329,6 +343,60 @@ private slots:
         QTest::keyClick(f, Qt::Key_Shift);
         QTRY_VERIFY(!f->hintLabel()->isVisible());
         QCOMPARE(f->frameMode(), int(CaptureFrame::Editing));
+    }
+
+    // The user signs out while a share is on its way (the cache is stored and emptied,
+    // as the sign-out does): what the service answers later shows no link, no message
+    // and opens nothing; a share after the next sign-in shows its own link.
+    void signOutDuringAShare_data()
+    {
+        QTest::addColumn<QString>("slowPath");
+        QTest::addColumn<Reply>("slowReply");
+        Reply uploaded = sharedAnswer(600);
+        Reply activated = Reply::withJson(200, QJsonObject{});
+        Reply refused = Reply::withJson(500, QJsonObject{{"message", "no"}});
+        for (Reply *r : {&uploaded, &activated, &refused}) {
+            r->delayMs = scaledMs(700);
+            r->times = 1;
+        }
+        QTest::newRow("upload answered") << "/draw-screens/create" << uploaded;
+        QTest::newRow("upload refused") << "/draw-screens/create" << refused;
+        QTest::newRow("activation answered") << "/draw-screens/activate" << activated;
+        QTest::newRow("activation refused") << "/draw-screens/activate" << refused;
+    }
+
+    void signOutDuringAShare()
+    {
+        QFETCH(QString, slowPath);
+        QFETCH(Reply, slowReply);
+        QVERIFY(m_service.script("POST", slowPath, slowReply));
+        settings()->setGalleryVisibleAfterScreenshot(1);
+        QSignalSpy gallery(settings()->screenshotsManagerHotKey(), &GlobalHotKey::activated);
+        editArea(QRect(300, 200, 200, 150));
+        QPointer<CaptureFrame> f = frame();
+        emit f->toolMenu()->modeSelected(8);
+        QTRY_COMPARE(requestsFor("POST", slowPath), 1);
+        cache()->saveCache();
+        cache()->clear();
+        QTest::qWait(scaledMs(1400));
+        QVERIFY(previews().isEmpty());
+        QCOMPARE(gallery.count(), 0);
+        QVERIFY(f && f->isVisible());
+        const QString hint = f->hintLabel()->text();
+        QVERIFY2(!f->hintLabel()->isVisible() || !(hint.contains("fail", Qt::CaseInsensitive) ||
+                                                   hint.contains("error", Qt::CaseInsensitive)),
+                 qPrintable(hint));
+        QCOMPARE(f->frameMode(), int(CaptureFrame::Editing));
+
+        // Signed in again, the same capture is shared and shows its own link once.
+        QVERIFY(m_service.script("POST", "/draw-screens/create", sharedAnswer(610)));
+        emit f->toolMenu()->modeSelected(8);
+        QTRY_COMPARE(previews().size(), 1);
+        QCOMPARE(previews().first()->link(), QString("https://share.example.test/h610"));
+        QTRY_VERIFY(f.isNull());
+        QTest::qWait(scaledMs(300));
+        QCOMPARE(previews().size(), 1);
+        QCOMPARE(gallery.count(), 1);
     }
 
     // A private upload that fails while an overlay is open (the batch sent at opening)

@@ -2,8 +2,11 @@
 #include "programhome.h"
 #include "standinservice.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -41,6 +44,18 @@ double colouredShare(const QImage &img)
     return double(coloured) / (qint64(img.width()) * img.height());
 }
 
+// The picture a user pastes into a comment: one colour nothing else on screen has.
+const QRgb pastedColour = qRgb(231, 38, 161);
+// How far below the input's picture the composer's buttons are looked for.
+const int composerRows = 150;
+
+QImage pastedPicture()
+{
+    QImage image(QSize(240, 160), QImage::Format_RGB32);
+    image.fill(pastedColour);
+    return image;
+}
+
 } // namespace
 
 // The real program in the demo world of the stand-in, on the roads a new user tries
@@ -54,6 +69,7 @@ private slots:
     void cleanup();
     void galleryListsTheDemoPictures();
     void shareGivesALink();
+    void pictureInACommentIsSentAndShown();
 
 private:
     // Signs in as the demo account; the main window once its page shows.
@@ -174,6 +190,80 @@ void TestDemoRoad::shareGivesALink()
     const QString gallery = m_driver.windowNamed(p, "My Screenshots and Videos", 10000);
     QVERIFY(!gallery.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/draw-screens/index").isEmpty(), 10000);
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+// The user opens the first ticket, writes a line, pastes a picture and sends: the
+// picture goes up, the comment's body names it, and the list draws it.
+void TestDemoRoad::pictureInACommentIsSentAndShown()
+{
+    ProgramHome home;
+    QProcess *p = m_driver.start(home, m_service);
+    const QString main = signIn(p);
+    QVERIFY(!main.isEmpty());
+    const int cardHeight = ProgramDriver::metric(home, 70);
+    QRect card;
+    QVERIFY(!(card = m_driver.settledFirstCard(main, cardHeight)).isNull());
+    ProgramDriver::clickAt(main, card.center().x(), card.center().y());
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/comments/index").size(), 1, 10000);
+    const StandInService::Received opened = m_service.received("GET", "/comments/index").first();
+    QTRY_VERIFY_WITH_TIMEOUT(ProgramDriver::firstCard(m_driver.grab(main), cardHeight) != card,
+                             10000);
+    QTest::qWait(500);
+
+    // The comments page gives the input the focus; the picture comes from the clipboard.
+    ProgramDriver::type(QStringLiteral("Picture of the bug"));
+    QGuiApplication::clipboard()->setImage(pastedPicture());
+    QTest::qWait(200);
+    ProgramDriver::key(QStringLiteral("ctrl+v"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/comments/create-attachments").size(), 1,
+                              10000);
+    const StandInService::Received upload =
+        m_service.received("POST", "/comments/create-attachments").first();
+    QCOMPARE(upload.parts.size(), 1);
+    const QImage sent = QImage::fromData(upload.parts.first().data);
+    QCOMPARE(sent.size(), QSize(240, 160));
+    QCOMPARE(sent.pixel(120, 80), pastedColour);
+
+    // The picture shows in the input; Send waits until its upload has been answered.
+    QRect chip;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(chip = ProgramDriver::colourBounds(m_driver.grab(main), pastedColour)).isNull(), 10000);
+    QTest::qWait(1000);
+    const QImage beforeSend = m_driver.grab(main);
+    chip = ProgramDriver::colourBounds(beforeSend, pastedColour);
+
+    // The Send button: the blue below and right of the picture (other blue pixels are
+    // the button above the page and icons at the left).
+    const QPoint corner(chip.right() + 1, chip.bottom() + 1);
+    const QRect send = ProgramDriver::colourBounds(
+        beforeSend.copy(QRect(corner, QSize(beforeSend.width(), composerRows))),
+        qRgb(0x38, 0x6a, 0xb3));
+    QVERIFY(!send.isNull());
+    ProgramDriver::clickAt(main, corner.x() + send.center().x(), corner.y() + send.center().y());
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/comments/create").size(), 1, 10000);
+    const QString body =
+        m_service.received("POST", "/comments/create").first().json().value("text").toString();
+    QVERIFY2(body.contains("Picture of the bug") && body.contains("data-id=\""), qPrintable(body));
+
+    // The service filed the picture with the comment: its body named the upload.
+    const QJsonArray comments =
+        m_service.askLike(opened, "/comments/index", opened.query).value("comments").toArray();
+    QJsonObject filed;
+    for (const QJsonValue &c : comments)
+        if (c.toObject().value("text").toString().contains("Picture of the bug"))
+            filed = c.toObject();
+    QVERIFY2(!filed.isEmpty(), qPrintable(QJsonDocument(comments).toJson()));
+    QCOMPARE(filed.value("comment_files").toArray().size(), 1);
+
+    // The list draws it: the colour shows where the input's chip was not.
+    QRect shown;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(shown = ProgramDriver::colourBounds(m_driver.grab(main), pastedColour)).isNull() &&
+            shown != chip,
+        10000);
+    qInfo() << "chip" << chip << "shown" << shown;
+    QVERIFY(shown.width() >= 60 && shown.height() >= 40);
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
