@@ -1,10 +1,8 @@
 #include "privatexserver.h"
 #include "processrunner.h"
-#include "programdriver.h"
+#include "programfixture.h"
 #include "programhome.h"
-#include "standinservice.h"
 
-#include <QSettings>
 #include <QtTest>
 
 using Reply = StandInService::Reply;
@@ -46,12 +44,14 @@ private:
     QProcess *startOnOwnServer(ProgramHome &home);
     // Takes the X server away and checks how the program ended.
     void loseServer(ProgramHome &home, QProcess *p);
-    void signIn(ProgramHome &home, QProcess *p);
+    // Signs in as the fixture's user and waits for the main page; its window id.
+    QString signInToMainPage(ProgramHome &home, QProcess *p);
     // Opens the first ticket and starts its timer with the hotkey.
     void startTracking(ProgramHome &home, const QString &main, int timersBefore);
 
-    StandInService m_service;
-    ProgramDriver m_driver;
+    ProgramFixture m_program;
+    StandInService &m_service = m_program.service;
+    ProgramDriver &m_driver = m_program.driver;
     QByteArray m_display;
     std::unique_ptr<PrivateXServer> m_server;
 };
@@ -61,21 +61,17 @@ void TestLostXServer::initTestCase()
     if (QStandardPaths::findExecutable("Xvfb").isEmpty())
         QSKIP("needs Xvfb");
     m_display = qgetenv("DISPLAY");
-    QVERIFY(m_service.start());
-    // A restart of the service comes back where the program looks for it.
-    m_service.setFixedPort(m_service.port());
+    QVERIFY(m_program.startService());
 }
 
 void TestLostXServer::init()
 {
-    if (!m_service.isRunning())
-        QVERIFY(m_service.start());
-    QVERIFY(m_service.reset());
+    QVERIFY(m_program.resetService());
 }
 
 void TestLostXServer::cleanup()
 {
-    m_driver.killAll();
+    m_program.cleanup();
     m_server.reset();
     qputenv("DISPLAY", m_display);
 }
@@ -97,33 +93,19 @@ void TestLostXServer::loseServer(ProgramHome &home, QProcess *p)
     QVERIFY2(last.contains("The X11 connection broke"), qPrintable(last));
 }
 
-void TestLostXServer::signIn(ProgramHome &home, QProcess *p)
+QString TestLostXServer::signInToMainPage(ProgramHome &home, QProcess *p)
 {
-    {
-        QSettings s(home.home().settingsFile(), QSettings::IniFormat);
-        s.setValue("user1@example.test/agreeToScreenshot", true);
-    }
-    QVERIFY(!m_driver.windowOf(p).isEmpty());
-    QTest::qWait(300);
-    ProgramDriver::type("user1@example.test");
-    ProgramDriver::key("Tab");
-    ProgramDriver::type("pw");
-    ProgramDriver::key("Return");
+    m_program.signIn(home, p);
+    if (QTest::currentTestFailed())
+        return QString();
+    return m_driver.windowNamed(p, "Worked today", 15000);
 }
 
 void TestLostXServer::startTracking(ProgramHome &home, const QString &main, int timersBefore)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), scaledMs(10000));
-    const int cardHeight = ProgramDriver::metric(home, 70);
-    QRect card;
-    QVERIFY(!(card = m_driver.settledFirstCard(main, cardHeight)).isNull());
-    ProgramDriver::clickAt(main, card.center().x(), card.center().y());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/comments/index").isEmpty(),
-                             scaledMs(5000));
-    QTest::qWait(300);
-    ProgramDriver::key("ctrl+alt+w");
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers").size(), timersBefore + 1,
-                              scaledMs(5000));
+    m_program.openFirstTicket(home, main);
+    if (!QTest::currentTestFailed())
+        m_program.startTimer(timersBefore);
 }
 
 void TestLostXServer::atTheSignInWindow()
@@ -147,7 +129,7 @@ void TestLostXServer::onTheMainPage()
         QProcess *p = startOnOwnServer(home);
         QVERIFY(p);
         if (run == 0)
-            signIn(home, p);
+            m_program.signIn(home, p);
         QVERIFY(!m_driver.windowNamed(p, "Worked today", 15000).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(m_service.received("GET", "/issues").size() > issues,
                                  scaledMs(10000));
@@ -162,8 +144,7 @@ void TestLostXServer::whileTracking()
         ProgramHome home;
         QProcess *p = startOnOwnServer(home);
         QVERIFY(p);
-        signIn(home, p);
-        const QString main = m_driver.windowNamed(p, "Worked today", 15000);
+        const QString main = signInToMainPage(home, p);
         QVERIFY(!main.isEmpty());
         startTracking(home, main, 0);
         QVERIFY(home.waitForLog("actions queue finished"));
@@ -178,8 +159,7 @@ void TestLostXServer::queuedStopIsSentAtTheNextStart()
     ProgramHome home;
     QProcess *p = startOnOwnServer(home);
     QVERIFY(p);
-    signIn(home, p);
-    const QString main = m_driver.windowNamed(p, "Worked today", 15000);
+    const QString main = signInToMainPage(home, p);
     QVERIFY(!main.isEmpty());
     startTracking(home, main, 0);
     if (QTest::currentTestFailed())
@@ -220,8 +200,7 @@ void TestLostXServer::duringAnAction()
         ProgramHome home;
         QProcess *p = startOnOwnServer(home);
         QVERIFY(p);
-        signIn(home, p);
-        const QString main = m_driver.windowNamed(p, "Worked today", 15000);
+        const QString main = signInToMainPage(home, p);
         QVERIFY(!main.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), scaledMs(10000));
         if (action == "screenshot") {
