@@ -3,6 +3,8 @@
 #include "programfixture.h"
 #include "programhome.h"
 
+#include <QDir>
+#include <QSettings>
 #include <QtTest>
 
 using Reply = StandInService::Reply;
@@ -33,10 +35,12 @@ private slots:
     void cleanup();
     void atTheSignInWindow();
     void onTheMainPage();
+    void whileTheMainPageIsBuilt();
     void whileTracking();
     void queuedStopIsSentAtTheNextStart();
     void duringAnAction_data();
     void duringAnAction();
+    void duringARegionRecording();
 
 private:
     // Starts the program in `home` on a new X server of its own; the driver's tools
@@ -48,6 +52,9 @@ private:
     QString signInToMainPage(ProgramHome &home, QProcess *p);
     // Opens the first ticket and starts its timer with the hotkey.
     void startTracking(ProgramHome &home, const QString &main, int timersBefore);
+    // Opens the recording overlay with the video hotkey, selects a region and starts
+    // the recording from the overlay's record button.
+    void startRegionRecording(ProgramHome &home, QProcess *p);
 
     ProgramFixture m_program;
     StandInService &m_service = m_program.service;
@@ -137,6 +144,25 @@ void TestLostXServer::onTheMainPage()
     }
 }
 
+// Signed in on a new account, the program builds its main page. Its interface thread
+// waits on nothing slow meanwhile: the media framework, whose first start rebuilds its
+// plug-in registry through a helper process for seconds, starts only with a recording.
+void TestLostXServer::whileTheMainPageIsBuilt()
+{
+    for (int run = 0; run < 3 && !QTest::currentTestFailed(); ++run) {
+        QVERIFY(m_service.reset());
+        ProgramHome home;
+        QProcess *p = startOnOwnServer(home);
+        QVERIFY(p);
+        m_program.signIn(home, p);
+        QVERIFY(home.waitForLog("LoginAPI Finished", scaledMs(15000)));
+        loseServer(home, p);
+        const QString cache = home.home().path() + "/.cache/gstreamer-1.0";
+        QVERIFY2(QDir(cache).entryList(QDir::Files).isEmpty(),
+                 qPrintable(QDir(cache).entryList(QDir::Files).join(", ")));
+    }
+}
+
 void TestLostXServer::whileTracking()
 {
     for (int run = 0; run < runs && !QTest::currentTestFailed(); ++run) {
@@ -216,6 +242,78 @@ void TestLostXServer::duringAnAction()
             QVERIFY(home.waitForLog("MainWindow: signing out"));
         }
         loseServer(home, p);
+    }
+}
+
+void TestLostXServer::startRegionRecording(ProgramHome &home, QProcess *p)
+{
+    const QStringList before = m_driver.windowsOf(p);
+    ProgramDriver::key("ctrl+shift+grave");
+    const QString overlay = m_driver.newWindowOf(p, before, scaledMs(5000));
+    QVERIFY(!overlay.isEmpty());
+    QTest::qWait(500);
+    ProgramDriver::xdotool({"mousemove", "200", "150", "mousedown", "1", "mousemove", "300", "220",
+                            "mousemove", "520", "390", "mouseup", "1"});
+    // The record button's red disc, once the region is chosen.
+    const QRgb red = qRgb(0xff, 0x04, 0x40);
+    QRect button;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(button = ProgramDriver::colourBounds(m_driver.grab(overlay), red)).isNull(),
+        scaledMs(15000));
+    // The first click starts the countdown, the second skips it.
+    ProgramDriver::clickAt(overlay, button.center().x(), button.center().y());
+    QTest::qWait(200);
+    ProgramDriver::clickAt(overlay, button.center().x(), button.center().y());
+    QVERIFY(home.waitForLog("CaptureFrame recording"));
+}
+
+// The X server goes while a region recording runs, its grab and encoder threads at work:
+// the process ends as it does elsewhere, and what it wrote never has the name of a
+// finished recording (a hidden partial file may stay).
+void TestLostXServer::duringARegionRecording()
+{
+    for (int run = 0; run < 3 && !QTest::currentTestFailed(); ++run) {
+        QVERIFY(m_service.reset());
+        ProgramHome home;
+        QTemporaryDir videos;
+        QVERIFY(videos.isValid());
+        {
+            QSettings s(home.home().settingsFile(), QSettings::IniFormat);
+            s.setValue("AppSettings/recordingDir", videos.path());
+            s.setValue("AppSettings/screenCaptureMethod", 1);
+            s.setValue("AppSettings/useAudioDevice", false);
+        }
+        QProcess *p = startOnOwnServer(home);
+        QVERIFY(p);
+        QVERIFY(!signInToMainPage(home, p).isEmpty());
+        // A desktop of noise: every key frame of the region is large, so the encoder's
+        // output reaches the file at once.
+        QTemporaryDir pictures;
+        const QString noise = pictures.filePath("noise.png");
+        QVERIFY(runProcess("convert", {"-size", "1024x768", "xc:", "+noise", "Random", noise},
+                           QProcessEnvironment::systemEnvironment())
+                    .exitCode == 0);
+        // It sets the root window's picture and ends with code 1.
+        QVERIFY(runProcess("display", {"-window", "root", noise},
+                           QProcessEnvironment::systemEnvironment())
+                    .started);
+        startRegionRecording(home, p);
+        if (QTest::currentTestFailed())
+            return;
+        // Pictures reach the file: the grab and the encoder run.
+        const QDir folder(videos.path());
+        const auto written = [&folder] {
+            qint64 bytes = 0;
+            for (const QFileInfo &f : folder.entryInfoList(QDir::Files | QDir::Hidden))
+                bytes += f.size();
+            return bytes;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(written() > 4096, qPrintable(QString::number(written())),
+                                  scaledMs(60000));
+        loseServer(home, p);
+        const QStringList recordings = folder.entryList({"*.mp4"}, QDir::Files | QDir::Hidden);
+        QVERIFY2(recordings.isEmpty(),
+                 qPrintable(folder.entryList(QDir::Files | QDir::Hidden).join(", ")));
     }
 }
 
