@@ -18,8 +18,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -218,11 +216,10 @@ void CaptureFrame::onRecordingFinished()
     Globals *globals = Globals::instance();
     const QString file = m_recorder->outputFileName();
     if (!m_recordFailure.isEmpty()) {
-        // The file has no index and plays nowhere: it goes, and no gallery shows it.
+        // The encoder removed its unfinished file, which never had this name: no gallery
+        // shows it, and a file of that name is not ours to remove.
         const QString reason = m_recordFailure;
         m_recordFailure.clear();
-        if (QFileInfo::exists(file) && !QFile::remove(file))
-            qWarning() << "CaptureFrame: the unfinished recording stays at" << file;
         showCaptureError(recordFailureBox(), nullptr,
                          tr("Error recording video to %1.\n\n%2").arg(file, reason));
         emit recordingStopped();

@@ -96,6 +96,8 @@ enum Library
       (s, t, w, r, d, f))                                                                          \
     X(Avdevice, void, avdevice_register_all, (void), ())                                           \
     X(Avformat, const AVInputFormat *, av_find_input_format, (const char *n), (n))                 \
+    X(Avformat, const AVOutputFormat *, av_guess_format,                                           \
+      (const char *s, const char *f, const char *m), (s, f, m))                                    \
     X(Avformat, int, av_read_frame, (AVFormatContext * s, AVPacket * p), (s, p))                   \
     X(Avformat, int, av_seek_frame, (AVFormatContext * s, int i, int64_t t, int f), (s, i, t, f))  \
     X(Avformat, int, avformat_find_stream_info, (AVFormatContext * s, AVDictionary * *o), (s, o))  \

@@ -23,28 +23,31 @@ QString systemError(int code)
 }
 } // namespace
 
-QString createTemporary(const QString &folder, const QString &prefix, QString *error)
+QString createTemporary(const QString &folder, const QString &prefix, QString *error,
+                        int *errorNumber)
 {
     const QDir dir(folder);
+    int code = EEXIST;
     for (int i = 0; i < maxNameTries; ++i) {
         const QString name =
             QStringLiteral(".%1-%2.part")
                 .arg(prefix)
                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
         const QString path = dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            file.close();
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
             return path;
         }
-        if (file.error() == QFileDevice::OpenError && file.exists())
-            continue;
-        if (error)
-            *error = file.errorString();
-        return QString();
+        code = errno;
+        if (code != EEXIST)
+            break;
     }
     if (error)
-        *error = systemError(EEXIST);
+        *error = systemError(code);
+    if (errorNumber)
+        *errorNumber = code;
     return QString();
 }
 
@@ -57,7 +60,7 @@ bool replace(const QString &from, const QString &to, QString *error)
     return false;
 }
 
-bool placeNew(const QString &from, const QString &to, QString *error)
+bool placeNew(const QString &from, const QString &to, QString *error, int *errorNumber)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
@@ -73,8 +76,11 @@ bool placeNew(const QString &from, const QString &to, QString *error)
             return true;
         }
     }
+    const int code = errno;
     if (error)
-        *error = systemError(errno);
+        *error = systemError(code);
+    if (errorNumber)
+        *errorNumber = code;
     return false;
 }
 

@@ -17,8 +17,22 @@ const QString opusCodec = QStringLiteral("audio/x-opus");
 } // namespace
 
 RecordAudioBase::RecordAudioBase(QObject *parent)
-    : QObject(parent), m_converter(new AudioConverter(this)), m_recorder(new QAudioRecorder(this))
+    : QObject(parent), m_converter(new AudioConverter(this))
 {
+    connect(m_converter, &AudioConverter::finished, this,
+            &RecordAudioBase::micAudioConvertFinished);
+    connect(m_converter, &AudioConverter::finished, this, &RecordAudioBase::convertNextWaiting,
+            Qt::QueuedConnection);
+}
+
+// Made at the first recording, not with the editor: the recorder starts the media
+// framework, which may first rebuild its plug-in registry, seconds in which the interface
+// thread answers nothing (not even the loss of its display).
+QAudioRecorder *RecordAudioBase::recorder()
+{
+    if (m_recorder)
+        return m_recorder;
+    m_recorder = new QAudioRecorder(this);
     m_opusSupported = m_recorder->supportedAudioCodecs().contains(opusCodec);
     m_extension = m_opusSupported ? QStringLiteral("ogg") : QStringLiteral("wav");
     QAudioEncoderSettings settings;
@@ -35,10 +49,7 @@ RecordAudioBase::RecordAudioBase(QObject *parent)
                 if (status == QMediaRecorder::RecordingStatus && m_recording)
                     m_captured = true;
             });
-    connect(m_converter, &AudioConverter::finished, this,
-            &RecordAudioBase::micAudioConvertFinished);
-    connect(m_converter, &AudioConverter::finished, this, &RecordAudioBase::convertNextWaiting,
-            Qt::QueuedConnection);
+    return m_recorder;
 }
 
 QString RecordAudioBase::recordingName(const QString &dir, const QString &stamp, const QString &ext)
@@ -73,7 +84,7 @@ void RecordAudioBase::convertNextWaiting()
 
 bool RecordAudioBase::isRecording() const
 {
-    return m_recorder->state() == QMediaRecorder::RecordingState;
+    return m_recorder && m_recorder->state() == QMediaRecorder::RecordingState;
 }
 
 void RecordAudioBase::micStart()
@@ -91,6 +102,7 @@ void RecordAudioBase::micStart()
         qInfo().noquote() << "RecordAudioBase: no private folder for the recording";
         return;
     }
+    recorder();
     m_fileName = recordingName(
         dir, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")),
         m_extension);
@@ -108,14 +120,16 @@ void RecordAudioBase::micStart()
 void RecordAudioBase::micStop()
 {
     qInfo().noquote() << "Finished audio recording";
-    m_recorder->stop();
+    if (m_recorder)
+        m_recorder->stop();
 }
 
 void RecordAudioBase::micCancel()
 {
     m_recording = false;
     qInfo().noquote() << "Cancelled audio recording";
-    m_recorder->stop();
+    if (m_recorder)
+        m_recorder->stop();
     if (!m_fileName.isEmpty())
         QFile::remove(m_fileName);
 }

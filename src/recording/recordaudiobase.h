@@ -17,6 +17,7 @@ public:
     explicit RecordAudioBase(QObject *parent = nullptr);
 
     bool isRecording() const;
+    // Known once the first recording has started.
     bool isOpusSupported() const { return m_opusSupported; }
     QString fileName() const { return m_fileName; }
     AudioConverter *converter() const { return m_converter; }
@@ -35,6 +36,7 @@ signals:
     void micAudioConvertFinished(const QString &filename);
 
 private:
+    QAudioRecorder *recorder();
     void onRecorderState(QMediaRecorder::State state);
     void convert(const QString &file);
     void convertNextWaiting();

@@ -3,12 +3,15 @@
 #include "api/apiconstants.h"
 #include "app/globals.h"
 #include "recording/ffmpeglog.h"
+#include "recording/fileplacement.h"
 #include "recording/recordingclock.h"
 #include "settings/settings.h"
 
 #include <QAudioDeviceInfo>
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <mutex>
 
@@ -62,8 +65,9 @@ ScreenshotEncoder::~ScreenshotEncoder()
         m_audioThread->wait();
         delete m_audioThread.data();
     }
-    // A recording that was never stopped: its file stays unfinished, nothing leaks.
+    // A recording that was never stopped: its unfinished file goes, nothing leaks.
     freeContexts();
+    removeTemporary();
     std::unique_lock<std::mutex> lock(m_bufferMutex);
     for (AVPacket *packet : qAsConst(m_packets))
         av_packet_free(&packet);
@@ -126,8 +130,23 @@ bool ScreenshotEncoder::start(const QSize &size, const QString &fileName, int fp
 
     m_audioDevice = bufferMode ? QAudioDeviceInfo() : chooseMicrophone();
 
-    int rc = avformat_alloc_output_context2(&m_formatContext, nullptr, nullptr,
-                                            fileName.toLocal8Bit().constData());
+    // The muxer reopens its file by name for the index: it gets the name written to.
+    const QByteArray encodedName = QFile::encodeName(fileName);
+    const AVOutputFormat *format = av_guess_format(nullptr, encodedName.constData(), nullptr);
+    QString written = fileName;
+    if (!bufferMode) {
+        int code = 0;
+        written =
+            FilePlacement::createTemporary(QFileInfo(fileName).absolutePath(),
+                                           QFileInfo(fileName).completeBaseName(), nullptr, &code);
+        if (written.isEmpty()) {
+            qDebug() << "ScreenshotEncoder::start can't create a file beside" << fileName;
+            return fail(AVERROR(code ? code : EIO));
+        }
+        m_temporary = written;
+    }
+    int rc = avformat_alloc_output_context2(&m_formatContext, format, nullptr,
+                                            QFile::encodeName(written).constData());
     if (rc < 0 || !m_formatContext) {
         qDebug() << "ScreenshotEncoder::start can't allocate output format context";
         return fail(rc < 0 ? rc : AVERROR(ENOMEM));
@@ -205,7 +224,7 @@ bool ScreenshotEncoder::start(const QSize &size, const QString &fileName, int fp
     m_fileName = fileName;
     const bool withSound = !m_audioDevice.isNull() && addAudioStream();
 
-    rc = avio_open(&m_formatContext->pb, fileName.toLocal8Bit().constData(), AVIO_FLAG_WRITE);
+    rc = avio_open(&m_formatContext->pb, QFile::encodeName(written).constData(), AVIO_FLAG_WRITE);
     if (rc < 0) {
         qDebug() << "ScreenshotEncoder::start can't open file" << fileName;
         av_dict_free(&options);
@@ -239,7 +258,17 @@ bool ScreenshotEncoder::failStart(int code)
 {
     qWarning() << "ScreenshotEncoder::start error" << code << ":" << ffmpegError(code);
     freeContexts();
+    removeTemporary();
     return false;
+}
+
+void ScreenshotEncoder::removeTemporary()
+{
+    if (m_temporary.isEmpty())
+        return;
+    if (QFileInfo::exists(m_temporary) && !QFile::remove(m_temporary))
+        qWarning() << "ScreenshotEncoder: the unfinished file stays at" << m_temporary;
+    m_temporary.clear();
 }
 
 void ScreenshotEncoder::freeContexts()
@@ -529,6 +558,14 @@ void ScreenshotEncoder::stopInternal()
         std::unique_lock<std::mutex> bufferLock(m_bufferMutex);
         freeContexts();
     }
+    if (!failure && !m_temporary.isEmpty()) {
+        int code = 0;
+        if (FilePlacement::placeNew(m_temporary, m_fileName, nullptr, &code))
+            m_temporary.clear();
+        else
+            failure = AVERROR(code ? code : EIO);
+    }
+    removeTemporary();
     if (failure) {
         qWarning() << "ScreenshotEncoder: the file" << m_fileName
                    << "is incomplete:" << ffmpegError(failure);

@@ -87,6 +87,7 @@ private:
     bool failStart(int code);
     void setCodecOption(const char *key, const char *value);
     void freeContexts();
+    void removeTemporary();
     int writeVideoPacket(AVPacket *packet);
     int holdVideoPacket(AVPacket *packet);
     int writeHeldPacket();
@@ -104,6 +105,9 @@ private:
     QImage m_lastSource;
     AVFrame *m_lastFrame = nullptr;
     QString m_fileName;
+    // Direct mode writes under this new name beside m_fileName and renames it into place
+    // once the file is complete: an unfinished recording never has the final name.
+    QString m_temporary;
     qint64 m_lastPacketDts = -9223372036854775807LL;
     // Direct mode holds the newest packet back: the last one written must reach the end of
     // the latest frame, or the file's edit list cuts the frames shown after it.

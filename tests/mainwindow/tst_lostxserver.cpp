@@ -1,9 +1,9 @@
 #include "privatexserver.h"
 #include "processrunner.h"
-#include "programdriver.h"
+#include "programfixture.h"
 #include "programhome.h"
-#include "standinservice.h"
 
+#include <QDir>
 #include <QSettings>
 #include <QtTest>
 
@@ -35,10 +35,12 @@ private slots:
     void cleanup();
     void atTheSignInWindow();
     void onTheMainPage();
+    void whileTheMainPageIsBuilt();
     void whileTracking();
     void queuedStopIsSentAtTheNextStart();
     void duringAnAction_data();
     void duringAnAction();
+    void duringARegionRecording();
 
 private:
     // Starts the program in `home` on a new X server of its own; the driver's tools
@@ -46,12 +48,17 @@ private:
     QProcess *startOnOwnServer(ProgramHome &home);
     // Takes the X server away and checks how the program ended.
     void loseServer(ProgramHome &home, QProcess *p);
-    void signIn(ProgramHome &home, QProcess *p);
+    // Signs in as the fixture's user and waits for the main page; its window id.
+    QString signInToMainPage(ProgramHome &home, QProcess *p);
     // Opens the first ticket and starts its timer with the hotkey.
     void startTracking(ProgramHome &home, const QString &main, int timersBefore);
+    // Opens the recording overlay with the video hotkey, selects a region and starts
+    // the recording from the overlay's record button.
+    void startRegionRecording(ProgramHome &home, QProcess *p);
 
-    StandInService m_service;
-    ProgramDriver m_driver;
+    ProgramFixture m_program;
+    StandInService &m_service = m_program.service;
+    ProgramDriver &m_driver = m_program.driver;
     QByteArray m_display;
     std::unique_ptr<PrivateXServer> m_server;
 };
@@ -61,21 +68,17 @@ void TestLostXServer::initTestCase()
     if (QStandardPaths::findExecutable("Xvfb").isEmpty())
         QSKIP("needs Xvfb");
     m_display = qgetenv("DISPLAY");
-    QVERIFY(m_service.start());
-    // A restart of the service comes back where the program looks for it.
-    m_service.setFixedPort(m_service.port());
+    QVERIFY(m_program.startService());
 }
 
 void TestLostXServer::init()
 {
-    if (!m_service.isRunning())
-        QVERIFY(m_service.start());
-    QVERIFY(m_service.reset());
+    QVERIFY(m_program.resetService());
 }
 
 void TestLostXServer::cleanup()
 {
-    m_driver.killAll();
+    m_program.cleanup();
     m_server.reset();
     qputenv("DISPLAY", m_display);
 }
@@ -97,33 +100,19 @@ void TestLostXServer::loseServer(ProgramHome &home, QProcess *p)
     QVERIFY2(last.contains("The X11 connection broke"), qPrintable(last));
 }
 
-void TestLostXServer::signIn(ProgramHome &home, QProcess *p)
+QString TestLostXServer::signInToMainPage(ProgramHome &home, QProcess *p)
 {
-    {
-        QSettings s(home.home().settingsFile(), QSettings::IniFormat);
-        s.setValue("user1@example.test/agreeToScreenshot", true);
-    }
-    QVERIFY(!m_driver.windowOf(p).isEmpty());
-    QTest::qWait(300);
-    ProgramDriver::type("user1@example.test");
-    ProgramDriver::key("Tab");
-    ProgramDriver::type("pw");
-    ProgramDriver::key("Return");
+    m_program.signIn(home, p);
+    if (QTest::currentTestFailed())
+        return QString();
+    return m_driver.windowNamed(p, "Worked today", 15000);
 }
 
 void TestLostXServer::startTracking(ProgramHome &home, const QString &main, int timersBefore)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), scaledMs(10000));
-    const int cardHeight = ProgramDriver::metric(home, 70);
-    QRect card;
-    QVERIFY(!(card = m_driver.settledFirstCard(main, cardHeight)).isNull());
-    ProgramDriver::clickAt(main, card.center().x(), card.center().y());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/comments/index").isEmpty(),
-                             scaledMs(5000));
-    QTest::qWait(300);
-    ProgramDriver::key("ctrl+alt+w");
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers").size(), timersBefore + 1,
-                              scaledMs(5000));
+    m_program.openFirstTicket(home, main);
+    if (!QTest::currentTestFailed())
+        m_program.startTimer(timersBefore);
 }
 
 void TestLostXServer::atTheSignInWindow()
@@ -147,11 +136,30 @@ void TestLostXServer::onTheMainPage()
         QProcess *p = startOnOwnServer(home);
         QVERIFY(p);
         if (run == 0)
-            signIn(home, p);
+            m_program.signIn(home, p);
         QVERIFY(!m_driver.windowNamed(p, "Worked today", 15000).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(m_service.received("GET", "/issues").size() > issues,
                                  scaledMs(10000));
         loseServer(home, p);
+    }
+}
+
+// Signed in on a new account, the program builds its main page. Its interface thread
+// waits on nothing slow meanwhile: the media framework, whose first start rebuilds its
+// plug-in registry through a helper process for seconds, starts only with a recording.
+void TestLostXServer::whileTheMainPageIsBuilt()
+{
+    for (int run = 0; run < 3 && !QTest::currentTestFailed(); ++run) {
+        QVERIFY(m_service.reset());
+        ProgramHome home;
+        QProcess *p = startOnOwnServer(home);
+        QVERIFY(p);
+        m_program.signIn(home, p);
+        QVERIFY(home.waitForLog("LoginAPI Finished", scaledMs(15000)));
+        loseServer(home, p);
+        const QString cache = home.home().path() + "/.cache/gstreamer-1.0";
+        QVERIFY2(QDir(cache).entryList(QDir::Files).isEmpty(),
+                 qPrintable(QDir(cache).entryList(QDir::Files).join(", ")));
     }
 }
 
@@ -162,8 +170,7 @@ void TestLostXServer::whileTracking()
         ProgramHome home;
         QProcess *p = startOnOwnServer(home);
         QVERIFY(p);
-        signIn(home, p);
-        const QString main = m_driver.windowNamed(p, "Worked today", 15000);
+        const QString main = signInToMainPage(home, p);
         QVERIFY(!main.isEmpty());
         startTracking(home, main, 0);
         QVERIFY(home.waitForLog("actions queue finished"));
@@ -178,8 +185,7 @@ void TestLostXServer::queuedStopIsSentAtTheNextStart()
     ProgramHome home;
     QProcess *p = startOnOwnServer(home);
     QVERIFY(p);
-    signIn(home, p);
-    const QString main = m_driver.windowNamed(p, "Worked today", 15000);
+    const QString main = signInToMainPage(home, p);
     QVERIFY(!main.isEmpty());
     startTracking(home, main, 0);
     if (QTest::currentTestFailed())
@@ -220,8 +226,7 @@ void TestLostXServer::duringAnAction()
         ProgramHome home;
         QProcess *p = startOnOwnServer(home);
         QVERIFY(p);
-        signIn(home, p);
-        const QString main = m_driver.windowNamed(p, "Worked today", 15000);
+        const QString main = signInToMainPage(home, p);
         QVERIFY(!main.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), scaledMs(10000));
         if (action == "screenshot") {
@@ -237,6 +242,78 @@ void TestLostXServer::duringAnAction()
             QVERIFY(home.waitForLog("MainWindow: signing out"));
         }
         loseServer(home, p);
+    }
+}
+
+void TestLostXServer::startRegionRecording(ProgramHome &home, QProcess *p)
+{
+    const QStringList before = m_driver.windowsOf(p);
+    ProgramDriver::key("ctrl+shift+grave");
+    const QString overlay = m_driver.newWindowOf(p, before, scaledMs(5000));
+    QVERIFY(!overlay.isEmpty());
+    QTest::qWait(500);
+    ProgramDriver::xdotool({"mousemove", "200", "150", "mousedown", "1", "mousemove", "300", "220",
+                            "mousemove", "520", "390", "mouseup", "1"});
+    // The record button's red disc, once the region is chosen.
+    const QRgb red = qRgb(0xff, 0x04, 0x40);
+    QRect button;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(button = ProgramDriver::colourBounds(m_driver.grab(overlay), red)).isNull(),
+        scaledMs(15000));
+    // The first click starts the countdown, the second skips it.
+    ProgramDriver::clickAt(overlay, button.center().x(), button.center().y());
+    QTest::qWait(200);
+    ProgramDriver::clickAt(overlay, button.center().x(), button.center().y());
+    QVERIFY(home.waitForLog("CaptureFrame recording"));
+}
+
+// The X server goes while a region recording runs, its grab and encoder threads at work:
+// the process ends as it does elsewhere, and what it wrote never has the name of a
+// finished recording (a hidden partial file may stay).
+void TestLostXServer::duringARegionRecording()
+{
+    for (int run = 0; run < 3 && !QTest::currentTestFailed(); ++run) {
+        QVERIFY(m_service.reset());
+        ProgramHome home;
+        QTemporaryDir videos;
+        QVERIFY(videos.isValid());
+        {
+            QSettings s(home.home().settingsFile(), QSettings::IniFormat);
+            s.setValue("AppSettings/recordingDir", videos.path());
+            s.setValue("AppSettings/screenCaptureMethod", 1);
+            s.setValue("AppSettings/useAudioDevice", false);
+        }
+        QProcess *p = startOnOwnServer(home);
+        QVERIFY(p);
+        QVERIFY(!signInToMainPage(home, p).isEmpty());
+        // A desktop of noise: every key frame of the region is large, so the encoder's
+        // output reaches the file at once.
+        QTemporaryDir pictures;
+        const QString noise = pictures.filePath("noise.png");
+        QVERIFY(runProcess("convert", {"-size", "1024x768", "xc:", "+noise", "Random", noise},
+                           QProcessEnvironment::systemEnvironment())
+                    .exitCode == 0);
+        // It sets the root window's picture and ends with code 1.
+        QVERIFY(runProcess("display", {"-window", "root", noise},
+                           QProcessEnvironment::systemEnvironment())
+                    .started);
+        startRegionRecording(home, p);
+        if (QTest::currentTestFailed())
+            return;
+        // Pictures reach the file: the grab and the encoder run.
+        const QDir folder(videos.path());
+        const auto written = [&folder] {
+            qint64 bytes = 0;
+            for (const QFileInfo &f : folder.entryInfoList(QDir::Files | QDir::Hidden))
+                bytes += f.size();
+            return bytes;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(written() > 4096, qPrintable(QString::number(written())),
+                                  scaledMs(60000));
+        loseServer(home, p);
+        const QStringList recordings = folder.entryList({"*.mp4"}, QDir::Files | QDir::Hidden);
+        QVERIFY2(recordings.isEmpty(),
+                 qPrintable(folder.entryList(QDir::Files | QDir::Hidden).join(", ")));
     }
 }
 

@@ -1,10 +1,8 @@
 #include "processrunner.h"
-#include "programdriver.h"
+#include "programfixture.h"
 #include "programhome.h"
-#include "standinservice.h"
 
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QtTest>
 
 using Reply = StandInService::Reply;
@@ -32,56 +30,42 @@ private:
     // Signs in through the form and starts the timer with the hotkey.
     void signInAndTrack(ProgramHome &home, QProcess *p);
 
-    StandInService m_service;
-    ProgramDriver m_driver;
+    ProgramFixture m_program;
+    StandInService &m_service = m_program.service;
+    ProgramDriver &m_driver = m_program.driver;
 };
 
 void TestQuitTracking::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display with a tray (scripts/test.sh)");
-    QVERIFY(m_service.start());
-    // A restart of the service comes back where the program looks for it.
-    m_service.setFixedPort(m_service.port());
+    QVERIFY(m_program.startService());
 }
 
 void TestQuitTracking::init()
 {
-    if (!m_service.isRunning())
-        QVERIFY(m_service.start());
-    QVERIFY(m_service.reset());
+    QVERIFY(m_program.resetService());
 }
 
 void TestQuitTracking::cleanup()
 {
-    m_driver.killAll();
+    m_program.cleanup();
 }
 
 void TestQuitTracking::signInAndTrack(ProgramHome &home, QProcess *p)
 {
-    {
-        QSettings s(home.home().settingsFile(), QSettings::IniFormat);
-        s.setValue("user1@example.test/agreeToScreenshot", true);
-    }
-    QVERIFY(!m_driver.windowOf(p).isEmpty());
-    QTest::qWait(300);
-    ProgramDriver::type("user1@example.test");
-    ProgramDriver::key("Tab");
-    ProgramDriver::type("pw");
-    ProgramDriver::key("Return");
+    m_program.signIn(home, p);
+    if (QTest::currentTestFailed())
+        return;
     const QString main = m_driver.windowNamed(p, "Worked today", 10000);
     QVERIFY(!main.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), scaledMs(10000));
     // A ticket's page makes its ticket the task to track.
-    const int cardHeight = ProgramDriver::metric(home, 70);
-    QRect card;
-    QVERIFY(!(card = m_driver.settledFirstCard(main, cardHeight)).isNull());
-    ProgramDriver::clickAt(main, card.center().x(), card.center().y());
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/comments/index").size(), 1,
-                              scaledMs(5000));
-    QTest::qWait(300);
-    ProgramDriver::key("ctrl+alt+w");
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers").size(), 1, scaledMs(5000));
+    m_program.openFirstTicket(home, main);
+    if (QTest::currentTestFailed())
+        return;
+    m_program.startTimer(0);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(home.waitForLog("actions queue finished"));
     QVERIFY(m_service.received("PUT", stopPath).isEmpty());
 }

@@ -1,8 +1,7 @@
 #include "processrunner.h"
-#include "programdriver.h"
+#include "programfixture.h"
 #include "programhome.h"
 #include "smalldisk.h"
-#include "standinservice.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +19,7 @@ namespace {
 
 const QString startPath = "/timers";
 const QString stopPath = "/timers/change-dta-end";
-const QString user = "user1@example.test";
+const QString user = ProgramFixture::defaultUser();
 const QString databaseName = user + ".db";
 
 // The tracking requests the service received, in order: "start" and "stop".
@@ -161,8 +160,9 @@ private:
     // Puts the prepared database and settings into the home.
     void placeQueuedStop(ProgramHome &home);
 
-    StandInService m_service;
-    ProgramDriver m_driver;
+    ProgramFixture m_program;
+    StandInService &m_service = m_program.service;
+    ProgramDriver &m_driver = m_program.driver;
     QTemporaryDir m_queuedStop;
     bool m_queuedStopReady = false;
 };
@@ -171,45 +171,30 @@ void TestTrackingStorage::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display with a tray (scripts/test.sh)");
-    QVERIFY(m_service.start());
-    m_service.setFixedPort(m_service.port());
+    QVERIFY(m_program.startService());
 }
 
 void TestTrackingStorage::init()
 {
-    if (!m_service.isRunning())
-        QVERIFY(m_service.start());
-    QVERIFY(m_service.reset());
+    QVERIFY(m_program.resetService());
 }
 
 void TestTrackingStorage::cleanup()
 {
-    m_driver.killAll();
+    m_program.cleanup();
 }
 
 void TestTrackingStorage::signInAndTrack(ProgramHome &home, QProcess *p, bool logWritable)
 {
-    {
-        QSettings s(home.home().settingsFile(), QSettings::IniFormat);
-        s.setValue(user + "/agreeToScreenshot", true);
-    }
-    QVERIFY(!m_driver.windowOf(p).isEmpty());
-    QTest::qWait(300);
-    ProgramDriver::type(user);
-    ProgramDriver::key("Tab");
-    ProgramDriver::type("pw");
-    ProgramDriver::key("Return");
+    m_program.signIn(home, p, user);
+    if (QTest::currentTestFailed())
+        return;
     const QString main = m_driver.windowNamed(p, "Worked today", 10000);
     QVERIFY(!main.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), scaledMs(10000));
     // A ticket's page makes its ticket the task to track.
-    const int cardHeight = ProgramDriver::metric(home, 70);
-    QRect card;
-    QVERIFY(!(card = m_driver.settledFirstCard(main, cardHeight)).isNull());
-    ProgramDriver::clickAt(main, card.center().x(), card.center().y());
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/comments/index").size(), 1,
-                              scaledMs(5000));
-    QTest::qWait(300);
+    m_program.openFirstTicket(home, main);
+    if (QTest::currentTestFailed())
+        return;
     toggleTimer(1, 0);
     if (logWritable)
         QVERIFY(home.waitForLog("actions queue finished"));

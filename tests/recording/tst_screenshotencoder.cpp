@@ -415,7 +415,8 @@ void TestScreenshotEncoder::badFrames()
     const QSize size(320, 240);
     const QString file = m_dir.filePath(QStringLiteral("Aufnahme äöü 録画.mp4"));
     QVERIFY(run.encoder->start(size, file, 10, nullptr, false));
-    QVERIFY(QFile::exists(file));
+    // Unfinished, the recording is not under its name yet.
+    QVERIFY(!QFile::exists(file));
     std::atomic<int> interrupted{0};
     QObject::connect(
         run.encoder, &ScreenshotEncoder::recordingInterrupted, run.encoder, [&] { ++interrupted; },
@@ -434,6 +435,7 @@ void TestScreenshotEncoder::badFrames()
         emit run.encoder->encodeRequest(times[i], images[i]);
     QVERIFY(run.stopAndWait());
     QCOMPARE(interrupted.load(), 1);
+    QCOMPARE(QDir(m_dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
     const QJsonObject video = MediaProbe::stream(MediaProbe::probe(file), "video");
     QCOMPARE(video.value("nb_read_packets").toString(), QStringLiteral("5"));
     QCOMPARE(video.value("width").toInt(), 320);

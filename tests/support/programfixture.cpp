@@ -1,0 +1,62 @@
+#include "programfixture.h"
+
+#include "processrunner.h"
+#include "programhome.h"
+
+#include <QSettings>
+#include <QtTest>
+
+bool ProgramFixture::startService(bool fixedPort)
+{
+    if (!service.start())
+        return false;
+    if (fixedPort)
+        service.setFixedPort(service.port());
+    return true;
+}
+
+bool ProgramFixture::resetService()
+{
+    if (!service.isRunning() && !service.start())
+        return false;
+    return service.reset();
+}
+
+void ProgramFixture::cleanup()
+{
+    driver.killAll();
+}
+
+void ProgramFixture::signIn(ProgramHome &home, QProcess *p, const QString &user)
+{
+    {
+        QSettings s(home.home().settingsFile(), QSettings::IniFormat);
+        s.setValue(user + "/agreeToScreenshot", true);
+    }
+    QVERIFY(!driver.windowOf(p).isEmpty());
+    QTest::qWait(300);
+    ProgramDriver::type(user);
+    ProgramDriver::key("Tab");
+    ProgramDriver::type("pw");
+    ProgramDriver::key("Return");
+}
+
+void ProgramFixture::openFirstTicket(ProgramHome &home, const QString &mainWindow)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!service.received("GET", "/issues").isEmpty(), scaledMs(10000));
+    const int comments = service.received("GET", "/comments/index").size();
+    const int cardHeight = ProgramDriver::metric(home, 70);
+    QRect card;
+    QVERIFY(!(card = driver.settledFirstCard(mainWindow, cardHeight)).isNull());
+    ProgramDriver::clickAt(mainWindow, card.center().x(), card.center().y());
+    QTRY_COMPARE_WITH_TIMEOUT(service.received("GET", "/comments/index").size(), comments + 1,
+                              scaledMs(5000));
+    QTest::qWait(300);
+}
+
+void ProgramFixture::startTimer(int timersBefore)
+{
+    ProgramDriver::key("ctrl+alt+w");
+    QTRY_COMPARE_WITH_TIMEOUT(service.received("POST", "/timers").size(), timersBefore + 1,
+                              scaledMs(5000));
+}
