@@ -34,6 +34,10 @@ done
 export DISPLAY=":$display"
 export XDG_RUNTIME_DIR="$run_dir/runtime"
 export TAVO_TEST_RUN_DIR="$run_dir"
+# On a machine of one or two cores the tests' upper bounds on waiting grow, unless set.
+if [ -z "${TAVO_TEST_TIME_SCALE:-}" ] && [ "$(nproc)" -le 2 ]; then
+  export TAVO_TEST_TIME_SCALE=2
+fi
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 
 session() {
