@@ -12,6 +12,7 @@
 
 #include <QCursor>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -440,6 +441,8 @@ void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
     const QString file = path(QStringLiteral("ripple.mp4"));
     int code = 0;
     QVERIFY(recorder.start(region, file, &code, dpr));
+    QElapsedTimer recorded;
+    recorded.start();
     QTest::qWait(scaledMs(800));
     // Outside, 20 px right of the region: its ring would reach 20 px into it.
     xdotool(move(520, 300) << "click"
@@ -452,6 +455,7 @@ void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
     xdotool(move(600, 500));
     QTest::qWait(scaledMs(1000));
     recorder.stop();
+    const double seconds = recorded.elapsed() / 1000.0;
     QVERIFY(finished.wait(10000));
 
     const QVector<QImage> frames = decodedFrames(file, QSize(device(400), device(300)));
@@ -468,8 +472,12 @@ void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
         QCOMPARE(total, near);
         ringFrames += near > 0 ? 1 : 0;
     }
-    // The ring lasts about half a second at 30 fps: 15 frames, a few may be dropped.
-    QVERIFY2(ringFrames >= 5 && ringFrames <= 16, qPrintable(QString::number(ringFrames)));
+    // The ring lasts about half a second: 15 frames at 30 fps, a few may be dropped. A busy
+    // machine records fewer frames a second, and the ring shows in as many fewer.
+    const double fps = qMin(30.0, frames.size() / seconds);
+    const int fewest = qMax(2, int(fps * 0.5 / 3));
+    QVERIFY2(ringFrames >= fewest && ringFrames <= 16,
+             qPrintable(QString("%1 frames with the ring, %2 fps").arg(ringFrames).arg(fps)));
 }
 
 void TestNativeScreenRecorder::tinyRegion_data()
