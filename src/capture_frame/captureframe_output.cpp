@@ -18,6 +18,7 @@
 
 #include <QPushButton>
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDebug>
 #include <QDir>
@@ -144,15 +145,22 @@ void CaptureFrame::onScreenshotSave()
 }
 
 // The file appears under its name only when written whole: the picture goes to a
-// temporary file first, whose every write and final flush are checked.
+// temporary file first, whose every write and final flush are checked. It is encoded in
+// memory first: Qt's PNG writer leaks its row buffers when the device refuses a write.
 bool CaptureFrame::writePng(const QPixmap &picture, const QString &path)
 {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
+        qWarning() << "CaptureFrame: the picture for" << path << "could not be encoded";
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning() << "CaptureFrame: cannot write" << path << file.errorString();
         return false;
     }
-    if (!picture.save(&file, "PNG")) {
+    if (file.write(png) != png.size()) {
         qWarning() << "CaptureFrame: writing" << path << "failed:" << file.errorString();
         file.cancelWriting();
         return false;
