@@ -123,10 +123,7 @@ void TestMainWindowAuth::initTestCase()
     initUiMetrics(100);
     QString error;
     QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
-    QDir().mkpath(m_home->appDataDir());
-    QSettings ini(m_home->appDataDir() + "/config.ini", QSettings::IniFormat);
-    ini.setValue("api_url", m_service.apiBaseUrl());
-    ini.setValue("socket_url", m_service.origin());
+    m_home->pointAt(m_service.apiBaseUrl(), m_service.origin());
     BaseAPI::setDefaultTimeoutInterval(3000);
 }
 

@@ -120,10 +120,7 @@ void TestSignOutUpload::initTestCase()
     initUiMetrics(100);
     QString error;
     QVERIFY2(m_service.start(StandInService::Transport::Plain, {}, {}, &error), qPrintable(error));
-    QDir().mkpath(m_home->appDataDir());
-    QSettings ini(m_home->appDataDir() + "/config.ini", QSettings::IniFormat);
-    ini.setValue("api_url", m_service.apiBaseUrl());
-    ini.setValue("socket_url", m_service.origin());
+    m_home->pointAt(m_service.apiBaseUrl(), m_service.origin());
     BaseAPI::setDefaultTimeoutInterval(5000);
     QVERIFY(Globals::instance()->initRuntimeDb());
     QImage picture(QSize(120, 80), QImage::Format_RGB32);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 namespace {
 QByteArray swapEnv(const char *name, const QString &value)
@@ -82,4 +83,12 @@ QProcessEnvironment TestHome::environment() const
     env.insert("XDG_CACHE_HOME", path() + "/.cache");
     env.insert("DBUS_SESSION_BUS_ADDRESS", noBus());
     return env;
+}
+
+void TestHome::pointAt(const QString &apiUrl, const QString &socketUrl) const
+{
+    QDir().mkpath(appDataDir());
+    QSettings ini(appDataDir() + "/config.ini", QSettings::IniFormat);
+    ini.setValue("api_url", apiUrl);
+    ini.setValue("socket_url", socketUrl);
 }

@@ -23,6 +23,8 @@ public:
     QString settingsFile() const;
     QString logFile() const;
     QString readLog() const;
+    // Writes the program's config.ini in its data folder: the service it talks to.
+    void pointAt(const QString &apiUrl, const QString &socketUrl) const;
 
     QProcessEnvironment environment() const;
 
