@@ -36,12 +36,87 @@ endfunction()
 # Every test runs in a fresh home of its own (see tests/support/in-private-home.sh).
 set(TAVO_PRIVATE_HOME_RUNNER ${CMAKE_CURRENT_LIST_DIR}/../tests/support/in-private-home.sh)
 
-# A QtTest executable registered with ctest.
-# Usage: tavo_test(<name> SOURCES <files> [LIBS <libs>] [LABELS <labels>] [TIMEOUT <s>] [ENV <k=v>...])
+# Tests of one folder under tests/ are compiled together, in unity batches, into one
+# program, tavo_tests_<folder>, whose first argument names the test to run (see
+# tests/support/testmain.h). A test file that ends in TAVO_TEST_MAIN/TAVO_TEST_GUILESS_MAIN
+# joins it unless tavo_test says STANDALONE (its program is started by name elsewhere) or
+# -DTAVO_TEST_BUNDLES=OFF; a file with a main() of its own is always a program of its own.
+# The target <name> then stays as a placeholder: what the folder's list file sets on it
+# (include folders, definitions, links, dependencies) goes to the folder's program.
+option(TAVO_TEST_BUNDLES "Compile the tests of a folder into one program" ON)
+set(TAVO_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test files per unity batch of a test program")
+
+function(_tavo_test_bundle out)
+  get_filename_component(_area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(_bundle tavo_tests_${_area})
+  if(NOT TARGET ${_bundle})
+    add_executable(${_bundle} ${CMAKE_SOURCE_DIR}/tests/support/testbundlemain.cpp)
+    target_compile_definitions(${_bundle} PRIVATE TAVO_TEST_BUNDLE)
+    target_link_libraries(${_bundle} PRIVATE tavo_testsupport Qt5::Test)
+    set_target_properties(${_bundle} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${TAVO_TEST_UNITY_BATCH_SIZE})
+    # The registry's main() keeps its own translation unit.
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/testbundlemain.cpp
+      TARGET_DIRECTORY ${_bundle} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set_property(GLOBAL APPEND PROPERTY TAVO_TEST_BUNDLES ${_bundle})
+  endif()
+  set(${out} ${_bundle} PARENT_SCOPE)
+endfunction()
+
+# Gives each folder's test program what its tests' placeholders were given.
+function(tavo_finish_test_bundles)
+  get_property(_bundles GLOBAL PROPERTY TAVO_TEST_BUNDLES)
+  foreach(_b ${_bundles})
+    get_target_property(_members ${_b} TAVO_TEST_MEMBERS)
+    set(_defs)
+    foreach(_m ${_members})
+      foreach(_p INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_OPTIONS
+                 LINK_LIBRARIES MANUALLY_ADDED_DEPENDENCIES)
+        get_target_property(_v ${_m} ${_p})
+        if(NOT _v)
+          continue()
+        endif()
+        if(_p STREQUAL "INCLUDE_DIRECTORIES")
+          target_include_directories(${_b} PRIVATE ${_v})
+        elseif(_p STREQUAL "COMPILE_DEFINITIONS")
+          foreach(_d ${_v})
+            string(REGEX REPLACE "=.*" "" _key "${_d}")
+            if(DEFINED _def_${_key} AND NOT "${_def_${_key}}" STREQUAL "${_d}")
+              message(FATAL_ERROR "${_m}: ${_key} is defined otherwise by another test of ${_b}; "
+                                  "give one of them STANDALONE")
+            endif()
+            set(_def_${_key} "${_d}")
+          endforeach()
+          target_compile_definitions(${_b} PRIVATE ${_v})
+        elseif(_p MATCHES "_OPTIONS$")
+          # Options every target of the folder has are the program's own as well.
+          get_target_property(_dir ${_m} SOURCE_DIR)
+          get_directory_property(_common DIRECTORY ${_dir} ${_p})
+          if(_common)
+            list(REMOVE_ITEM _v ${_common})
+          endif()
+          if(_v)
+            message(FATAL_ERROR "${_m}: ${_p} of one test need STANDALONE")
+          endif()
+        elseif(_p STREQUAL "LINK_LIBRARIES")
+          target_link_libraries(${_b} PRIVATE ${_v})
+        else()
+          add_dependencies(${_b} ${_v})
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
+# A QtTest test registered with ctest.
+# Usage: tavo_test(<name> SOURCES <files> [LIBS <libs>] [LABELS <labels>] [TIMEOUT <s>]
+#                  [ENV <k=v>...] [XVFB <w>x<h>] [STANDALONE] [SEPARATE])
+# SEPARATE: in the folder's program the file is compiled on its own, outside the unity
+# batches (its file-local names clash with another test's).
 function(tavo_test name)
   # XVFB <width>x<height>: the test gets a private X server of that size, so no other
   # test's window covers what it grabs.
-  cmake_parse_arguments(ARG "" "TIMEOUT;XVFB" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "STANDALONE;SEPARATE" "TIMEOUT;XVFB" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   # Helper sources under tests/ (every .cpp after the test's own first one) are compiled
   # once, into an object library of their own with their header, for every test using them.
   set(_sources ${ARG_SOURCES})
@@ -79,15 +154,54 @@ function(tavo_test name)
     endif()
     list(APPEND _kits ${_kit})
   endforeach()
-  add_executable(${name} ${_sources})
-  target_link_libraries(${name} PRIVATE ${_kits} tavo_testsupport Qt5::Test ${ARG_LIBS})
+  set(_bundled FALSE)
+  if(TAVO_TEST_BUNDLES AND NOT ARG_STANDALONE)
+    list(GET ARG_SOURCES 0 _main)
+    get_filename_component(_main ${_main} ABSOLUTE)
+    file(STRINGS ${_main} _registers REGEX "^TAVO_TEST_(GUILESS_)?MAIN\\(")
+    if(_registers)
+      set(_bundled TRUE)
+    endif()
+    # Program sources compiled into the test itself would replace the client's own for
+    # every test of the folder: such a test keeps its own program.
+    foreach(_s ${ARG_SOURCES})
+      get_filename_component(_abs ${_s} ABSOLUTE)
+      if(_abs MATCHES "\\.cpp$" AND NOT _abs MATCHES "^${CMAKE_SOURCE_DIR}/tests/")
+        set(_bundled FALSE)
+      endif()
+    endforeach()
+  endif()
+  if(_bundled)
+    _tavo_test_bundle(_bundle)
+    target_sources(${_bundle} PRIVATE ${_sources})
+    if(ARG_SEPARATE)
+      set_source_files_properties(${_main} TARGET_DIRECTORY ${_bundle}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+    target_link_libraries(${_bundle} PRIVATE ${_kits} ${ARG_LIBS})
+    set_property(TARGET ${_bundle} APPEND PROPERTY TAVO_TEST_MEMBERS ${name})
+    set(_holder ${CMAKE_BINARY_DIR}/tests/tavo_test_placeholder.h)
+    if(NOT EXISTS ${_holder})
+      file(WRITE ${_holder} "// Placeholder of a test compiled into its folder's test program.\n")
+    endif()
+    add_library(${name} OBJECT ${_holder})
+    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX AUTOMOC OFF AUTOUIC OFF
+      AUTORCC OFF TAVO_NO_PCH ON EXCLUDE_FROM_ALL ON)
+    # The program knows a test by its file's name (one file may serve several tests).
+    get_filename_component(_file_name ${_main} NAME_WE)
+    set(_program $<TARGET_FILE:${_bundle}> ${_file_name})
+  else()
+    add_executable(${name} ${_sources})
+    target_link_libraries(${name} PRIVATE ${_kits} tavo_testsupport Qt5::Test ${ARG_LIBS})
+    set(_program $<TARGET_FILE:${name}>)
+  endif()
   set(wrapper)
   if(ARG_XVFB)
     set(wrapper ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh ${ARG_XVFB})
   endif()
   add_test(NAME ${name}
            COMMAND ${TAVO_PRIVATE_HOME_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/${name}.home
-                   ${wrapper} $<TARGET_FILE:${name}>)
+                   ${wrapper} ${_program})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

@@ -160,6 +160,9 @@ protected:
 
 private:
     friend class MainFormTest;
+    friend class MainFormCompaniesTest;
+    friend class CommentsPageTest;
+    friend class TicketQueriesTest;
     friend class CommentsPageBench;
     friend class CommentsLargeTest;
     friend class CommentClicksTest;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
+#include "testmain.h"
 
 // Without a keyring (the session bus address points nowhere): the settings-file fallback.
 class TestAccessToken : public QObject
@@ -177,5 +178,5 @@ void TestAccessToken::seedComesFromConfig()
     Seeds::reload();
 }
 
-QTEST_GUILESS_MAIN(TestAccessToken)
+TAVO_TEST_GUILESS_MAIN(TestAccessToken)
 #include "tst_accesstoken.moc"

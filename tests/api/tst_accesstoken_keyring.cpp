@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 // The token through a real gnome-keyring in a private D-Bus session, across restarts,
 // and the fallback to the settings file when no keyring answers.
@@ -200,5 +201,5 @@ void TestAccessTokenKeyring::signInAfterSignOutDuringOutage()
     run(home, true, {"remove"});
 }
 
-QTEST_GUILESS_MAIN(TestAccessTokenKeyring)
+TAVO_TEST_GUILESS_MAIN(TestAccessTokenKeyring)
 #include "tst_accesstoken_keyring.moc"

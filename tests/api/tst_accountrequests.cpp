@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -388,5 +389,5 @@ void TestAccountRequests::settingsFetchOnlyLogs()
     QVERIFY(m_log->contains("textSize"));
 }
 
-QTEST_GUILESS_MAIN(TestAccountRequests)
+TAVO_TEST_GUILESS_MAIN(TestAccountRequests)
 #include "tst_accountrequests.moc"

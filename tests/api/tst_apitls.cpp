@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 // The service client over TLS: a certificate from the trusted test CA is taken,
 // one from another CA is refused and the refusal reported.
@@ -82,5 +83,5 @@ void TestApiTls::untrustedCertificateIsRefusedAndReported()
     QCOMPARE(service.received().size(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestApiTls)
+TAVO_TEST_GUILESS_MAIN(TestApiTls)
 #include "tst_apitls.moc"

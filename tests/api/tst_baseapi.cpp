@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -771,5 +772,5 @@ void TestBaseApi::badApiUrlFromConfigIgnored()
     QVERIFY(QFile::remove(ini.fileName()));
 }
 
-QTEST_GUILESS_MAIN(TestBaseApi)
+TAVO_TEST_GUILESS_MAIN(TestBaseApi)
 #include "tst_baseapi.moc"

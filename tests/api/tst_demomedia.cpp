@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "requestfixture.h"
 #include "testhome.h"
 
@@ -436,5 +437,5 @@ void TestDemoMedia::aRestartedWorldStartsAgain()
     again.stop();
 }
 
-QTEST_MAIN(TestDemoMedia)
+TAVO_TEST_MAIN(TestDemoMedia)
 #include "tst_demomedia.moc"

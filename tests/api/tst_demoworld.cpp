@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "requestfixture.h"
 #include "testhome.h"
 
@@ -667,5 +668,5 @@ void TestDemoWorld::scriptsStillOverrideTheWorld()
     QVERIFY(globals()->projectById(1));
 }
 
-QTEST_MAIN(TestDemoWorld)
+TAVO_TEST_MAIN(TestDemoWorld)
 #include "tst_demoworld.moc"

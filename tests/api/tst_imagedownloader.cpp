@@ -13,6 +13,7 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -497,5 +498,5 @@ void TestImageDownloader::oversizedDownloadIsCutOff()
     QVERIFY(!m_log->contains("SeCrEt"));
 }
 
-QTEST_MAIN(TestImageDownloader)
+TAVO_TEST_MAIN(TestImageDownloader)
 #include "tst_imagedownloader.moc"

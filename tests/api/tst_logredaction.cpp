@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -174,5 +175,5 @@ void TestLogRedaction::bodiesAreRedacted()
     QVERIFY2(!log.contains(kSecret), qPrintable(log));
 }
 
-QTEST_GUILESS_MAIN(TestLogRedaction)
+TAVO_TEST_GUILESS_MAIN(TestLogRedaction)
 #include "tst_logredaction.moc"

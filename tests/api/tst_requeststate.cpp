@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -314,5 +315,5 @@ void TestRequestState::statusOutsideSuccessRangeIsError()
     QCOMPARE(m_service.received("GET", "/elsewhere").size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestRequestState)
+TAVO_TEST_GUILESS_MAIN(TestRequestState)
 #include "tst_requeststate.moc"

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
+#include "testmain.h"
 
 using Event = SocketFrame::Event;
 Q_DECLARE_METATYPE(SocketFrame::Event)
@@ -195,5 +196,5 @@ void TestSocketFrame::encodeEvent()
                                   R"("name":"Ann"}}])"));
 }
 
-QTEST_GUILESS_MAIN(TestSocketFrame)
+TAVO_TEST_GUILESS_MAIN(TestSocketFrame)
 #include "tst_socketframe.moc"

@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QtTest>
+#include "testmain.h"
 
 #include <cstdio>
 #include <memory>
@@ -903,5 +904,5 @@ void TestSocketIO::reconnectsAfterServerRestart()
     QTRY_COMPARE(connectionsOf(m_uid).size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestSocketIO)
+TAVO_TEST_GUILESS_MAIN(TestSocketIO)
 #include "tst_socketio.moc"

@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "requestfixture.h"
 #include "testhome.h"
 
@@ -442,5 +443,5 @@ void TestTicketChanges::categoryReplies()
     QCOMPARE(create.categoryId(), -1);
 }
 
-QTEST_GUILESS_MAIN(TestTicketChanges)
+TAVO_TEST_GUILESS_MAIN(TestTicketChanges)
 #include "tst_ticketchanges.moc"

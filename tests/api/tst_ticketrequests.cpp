@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "requestfixture.h"
 #include "testhome.h"
 
@@ -402,5 +403,5 @@ void TestTicketRequests::createTicketReply()
     QCOMPARE(api.errorName(), QString("name"));
 }
 
-QTEST_GUILESS_MAIN(TestTicketRequests)
+TAVO_TEST_GUILESS_MAIN(TestTicketRequests)
 #include "tst_ticketrequests.moc"

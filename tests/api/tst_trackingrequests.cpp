@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "requestfixture.h"
 #include "testhome.h"
 
@@ -561,5 +562,5 @@ void TestTrackingRequests::galleryShare()
     QCOMPARE(QString(activate.metaObject()->className()), QString("PostMultiPartAPI"));
 }
 
-QTEST_MAIN(TestTrackingRequests)
+TAVO_TEST_MAIN(TestTrackingRequests)
 #include "tst_trackingrequests.moc"

@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "requestfixture.h"
 #include "testhome.h"
 
@@ -136,5 +137,5 @@ void TestUploadNames::namesArriveWhole()
         QCOMPARE(got.parts.at(1).name, QString("is_shared"));
 }
 
-QTEST_MAIN(TestUploadNames)
+TAVO_TEST_MAIN(TestUploadNames)
 #include "tst_uploadnames.moc"

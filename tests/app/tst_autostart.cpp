@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QtTest>
+#include "testmain.h"
 
 // Splits an Exec value the way a desktop does: string escapes first, then the quoting
 // rules of the Exec key, then "%%" becomes "%".
@@ -171,5 +172,5 @@ void TestAutostart::entryStartsProgramFromPathWithBlanks()
     QCOMPARE(marker.readAll(), QByteArray("--autostart"));
 }
 
-QTEST_GUILESS_MAIN(TestAutostart)
+TAVO_TEST_GUILESS_MAIN(TestAutostart)
 #include "tst_autostart.moc"

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
+#include "testmain.h"
 
 #include <csignal>
 
@@ -477,5 +478,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCacheStorage)
+TAVO_TEST_MAIN(TestCacheStorage)
 #include "tst_cachestorage.moc"

@@ -2,6 +2,7 @@
 #include "settingshome.h"
 
 #include <QtTest>
+#include "testmain.h"
 
 static QList<int> storedCounters()
 {
@@ -120,5 +121,5 @@ void TestCaptureHints::randomRichHint()
                     "screen</i>");
 }
 
-QTEST_MAIN(TestCaptureHints)
+TAVO_TEST_MAIN(TestCaptureHints)
 #include "tst_capturehints.moc"

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QtTest>
+#include "testmain.h"
 
 class TestGlobals : public QObject
 {
@@ -254,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGlobals)
+TAVO_TEST_MAIN(TestGlobals)
 #include "tst_globals.moc"

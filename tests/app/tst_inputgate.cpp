@@ -1,6 +1,7 @@
 #include "app/globals.h"
 
 #include <QTest>
+#include "testmain.h"
 
 // The arbitration between the input hook and the Wayland helper: which source's mouse
 // events count, and the silence after the hook's keys.
@@ -36,5 +37,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInputGate)
+TAVO_TEST_GUILESS_MAIN(TestInputGate)
 #include "tst_inputgate.moc"

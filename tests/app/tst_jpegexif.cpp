@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 const QDateTime stamp(QDate(2024, 3, 5), QTime(14, 7, 9));
@@ -427,5 +428,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestJpegExif)
+TAVO_TEST_MAIN(TestJpegExif)
 #include "tst_jpegexif.moc"

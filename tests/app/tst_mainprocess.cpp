@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include "testmain.h"
 
 class TestMainProcess : public QObject
 {
@@ -409,5 +410,5 @@ void TestMainProcess::signInWindowWithoutGlDrivers()
     QVERIFY(waitForExit(&p, 10000));
 }
 
-QTEST_GUILESS_MAIN(TestMainProcess)
+TAVO_TEST_GUILESS_MAIN(TestMainProcess)
 #include "tst_mainprocess.moc"

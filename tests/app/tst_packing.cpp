@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <QtTest>
+#include "testmain.h"
 
 #include <random>
 
@@ -671,5 +672,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPacking)
+TAVO_TEST_MAIN(TestPacking)
 #include "tst_packing.moc"

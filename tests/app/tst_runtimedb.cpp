@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 const QFile::Permissions ownerOnlyDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -319,5 +320,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRuntimeDb)
+TAVO_TEST_GUILESS_MAIN(TestRuntimeDb)
 #include "tst_runtimedb.moc"

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include "testmain.h"
 
 // The screen helpers over a replaced screen list (Qt shows the test X server as one
 // screen), and once over the real screen.
@@ -127,5 +128,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScreenGeometry)
+TAVO_TEST_MAIN(TestScreenGeometry)
 #include "tst_screengeometry.moc"

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
+#include "testmain.h"
 
 class TestStartupConfig : public QObject
 {
@@ -79,5 +80,5 @@ void TestStartupConfig::addressesFromConfigIni()
         QVERIFY2(!home.log().contains(text), qPrintable(text + "\n" + home.log()));
 }
 
-QTEST_GUILESS_MAIN(TestStartupConfig)
+TAVO_TEST_GUILESS_MAIN(TestStartupConfig)
 #include "tst_startupconfig.moc"

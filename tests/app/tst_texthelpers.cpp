@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include "testmain.h"
 
 class TestTextHelpers : public QObject
 {
@@ -166,5 +167,5 @@ void TestTextHelpers::highlightKeepsMarkupWhole()
     QVERIFY(!html.contains(QStringLiteral("&<span")));
 }
 
-QTEST_MAIN(TestTextHelpers)
+TAVO_TEST_MAIN(TestTextHelpers)
 #include "tst_texthelpers.moc"

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include "testmain.h"
 #include <QVBoxLayout>
 
 static QStringList g_messages;
@@ -206,5 +207,5 @@ void TestUiMetrics::styleSheetParsesCleanly()
     QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
 }
 
-QTEST_MAIN(TestUiMetrics)
+TAVO_TEST_MAIN(TestUiMetrics)
 #include "tst_uimetrics.moc"

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
+#include "testmain.h"
 
 #include <atomic>
 #include <thread>
@@ -237,5 +238,5 @@ void TestWaylandCapture::guiEndsWhileCaptureThreadGrabs()
     QCOMPARE(counter("released"), released + 1);
 }
 
-QTEST_MAIN(TestWaylandCapture)
+TAVO_TEST_MAIN(TestWaylandCapture)
 #include "tst_waylandcapture.moc"

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include "testmain.h"
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -801,5 +802,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWaylandHelper)
+TAVO_TEST_MAIN(TestWaylandHelper)
 #include "tst_waylandhelper.moc"

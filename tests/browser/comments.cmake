@@ -5,7 +5,7 @@ tavo_test(tst_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentspage.cp
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 # A 1 MiB comment arriving over the socket while the user types: keys reach the composer
 # in time, the comment reads from start to end, the peak RSS stays below 300 MB.
-tavo_test(tst_commentslarge SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentslarge.cpp
+tavo_test(tst_commentslarge SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentslarge.cpp
           LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 300 XVFB 1280x1024
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 # The comments page opened on 1,000 mixed comments: reply-to-paint time, scrolled frames
@@ -14,16 +14,16 @@ tavo_test(bench_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_commentspag
           LIBS tavo_browser tavo_mainwindow LABELS "browser;bench" TIMEOUT 300 XVFB 1280x1024
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 # The priority drop-down of the comments page's ticket header.
-tavo_test(tst_prioritydropdown SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_prioritydropdown.cpp
+tavo_test(tst_prioritydropdown SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_prioritydropdown.cpp
           LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 120
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 # The comment composer on the comments page of a real main page.
-tavo_test(tst_commentcomposerpage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentcomposerpage.cpp
+tavo_test(tst_commentcomposerpage SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentcomposerpage.cpp
           LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 120
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 # Voice messages from the composer: the real pointer holds the microphone button, the
 # sound server's sine source is recorded.
-tavo_test(tst_composervoice SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_composervoice.cpp
+tavo_test(tst_composervoice SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_composervoice.cpp
           LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 120
           XVFB 1280x1024
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
@@ -31,10 +31,10 @@ target_compile_definitions(tst_composervoice PRIVATE TAVO_FFMPEG_LINK="${TAVO_FF
 add_dependencies(tst_composervoice tavo_ffmpeg_link)
 set_tests_properties(tst_composervoice PROPERTIES RESOURCE_LOCK sine_source)
 # The tag chip and the name field of the ticket header, driven by xdotool.
-tavo_test(tst_tagheader SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tagheader.cpp
+tavo_test(tst_tagheader SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tagheader.cpp
           LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 180 XVFB 1280x1024
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 # Ticket changes from the header whose replies carry no ticket, on a real main page.
-tavo_test(tst_ticketchangereplies SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ticketchangereplies.cpp
+tavo_test(tst_ticketchangereplies SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ticketchangereplies.cpp
           LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 180
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")

@@ -50,6 +50,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -767,5 +768,5 @@ void CommentClicksTest::wheelQuietsThePointer()
     QTRY_COMPARE_WITH_TIMEOUT(count("PUT", "/comments/starred-section"), 1, 5000);
 }
 
-QTEST_MAIN(CommentClicksTest)
+TAVO_TEST_MAIN(CommentClicksTest)
 #include "tst_commentclicks.moc"

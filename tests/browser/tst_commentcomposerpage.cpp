@@ -1,5 +1,6 @@
 // The comment composer on the comments page of a real main page: the stand-in service
 // over TLS and its socket.io server, under the test X server.
+#include "testmain.h"
 #include "commentspageworld.h"
 #include "processrunner.h"
 
@@ -787,5 +788,5 @@ void CommentComposerPageTest::resolvedTicketIsLookedUpInTheClosedList()
     QCOMPARE(m_form->m_openedTicketId, 12);
 }
 
-QTEST_MAIN(CommentComposerPageTest)
+TAVO_TEST_MAIN(CommentComposerPageTest)
 #include "tst_commentcomposerpage.moc"

@@ -1,6 +1,7 @@
 // Large comments on the comments page of a real main page, against the stand-in over
 // TLS and its socket server, on a private X server: a 1 MiB comment arriving over the
 // socket while the user types in the composer, then read from start to end.
+#include "testmain.h"
 #include "commentspageworld.h"
 
 #include "app/uimetrics.h"
@@ -260,5 +261,5 @@ void CommentsLargeTest::largeCommentArrivingWhileTyping()
     QVERIFY2(peakMb < 300, qPrintable(QString::number(peakMb)));
 }
 
-QTEST_MAIN(CommentsLargeTest)
+TAVO_TEST_MAIN(CommentsLargeTest)
 #include "tst_commentslarge.moc"

@@ -46,6 +46,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -113,7 +114,7 @@ public:
 
 } // namespace
 
-class MainFormTest : public QObject
+class CommentsPageTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -160,7 +161,7 @@ private:
     QString &m_openLog = m_world.openLog;
 };
 
-void MainFormTest::initTestCase()
+void CommentsPageTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display (scripts/test.sh)");
@@ -168,7 +169,7 @@ void MainFormTest::initTestCase()
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
-void MainFormTest::init()
+void CommentsPageTest::init()
 {
     QVERIFY(m_service.reset());
     QFile::remove(m_openLog);
@@ -183,7 +184,7 @@ void MainFormTest::init()
     MessageCapture::clear();
 }
 
-void MainFormTest::cleanup()
+void CommentsPageTest::cleanup()
 {
     if (m_form && m_form->m_openedTicketId != -1)
         m_form->onLeaveTicketComments();
@@ -195,12 +196,12 @@ void MainFormTest::cleanup()
     }
 }
 
-void MainFormTest::cleanupTestCase()
+void CommentsPageTest::cleanupTestCase()
 {
     m_world.tearDown();
 }
 
-bool MainFormTest::enter(int ticketId)
+bool CommentsPageTest::enter(int ticketId)
 {
     m_form->onEnterTicketComments(ticketId);
     return QTest::qWaitFor(
@@ -208,12 +209,12 @@ bool MainFormTest::enter(int ticketId)
         5000);
 }
 
-int MainFormTest::requestCount(const QByteArray &method, const QString &path)
+int CommentsPageTest::requestCount(const QByteArray &method, const QString &path)
 {
     return m_service.received(method, path).size();
 }
 
-void MainFormTest::enteringAsksCommentsAndFillsHeader_data()
+void CommentsPageTest::enteringAsksCommentsAndFillsHeader_data()
 {
     QTest::addColumn<QString>("role");
     QTest::addColumn<int>("weight");
@@ -226,7 +227,7 @@ void MainFormTest::enteringAsksCommentsAndFillsHeader_data()
     QTest::newRow("weight above the scale") << "owner" << 35 << 8 << true;
 }
 
-void MainFormTest::enteringAsksCommentsAndFillsHeader()
+void CommentsPageTest::enteringAsksCommentsAndFillsHeader()
 {
     QFETCH(QString, role);
     QFETCH(int, weight);
@@ -265,7 +266,7 @@ void MainFormTest::enteringAsksCommentsAndFillsHeader()
     QVERIFY(ui()->star->isEnabled());
 }
 
-void MainFormTest::unknownTicketOrOfflineOpensNothing()
+void CommentsPageTest::unknownTicketOrOfflineOpensNothing()
 {
     m_form->onEnterTicketComments(999);
     m_form->onEnterTicketComments(-5);
@@ -285,7 +286,7 @@ void MainFormTest::unknownTicketOrOfflineOpensNothing()
     QVERIFY(connectSocket());
 }
 
-void MainFormTest::singleEscShowsHintAndDoubleEscLeaves()
+void CommentsPageTest::singleEscShowsHintAndDoubleEscLeaves()
 {
     QVERIFY(enter(11));
     QLabel *frame = m_form->findChild<QLabel *>("commentEditorStatusFrame");
@@ -317,7 +318,7 @@ void MainFormTest::singleEscShowsHintAndDoubleEscLeaves()
     QVERIFY(logged("Double Esc on ticketsComment"));
 }
 
-void MainFormTest::doubleEscWorksAtEveryVisit()
+void CommentsPageTest::doubleEscWorksAtEveryVisit()
 {
     QLabel *frame = m_form->findChild<QLabel *>("commentEditorStatusFrame");
     QVERIFY(frame);
@@ -348,7 +349,7 @@ void MainFormTest::doubleEscWorksAtEveryVisit()
     QVERIFY(frame->isVisible());
 }
 
-void MainFormTest::pageKeysWhateverHasTheFocus_data()
+void CommentsPageTest::pageKeysWhateverHasTheFocus_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::newRow("composer") << "composer";
@@ -356,7 +357,7 @@ void MainFormTest::pageKeysWhateverHasTheFocus_data()
     QTest::newRow("ticket name field") << "name";
 }
 
-void MainFormTest::pageKeysWhateverHasTheFocus()
+void CommentsPageTest::pageKeysWhateverHasTheFocus()
 {
     QFETCH(QString, focus);
     QVERIFY(enter(11));
@@ -390,7 +391,7 @@ void MainFormTest::pageKeysWhateverHasTheFocus()
     QCOMPARE(MessageCapture::count("Double Esc on ticketsComment"), 1);
 }
 
-void MainFormTest::leavingRestoresReplacedFilter()
+void CommentsPageTest::leavingRestoresReplacedFilter()
 {
     // A look-up by number switched "Open" to "Closed" to find the ticket.
     ui()->ticketFilter->setCurrentIndex(2);
@@ -419,7 +420,7 @@ void MainFormTest::leavingRestoresReplacedFilter()
     ui()->ticketFilter->setCurrentIndex(1);
 }
 
-void MainFormTest::socketComment_data()
+void CommentsPageTest::socketComment_data()
 {
     QTest::addColumn<QJsonObject>("event");
     QTest::addColumn<QString>("fetched"); // the comment path asked for, or empty
@@ -436,7 +437,7 @@ void MainFormTest::socketComment_data()
     QTest::newRow("no comment id") << QJsonObject{{"id_issue", 11}} << "";
 }
 
-void MainFormTest::socketComment()
+void CommentsPageTest::socketComment()
 {
     QFETCH(QJsonObject, event);
     QFETCH(QString, fetched);
@@ -494,7 +495,7 @@ int rowWith(QAbstractItemModel *model, const QString &text, int type = CommentIt
 }
 } // namespace
 
-void MainFormTest::commentRowsOnThePage()
+void CommentsPageTest::commentRowsOnThePage()
 {
     const QJsonArray voice{QJsonObject{
         {"id", 7},
@@ -549,7 +550,7 @@ void MainFormTest::commentRowsOnThePage()
     QVERIFY(Globals::instance()->commentLinks().isEmpty());
 }
 
-void MainFormTest::lateRepliesAfterLeavingAreDropped()
+void CommentsPageTest::lateRepliesAfterLeavingAreDropped()
 {
     // A comment asked over the socket answers after the page was left.
     QVERIFY(enter(11));
@@ -590,7 +591,7 @@ void MainFormTest::lateRepliesAfterLeavingAreDropped()
     QCOMPARE(m_form->m_comments->indexOf(601), -1);
 }
 
-void MainFormTest::priorityKeys_data()
+void CommentsPageTest::priorityKeys_data()
 {
     QTest::addColumn<QString>("role");
     QTest::addColumn<int>("key");
@@ -605,7 +606,7 @@ void MainFormTest::priorityKeys_data()
     QTest::newRow("member Alt+1") << "member" << int(Qt::Key_1) << 0 << 3;
 }
 
-void MainFormTest::priorityKeys()
+void CommentsPageTest::priorityKeys()
 {
     QFETCH(QString, role);
     QFETCH(int, key);
@@ -645,7 +646,7 @@ void MainFormTest::priorityKeys()
     }
 }
 
-void MainFormTest::starFollowsTheService()
+void CommentsPageTest::starFollowsTheService()
 {
     // Anyone may star, and the star shows what the service answered.
     Globals::instance()->options()->user()->fromJson(userJson("member"));
@@ -683,7 +684,7 @@ void MainFormTest::starFollowsTheService()
     QCOMPARE(ui()->star->text(), QString(QChar(0xE811)));
 }
 
-void MainFormTest::lateStarAnswerLeavesOtherTicket()
+void CommentsPageTest::lateStarAnswerLeavesOtherTicket()
 {
     QVERIFY(enter(11));
     Reply slow = Reply::withJson(
@@ -699,7 +700,7 @@ void MainFormTest::lateStarAnswerLeavesOtherTicket()
     QVERIFY(Globals::instance()->ticketById(11)->isStarred());
 }
 
-void MainFormTest::bugFollowsTheService()
+void CommentsPageTest::bugFollowsTheService()
 {
     QVERIFY(enter(11));
     const qreal ratio = m_form->devicePixelRatioF();
@@ -722,7 +723,7 @@ void MainFormTest::bugFollowsTheService()
     QCOMPARE(requestCount("PUT", "/issues/12"), 0);
 }
 
-void MainFormTest::categoriesOfTheTicketsProject()
+void CommentsPageTest::categoriesOfTheTicketsProject()
 {
     const QJsonArray categories{QJsonObject{{"id", 5}, {"name", "Ui"}, {"cnt_use", 3}},
                                 QJsonObject{{"id", 6}, {"name", "Api"}, {"cnt_use", 0}}};
@@ -757,7 +758,7 @@ void MainFormTest::categoriesOfTheTicketsProject()
     QCOMPARE(requestCount("GET", "/categories"), 2);
 }
 
-void MainFormTest::returnFromManageCategories()
+void CommentsPageTest::returnFromManageCategories()
 {
     QVERIFY(enter(11));
     m_form->onManageCategories();
@@ -784,7 +785,7 @@ void MainFormTest::returnFromManageCategories()
     m_form->m_currentProjectId = -2;
 }
 
-void MainFormTest::commentLinks_data()
+void CommentsPageTest::commentLinks_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<bool>("opened");
@@ -798,7 +799,7 @@ void MainFormTest::commentLinks_data()
     QTest::newRow("no scheme") << "/etc/passwd" << false;
 }
 
-void MainFormTest::commentLinks()
+void CommentsPageTest::commentLinks()
 {
     QFETCH(QString, link);
     QFETCH(bool, opened);
@@ -812,5 +813,5 @@ void MainFormTest::commentLinks()
         QVERIFY(openedLinks().contains(link));
 }
 
-QTEST_MAIN(MainFormTest)
+TAVO_TEST_MAIN(CommentsPageTest)
 #include "tst_commentspage.moc"

@@ -1,6 +1,7 @@
 // Voice messages from the composer of a real comments page: the microphone button held
 // with the real pointer (xdotool) on the test X server, recording from the sound
 // server's sine source, uploaded to the stand-in.
+#include "testmain.h"
 #include "commentspageworld.h"
 #include "processrunner.h"
 
@@ -228,5 +229,5 @@ void ComposerVoiceTest::releasedOutsideUploadsNothing()
     QVERIFY(!editor()->recorder()->isRecording());
 }
 
-QTEST_MAIN(ComposerVoiceTest)
+TAVO_TEST_MAIN(ComposerVoiceTest)
 #include "tst_composervoice.moc"

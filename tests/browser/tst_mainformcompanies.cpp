@@ -42,6 +42,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -141,7 +142,7 @@ bool hasGreyDisc(HoveringListView *view, const QModelIndex &index)
 
 } // namespace
 
-class MainFormTest : public QObject
+class MainFormCompaniesTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -186,7 +187,7 @@ private:
     MainForm *m_form = nullptr;
 };
 
-void MainFormTest::initTestCase()
+void MainFormCompaniesTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display (scripts/test.sh)");
@@ -198,7 +199,7 @@ void MainFormTest::initTestCase()
     QVERIFY2(MainFormTestSupport::startTlsService(m_ca, m_service, &error), qPrintable(error));
 }
 
-void MainFormTest::init()
+void MainFormCompaniesTest::init()
 {
     QVERIFY(m_service.reset());
     // Qt keeps the settings path of its first use: one home for the run, emptied here.
@@ -219,7 +220,7 @@ void MainFormTest::init()
     m_newEvents = new NewEventAPI(this);
 }
 
-void MainFormTest::cleanup()
+void MainFormCompaniesTest::cleanup()
 {
     destroyForm();
     delete m_appInit;
@@ -230,13 +231,13 @@ void MainFormTest::cleanup()
     m_socket.reset();
 }
 
-void MainFormTest::cleanupTestCase()
+void MainFormCompaniesTest::cleanupTestCase()
 {
     m_service.stop();
     m_home.reset();
 }
 
-bool MainFormTest::connectSocket()
+bool MainFormCompaniesTest::connectSocket()
 {
     m_socket = std::make_unique<SocketIO>();
     m_socket->setServerAddress(m_service.origin());
@@ -250,7 +251,7 @@ bool MainFormTest::connectSocket()
     return connected.wait(5000) && m_socket->isConnected();
 }
 
-void MainFormTest::createForm(bool online)
+void MainFormCompaniesTest::createForm(bool online)
 {
     if (online)
         QVERIFY(connectSocket());
@@ -265,7 +266,7 @@ void MainFormTest::createForm(bool online)
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
 
-void MainFormTest::destroyForm()
+void MainFormCompaniesTest::destroyForm()
 {
     if (m_form)
         m_form->hide();
@@ -273,7 +274,7 @@ void MainFormTest::destroyForm()
     m_form = nullptr;
 }
 
-void MainFormTest::runAppInit(const QJsonArray &companies, const QJsonArray &hidden)
+void MainFormCompaniesTest::runAppInit(const QJsonArray &companies, const QJsonArray &hidden)
 {
     QVERIFY(
         m_service.script("GET", "/auth/init", Reply::withJson(200, appInit(companies, hidden))));
@@ -286,7 +287,7 @@ void MainFormTest::runAppInit(const QJsonArray &companies, const QJsonArray &hid
     QTest::qWait(50);
 }
 
-QStringList MainFormTest::cacheRows()
+QStringList MainFormCompaniesTest::cacheRows()
 {
     QProcess sqlite;
     sqlite.start("sqlite3", {AppConfig::dataDir() + "/" + kEmail + ".db",
@@ -296,19 +297,19 @@ QStringList MainFormTest::cacheRows()
     return QString::fromUtf8(sqlite.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-QVariant MainFormTest::cached(int type, const QString &key)
+QVariant MainFormCompaniesTest::cached(int type, const QString &key)
 {
     return CacheStorage::instance()->getData(type, key);
 }
 
-void MainFormTest::loadTickets(const QList<int> &ids, int projectId, int delayMs)
+void MainFormCompaniesTest::loadTickets(const QList<int> &ids, int projectId, int delayMs)
 {
     QVERIFY(m_service.script("GET", "/issues", tickets(ids, projectId, delayMs)));
     // The page's own query: its reply is kept under the selection shown now.
     m_form->updateTickets();
 }
 
-void MainFormTest::clickCompany(const QString &name)
+void MainFormCompaniesTest::clickCompany(const QString &name)
 {
     QTest::mouseClick(m_form->ui->companyChangeLabel, Qt::LeftButton);
     DropMenu *menu = nullptr;
@@ -336,12 +337,12 @@ void MainFormTest::clickCompany(const QString &name)
     QFAIL(qPrintable("no menu entry " + name));
 }
 
-int MainFormTest::requestsTo(const QString &apiPath)
+int MainFormCompaniesTest::requestsTo(const QString &apiPath)
 {
     return m_service.received("GET", apiPath).size();
 }
 
-void MainFormTest::firstStartPicksFirstSortedProject()
+void MainFormCompaniesTest::firstStartPicksFirstSortedProject()
 {
     // Project 13 is hidden and folded; 12 comes first by position.
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 2}, {12, 1}, {13, 0}})));
@@ -398,7 +399,7 @@ void MainFormTest::firstStartPicksFirstSortedProject()
     QCOMPARE(Globals::instance()->tickets()->cacheKey(), QString("1|12|1|0"));
 }
 
-void MainFormTest::restartOfflineShowsTheCachedState()
+void MainFormCompaniesTest::restartOfflineShowsTheCachedState()
 {
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
     createForm(true);
@@ -460,7 +461,7 @@ void MainFormTest::restartOfflineShowsTheCachedState()
     QCOMPARE(idsOf(Globals::instance()->tickets()), QList<int>({101, 102}));
 }
 
-bool MainFormTest::settle()
+bool MainFormCompaniesTest::settle()
 {
     auto idle = [this] {
         return !m_appInit->isBusy() && !m_form->m_projectsApi->isBusy() &&
@@ -480,7 +481,7 @@ bool MainFormTest::settle()
     return false;
 }
 
-void MainFormTest::companySwitchShowsCacheBeforeReplies()
+void MainFormCompaniesTest::companySwitchShowsCacheBeforeReplies()
 {
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
     createForm(true);
@@ -553,7 +554,7 @@ void MainFormTest::companySwitchShowsCacheBeforeReplies()
     QCOMPARE(cachedIds("2"), QList<int>({21}));
 }
 
-void MainFormTest::companySwitchMovesTheSocket()
+void MainFormCompaniesTest::companySwitchMovesTheSocket()
 {
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
     createForm(true);
@@ -597,7 +598,7 @@ void MainFormTest::companySwitchMovesTheSocket()
 
 // Asks for the project list while the company's list is on its way: that one answers
 // them all.
-void MainFormTest::projectAsksJoinTheQueuedOne()
+void MainFormCompaniesTest::projectAsksJoinTheQueuedOne()
 {
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
     createForm(true);
@@ -616,7 +617,7 @@ void MainFormTest::projectAsksJoinTheQueuedOne()
     QCOMPARE(m_form->currentProjectId(), 11);
 }
 
-void MainFormTest::newProjectShowsAccessNoticeUntilAcknowledged()
+void MainFormCompaniesTest::newProjectShowsAccessNoticeUntilAcknowledged()
 {
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}})));
     createForm(true);
@@ -660,7 +661,7 @@ void MainFormTest::newProjectShowsAccessNoticeUntilAcknowledged()
     QVERIFY(!settings.contains(kEmail + "/CompanyProjects"));
 }
 
-void MainFormTest::twoCompaniesWithoutProjectsMoveOnce()
+void MainFormCompaniesTest::twoCompaniesWithoutProjectsMoveOnce()
 {
     QVERIFY(m_service.script("GET", "/projects", projects({})));
     createForm(true);
@@ -685,7 +686,7 @@ void MainFormTest::twoCompaniesWithoutProjectsMoveOnce()
     QTRY_COMPARE(m_form->currentCompanyId(), 1);
 }
 
-void MainFormTest::ticketReplyIsCachedUnderItsQuery()
+void MainFormCompaniesTest::ticketReplyIsCachedUnderItsQuery()
 {
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
     createForm(true);
@@ -710,7 +711,7 @@ void MainFormTest::ticketReplyIsCachedUnderItsQuery()
             cached(6, "1|12|1|0").toMap().value("list").toList().isEmpty());
 }
 
-void MainFormTest::unreadableCacheRowsGiveDefaults()
+void MainFormCompaniesTest::unreadableCacheRowsGiveDefaults()
 {
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}})));
     createForm(true);
@@ -742,7 +743,7 @@ void MainFormTest::unreadableCacheRowsGiveDefaults()
     QCOMPARE(idsOf(Globals::instance()->tickets()), QList<int>());
 }
 
-void MainFormTest::badProjectLists_data()
+void MainFormCompaniesTest::badProjectLists_data()
 {
     QTest::addColumn<QList<int>>("cachedIds");
     QTest::addColumn<QList<int>>("replyIds");
@@ -754,7 +755,7 @@ void MainFormTest::badProjectLists_data()
     QTest::newRow("all replaced") << QList<int>{11} << QList<int>{31, 32} << 31;
 }
 
-void MainFormTest::badProjectLists()
+void MainFormCompaniesTest::badProjectLists()
 {
     QFETCH(QList<int>, cachedIds);
     QFETCH(QList<int>, replyIds);
@@ -780,5 +781,5 @@ void MainFormTest::badProjectLists()
     QCOMPARE(m_form->ui->ticketsStackedWidget->currentWidget(), m_form->ui->ticketsListPage);
 }
 
-QTEST_MAIN(MainFormTest)
+TAVO_TEST_MAIN(MainFormCompaniesTest)
 #include "tst_mainformcompanies.moc"

@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QStackedWidget>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -139,5 +140,5 @@ void TestMainFormShell::databaseOutOfReachIsToldOnce()
     }
 }
 
-QTEST_MAIN(TestMainFormShell)
+TAVO_TEST_MAIN(TestMainFormShell)
 #include "tst_mainformshell.moc"

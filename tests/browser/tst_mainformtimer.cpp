@@ -45,6 +45,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -814,5 +815,5 @@ void MainFormTest::updateNotice()
     m_form->onUpdateNotFound();
 }
 
-QTEST_MAIN(MainFormTest)
+TAVO_TEST_MAIN(MainFormTest)
 #include "tst_mainformtimer.moc"

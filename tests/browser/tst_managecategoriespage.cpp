@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -552,5 +553,5 @@ void ManageCategoriesPageTest::signOutOnUnauthorized()
         QVERIFY(!qobject_cast<CategoryDialog *>(w) && !qobject_cast<CategoryDialogConfirm *>(w));
 }
 
-QTEST_MAIN(ManageCategoriesPageTest)
+TAVO_TEST_MAIN(ManageCategoriesPageTest)
 #include "tst_managecategoriespage.moc"

@@ -1,4 +1,5 @@
 // The priority drop-down of the ticket header on a real main page, against the stand-in.
+#include "testmain.h"
 #include "commentspageworld.h"
 #include "processrunner.h"
 
@@ -257,5 +258,5 @@ void PriorityDropDownTest::openedAndClosedManyTimes()
     QCOMPARE(m_world.service.received("PUT", "/issues/priority").size(), 0);
 }
 
-QTEST_MAIN(PriorityDropDownTest)
+TAVO_TEST_MAIN(PriorityDropDownTest)
 #include "tst_prioritydropdown.moc"

@@ -14,9 +14,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
-const QColor kBadge(0xc4, 0x45, 0x12);
+const QColor kProjectBadge(0xc4, 0x45, 0x12);
 const QColor kInitials(0xed, 0x87, 0x4f);
 
 QJsonObject project(int id, int position, const QString &name = QString())
@@ -203,7 +204,7 @@ void TestProjectList::sizeAndBadge()
     const double cellLeft = (ProjectsModel::columnWidth() - 51) / 2.0;
     const QPoint bottomRight(qRound(cellLeft + 51) - 3, qRound(cellTop + 51) - 3);
     const QRect badge(bottomRight - QPoint(17, 17), QSize(18, 18));
-    const QRect drawn = colourBounds(image, row, kBadge, 4);
+    const QRect drawn = colourBounds(image, row, kProjectBadge, 4);
     QVERIFY2(badge.contains(drawn), qPrintable(QString("%1,%2 %3x%4")
                                                    .arg(drawn.x())
                                                    .arg(drawn.y())
@@ -213,7 +214,7 @@ void TestProjectList::sizeAndBadge()
     // No logo: white initials on the generated colour, and no badge on "All projects".
     QVERIFY(countColour(image, row, kInitials, 4) > 100);
     const QRect allRow = m_views->projectList->visualRect(m_views->projectsProxy->index(0, 0));
-    QCOMPARE(countColour(image, allRow, kBadge, 4), 0);
+    QCOMPARE(countColour(image, allRow, kProjectBadge, 4), 0);
 }
 
 void TestProjectList::noBadgeWithoutEvents_data()
@@ -229,7 +230,7 @@ void TestProjectList::noBadgeWithoutEvents()
     m_views->setProjects({project(10, 1)}, {});
     setUnread(10, unread);
     showProjects();
-    QCOMPARE(countColour(m_views->grabProjects(), m_views->grabProjects().rect(), kBadge, 4), 0);
+    QCOMPARE(countColour(m_views->grabProjects(), m_views->grabProjects().rect(), kProjectBadge, 4), 0);
 }
 
 void TestProjectList::hostileProjects()
@@ -342,5 +343,5 @@ void TestProjectList::noticeButton()
     QVERIFY(notice.findChild<QLabel *>("labelUse")->text().contains(QChar(0xE863)));
 }
 
-QTEST_MAIN(TestProjectList)
+TAVO_TEST_MAIN(TestProjectList)
 #include "tst_projectlist.moc"

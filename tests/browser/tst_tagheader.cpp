@@ -1,5 +1,6 @@
 // The tag chip and the name field of the ticket header on a real main page: xdotool
 // clicks and keys on the test X server, requests checked at the stand-in service.
+#include "testmain.h"
 #include "commentspageworld.h"
 
 #include "api/ticketsapi.h"
@@ -536,5 +537,5 @@ void TagHeaderTest::namesShownLiterally()
     QVERIFY(!ui()->ticketNameLabel->isPopupVisible());
 }
 
-QTEST_MAIN(TagHeaderTest)
+TAVO_TEST_MAIN(TagHeaderTest)
 #include "tst_tagheader.moc"

@@ -1,6 +1,7 @@
 // Ticket changes made from the header of a real comments page whose success replies
 // carry no ticket: the ticket the list and the header share stays as it was, and so
 // does what the header shows.
+#include "testmain.h"
 #include "commentspageworld.h"
 
 #include "api/putapi.h"
@@ -215,5 +216,5 @@ void TicketChangeRepliesTest::replyWithoutTheTicket()
     QCOMPARE(ui()->bug->normalPixmap().toImage(), bugIcon(false, ratio));
 }
 
-QTEST_MAIN(TicketChangeRepliesTest)
+TAVO_TEST_MAIN(TicketChangeRepliesTest)
 #include "tst_ticketchangereplies.moc"

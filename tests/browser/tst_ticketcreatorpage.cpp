@@ -1,5 +1,6 @@
 // The new-ticket form on the ticket list of a real main page: the stand-in service over
 // TLS and its socket.io server, under the test X server.
+#include "testmain.h"
 #include "commentspageworld.h"
 #include "processrunner.h"
 
@@ -698,5 +699,5 @@ void TicketCreatorPageTest::bugToggleFlipsTheMark()
     QCOMPARE(creator()->bugToggle()->normalPixmap().toImage(), off);
 }
 
-QTEST_MAIN(TicketCreatorPageTest)
+TAVO_TEST_MAIN(TicketCreatorPageTest)
 #include "tst_ticketcreatorpage.moc"

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 const QColor kMatch(0xfe, 0xff, 0xb2);
@@ -402,5 +403,5 @@ void TestTicketDelegate::hostileTickets()
     }
 }
 
-QTEST_MAIN(TestTicketDelegate)
+TAVO_TEST_MAIN(TestTicketDelegate)
 #include "tst_ticketdelegate.moc"

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -287,5 +288,5 @@ void TestTicketPointer::pagingHoverClearedOnCard()
     QTRY_VERIFY(!hover.last().at(0).toBool());
 }
 
-QTEST_MAIN(TestTicketPointer)
+TAVO_TEST_MAIN(TestTicketPointer)
 #include "tst_ticketpointer.moc"

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 using Received = StandInService::Received;
@@ -45,7 +46,7 @@ constexpr int companyId = 1;
 constexpr int userId = 9;
 const QString sortValue = "-is_unread,-is_starred,-priority_weight,-dta_last_event";
 
-QJsonObject ticketJson(int id, bool open = true, int project = projectId)
+QJsonObject queryTicketJson(int id, bool open = true, int project = projectId)
 {
     return QJsonObject{{"id", id},
                        {"number", id},
@@ -61,7 +62,7 @@ Reply issuesPage(const QList<int> &ids, int page, int pageCount, int perPage, in
 {
     QJsonArray issues;
     for (int id : ids)
-        issues.append(ticketJson(id));
+        issues.append(queryTicketJson(id));
     Reply r = Reply::withJson(200, QJsonObject{{"issues", issues}},
                               {{"X-Pagination-Current-Page", QByteArray::number(page)},
                                {"X-Pagination-Page-Count", QByteArray::number(pageCount)},
@@ -100,7 +101,7 @@ Items filtersOf(const Received &r)
 } // namespace
 
 // The ticket list queries of a real main page against the stand-in service over TLS.
-class MainFormTest : public QObject
+class TicketQueriesTest : public QObject
 {
     Q_OBJECT
 
@@ -142,7 +143,7 @@ private:
     MainForm *m_form = nullptr;
 };
 
-void MainFormTest::initTestCase()
+void TicketQueriesTest::initTestCase()
 {
     loadResources();
     MainFormTestSupport::useProgramMetrics();
@@ -155,7 +156,7 @@ void MainFormTest::initTestCase()
         QJsonObject{{"id", userId}, {"email", "queries@example.test"}, {"name", "Q"}});
 }
 
-void MainFormTest::init()
+void TicketQueriesTest::init()
 {
     QVERIFY(m_service.reset());
     Globals *globals = Globals::instance();
@@ -175,7 +176,7 @@ void MainFormTest::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
 
-void MainFormTest::cleanup()
+void TicketQueriesTest::cleanup()
 {
     // Hidden first: the page's scroll-bar filters still look at its widgets while
     // the base class hides the children during destruction.
@@ -186,7 +187,7 @@ void MainFormTest::cleanup()
     delete m_newEvents;
 }
 
-bool MainFormTest::waitForIssues(int count, int timeoutMs)
+bool TicketQueriesTest::waitForIssues(int count, int timeoutMs)
 {
     QElapsedTimer t;
     t.start();
@@ -199,31 +200,31 @@ bool MainFormTest::waitForIssues(int count, int timeoutMs)
 }
 
 // A user's choice: the popup sets the index, then reports it.
-void MainFormTest::choose(ComboBox *box, int index)
+void TicketQueriesTest::choose(ComboBox *box, int index)
 {
     box->setCurrentIndex(index);
     emit box->activated(index);
 }
 
-void MainFormTest::enterKeywordMode()
+void TicketQueriesTest::enterKeywordMode()
 {
     emit m_form->ui->keywordSearchLabel->clicked();
     QCOMPARE(m_form->ui->filtersStackedWidget->currentWidget(), m_form->ui->keywordSearchPage);
 }
 
-void MainFormTest::typeAndReturn(const QString &text)
+void TicketQueriesTest::typeAndReturn(const QString &text)
 {
     m_form->ui->keywordLineEdit->setText(text);
     QTest::keyClick(m_form->ui->keywordLineEdit, Qt::Key_Return);
 }
 
-void MainFormTest::scriptLookUp(const QJsonObject &issue)
+void TicketQueriesTest::scriptLookUp(const QJsonObject &issue)
 {
     QVERIFY(m_service.script("GET", "/issues/view",
                              Reply::withJson(200, QJsonObject{{"issue", issue}})));
 }
 
-void MainFormTest::filterChoiceSendsItsQuery_data()
+void TicketQueriesTest::filterChoiceSendsItsQuery_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("assignee");
@@ -242,7 +243,7 @@ void MainFormTest::filterChoiceSendsItsQuery_data()
         << 0 << 1 << 0 << Items{{"filters[id_assigned_user]", me}, {"filters[id_project]", "0"}};
 }
 
-void MainFormTest::filterChoiceSendsItsQuery()
+void TicketQueriesTest::filterChoiceSendsItsQuery()
 {
     QFETCH(int, state);
     QFETCH(int, assignee);
@@ -265,7 +266,7 @@ void MainFormTest::filterChoiceSendsItsQuery()
     QCOMPARE(sortings.join(','), sortValue);
 }
 
-void MainFormTest::keywordBoxSearchesOrLooksUp_data()
+void TicketQueriesTest::keywordBoxSearchesOrLooksUp_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("keyword"); // null: a look-up by number
@@ -291,7 +292,7 @@ void MainFormTest::keywordBoxSearchesOrLooksUp_data()
     QTest::newRow("5000 characters") << longText << longText << QString();
 }
 
-void MainFormTest::keywordBoxSearchesOrLooksUp()
+void TicketQueriesTest::keywordBoxSearchesOrLooksUp()
 {
     QFETCH(QString, typed);
     QFETCH(QString, keyword);
@@ -327,10 +328,10 @@ void MainFormTest::keywordBoxSearchesOrLooksUp()
 }
 
 // Closed ticket 7 with 45 tickets before it, looked up while "Open" is chosen.
-void MainFormTest::closedTicketIsBroughtOntoItsPage()
+void TicketQueriesTest::closedTicketIsBroughtOntoItsPage()
 {
     LogCapture log;
-    scriptLookUp(ticketJson(7, false));
+    scriptLookUp(queryTicketJson(7, false));
     QVERIFY(m_service.script("GET", "/issues", issuesPage(range(100, 20), 1, 3, 20)));
     QVERIFY(m_service.script("GET", "/issues", issuesPage(range(100, 45) << 7 << 300, 1, 1, 1000)));
     QVERIFY(m_service.script("GET", "/issues", issuesPage(range(140, 5) << 7, 3, 3, 20)));
@@ -358,7 +359,7 @@ void MainFormTest::closedTicketIsBroughtOntoItsPage()
     QCOMPARE(m_form->m_ticketsApi->currentPage(), 3);
 }
 
-void MainFormTest::pageSearchEndsAfterOneRound_data()
+void TicketQueriesTest::pageSearchEndsAfterOneRound_data()
 {
     QTest::addColumn<QList<Reply>>("replies"); // the list, then the finder's answers
     QTest::addColumn<int>("requests");
@@ -376,13 +377,13 @@ void MainFormTest::pageSearchEndsAfterOneRound_data()
         << "TicketsPageFinderAPI::NoPage";
 }
 
-void MainFormTest::pageSearchEndsAfterOneRound()
+void TicketQueriesTest::pageSearchEndsAfterOneRound()
 {
     QFETCH(QList<Reply>, replies);
     QFETCH(int, requests);
     QFETCH(QString, logLine);
     LogCapture log;
-    scriptLookUp(ticketJson(7, true));
+    scriptLookUp(queryTicketJson(7, true));
     for (const Reply &r : replies)
         QVERIFY(m_service.script("GET", "/issues", r));
     enterKeywordMode();
@@ -397,13 +398,13 @@ void MainFormTest::pageSearchEndsAfterOneRound()
 
 // Ticket 8 is looked up while the page search for ticket 7 is still waiting: the
 // late answer for 7 moves nothing.
-void MainFormTest::laterLookUpDropsTheEarlierPageSearch()
+void TicketQueriesTest::laterLookUpDropsTheEarlierPageSearch()
 {
-    Reply first = Reply::withJson(200, QJsonObject{{"issue", ticketJson(7, true)}});
+    Reply first = Reply::withJson(200, QJsonObject{{"issue", queryTicketJson(7, true)}});
     first.times = 1;
     QVERIFY(m_service.script("GET", "/issues/view", first));
     QVERIFY(m_service.script("GET", "/issues/view",
-                             Reply::withJson(200, QJsonObject{{"issue", ticketJson(8, true)}})));
+                             Reply::withJson(200, QJsonObject{{"issue", queryTicketJson(8, true)}})));
     QVERIFY(m_service.script("GET", "/issues", issuesPage(range(100, 20), 1, 3, 20)));
     Reply slowFinder = issuesPage(range(100, 45) << 7, 1, 1, 1000);
     slowFinder.delayMs = scaledMs(800);
@@ -423,7 +424,7 @@ void MainFormTest::laterLookUpDropsTheEarlierPageSearch()
     QVERIFY(Globals::instance()->tickets()->entityById(8));
 }
 
-void MainFormTest::taskBarLookUp_data()
+void TicketQueriesTest::taskBarLookUp_data()
 {
     QTest::addColumn<Reply>("reply");
     QTest::addColumn<int>("listQueries");
@@ -433,11 +434,11 @@ void MainFormTest::taskBarLookUp_data()
     QTest::newRow("reply without a ticket")
         << Reply::withJson(200, QJsonObject{{"issue", QJsonObject{}}}) << 0
         << "Ticket with number 7 does not exist.";
-    QTest::newRow("found") << Reply::withJson(200, QJsonObject{{"issue", ticketJson(7, true)}}) << 1
+    QTest::newRow("found") << Reply::withJson(200, QJsonObject{{"issue", queryTicketJson(7, true)}}) << 1
                            << "";
 }
 
-void MainFormTest::taskBarLookUp()
+void TicketQueriesTest::taskBarLookUp()
 {
     QFETCH(Reply, reply);
     QFETCH(int, listQueries);
@@ -462,7 +463,7 @@ void MainFormTest::taskBarLookUp()
 // The first reply arrives after the user has chosen twice more: it is stored under
 // the key of its own query, the list shows what is known of the selection chosen
 // now, and only the newest choice was still sent.
-void MainFormTest::lateReplyKeepsTheKeyOfItsQuery()
+void TicketQueriesTest::lateReplyKeepsTheKeyOfItsQuery()
 {
     Reply slow = issuesPage(range(100, 2), 1, 1, 20);
     slow.delayMs = 800;
@@ -508,7 +509,7 @@ void MainFormTest::lateReplyKeepsTheKeyOfItsQuery()
     QCOMPARE(cachedIds("1|4|0|0"), range(200, 3));
 }
 
-void MainFormTest::equalQueryInFlightIsNotSentAgain_data()
+void TicketQueriesTest::equalQueryInFlightIsNotSentAgain_data()
 {
     QTest::addColumn<QList<int>>("choices"); // "ticketFilter" indexes chosen in turn
     QTest::addColumn<QStringList>("sent");   // the "is_open" filter of each query sent
@@ -525,7 +526,7 @@ void MainFormTest::equalQueryInFlightIsNotSentAgain_data()
 
 // A query asked while an equal one is in flight is answered by that one; a query that
 // differs still goes, and an equal ask drops a different one still waiting.
-void MainFormTest::equalQueryInFlightIsNotSentAgain()
+void TicketQueriesTest::equalQueryInFlightIsNotSentAgain()
 {
     QFETCH(QList<int>, choices);
     QFETCH(QStringList, sent);
@@ -553,7 +554,7 @@ void MainFormTest::equalQueryInFlightIsNotSentAgain()
     QCOMPARE(ids, shown);
 }
 
-void MainFormTest::onlyAChangedEventCountRequeries()
+void TicketQueriesTest::onlyAChangedEventCountRequeries()
 {
     m_form->updateCounts(1001);
     QVERIFY(waitForIssues(1));
@@ -565,7 +566,7 @@ void MainFormTest::onlyAChangedEventCountRequeries()
     QVERIFY(waitForIssues(2));
 }
 
-void MainFormTest::togglingAndConnectionErrors()
+void TicketQueriesTest::togglingAndConnectionErrors()
 {
     ClickableLabel *toggle = m_form->ui->keywordSearchLabel;
     const QImage magnifier = toggle->pixmap(Qt::ReturnByValue).toImage();
@@ -601,7 +602,7 @@ void MainFormTest::togglingAndConnectionErrors()
     QCOMPARE(m_form->ui->filtersStackedWidget->currentWidget(), m_form->ui->filtersPage);
 }
 
-void MainFormTest::listMessageFollowsTheList()
+void TicketQueriesTest::listMessageFollowsTheList()
 {
     QVERIFY(m_service.script("GET", "/issues", issuesPage({}, 1, 0, 20)));
     m_form->updateTickets();
@@ -612,5 +613,5 @@ void MainFormTest::listMessageFollowsTheList()
     QCOMPARE(m_form->m_ticketsModel->rowCount(), 2 + 4);
 }
 
-QTEST_MAIN(MainFormTest)
+TAVO_TEST_MAIN(TicketQueriesTest)
 #include "tst_ticketqueries.moc"

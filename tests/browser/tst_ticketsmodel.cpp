@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -258,5 +259,5 @@ void TestTicketsModel::appendedTicketsKeepPaging()
     QCOMPARE(m_model->index(6).data(TicketsModel::PageTextRole).toString(), QString("Page 1 of 4"));
 }
 
-QTEST_GUILESS_MAIN(TestTicketsModel)
+TAVO_TEST_GUILESS_MAIN(TestTicketsModel)
 #include "tst_ticketsmodel.moc"

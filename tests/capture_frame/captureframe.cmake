@@ -16,7 +16,7 @@ target_link_libraries(bench_captureframe PRIVATE tavo_all X11::xcb)
 # Save and copy of a capture at a device pixel ratio of 1.5: the file's and the
 # clipboard's pixels, the names and the error message; as root also a full disk on a
 # small tmpfs.
-tavo_test(tst_capturesave SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capturesave.cpp
+tavo_test(tst_capturesave SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capturesave.cpp
           ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h ${CMAKE_CURRENT_LIST_DIR}/smalldisk.h
           LIBS tavo_all LABELS capture TIMEOUT 180 XVFB 1920x1080 ENV QT_SCALE_FACTOR=1.5)
 # Both drag with xdotool under tight time windows: they run one after the other.
@@ -31,6 +31,6 @@ tavo_test(tst_capturecontrols SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capturecontr
 tavo_test(tst_overlayplacement SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlayplacement.cpp
           LIBS tavo_capture_frame LABELS capture TIMEOUT 60 ENV QT_QPA_PLATFORM=offscreen)
 # Share against the stand-in service, the recent-capture strip and restoring from it.
-tavo_test(tst_captureshare SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_captureshare.cpp
+tavo_test(tst_captureshare SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_captureshare.cpp
           ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h
           LIBS tavo_all LABELS capture TIMEOUT 120 XVFB 1920x1080)

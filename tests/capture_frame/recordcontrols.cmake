@@ -1,5 +1,5 @@
 # The recording toolbar, with the test run's sound server and without one.
-tavo_test(tst_recordcontrols SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_recordcontrols.cpp
+tavo_test(tst_recordcontrols STANDALONE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_recordcontrols.cpp
           LIBS tavo_capture_frame LABELS capture TIMEOUT 60 ENV QT_QPA_PLATFORM=offscreen)
 add_test(NAME tst_recordcontrols_nosound
   COMMAND ${TAVO_PRIVATE_HOME_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/tst_recordcontrols_nosound.home

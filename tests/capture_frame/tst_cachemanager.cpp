@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -569,5 +570,5 @@ void TestCacheManager::dateKeys()
     QCOMPARE(taken.size(), 3);
 }
 
-QTEST_MAIN(TestCacheManager)
+TAVO_TEST_MAIN(TestCacheManager)
 #include "tst_cachemanager.moc"

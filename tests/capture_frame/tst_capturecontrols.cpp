@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace overlaykit;
 
@@ -397,5 +398,5 @@ private:
     Backdrop m_backdrop;
 };
 
-QTEST_MAIN(TestCaptureControls)
+TAVO_TEST_MAIN(TestCaptureControls)
 #include "tst_capturecontrols.moc"

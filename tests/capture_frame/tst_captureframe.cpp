@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 #include <random>
 
@@ -571,5 +572,5 @@ private:
     Backdrop m_backdrop;
 };
 
-QTEST_MAIN(TestCaptureFrame)
+TAVO_TEST_MAIN(TestCaptureFrame)
 #include "tst_captureframe.moc"

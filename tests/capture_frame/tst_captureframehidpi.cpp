@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace overlaykit;
 
@@ -187,5 +188,5 @@ private:
     Backdrop m_backdrop;
 };
 
-QTEST_MAIN(TestCaptureFrameHiDpi)
+TAVO_TEST_MAIN(TestCaptureFrameHiDpi)
 #include "tst_captureframehidpi.moc"

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <atomic>
 
@@ -362,5 +363,5 @@ private:
     QTemporaryDir m_dir;
 };
 
-QTEST_MAIN(TestCaptureRecording)
+TAVO_TEST_MAIN(TestCaptureRecording)
 #include "tst_capturerecording.moc"

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace overlaykit;
 
@@ -455,5 +456,5 @@ private:
     Backdrop m_backdrop;
 };
 
-QTEST_MAIN(TestCaptureSave)
+TAVO_TEST_MAIN(TestCaptureSave)
 #include "tst_capturesave.moc"

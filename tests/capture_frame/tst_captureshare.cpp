@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace overlaykit;
 using Reply = StandInService::Reply;
@@ -646,5 +647,5 @@ private:
     Backdrop m_backdrop;
 };
 
-QTEST_MAIN(TestCaptureShare)
+TAVO_TEST_MAIN(TestCaptureShare)
 #include "tst_captureshare.moc"

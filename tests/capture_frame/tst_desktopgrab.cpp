@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 // Each pixel says where it is: red and green the low bytes of x and y, blue their high bits.
@@ -128,5 +129,5 @@ void TestDesktopGrab::remoteDisplayUsesTheSocket()
     QCOMPARE(any.toImage().pixel(0, 0) & 0xffffff, coded(0, 0) & 0xffffff);
 }
 
-QTEST_MAIN(TestDesktopGrab)
+TAVO_TEST_MAIN(TestDesktopGrab)
 #include "tst_desktopgrab.moc"

@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 #include <cmath>
 
@@ -549,5 +550,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDrawerEditing)
+TAVO_TEST_MAIN(TestDrawerEditing)
 #include "tst_drawer.moc"

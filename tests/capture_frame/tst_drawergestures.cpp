@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace drawerinput;
 
@@ -324,5 +325,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDrawerGestures)
+TAVO_TEST_MAIN(TestDrawerGestures)
 #include "tst_drawergestures.moc"

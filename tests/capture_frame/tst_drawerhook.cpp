@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 // The drawer on a private X server with real input from xdotool: the keys reach it
 // through the global input hook as a user's would.
@@ -120,5 +121,5 @@ private:
     TestDrawer m_drawer;
 };
 
-QTEST_MAIN(TestDrawerHook)
+TAVO_TEST_MAIN(TestDrawerHook)
 #include "tst_drawerhook.moc"

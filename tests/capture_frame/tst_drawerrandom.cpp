@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
+#include "testmain.h"
 
 #include <cmath>
 
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDrawerRandom)
+TAVO_TEST_MAIN(TestDrawerRandom)
 #include "tst_drawerrandom.moc"

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <sys/mount.h>
 
@@ -471,5 +472,5 @@ void TestFileMetadata::sequentialDeviceIsRefused()
     cat.waitForFinished();
 }
 
-QTEST_MAIN(TestFileMetadata)
+TAVO_TEST_MAIN(TestFileMetadata)
 #include "tst_filemetadata.moc"

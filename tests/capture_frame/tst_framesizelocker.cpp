@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 class TestFrameSizeLocker : public QObject
 {
@@ -172,5 +173,5 @@ void TestFrameSizeLocker::leavingAFieldRestoresItsValue()
     QCOMPARE(overlay.locker->frameSize(), QSize(300, 200));
 }
 
-QTEST_MAIN(TestFrameSizeLocker)
+TAVO_TEST_MAIN(TestFrameSizeLocker)
 #include "tst_framesizelocker.moc"

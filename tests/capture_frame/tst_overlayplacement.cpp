@@ -2,6 +2,7 @@
 #include "capture_frame/workarea.h"
 
 #include <QtTest>
+#include "testmain.h"
 
 // The recording menu's area over one or more screens, the answer kept for a selection
 // on one desktop, and the work area read from an "xprop" answer.
@@ -133,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOverlayPlacement)
+TAVO_TEST_MAIN(TestOverlayPlacement)
 #include "tst_overlayplacement.moc"

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 #include <climits>
 
@@ -395,5 +396,5 @@ void TestPaintedText::longText()
     QVERIFY(t.isEmpty());
 }
 
-QTEST_MAIN(TestPaintedText)
+TAVO_TEST_MAIN(TestPaintedText)
 #include "tst_paintedtext.moc"

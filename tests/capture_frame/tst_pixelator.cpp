@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QUndoStack>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -231,5 +232,5 @@ void TestPixelator::zeroSizeAndOutsideSource()
     noPicture.paint(&painter);
 }
 
-QTEST_MAIN(TestPixelator)
+TAVO_TEST_MAIN(TestPixelator)
 #include "tst_pixelator.moc"

@@ -2,6 +2,7 @@
 #include "capture_frame/videorecindicatorlabel.h"
 
 #include <QtTest>
+#include "testmain.h"
 
 class TestRecIndicator : public QObject
 {
@@ -69,5 +70,5 @@ void TestRecIndicator::stopThenStartShowsAtOnce()
     QTRY_COMPARE_WITH_TIMEOUT(centre(dot).alpha(), 0, 2000);
 }
 
-QTEST_MAIN(TestRecIndicator)
+TAVO_TEST_MAIN(TestRecIndicator)
 #include "tst_recindicator.moc"

@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -343,5 +344,5 @@ void TestRecordControls::recordingShowsOnlyStop()
     QCOMPARE(mode.constLast().at(0).toInt(), 2);
 }
 
-QTEST_MAIN(TestRecordControls)
+TAVO_TEST_MAIN(TestRecordControls)
 #include "tst_recordcontrols.moc"

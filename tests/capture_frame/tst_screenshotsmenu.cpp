@@ -13,6 +13,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -312,5 +313,5 @@ void TestScreenshotsMenu::hints()
     QCOMPARE(hidden.count(), 1);
 }
 
-QTEST_MAIN(TestScreenshotsMenu)
+TAVO_TEST_MAIN(TestScreenshotsMenu)
 #include "tst_screenshotsmenu.moc"

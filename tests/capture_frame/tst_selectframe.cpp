@@ -20,9 +20,10 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
-void xdotool(const QStringList &args)
+void sendXdotool(const QStringList &args)
 {
     const ProcessResult r =
         runProcess(QStringLiteral("xdotool"), args, QProcessEnvironment::systemEnvironment());
@@ -92,7 +93,7 @@ void TestSelectFrame::cleanup()
 {
     if (SelectFrame *frame = openSelector())
         delete frame;
-    xdotool({"keyup", "Shift_L"});
+    sendXdotool({"keyup", "Shift_L"});
     Globals::instance()->settings()->setAllowContinuousRecord(false);
     Globals::instance()->setContinuousRecording(false);
 }
@@ -118,7 +119,7 @@ void TestSelectFrame::dragChoosesTheRectangle()
     QPointer<SelectFrame> frame = show(&region);
     QVERIFY(frame);
     // Pixels 100 to 499 and 100 to 399: 400 x 300.
-    xdotool(drag({100, 100}, {300, 250}, {499, 399}));
+    sendXdotool(drag({100, 100}, {300, 250}, {499, 399}));
     QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), scaledMs(3000));
     QCOMPARE(region, QRect(100, 100, 400, 300));
     QCOMPARE(NativeScreenRecorder::deviceRect(region, QPoint(), ratio()).size(),
@@ -141,13 +142,13 @@ void TestSelectFrame::escapeKeepsTheRegion()
     QPointer<SelectFrame> frame = show(&region);
     QVERIFY(frame);
     if (adjusting) {
-        xdotool({"key", "Return"});
+        sendXdotool({"key", "Return"});
         QTRY_COMPARE_WITH_TIMEOUT(frame->mode(), int(SelectFrame::Adjusting), scaledMs(2000));
         // Moved, then left with Esc: nothing is written.
-        xdotool(drag({300, 250}, {320, 260}, {340, 270}));
+        sendXdotool(drag({300, 250}, {320, 260}, {340, 270}));
         QTRY_VERIFY(frame->selection() != before);
     }
-    xdotool({"key", "Escape"});
+    sendXdotool({"key", "Escape"});
     QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), scaledMs(3000));
     QCOMPARE(region, before);
 }
@@ -165,7 +166,7 @@ void TestSelectFrame::adjustedRectangleIsAccepted()
     QRect region(100, 100, 400, 300);
     QPointer<SelectFrame> frame = show(&region);
     QVERIFY(frame);
-    xdotool({"key", "Return"});
+    sendXdotool({"key", "Return"});
     QTRY_COMPARE_WITH_TIMEOUT(frame->mode(), int(SelectFrame::Adjusting), scaledMs(2000));
     // One press acts once: the rectangle waits to be adjusted.
     QTest::qWait(scaledMs(300));
@@ -174,15 +175,15 @@ void TestSelectFrame::adjustedRectangleIsAccepted()
 
     // The bottom-right handle sits on the frame, 2 pixels out: dragged by (60, 20) to a
     // size that stays even at both ratios.
-    xdotool(at({501, 401}));
+    sendXdotool(at({501, 401}));
     QTest::qWait(scaledMs(100));
-    xdotool(drag({501, 401}, {520, 410}, {561, 421}));
+    sendXdotool(drag({501, 401}, {520, 410}, {561, 421}));
     QTRY_COMPARE_WITH_TIMEOUT(frame->selection(), QRect(100, 100, 460, 320), scaledMs(2000));
     QCOMPARE(region, QRect(100, 100, 400, 300));
     if (doubleClick)
-        xdotool(at({300, 250}) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
+        sendXdotool(at({300, 250}) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
     else
-        xdotool({"key", "Return"});
+        sendXdotool({"key", "Return"});
     QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), scaledMs(3000));
     QCOMPARE(region, QRect(100, 100, 460, 320));
 }
@@ -194,7 +195,7 @@ void TestSelectFrame::squareOffTheScreenIsNotTaken()
     QVERIFY(frame);
     // A square of 300 from y 500 would end at 800, below the 720 logical rows; the last
     // square that fitted stays.
-    xdotool({"keydown", "Shift_L"});
+    sendXdotool({"keydown", "Shift_L"});
     // One step at a time, with the event loop running between, so no move is merged.
     const QList<QStringList> steps{at({100, 500}) + QStringList{"mousedown", "1"},
                                    at({102, 502}),
@@ -202,10 +203,10 @@ void TestSelectFrame::squareOffTheScreenIsNotTaken()
                                    at({400, 560}),
                                    {"mouseup", "1"}};
     for (const QStringList &step : steps) {
-        xdotool(step);
+        sendXdotool(step);
         QTest::qWait(scaledMs(120));
     }
-    xdotool({"keyup", "Shift_L"});
+    sendXdotool({"keyup", "Shift_L"});
     QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), scaledMs(3000));
     QVERIFY2(region.bottom() <= 719 && region.width() < 100,
              qPrintable(QStringLiteral("%1,%2 %3x%4")
@@ -223,7 +224,7 @@ void TestSelectFrame::tooSmallRectangleIsRefused()
     QPointer<SelectFrame> frame = show(&region);
     QVERIFY(frame);
     // Below the minimum: the shown rectangle comes back and nothing is written.
-    xdotool(drag({100, 100}, {102, 101}, {103, 102}));
+    sendXdotool(drag({100, 100}, {102, 101}, {103, 102}));
     QTest::qWait(scaledMs(300));
     QVERIFY(frame);
     QCOMPARE(frame->selection(), QRect(600, 300, 200, 100));
@@ -259,9 +260,9 @@ void TestSelectFrame::mainWindowRecordsTheChoice()
     // Nothing records while the region is chosen.
     QVERIFY(!window->runningContinuousRecorder());
     if (escape)
-        xdotool({"key", "Escape"});
+        sendXdotool({"key", "Escape"});
     else
-        xdotool(drag({100, 100}, {300, 250}, {499, 399}));
+        sendXdotool(drag({100, 100}, {300, 250}, {499, 399}));
     QTRY_VERIFY_WITH_TIMEOUT(window->runningContinuousRecorder() && !window->continuousBusy(),
                              scaledMs(5000));
     const QRect expected = escape ? availableDesktopGeometry() : QRect(100, 100, 400, 300);
@@ -294,5 +295,5 @@ void TestSelectFrame::mainWindowRecordsTheChoice()
                              scaledMs(5000));
 }
 
-QTEST_MAIN(TestSelectFrame)
+TAVO_TEST_MAIN(TestSelectFrame)
 #include "tst_selectframe.moc"

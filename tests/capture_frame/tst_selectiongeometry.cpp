@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace sg = selectiongeometry;
 
@@ -172,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSelectionGeometry)
+TAVO_TEST_GUILESS_MAIN(TestSelectionGeometry)
 #include "tst_selectiongeometry.moc"

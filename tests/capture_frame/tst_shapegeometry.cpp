@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QtTest>
+#include "testmain.h"
 
 #include <cmath>
 
@@ -506,5 +507,5 @@ void TestShapeGeometry::arrowDotAndItsMarkAreCentred()
                             .arg(markBox.height())));
 }
 
-QTEST_MAIN(TestShapeGeometry)
+TAVO_TEST_MAIN(TestShapeGeometry)
 #include "tst_shapegeometry.moc"

@@ -16,7 +16,7 @@ tavo_test(tst_commentsview
 target_include_directories(tst_commentsview PRIVATE ${CMAKE_SOURCE_DIR}/tests/gallery)
 # The row painter measuring and painting comment rows in a real list, with voice rows
 # playing Ogg Opus served by the stand-in.
-tavo_test(tst_commentitemdelegate
+tavo_test(tst_commentitemdelegate SEPARATE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentitemdelegate.cpp ${CMAKE_CURRENT_LIST_DIR}/mediatestkit.cpp
           ${CMAKE_CURRENT_LIST_DIR}/mediatestkit.h ${CMAKE_SOURCE_DIR}/tests/gallery/mediafiles.cpp
   LIBS tavo_comments LABELS comments TIMEOUT 90 XVFB 1280x800)

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <limits>
 #include <sys/stat.h>
@@ -319,5 +320,5 @@ void TestAttachWidget::focusedCaptionGoesWithTheChip()
     QVERIFY(window.findChildren<AttachWidget *>().isEmpty());
 }
 
-QTEST_MAIN(TestAttachWidget)
+TAVO_TEST_MAIN(TestAttachWidget)
 #include "tst_attachwidget.moc"

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -297,5 +298,5 @@ void TestCommentAudioLabel::refusedSourcesNeverReachThePlayer()
         QVERIFY(!m.contains("dev/zero") && !m.contains("fakesink"));
 }
 
-QTEST_MAIN(TestCommentAudioLabel)
+TAVO_TEST_MAIN(TestCommentAudioLabel)
 #include "tst_commentaudiolabel.moc"

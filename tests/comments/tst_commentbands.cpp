@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
+#include "testmain.h"
 
 #include <functional>
 #include <memory>
@@ -510,5 +511,5 @@ void TestCommentBands::tallPicturesArePaintedInBands()
              qPrintable(QString::number(m_delegate->pictureCache().largestBytes())));
 }
 
-QTEST_MAIN(TestCommentBands)
+TAVO_TEST_MAIN(TestCommentBands)
 #include "tst_commentbands.moc"

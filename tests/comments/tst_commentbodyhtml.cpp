@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -267,5 +268,5 @@ void TestCommentBodyHtml::attachmentRecordReadsTheReply()
     QVERIFY(empty.fileUrl.isEmpty());
 }
 
-QTEST_MAIN(TestCommentBodyHtml)
+TAVO_TEST_MAIN(TestCommentBodyHtml)
 #include "tst_commentbodyhtml.moc"

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QPainter>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -441,5 +442,5 @@ void TestCommentCard::selectionOfNothingClearsTheRow()
     CommentSelection::paintSelection(&painter, QRect(), "", -1, at, at, 0, nullptr);
 }
 
-QTEST_MAIN(TestCommentCard)
+TAVO_TEST_MAIN(TestCommentCard)
 #include "tst_commentcard.moc"

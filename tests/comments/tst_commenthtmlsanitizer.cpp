@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
+#include "testmain.h"
 
 class TestCommentHtmlSanitizer : public QObject
 {
@@ -171,5 +172,5 @@ void TestCommentHtmlSanitizer::safeDocumentLoadsNothing()
     QCOMPARE(SafeTextDocument::visibleText("<div><br /></div>"), QString("\n"));
 }
 
-QTEST_MAIN(TestCommentHtmlSanitizer)
+TAVO_TEST_MAIN(TestCommentHtmlSanitizer)
 #include "tst_commenthtmlsanitizer.moc"

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QtTest>
+#include "testmain.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -488,5 +489,5 @@ void TestCommentImageWidgets::pastedHtmlBecomesPlainText()
     QVERIFY(!fifoHasReader(fifo));
 }
 
-QTEST_MAIN(TestCommentImageWidgets)
+TAVO_TEST_MAIN(TestCommentImageWidgets)
 #include "tst_commentimagewidgets.moc"

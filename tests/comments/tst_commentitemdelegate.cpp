@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 #include <vector>
@@ -547,5 +548,5 @@ void TestCommentItemDelegate::cachesFollowTheModel()
     QCOMPARE(m_delegate->sizeHint(QStyleOptionViewItem(), m_model->index(2, 0)).height(), 0);
 }
 
-QTEST_MAIN(TestCommentItemDelegate)
+TAVO_TEST_MAIN(TestCommentItemDelegate)
 #include "tst_commentitemdelegate.moc"

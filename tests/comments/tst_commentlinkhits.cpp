@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -208,5 +209,5 @@ void TestCommentLinkHits::rebuiltRowAnswersForItsNewText()
     QCOMPARE(opened.first().first().toString(), QStringLiteral("https://a.test/old"));
 }
 
-QTEST_MAIN(TestCommentLinkHits)
+TAVO_TEST_MAIN(TestCommentLinkHits)
 #include "tst_commentlinkhits.moc"

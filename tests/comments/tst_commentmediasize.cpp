@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QtTest>
+#include "testmain.h"
 
 // The boxes of comment pictures and videos in their rows.
 class TestCommentMediaSize : public QObject
@@ -77,5 +78,5 @@ void TestCommentMediaSize::rowBoxIsCentredInTheColumn()
     QVERIFY(!CommentMediaSize::mediaRect(584, QRect(100, 40, 584, 500), item, &box));
 }
 
-QTEST_MAIN(TestCommentMediaSize)
+TAVO_TEST_MAIN(TestCommentMediaSize)
 #include "tst_commentmediasize.moc"

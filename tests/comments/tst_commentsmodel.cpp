@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -516,7 +517,7 @@ void TestCommentsModel::replyPictureFollowsTheFile()
     file.setPixmap(red);
 }
 
-QTEST_MAIN(TestCommentsModel)
+TAVO_TEST_MAIN(TestCommentsModel)
 void TestCommentsModel::longHtmlIsCutIntoPieces_data()
 {
     QTest::addColumn<QString>("html");

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 #include <vector>
@@ -286,7 +287,7 @@ void TestCommentsView::joiningRule()
     QCOMPARE(CommentsView::joined({"", "a\n", "b\n", "", "", "c\n", ""}), QString("a\nb\n\nc\n"));
 }
 
-QTEST_MAIN(TestCommentsView)
+TAVO_TEST_MAIN(TestCommentsView)
 #include "tst_commentsview.moc"
 
 void TestCommentsView::captionsAreCopiedWithTheText()

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -478,5 +479,5 @@ void TestCommentVideoLabel::brokenMediaBringThePlaySymbolBack()
     QCOMPARE(MessageCapture::count("CommentVideoLabel player error"), 1);
 }
 
-QTEST_MAIN(TestCommentVideoLabel)
+TAVO_TEST_MAIN(TestCommentVideoLabel)
 #include "tst_commentvideolabel.moc"

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -176,5 +177,5 @@ void TestLinkifier::engineGoesWithTheServices()
     QCOMPARE(CommentsModel::linkify("see https://a.test"), QString("see https://a.test"));
 }
 
-QTEST_MAIN(TestLinkifier)
+TAVO_TEST_MAIN(TestLinkifier)
 #include "tst_linkifier.moc"

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <sys/stat.h>
 
@@ -71,5 +72,5 @@ void TestAttachableFile::classify()
     QCOMPARE(AttachableFile::classify(path), kind);
 }
 
-QTEST_MAIN(TestAttachableFile)
+TAVO_TEST_MAIN(TestAttachableFile)
 #include "tst_attachablefile.moc"

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace EditorTestKit;
 
@@ -398,5 +399,5 @@ void TestBaseEditor::statusTimeout()
     QCOMPARE(shown.size(), 2);
 }
 
-QTEST_MAIN(TestBaseEditor)
+TAVO_TEST_MAIN(TestBaseEditor)
 #include "tst_baseeditor.moc"

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -204,5 +205,5 @@ void TestCommentEditor::heightFollowsTheText()
              c.editor->height() - c.editor->propertyControlsRow()->height() - 16);
 }
 
-QTEST_MAIN(TestCommentEditor)
+TAVO_TEST_MAIN(TestCommentEditor)
 #include "tst_commenteditor.moc"

@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <QWindow>
 #include <QtTest>
+#include "testmain.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -380,5 +381,5 @@ void TestCommentTextEdit::resourcesAreNeverLoaded()
     QVERIFY(m_service.received().isEmpty());
 }
 
-QTEST_MAIN(TestCommentTextEdit)
+TAVO_TEST_MAIN(TestCommentTextEdit)
 #include "tst_commenttextedit.moc"

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
+#include "testmain.h"
 
 #include <sys/stat.h>
 
@@ -572,5 +573,5 @@ void TestCommentUploads::droppedUrls()
              QTest::currentDataTag() == QString("invalid address") ? 1 : 0);
 }
 
-QTEST_MAIN(TestCommentUploads)
+TAVO_TEST_MAIN(TestCommentUploads)
 #include "tst_commentuploads.moc"

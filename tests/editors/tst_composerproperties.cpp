@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace EditorTestKit;
 using Reply = StandInService::Reply;
@@ -743,5 +744,5 @@ void TestComposerProperties::popupOpenedAndClosedManyTimes()
     QCOMPARE(m_service.received("PUT", "/issues/status").size(), 0);
 }
 
-QTEST_MAIN(TestComposerProperties)
+TAVO_TEST_MAIN(TestComposerProperties)
 #include "tst_composerproperties.moc"

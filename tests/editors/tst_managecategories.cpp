@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -498,5 +499,5 @@ void ManageCategoriesTest::manyTags()
     QCOMPARE(m_panel->model()->checkedCount(), 10000);
 }
 
-QTEST_MAIN(ManageCategoriesTest)
+TAVO_TEST_MAIN(ManageCategoriesTest)
 #include "tst_managecategories.moc"

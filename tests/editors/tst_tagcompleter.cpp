@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -524,5 +525,5 @@ void TestTagCompleter::closingTheMainWindowHidesThePopup()
     QVERIFY(!main.isVisible());
 }
 
-QTEST_MAIN(TestTagCompleter)
+TAVO_TEST_MAIN(TestTagCompleter)
 #include "tst_tagcompleter.moc"

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -224,5 +225,5 @@ void TestTagLabel::textIsKeptAndShownLiterally()
     QVERIFY(!picture.isNull());
 }
 
-QTEST_MAIN(TestTagLabel)
+TAVO_TEST_MAIN(TestTagLabel)
 #include "tst_taglabel.moc"

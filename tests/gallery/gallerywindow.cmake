@@ -20,7 +20,7 @@ tavo_test(tst_gallerydrag
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_gallerydrag.cpp
   LIBS tavo_gallery LABELS "gallery;display" TIMEOUT 90 XVFB 1280x800
   ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
-tavo_test(tst_gallerynames
+tavo_test(tst_gallerynames SEPARATE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_gallerynames.cpp
           ${CMAKE_CURRENT_LIST_DIR}/mediafiles.cpp ${CMAKE_CURRENT_LIST_DIR}/mediafiles.h
   LIBS tavo_gallery LABELS gallery TIMEOUT 60

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 const QColor black(Qt::black);
@@ -218,5 +219,5 @@ void TestAudioRow::playingShowsTimeLine()
     QVERIFY(row.durationLabel()->isVisible() && !row.timeLabel()->isVisible());
 }
 
-QTEST_MAIN(TestAudioRow)
+TAVO_TEST_MAIN(TestAudioRow)
 #include "tst_audiorow.moc"

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QtTest>
+#include "testmain.h"
 
 class TestDelayedPixmap : public QObject
 {
@@ -72,5 +73,5 @@ void TestDelayedPixmap::goesWithItsParent()
     QVERIFY(holder.isNull());
 }
 
-QTEST_MAIN(TestDelayedPixmap)
+TAVO_TEST_MAIN(TestDelayedPixmap)
 #include "tst_delayedpixmap.moc"

@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTimeZone>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -481,5 +482,5 @@ void TestDisplayImage::largePictureIsFitted()
     QCOMPARE(viewer.pixmap().size(), QSize(40, 30));
 }
 
-QTEST_MAIN(TestDisplayImage)
+TAVO_TEST_MAIN(TestDisplayImage)
 #include "tst_displayimage.moc"

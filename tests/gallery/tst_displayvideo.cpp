@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 #include <limits>
 
@@ -400,5 +401,5 @@ void TestDisplayVideo::downloadSavesOrReports()
     }
 }
 
-QTEST_MAIN(TestDisplayVideo)
+TAVO_TEST_MAIN(TestDisplayVideo)
 #include "tst_displayvideo.moc"

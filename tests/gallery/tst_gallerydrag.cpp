@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -229,5 +230,5 @@ void TestGalleryDrag::dragFileIsStampedAndKept()
     QVERIFY(drag.currentPath().isEmpty());
 }
 
-QTEST_MAIN(TestGalleryDrag)
+TAVO_TEST_MAIN(TestGalleryDrag)
 #include "tst_gallerydrag.moc"

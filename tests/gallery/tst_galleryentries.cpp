@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
+#include "testmain.h"
 
 using GalleryEntries::Entry;
 
@@ -186,5 +187,5 @@ void TestGalleryEntries::deleteQuestion()
     QCOMPARE(GalleryEntries::deleteQuestion(mode, count), text);
 }
 
-QTEST_GUILESS_MAIN(TestGalleryEntries)
+TAVO_TEST_GUILESS_MAIN(TestGalleryEntries)
 #include "tst_galleryentries.moc"

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QtTest>
+#include "testmain.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -258,5 +259,5 @@ void TestGalleryNames::replacedVideoGetsANewThumbnail()
                              10000);
 }
 
-QTEST_MAIN(TestGalleryNames)
+TAVO_TEST_MAIN(TestGalleryNames)
 #include "tst_gallerynames.moc"

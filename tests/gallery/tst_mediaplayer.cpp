@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 // Everything one player reported, in order.
 struct PlayerLog
@@ -350,5 +351,5 @@ void TestMediaPlayer::replacedSourceDoesNotReport()
     player.stop();
 }
 
-QTEST_MAIN(TestMediaPlayer)
+TAVO_TEST_MAIN(TestMediaPlayer)
 #include "tst_mediaplayer.moc"

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 class TestPlayerControls : public QObject
 {
@@ -183,5 +184,5 @@ void TestPlayerControls::sliderMoveSeeksBoundPlayer()
     QCOMPARE(player.state(), MediaPlayer::StoppedState);
 }
 
-QTEST_MAIN(TestPlayerControls)
+TAVO_TEST_MAIN(TestPlayerControls)
 #include "tst_playercontrols.moc"

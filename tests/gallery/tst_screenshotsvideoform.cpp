@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -795,5 +796,5 @@ void TestScreenshotsVideoForm::refreshWaitsForBusy()
     QTRY_COMPARE_WITH_TIMEOUT(form->localVideos().size(), 12, 3000);
 }
 
-QTEST_MAIN(TestScreenshotsVideoForm)
+TAVO_TEST_MAIN(TestScreenshotsVideoForm)
 #include "tst_screenshotsvideoform.moc"

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include "testmain.h"
 
 // Thumbnails of real recordings made by ffmpeg, and files that are not recordings.
 class TestVideoFrameExtractor : public QObject
@@ -183,5 +184,5 @@ void TestVideoFrameExtractor::deletedExtractorGetsNoAnswer()
     QCOMPARE(answers, 0);
 }
 
-QTEST_GUILESS_MAIN(TestVideoFrameExtractor)
+TAVO_TEST_GUILESS_MAIN(TestVideoFrameExtractor)
 #include "tst_videoframeextractor.moc"

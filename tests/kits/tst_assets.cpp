@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTest>
+#include "testmain.h"
 
 // The glyphs of the program's icon font, by code point.
 static const uint iconCodePoints[] = {
@@ -181,5 +182,5 @@ void TestAssets::awesomeFontAtPixelSize()
     QVERIFY(QFontMetrics(font).inFont(QChar(0xF021)));
 }
 
-QTEST_MAIN(TestAssets)
+TAVO_TEST_MAIN(TestAssets)
 #include "tst_assets.moc"

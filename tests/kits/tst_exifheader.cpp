@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QtTest>
+#include "testmain.h"
 
 Q_DECLARE_METATYPE(QExifValue)
 
@@ -267,5 +268,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExifHeader)
+TAVO_TEST_MAIN(TestExifHeader)
 #include "tst_exifheader.moc"

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QProcessEnvironment>
 #include <QTest>
+#include "testmain.h"
 #include <QVector>
 
 #include <cstdarg>
@@ -560,5 +561,5 @@ private:
     std::atomic<int> m_status{-1};
 };
 
-QTEST_GUILESS_MAIN(TestInputHook)
+TAVO_TEST_GUILESS_MAIN(TestInputHook)
 #include "tst_inputhook.moc"

@@ -1,6 +1,7 @@
 #include "kits/qgumbodocument.h"
 
 #include <QtTest>
+#include "testmain.h"
 
 class TestQGumboDocument : public QObject
 {
@@ -74,5 +75,5 @@ void TestQGumboDocument::textAndAttributes()
     QVERIFY(!a.hasAttribute("class"));
 }
 
-QTEST_GUILESS_MAIN(TestQGumboDocument)
+TAVO_TEST_GUILESS_MAIN(TestQGumboDocument)
 #include "tst_qgumbodocument.moc"

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -235,5 +236,5 @@ void TestContinuousKeptRestart::keptRecordingOutlivesTheRestart()
              QStringList{"continuous_kept.mp4"});
 }
 
-QTEST_GUILESS_MAIN(TestContinuousKeptRestart)
+TAVO_TEST_GUILESS_MAIN(TestContinuousKeptRestart)
 #include "tst_continuouskeptrestart.moc"

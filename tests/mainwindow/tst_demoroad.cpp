@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -267,5 +268,5 @@ void TestDemoRoad::pictureInACommentIsSentAndShown()
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
-QTEST_MAIN(TestDemoRoad)
+TAVO_TEST_MAIN(TestDemoRoad)
 #include "tst_demoroad.moc"

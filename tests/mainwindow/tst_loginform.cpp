@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -242,5 +243,5 @@ void TestLoginForm::enterWhileSigningInSendsNothingMore()
     QVERIFY(form.loginButton()->isEnabled());
 }
 
-QTEST_MAIN(TestLoginForm)
+TAVO_TEST_MAIN(TestLoginForm)
 #include "tst_loginform.moc"

@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -226,5 +227,5 @@ void TestLogStatusFit::probe()
     Globals::instance()->shutdown();
 }
 
-QTEST_MAIN(TestLogStatusFit)
+TAVO_TEST_MAIN(TestLogStatusFit)
 #include "tst_logstatusfit.moc"

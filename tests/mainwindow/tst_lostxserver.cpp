@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -317,5 +318,5 @@ void TestLostXServer::duringARegionRecording()
     }
 }
 
-QTEST_GUILESS_MAIN(TestLostXServer)
+TAVO_TEST_GUILESS_MAIN(TestLostXServer)
 #include "tst_lostxserver.moc"

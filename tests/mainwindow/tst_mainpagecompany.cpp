@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QtTest>
+#include "testmain.h"
 
 #include <algorithm>
 
@@ -505,5 +506,5 @@ void TestMainPageCompany::fastSwitchBackEndsOnTheFirstCompany()
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
-QTEST_GUILESS_MAIN(TestMainPageCompany)
+TAVO_TEST_GUILESS_MAIN(TestMainPageCompany)
 #include "tst_mainpagecompany.moc"

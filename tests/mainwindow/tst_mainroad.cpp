@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 // The agree button: the first box right of the red "I don't agree" one on its middle row.
@@ -205,5 +206,5 @@ void TestMainRoad::aMinuteBringsAScreenshotAndActivity()
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
-QTEST_GUILESS_MAIN(TestMainRoad)
+TAVO_TEST_GUILESS_MAIN(TestMainRoad)
 #include "tst_mainroad.moc"

@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -431,5 +432,5 @@ void TestMainWindowAuth::galleryOpensFromItsHotkeyAndGoesAtSignOut()
     QCOMPARE(gallery->page(), 1);
 }
 
-QTEST_MAIN(TestMainWindowAuth)
+TAVO_TEST_MAIN(TestMainWindowAuth)
 #include "tst_mainwindowauth.moc"

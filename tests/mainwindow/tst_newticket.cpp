@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 // The form's Create button; the company button in the left column shares the blue.
@@ -107,5 +108,5 @@ void TestNewTicket::ticketWrittenInTheFormIsCreatedAndOpened()
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
-QTEST_MAIN(TestNewTicket)
+TAVO_TEST_MAIN(TestNewTicket)
 #include "tst_newticket.moc"

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -121,5 +122,5 @@ void TestQuitTracking::quitWhileTracking()
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
-QTEST_GUILESS_MAIN(TestQuitTracking)
+TAVO_TEST_GUILESS_MAIN(TestQuitTracking)
 #include "tst_quittracking.moc"

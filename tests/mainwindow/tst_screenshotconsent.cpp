@@ -28,6 +28,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -253,5 +254,5 @@ void TestScreenshotConsent::signOutWhileTrackingStopsTheMiniBar()
              3);
 }
 
-QTEST_MAIN(TestScreenshotConsent)
+TAVO_TEST_MAIN(TestScreenshotConsent)
 #include "tst_screenshotconsent.moc"

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QSettings>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -247,5 +248,5 @@ void TestSignedIn::signOutStopsTheSocketUntilTheNextSignIn()
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
-QTEST_GUILESS_MAIN(TestSignedIn)
+TAVO_TEST_GUILESS_MAIN(TestSignedIn)
 #include "tst_signedin.moc"

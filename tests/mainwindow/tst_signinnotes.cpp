@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -220,5 +221,5 @@ void TestSignInNotes::noteWordsShowOnTheForm()
     }
 }
 
-QTEST_MAIN(TestSignInNotes)
+TAVO_TEST_MAIN(TestSignInNotes)
 #include "tst_signinnotes.moc"

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -184,5 +185,5 @@ void TestSignInWindow::signupOpensTheWebSiteAndSecondStartFocuses()
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
-QTEST_GUILESS_MAIN(TestSignInWindow)
+TAVO_TEST_GUILESS_MAIN(TestSignInWindow)
 #include "tst_signinwindow.moc"

@@ -31,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -262,5 +263,5 @@ void TestSignOutUpload::signOutDuringCommentUploads()
     QVERIFY(next->sendButton()->isEnabled());
 }
 
-QTEST_MAIN(TestSignOutUpload)
+TAVO_TEST_MAIN(TestSignOutUpload)
 #include "tst_signoutupload.moc"

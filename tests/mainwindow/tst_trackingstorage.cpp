@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -483,5 +484,5 @@ void TestTrackingStorage::unreadableOutboxRowsAreToldOnce()
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
-QTEST_GUILESS_MAIN(TestTrackingStorage)
+TAVO_TEST_GUILESS_MAIN(TestTrackingStorage)
 #include "tst_trackingstorage.moc"

@@ -2,6 +2,7 @@
 #include "mainwindow/traybadge.h"
 
 #include <QtTest>
+#include "testmain.h"
 
 // The tray and window pictures drawn offscreen from the program's own icons.
 class TestTrayBadge : public QObject
@@ -139,5 +140,5 @@ void TestTrayBadge::windowIconCarriesTheBadge()
     QCOMPARE(window.pixelColor(90, 5), logo.pixelColor(90, 5));
 }
 
-QTEST_MAIN(TestTrayBadge)
+TAVO_TEST_MAIN(TestTrayBadge)
 #include "tst_traybadge.moc"

@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <atomic>
 
@@ -499,5 +500,5 @@ void TestWindowContinuous::togglesAndSavesWhileBusyAreDropped()
     QCOMPARE(m_window->runningContinuousRecorder() != nullptr, !wasOn);
 }
 
-QTEST_MAIN(TestWindowContinuous)
+TAVO_TEST_MAIN(TestWindowContinuous)
 #include "tst_windowcontinuous.moc"

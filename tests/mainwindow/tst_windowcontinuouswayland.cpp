@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 QString installedPlugin()
@@ -186,5 +187,5 @@ void TestWindowContinuousWayland::screenChangeTakesANewSession()
     QVERIFY(Globals::instance()->settings()->allowContinuousRecord());
 }
 
-QTEST_MAIN(TestWindowContinuousWayland)
+TAVO_TEST_MAIN(TestWindowContinuousWayland)
 #include "tst_windowcontinuouswayland.moc"

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 // Two stand-in screens side by side; the pointers only name them.
@@ -216,5 +217,5 @@ void TestWindowGeometry::signedInSizeOnAShortScreen()
     QCOMPARE(tall.minimumSize(), QSize(uiMetric(1032), uiMetric(820)));
 }
 
-QTEST_MAIN(TestWindowGeometry)
+TAVO_TEST_MAIN(TestWindowGeometry)
 #include "tst_windowgeometry.moc"

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QtTest>
+#include "testmain.h"
 
 // The input hook on an X server without RECORD (with-xvfb.sh and TAVO_XVFB_ARGS): it
 // cannot start, is retried four times, then the user is asked. Without XTEST the box
@@ -149,5 +150,5 @@ void TestWindowHook::restartThatCannotStartRunsOn()
     QVERIFY(m_window);
 }
 
-QTEST_MAIN(TestWindowHook)
+TAVO_TEST_MAIN(TestWindowHook)
 #include "tst_windowhook.moc"

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 // The window owns the one player the gallery and the viewers share.
 class TestWindowPlayer : public QObject
@@ -50,5 +51,5 @@ void TestWindowPlayer::windowOwnsOneStoppedPlayer()
     QVERIFY(player.isNull());
 }
 
-QTEST_MAIN(TestWindowPlayer)
+TAVO_TEST_MAIN(TestWindowPlayer)
 #include "tst_windowplayer.moc"

@@ -33,6 +33,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -337,5 +338,5 @@ void TestWindowSettings::applyScaleSavesAndRestarts()
     Globals::instance()->setRestart(false);
 }
 
-QTEST_MAIN(TestWindowSettings)
+TAVO_TEST_MAIN(TestWindowSettings)
 #include "tst_windowsettings.moc"

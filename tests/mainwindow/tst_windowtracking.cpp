@@ -31,6 +31,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -238,5 +239,5 @@ void TestWindowTracking::miniBarLeavesAtSignOutAndComesBackWithATask()
     QVERIFY(bar->startStopButton()->isEnabled());
 }
 
-QTEST_MAIN(TestWindowTracking)
+TAVO_TEST_MAIN(TestWindowTracking)
 #include "tst_windowtracking.moc"

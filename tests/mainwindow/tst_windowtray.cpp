@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
+#include "testmain.h"
 
 // The window's tray on a private X server (with-xvfb.sh) with a tray of its own, so
 // the tray can be killed and started again without touching anybody else's.
@@ -343,5 +344,5 @@ void TestWindowTray::rightClickAndKeyboardQuit()
     QCOMPARE(rc, 0);
 }
 
-QTEST_MAIN(TestWindowTray)
+TAVO_TEST_MAIN(TestWindowTray)
 #include "tst_windowtray.moc"

@@ -11,7 +11,7 @@ add_dependencies(tst_signedin tavo)
 set_tests_properties(tst_signedin PROPERTIES RUN_SERIAL TRUE)
 
 # The main window in the test process: 401s, a second app-init, the avatar badge.
-tavo_test(tst_mainwindowauth SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowauth.cpp
+tavo_test(tst_mainwindowauth SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mainwindowauth.cpp
           LIBS tavo_all LABELS display TIMEOUT 120)
 
 # The main road with the real program in the demo world: sign in, open a ticket, track
@@ -33,7 +33,7 @@ set_tests_properties(tst_quittracking PROPERTIES RUN_SERIAL TRUE)
 # The real program on a data folder that fails it: a small tmpfs that fills while it
 # tracks or is full at its start, and a damaged database with a stop waiting in it
 # (about a minute and a half).
-tavo_test(tst_trackingstorage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trackingstorage.cpp
+tavo_test(tst_trackingstorage SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trackingstorage.cpp
           LIBS tavo_app LABELS display TIMEOUT 360
           ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
 add_dependencies(tst_trackingstorage tavo)

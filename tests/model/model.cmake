@@ -14,6 +14,6 @@ tavo_test(tst_appinit SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_appinit.cpp LIBS tav
 # Not a test: prints how long a reply of 10,000 tickets takes to parse.
 add_executable(bench_ticketparse ${CMAKE_CURRENT_LIST_DIR}/bench_ticketparse.cpp)
 target_link_libraries(bench_ticketparse PRIVATE tavo_model)
-tavo_test(tst_comments SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_comments.cpp
+tavo_test(tst_comments SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_comments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fakeimagesource.h LIBS tavo_model LABELS model
   ENV QT_QPA_PLATFORM=offscreen)

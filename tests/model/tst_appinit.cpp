@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -225,5 +226,5 @@ void TestAppInit::collectionLookups()
     QCOMPARE(globals()->currentCompany(), globals()->companyById(9));
 }
 
-QTEST_MAIN(TestAppInit)
+TAVO_TEST_MAIN(TestAppInit)
 #include "tst_appinit.moc"

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -417,5 +418,5 @@ void TestCollections::pictureArrivesAfterEntityIsGone()
     QVERIFY(qobject_cast<Ticket *>(c.at(0))->thumb().isNull());
 }
 
-QTEST_MAIN(TestCollections)
+TAVO_TEST_MAIN(TestCollections)
 #include "tst_collections.moc"

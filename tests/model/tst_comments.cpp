@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 // Comments and their attached files: the service's object read on demand, the
 // starred sections, the file collection and the stored form.
@@ -332,5 +333,5 @@ void TestComments::fileStoredForm()
     QCOMPARE(none.id(), -1);
 }
 
-QTEST_MAIN(TestComments)
+TAVO_TEST_MAIN(TestComments)
 #include "tst_comments.moc"

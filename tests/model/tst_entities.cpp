@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QtTest>
+#include "testmain.h"
 
 #include <functional>
 #include <memory>
@@ -641,5 +642,5 @@ void TestEntities::authItems()
     QCOMPARE(a.toVariantMap().toMap().keys(), QStringList({"isCoder", "isOwner"}));
 }
 
-QTEST_MAIN(TestEntities)
+TAVO_TEST_MAIN(TestEntities)
 #include "tst_entities.moc"

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QtTest>
+#include "testmain.h"
 
 // Reading a fixed set of keys from an object in one walk.
 class TestJsonFields : public QObject
@@ -79,5 +80,5 @@ void TestJsonFields::numbersFollowTheGivenOrder()
     QCOMPARE(seen.value(3), QJsonValue(4));
 }
 
-QTEST_GUILESS_MAIN(TestJsonFields)
+TAVO_TEST_GUILESS_MAIN(TestJsonFields)
 #include "tst_jsonfields.moc"

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QtTest>
+#include "testmain.h"
 
 #include <time.h>
 
@@ -161,5 +162,5 @@ void TestJsonRead::sizes()
     QCOMPARE(JsonRead::toSize(QJsonObject()), QSize(0, 0));
 }
 
-QTEST_GUILESS_MAIN(TestJsonRead)
+TAVO_TEST_GUILESS_MAIN(TestJsonRead)
 #include "tst_jsonread.moc"

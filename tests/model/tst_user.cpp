@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 class TestUser : public QObject
 {
@@ -332,5 +333,5 @@ void TestUser::storedFormThroughPacking()
     QCOMPARE(b.dtaActivity(), QDateTime(QDate(2024, 3, 5), QTime(17, 20), Qt::UTC));
 }
 
-QTEST_MAIN(TestUser)
+TAVO_TEST_MAIN(TestUser)
 #include "tst_user.moc"

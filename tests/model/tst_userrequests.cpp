@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -194,5 +195,5 @@ void TestUserRequests::replyWithoutPictureIsAnnounced()
     QVERIFY(u.isLoaded());
 }
 
-QTEST_MAIN(TestUserRequests)
+TAVO_TEST_MAIN(TestUserRequests)
 #include "tst_userrequests.moc"

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -345,5 +346,5 @@ void TestUsersCache::replyOfAnEarlierProjectIsIgnored()
     QVERIFY(cache.requestProjectUsers(6));
 }
 
-QTEST_MAIN(TestUsersCache)
+TAVO_TEST_MAIN(TestUsersCache)
 #include "tst_userscache.moc"

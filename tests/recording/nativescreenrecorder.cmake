@@ -1,5 +1,5 @@
 # The region recorder on a private X server, its files read back with ffprobe.
-tavo_test(tst_nativescreenrecorder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_nativescreenrecorder.cpp
+tavo_test(tst_nativescreenrecorder SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_nativescreenrecorder.cpp
           LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120 XVFB 1280x720)
 target_include_directories(tst_nativescreenrecorder PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # The same under a scale factor: the grab and the file are in device pixels.

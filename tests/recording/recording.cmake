@@ -8,7 +8,7 @@ tavo_test(tst_trimslider
 target_include_directories(tst_trimslider PRIVATE ${CMAKE_SOURCE_DIR}/tests/widgets)
 
 # Records from the sound server of the test run (its default source is a 440 Hz sine).
-tavo_test(tst_voicemessage
+tavo_test(tst_voicemessage STANDALONE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_voicemessage.cpp ${_media}
   LIBS tavo_recording LABELS recording ENV QT_QPA_PLATFORM=offscreen TIMEOUT 120)
 target_include_directories(tst_voicemessage PRIVATE ${CMAKE_SOURCE_DIR}/tests/gallery)

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <atomic>
 
@@ -303,5 +304,5 @@ void TestContinuosRecorder::saveNameAvoidsTakenFiles()
     QCOMPARE(continuousSavePath(folder.path(), now), folder.filePath(expected));
 }
 
-QTEST_MAIN(TestContinuosRecorder)
+TAVO_TEST_MAIN(TestContinuosRecorder)
 #include "tst_continuosrecorder.moc"

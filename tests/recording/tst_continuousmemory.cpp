@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <unistd.h>
 
@@ -191,5 +192,5 @@ void TestContinuousMemory::savesLeaveNoThreadsOrMemoryBehind()
     QVERIFY2(last <= first + 8 * 1048576, qPrintable(trace.join('\n')));
 }
 
-QTEST_MAIN(TestContinuousMemory)
+TAVO_TEST_MAIN(TestContinuousMemory)
 #include "tst_continuousmemory.moc"

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 class ClosedMicrophone : public SoundInput
@@ -294,5 +295,5 @@ void TestEncoderSound::noSoundServerGivesVideoOnly()
     QVERIFY(MediaProbe::stream(probed, "audio").isEmpty());
 }
 
-QTEST_MAIN(TestEncoderSound)
+TAVO_TEST_MAIN(TestEncoderSound)
 #include "tst_encodersound.moc"

@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <atomic>
 #include <thread>
@@ -79,5 +80,5 @@ void TestEncoderThreads::bufferWriteWhileFramesArrive()
     QVERIFY2(packets >= 30 && packets <= frames, qPrintable(QString::number(packets)));
 }
 
-QTEST_GUILESS_MAIN(TestEncoderThreads)
+TAVO_TEST_GUILESS_MAIN(TestEncoderThreads)
 #include "tst_encoderthreads.moc"

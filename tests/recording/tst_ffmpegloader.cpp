@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -103,5 +104,5 @@ void TestFfmpegLoader::withoutTheLibraries()
     MessageCapture::uninstall();
 }
 
-QTEST_GUILESS_MAIN(TestFfmpegLoader)
+TAVO_TEST_GUILESS_MAIN(TestFfmpegLoader)
 #include "tst_ffmpegloader.moc"

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+#include "testmain.h"
 
 #include <atomic>
 
@@ -542,5 +543,5 @@ void TestNativeScreenRecorder::regionHalfOffScreenWithQtGrab()
     }
 }
 
-QTEST_MAIN(TestNativeScreenRecorder)
+TAVO_TEST_MAIN(TestNativeScreenRecorder)
 #include "tst_nativescreenrecorder.moc"

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <atomic>
 
@@ -158,5 +159,5 @@ void TestRecorderSlowMachine::sixtyFramesASecondOnOneCoreDropsFramesAndKeepsMemo
              qPrintable(QStringLiteral("%1 grabbed, %2 encoded").arg(g_grabs).arg(times.size())));
 }
 
-QTEST_MAIN(TestRecorderSlowMachine)
+TAVO_TEST_MAIN(TestRecorderSlowMachine)
 #include "tst_recorderslowmachine.moc"

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -149,5 +150,5 @@ private:
     QTemporaryDir m_dir;
 };
 
-QTEST_MAIN(TestRecorderTimecode)
+TAVO_TEST_MAIN(TestRecorderTimecode)
 #include "tst_recordertimecode.moc"

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 #include <atomic>
 
@@ -589,5 +590,5 @@ void TestScreenshotEncoder::logLinesStayWhole()
     QVERIFY(g_lines.contains(QStringLiteral("[FFmpeg:libx264] from a context")));
 }
 
-QTEST_MAIN(TestScreenshotEncoder)
+TAVO_TEST_MAIN(TestScreenshotEncoder)
 #include "tst_screenshotencoder.moc"

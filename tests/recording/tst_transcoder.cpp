@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 // Luma of each frame is 20 x its time in seconds, so a frame tells when it was taken.
@@ -563,5 +564,5 @@ void TestTranscoder::twoTrimsOfOneFileAtOnce()
     QCOMPARE(probeVideo(cut), QString("h264,160,120"));
 }
 
-QTEST_MAIN(TestTranscoder)
+TAVO_TEST_MAIN(TestTranscoder)
 #include "tst_transcoder.moc"

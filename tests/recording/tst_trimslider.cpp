@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 constexpr int handleW = 15; // metric 30 / 2 at the 15-pixel font
@@ -323,5 +324,5 @@ void TestTrimSlider::trimmedPaintShowsCutParts()
     QVERIFY(shot.pixelColor(180, 14) != QColor(Qt::red));
 }
 
-QTEST_MAIN(TestTrimSlider)
+TAVO_TEST_MAIN(TestTrimSlider)
 #include "tst_trimslider.moc"

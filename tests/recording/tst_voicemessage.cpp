@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -380,5 +381,5 @@ void TestVoiceMessage::stopDuringAConversionWaitsItsTurn()
     QVERIFY(QFileInfo(b).size() > 0);
 }
 
-QTEST_MAIN(TestVoiceMessage)
+TAVO_TEST_MAIN(TestVoiceMessage)
 #include "tst_voicemessage.moc"

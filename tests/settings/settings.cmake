@@ -1,4 +1,4 @@
-tavo_test(tst_settings SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_settings.cpp
+tavo_test(tst_settings SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_settings.cpp
   LIBS tavo_settings LABELS settings
   ENV QT_QPA_PLATFORM=offscreen "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 

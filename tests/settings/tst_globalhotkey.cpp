@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include "testmain.h"
 
 // Registration of the global hotkeys, their match against the hook's key texts and the
 // five hotkeys of the settings with their flags, count and tray texts.
@@ -235,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGlobalHotKey)
+TAVO_TEST_MAIN(TestGlobalHotKey)
 #include "tst_globalhotkey.moc"

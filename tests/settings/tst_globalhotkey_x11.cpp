@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
+#include "testmain.h"
 
 // The default hotkeys with the real input hook and key presses made by xdotool.
 namespace {
@@ -79,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGlobalHotKeyX11)
+TAVO_TEST_MAIN(TestGlobalHotKeyX11)
 #include "tst_globalhotkey_x11.moc"

@@ -1,6 +1,7 @@
 #include "settings/hotkeyregistry.h"
 
 #include <QtTest>
+#include "testmain.h"
 
 #include <atomic>
 #include <thread>
@@ -120,5 +121,5 @@ void TestHotkeyRegistry::manyReadersWhileChanging()
     QVERIFY(reads.load() > 0);
 }
 
-QTEST_GUILESS_MAIN(TestHotkeyRegistry)
+TAVO_TEST_GUILESS_MAIN(TestHotkeyRegistry)
 #include "tst_hotkeyregistry.moc"

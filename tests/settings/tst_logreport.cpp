@@ -25,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QtTest>
+#include "testmain.h"
 
 #include <sys/stat.h>
 
@@ -702,5 +703,5 @@ void TestLogReport::everyClickOpensItsOwnViewer()
     QCOMPARE(visibleViewers("Tavo Logs").size(), 1);
 }
 
-QTEST_MAIN(TestLogReport)
+TAVO_TEST_MAIN(TestLogReport)
 #include "tst_logreport.moc"

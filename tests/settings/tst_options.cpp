@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 class TestOptions : public QObject
 {
@@ -90,5 +91,5 @@ void TestOptions::companyUpdated()
     QTEST(o.companyUpdated(), "last");
 }
 
-QTEST_GUILESS_MAIN(TestOptions)
+TAVO_TEST_GUILESS_MAIN(TestOptions)
 #include "tst_options.moc"

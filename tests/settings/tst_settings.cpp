@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+#include "testmain.h"
 
 static const QStringList kAppKeys{"launchOnStartup",
                                   "launchToTray",
@@ -404,5 +405,5 @@ void TestSettings::uninstallTouchesNothing()
     QVERIFY(!QFile::exists(home.path() + "/.config/autostart/Tavo_app.desktop"));
 }
 
-QTEST_MAIN(TestSettings)
+TAVO_TEST_MAIN(TestSettings)
 #include "tst_settings.moc"

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QtTest>
+#include "testmain.h"
 
 class TestSettingsDpi : public QObject
 {
@@ -75,5 +76,5 @@ void TestSettingsDpi::firstStartScaleFollowsDpi()
     QCOMPARE(again.out.trimmed().toInt(), scale);
 }
 
-QTEST_GUILESS_MAIN(TestSettingsDpi)
+TAVO_TEST_GUILESS_MAIN(TestSettingsDpi)
 #include "tst_settings_dpi.moc"

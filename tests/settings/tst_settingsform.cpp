@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -692,5 +693,5 @@ void TestSettingsForm::ticketListDuringAnEditKeepsHotkeysOff()
     QVERIFY(settings->showMainWindowHotKey()->isRegistered());
 }
 
-QTEST_MAIN(TestSettingsForm)
+TAVO_TEST_MAIN(TestSettingsForm)
 #include "tst_settingsform.moc"

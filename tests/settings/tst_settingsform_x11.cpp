@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -226,5 +227,5 @@ void TestSettingsFormX11::storedTypingKeyIsIgnoredAtStart()
     QTRY_COMPARE(capture.count(), 1);
 }
 
-QTEST_MAIN(TestSettingsFormX11)
+TAVO_TEST_MAIN(TestSettingsFormX11)
 #include "tst_settingsform_x11.moc"

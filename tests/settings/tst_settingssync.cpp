@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -268,5 +269,5 @@ void TestSettingsSync::appInitAppliesClientSettingsAfterUserData()
     QCOMPARE(settings()->textColor(), QColor(0xab, 0xcd, 0xef));
 }
 
-QTEST_MAIN(TestSettingsSync)
+TAVO_TEST_MAIN(TestSettingsSync)
 #include "tst_settingssync.moc"

@@ -6,7 +6,7 @@ tavo_test(tst_minimalbar
 target_include_directories(tst_minimalbar PRIVATE ${CMAKE_SOURCE_DIR}/tests/widgets)
 # The real pointer on the test run's X server: it reads all X input, so nothing else runs
 # beside it.
-tavo_test(tst_minimalbardrag
+tavo_test(tst_minimalbardrag SEPARATE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_minimalbardrag.cpp ${_kit}
   LIBS tavo_taskbar LABELS taskbar ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
 target_include_directories(tst_minimalbardrag PRIVATE ${CMAKE_SOURCE_DIR}/tests/widgets)

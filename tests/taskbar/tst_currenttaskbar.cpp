@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -710,5 +711,5 @@ void CurrentTaskBarTest::languageChangeKeepsTexts()
     QCOMPARE(m_bar->windowTitle(), QStringLiteral("Form"));
 }
 
-QTEST_MAIN(CurrentTaskBarTest)
+TAVO_TEST_MAIN(CurrentTaskBarTest)
 #include "tst_currenttaskbar.moc"

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 class TestIdleDialog : public QObject
 {
@@ -213,5 +214,5 @@ void TestIdleDialog::barDrawsValueArc()
     QCOMPARE(b.value(), 60.0);
 }
 
-QTEST_MAIN(TestIdleDialog)
+TAVO_TEST_MAIN(TestIdleDialog)
 #include "tst_idledialog.moc"

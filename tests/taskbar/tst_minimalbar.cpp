@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -372,5 +373,5 @@ void TestMinimalBar::noScreens()
     QCOMPARE(bar.orientation(), 1);
 }
 
-QTEST_MAIN(TestMinimalBar)
+TAVO_TEST_MAIN(TestMinimalBar)
 #include "tst_minimalbar.moc"

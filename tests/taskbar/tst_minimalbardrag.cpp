@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -169,5 +170,5 @@ void TestMinimalBarDrag::staysAboveWithoutFocus()
     QTRY_COMPARE(raise.count(), 1);
 }
 
-QTEST_MAIN(TestMinimalBarDrag)
+TAVO_TEST_MAIN(TestMinimalBarDrag)
 #include "tst_minimalbardrag.moc"

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -190,5 +191,5 @@ void TestNotePreviewPointer::previewFollowsThePointer()
     QVERIFY(!preview->hasFocus());
 }
 
-QTEST_MAIN(TestNotePreviewPointer)
+TAVO_TEST_MAIN(TestNotePreviewPointer)
 #include "tst_notepreviewpointer.moc"

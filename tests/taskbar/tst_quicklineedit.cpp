@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include "testmain.h"
 
 class QuickLineEditTest : public QObject
 {
@@ -177,5 +178,5 @@ private:
     QSignalSpy *m_cancelled = nullptr;
 };
 
-QTEST_MAIN(QuickLineEditTest)
+TAVO_TEST_MAIN(QuickLineEditTest)
 #include "tst_quicklineedit.moc"

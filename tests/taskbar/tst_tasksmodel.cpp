@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
+#include "testmain.h"
 
 class TasksModelTest : public QObject
 {
@@ -73,5 +74,5 @@ private:
     TestHome m_home;
 };
 
-QTEST_MAIN(TasksModelTest)
+TAVO_TEST_MAIN(TasksModelTest)
 #include "tst_tasksmodel.moc"

@@ -3,7 +3,7 @@ tavo_test(tst_uiohookworker SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_uiohookworker.
           LIBS tavo_app LABELS tracking ENV QT_QPA_PLATFORM=offscreen)
 # The tracker against the test X server with real input from xdotool; alone, since it
 # reads every input of the server and changes the keyboard layout.
-tavo_test(tst_keymouseeventstracker SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_keymouseeventstracker.cpp
+tavo_test(tst_keymouseeventstracker SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_keymouseeventstracker.cpp
           LIBS tavo_app X11::Xtst LABELS "tracking;x11input" TIMEOUT 90 ENV QT_QPA_PLATFORM=xcb)
 set_tests_properties(tst_keymouseeventstracker PROPERTIES RUN_SERIAL TRUE)
 # Hook-thread CPU while idle and under input; run by hand, not by ctest.

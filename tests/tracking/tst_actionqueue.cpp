@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace OutboxTestKit;
 
@@ -727,5 +728,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestActionQueue)
+TAVO_TEST_MAIN(TestActionQueue)
 #include "tst_actionqueue.moc"

@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace OutboxTestKit;
 
@@ -202,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestActionQueueStorage)
+TAVO_TEST_MAIN(TestActionQueueStorage)
 #include "tst_actionqueuestorage.moc"

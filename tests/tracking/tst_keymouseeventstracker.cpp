@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include "testmain.h"
 #include <QWidget>
 
 #include <QMutex>
@@ -666,5 +667,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestKeyMouseEventsTracker)
+TAVO_TEST_MAIN(TestKeyMouseEventsTracker)
 #include "tst_keymouseeventstracker.moc"

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace OutboxTestKit;
 
@@ -444,5 +445,5 @@ void TestOutboxDelivery::lostRepliesRepeatOnlyTheirAction()
     QCOMPARE(storedRows(), 0);
 }
 
-QTEST_MAIN(TestOutboxDelivery)
+TAVO_TEST_MAIN(TestOutboxDelivery)
 #include "tst_outboxdelivery.moc"

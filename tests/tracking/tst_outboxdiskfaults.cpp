@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace OutboxTestKit;
 
@@ -476,5 +477,5 @@ void TestOutboxDiskFaults::damagedDatabase()
     closeUserDatabase();
 }
 
-QTEST_MAIN(TestOutboxDiskFaults)
+TAVO_TEST_MAIN(TestOutboxDiskFaults)
 #include "tst_outboxdiskfaults.moc"

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QtTest>
+#include "testmain.h"
 
 #include <csignal>
 
@@ -112,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOutboxKill)
+TAVO_TEST_MAIN(TestOutboxKill)
 #include "tst_outboxkill.moc"

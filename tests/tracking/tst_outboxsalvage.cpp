@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace OutboxTestKit;
 
@@ -217,5 +218,5 @@ void TestOutboxSalvage::carriedOver()
     QCOMPARE(storedIds(), QList<qint64>{});
 }
 
-QTEST_MAIN(TestOutboxSalvage)
+TAVO_TEST_MAIN(TestOutboxSalvage)
 #include "tst_outboxsalvage.moc"

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 const QColor bandColours[8] = {Qt::red,  Qt::green,   Qt::blue,  Qt::yellow,
@@ -319,5 +320,5 @@ void TestScreenshotCapture::heightOptionBelowOneKeepsDefault()
     QVERIFY(qAbs(small.width() - 3840.0 * 240 / 1080) < 1.0);
 }
 
-QTEST_MAIN(TestScreenshotCapture)
+TAVO_TEST_MAIN(TestScreenshotCapture)
 #include "tst_screenshotcapture.moc"

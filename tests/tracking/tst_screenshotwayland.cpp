@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QtTest>
+#include "testmain.h"
 
 class TestScreenshotWayland : public QObject
 {
@@ -98,5 +99,5 @@ void TestScreenshotWayland::pluginFailureCapturesNothing()
     qunsetenv("TAVO_FAKE_PIPEWIRE");
 }
 
-QTEST_MAIN(TestScreenshotWayland)
+TAVO_TEST_MAIN(TestScreenshotWayland)
 #include "tst_screenshotwayland.moc"

@@ -4,6 +4,7 @@
 #include "app/globals.h"
 
 #include <QtTest>
+#include "testmain.h"
 
 #include <functional>
 
@@ -454,5 +455,5 @@ void TestTask::storedFormBadValues()
     QCOMPARE(task.key(), Task::makeKey(projectId, -1, note));
 }
 
-QTEST_GUILESS_MAIN(TestTask)
+TAVO_TEST_GUILESS_MAIN(TestTask)
 #include "tst_task.moc"

@@ -4,6 +4,7 @@
 #include "api/apiconstants.h"
 
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 const QString companyA = QStringLiteral("company-a");
@@ -433,5 +434,5 @@ void TestTaskManager::fromVariantBadInput()
     QVERIFY(section(form, "queues").value(companyA).toList().size() == queueA.size());
 }
 
-QTEST_GUILESS_MAIN(TestTaskManager)
+TAVO_TEST_GUILESS_MAIN(TestTaskManager)
 #include "tst_taskmanager.moc"

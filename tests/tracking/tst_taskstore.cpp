@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 const QString alice = QStringLiteral("alice@example.com");
@@ -164,5 +165,5 @@ void TestTaskStore::savedBeforeListsLoadKeepsEveryTask()
     QCOMPARE(read.value("recent").toArray(), (QJsonArray{b->key(), a->key()}));
 }
 
-QTEST_MAIN(TestTaskStore)
+TAVO_TEST_MAIN(TestTaskStore)
 #include "tst_taskstore.moc"

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 #include <memory>
 
@@ -471,5 +472,5 @@ void TestTaskTimes::userNoteChangePullsNewTask()
     QCOMPARE(old->spentTime(), 5);
 }
 
-QTEST_GUILESS_MAIN(TestTaskTimes)
+TAVO_TEST_GUILESS_MAIN(TestTaskTimes)
 #include "tst_tasktimes.moc"

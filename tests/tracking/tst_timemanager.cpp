@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
+#include "testmain.h"
 
 using namespace OutboxTestKit;
 using namespace TimeManagerTestKit;
@@ -540,5 +541,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTimeManager)
+TAVO_TEST_MAIN(TestTimeManager)
 #include "tst_timemanager.moc"

@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 #include <algorithm>
 
@@ -320,7 +321,7 @@ void TestTimeManagerService::workingDayAgainstTheLedger()
     QCOMPARE(keyboardFirst, 50);
 }
 
-QTEST_MAIN(TestTimeManagerService)
+TAVO_TEST_MAIN(TestTimeManagerService)
 #include "tst_timemanagerservice.moc"
 
 // The owner's instant requests: a refused upload frees the way for the next request,

@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
+#include "testmain.h"
 
 #include <atomic>
 
@@ -157,5 +158,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestTimeManagerWayland)
+TAVO_TEST_MAIN(TestTimeManagerWayland)
 #include "tst_timemanagerwayland.moc"

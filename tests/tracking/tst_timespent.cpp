@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 // Company time zone of the tests: UTC+2.
@@ -509,5 +510,5 @@ void TestTimeSpent::databaseNotOpen()
     QCOMPARE(LogLines::count("TimeSpent: the cache database is not open"), 2);
 }
 
-QTEST_GUILESS_MAIN(TestTimeSpent)
+TAVO_TEST_GUILESS_MAIN(TestTimeSpent)
 #include "tst_timespent.moc"

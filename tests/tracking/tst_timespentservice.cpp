@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -360,5 +361,5 @@ void TestTimeSpentService::deliveredMarkOutlivesRestart()
     CacheStorage::instance()->close();
 }
 
-QTEST_MAIN(TestTimeSpentService)
+TAVO_TEST_MAIN(TestTimeSpentService)
 #include "tst_timespentservice.moc"

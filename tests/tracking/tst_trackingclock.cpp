@@ -1,6 +1,7 @@
 #include "tracking/trackingclock.h"
 
 #include <QtTest>
+#include "testmain.h"
 
 #include <time.h>
 
@@ -71,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTrackingClock)
+TAVO_TEST_GUILESS_MAIN(TestTrackingClock)
 #include "tst_trackingclock.moc"

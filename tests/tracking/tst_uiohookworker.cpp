@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include "testmain.h"
 
 // The worker's handlers with hook records made here: key names, flags, the key
 // tables, typed texts, the hotkey mark and what reaches the log.
@@ -362,5 +363,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUiohookWorker)
+TAVO_TEST_MAIN(TestUiohookWorker)
 #include "tst_uiohookworker.moc"

@@ -8,10 +8,10 @@ tavo_test(tst_eventfilters
 tavo_test(tst_fontellobutton
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_fontellobutton.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
-tavo_test(tst_smallwidgets
+tavo_test(tst_smallwidgets SEPARATE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_smallwidgets.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
-tavo_test(tst_imagebuttons
+tavo_test(tst_imagebuttons SEPARATE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_imagebuttons.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
 # Against the stand-in service.

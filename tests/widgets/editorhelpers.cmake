@@ -8,7 +8,7 @@ tavo_test(tst_hintwidgets
 tavo_test(tst_propertychip
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_propertychip.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
-tavo_test(tst_datepicker
+tavo_test(tst_datepicker STANDALONE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_datepicker.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
 # The same tests on a leap day: the clock of the process is set by faketime.

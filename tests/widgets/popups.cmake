@@ -7,7 +7,7 @@ foreach(_t tst_droplists tst_comboboxes tst_hoveringlist tst_dropmenu tst_sparev
 endforeach()
 # The real pointer on the test run's X server: it reads all X input, so nothing else runs
 # beside it.
-tavo_test(tst_popuppointer
+tavo_test(tst_popuppointer SEPARATE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_popuppointer.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
 set_tests_properties(tst_popuppointer PROPERTIES RUN_SERIAL TRUE)

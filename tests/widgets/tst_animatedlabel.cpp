@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -270,5 +271,5 @@ void TestAnimatedLabel::negativeTimes()
     notice.stop();
 }
 
-QTEST_MAIN(TestAnimatedLabel)
+TAVO_TEST_MAIN(TestAnimatedLabel)
 #include "tst_animatedlabel.moc"

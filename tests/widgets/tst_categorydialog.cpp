@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 // The tag name-and-weight overlay, on a real parent window.
 class TestCategoryDialog : public QObject
@@ -296,5 +297,5 @@ void TestCategoryDialog::markupStaysText()
     delete dialog;
 }
 
-QTEST_MAIN(TestCategoryDialog)
+TAVO_TEST_MAIN(TestCategoryDialog)
 #include "tst_categorydialog.moc"

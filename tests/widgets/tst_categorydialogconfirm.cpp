@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 // The yes-or-no overlay, on a real parent window.
 class TestCategoryDialogConfirm : public QObject
@@ -145,5 +146,5 @@ void TestCategoryDialogConfirm::yesLeavesTheOverlayToItsOwner()
     delete dialog;
 }
 
-QTEST_MAIN(TestCategoryDialogConfirm)
+TAVO_TEST_MAIN(TestCategoryDialogConfirm)
 #include "tst_categorydialogconfirm.moc"

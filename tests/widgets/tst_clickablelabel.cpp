@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 // What the label emitted, as one comparable string ("pressed clicked").
 class SignalLog
@@ -427,5 +428,5 @@ void TestClickableLabel::elidedWithPicture()
     QCOMPARE(spy.count(), 0);
 }
 
-QTEST_MAIN(TestClickableLabel)
+TAVO_TEST_MAIN(TestClickableLabel)
 #include "tst_clickablelabel.moc"

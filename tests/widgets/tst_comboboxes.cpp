@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -322,5 +323,5 @@ void TestComboBoxes::iconModelTester()
     model.setItems(writePictures(dir, 8));
 }
 
-QTEST_MAIN(TestComboBoxes)
+TAVO_TEST_MAIN(TestComboBoxes)
 #include "tst_comboboxes.moc"

@@ -9,6 +9,7 @@
 #include "widgets/monthwidget.h"
 
 #include <QtTest>
+#include "testmain.h"
 
 class TestDatePicker : public QObject
 {
@@ -247,5 +248,5 @@ void TestDatePicker::dayClickReachesPicker()
     QVERIFY(picker.isVisible()); // the picker does not close itself
 }
 
-QTEST_MAIN(TestDatePicker)
+TAVO_TEST_MAIN(TestDatePicker)
 #include "tst_datepicker.moc"

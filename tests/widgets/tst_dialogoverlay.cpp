@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
+#include "testmain.h"
 
 class TestDialogOverlay : public QObject
 {
@@ -160,5 +161,5 @@ void TestDialogOverlay::buttonsStyle()
     QCOMPARE(QColor(c.pixel(4, c.height() / 2)), QColor(0, 128, 0));
 }
 
-QTEST_MAIN(TestDialogOverlay)
+TAVO_TEST_MAIN(TestDialogOverlay)
 #include "tst_dialogoverlay.moc"

@@ -17,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ public:
     }
 };
 
-QStringList rows(int n)
+QStringList dropRows(int n)
 {
     QStringList texts;
     for (int i = 0; i < n; ++i)
@@ -142,7 +143,7 @@ void TestDropLists::heightRule()
     QFETCH(bool, scrolls);
     DropDown drop;
     drop.setItemHeight(30);
-    drop.setStringList(rows(count));
+    drop.setStringList(dropRows(count));
     drop.showDrop(QPoint(40, 30), 200);
     QVERIFY(QTest::qWaitForWindowExposed(&drop));
     QListView *list = drop.listView();
@@ -211,7 +212,7 @@ void TestDropLists::keyboardActivation()
 void TestDropLists::opensUnmarked()
 {
     DropDown drop;
-    drop.setStringList(rows(5));
+    drop.setStringList(dropRows(5));
     drop.showDrop(QPoint(10, 10), 150);
     QVERIFY(QTest::qWaitForWindowExposed(&drop));
     clickRow(drop.listView(), 3);
@@ -224,7 +225,7 @@ void TestDropLists::opensUnmarked()
 void TestDropLists::iconDropKeepsMark()
 {
     DropDownIcon drop;
-    drop.setStringList(rows(5));
+    drop.setStringList(dropRows(5));
     drop.setCurrentIndex(2);
     drop.showDrop(QPoint(10, 10), 150);
     QVERIFY(QTest::qWaitForWindowExposed(&drop));
@@ -258,7 +259,7 @@ void TestDropLists::badModels()
     QCOMPARE(drop.height(), frame.top() + frame.bottom() + 2);
     drop.hide();
 
-    auto *outside = new QStringListModel(rows(4));
+    auto *outside = new QStringListModel(dropRows(4));
     drop.setModel(outside);
     delete outside;
     drop.showDrop(QPoint(0, 0), 100);
@@ -272,7 +273,7 @@ void TestDropLists::badModels()
     mic.setModel(nullptr);
     mic.setCurrentIndex(3);
     QCOMPARE(mic.currentIndex(), -1);
-    mic.setStringList(rows(2));
+    mic.setStringList(dropRows(2));
     mic.setCurrentIndex(5);
     QCOMPARE(mic.currentIndex(), -1);
     mic.setCurrentIndex(1);
@@ -309,7 +310,7 @@ void TestDropLists::micShowsInParentCoordinates()
     auto *mic = new DropMic(&overlay);
     QVERIFY(!mic->isWindow());
     mic->setItemHeight(40);
-    mic->setStringList(rows(5));
+    mic->setStringList(dropRows(5));
     overlay.show();
     QVERIFY(QTest::qWaitForWindowExposed(&overlay));
     mic->showDrop(QPoint(1850, 1000), 160, &overlay);
@@ -412,5 +413,5 @@ void TestDropLists::iconRow()
     QCOMPARE(delegate.sizeHint(QStyleOptionViewItem(), model.index(0, 0)).height(), 30);
 }
 
-QTEST_MAIN(TestDropLists)
+TAVO_TEST_MAIN(TestDropLists)
 #include "tst_droplists.moc"

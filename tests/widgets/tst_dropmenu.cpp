@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -137,5 +138,5 @@ void TestDropMenu::checkBoxCaptionReachesAcross()
     delete menu;
 }
 
-QTEST_MAIN(TestDropMenu)
+TAVO_TEST_MAIN(TestDropMenu)
 #include "tst_dropmenu.moc"

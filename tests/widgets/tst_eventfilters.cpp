@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QWidget>
 #include <QtTest>
+#include "testmain.h"
 
 // A widget that counts what reaches its own handlers.
 class Watched : public QWidget
@@ -196,5 +197,5 @@ void TestEventFilters::nativeFilterPassesArguments()
     QVERIFY(!filter.nativeEventFilter("other", &message, &result));
 }
 
-QTEST_MAIN(TestEventFilters)
+TAVO_TEST_MAIN(TestEventFilters)
 #include "tst_eventfilters.moc"

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include "testmain.h"
 
 static bool xdotool(const QStringList &args)
 {
@@ -124,5 +125,5 @@ void TestFocusGrab::grabHoldsWhileActive()
     QCOMPARE(QWidget::keyboardGrabber(), nullptr);
 }
 
-QTEST_MAIN(TestFocusGrab)
+TAVO_TEST_MAIN(TestFocusGrab)
 #include "tst_focusgrab.moc"

@@ -4,6 +4,7 @@
 #include "widgets/fontellobutton.h"
 
 #include <QtTest>
+#include "testmain.h"
 
 // Whether an action wrote the button's sheet: a marker sheet survives only when not.
 static bool writesSheet(FontelloButton &button, const std::function<void()> &action)
@@ -206,5 +207,5 @@ void TestFontelloButton::badInput()
     QVERIFY(PictureTestKit::takeWarnings().isEmpty());
 }
 
-QTEST_MAIN(TestFontelloButton)
+TAVO_TEST_MAIN(TestFontelloButton)
 #include "tst_fontellobutton.moc"

@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QStandardItemModel>
 #include <QtTest>
+#include "testmain.h"
 
 class TestHintWidgets : public QObject
 {
@@ -234,5 +235,5 @@ void TestHintWidgets::toolTipWidgetHidesOnLeave()
     QVERIFY(frame.isHidden());
 }
 
-QTEST_MAIN(TestHintWidgets)
+TAVO_TEST_MAIN(TestHintWidgets)
 #include "tst_hintwidgets.moc"

@@ -12,6 +12,7 @@
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ public:
     }
 };
 
-QStringList rows(int n)
+QStringList hoverRows(int n)
 {
     QStringList texts;
     for (int i = 0; i < n; ++i)
@@ -91,7 +92,7 @@ void TestHoveringList::cleanup()
 
 void TestHoveringList::makeList(HoveringListView &list, QStringListModel &model)
 {
-    model.setStringList(rows(60));
+    model.setStringList(hoverRows(60));
     list.setItemDelegate(new RowDelegate(&list));
     list.setFrameShape(QFrame::NoFrame);
     list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -173,7 +174,7 @@ void TestHoveringList::pageStepKeepsCurrentRow()
 
     // Shorter than a page: the step still asks for metric 800, the bar clamps.
     HoveringListView small;
-    QStringListModel few(rows(20));
+    QStringListModel few(hoverRows(20));
     small.setItemDelegate(new RowDelegate(&small));
     small.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     small.setModel(&few);
@@ -246,14 +247,14 @@ void TestHoveringList::scrollBarShownOnce()
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QSignalSpy shown(&list, &HoveringListView::verticalScrollBarShown);
     for (int i = 1; i <= 30; ++i) {
-        model.setStringList(rows(i));
+        model.setStringList(hoverRows(i));
         QCoreApplication::processEvents();
     }
     QTRY_COMPARE(shown.count(), 1);
     QCOMPARE(shown.at(0).at(0).toBool(), true);
     QCOMPARE(shown.at(0).at(1).toInt(), list.verticalScrollBar()->width());
     for (int i = 29; i >= 0; --i) {
-        model.setStringList(rows(i));
+        model.setStringList(hoverRows(i));
         QCoreApplication::processEvents();
     }
     QTRY_COMPARE(shown.count(), 2);
@@ -361,5 +362,5 @@ void TestHoveringList::recentlyHidden()
     QVERIFY(!w.isRecentlyHidden());
 }
 
-QTEST_MAIN(TestHoveringList)
+TAVO_TEST_MAIN(TestHoveringList)
 #include "tst_hoveringlist.moc"

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 static void enter(QWidget *w)
 {
@@ -206,5 +207,5 @@ void TestImageButtons::galleryButtonIsPlain()
     QCOMPARE(clicked.count(), 1);
 }
 
-QTEST_MAIN(TestImageButtons)
+TAVO_TEST_MAIN(TestImageButtons)
 #include "tst_imagebuttons.moc"

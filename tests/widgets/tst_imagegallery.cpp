@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "testmain.h"
 
 static const int cell = 20;
 
@@ -347,5 +348,5 @@ void TestImageGallery::manyRandomPicturesSort()
     QCOMPARE(ImageGalleryModel::sortedByBrightness(sorted), sorted);
 }
 
-QTEST_MAIN(TestImageGallery)
+TAVO_TEST_MAIN(TestImageGallery)
 #include "tst_imagegallery.moc"

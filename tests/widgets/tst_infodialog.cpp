@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
+#include "testmain.h"
 
 class TestInfoDialog : public QObject
 {
@@ -85,5 +86,5 @@ void TestInfoDialog::closingDeletesIt()
     QTRY_VERIFY(dialog.isNull());
 }
 
-QTEST_MAIN(TestInfoDialog)
+TAVO_TEST_MAIN(TestInfoDialog)
 #include "tst_infodialog.moc"

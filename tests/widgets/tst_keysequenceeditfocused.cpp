@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include "testmain.h"
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -253,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKeySequenceEditFocused)
+TAVO_TEST_MAIN(TestKeySequenceEditFocused)
 #include "tst_keysequenceeditfocused.moc"

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QtTest>
+#include "testmain.h"
 
 // Counts the box's paint events.
 class PaintCounter : public QObject
@@ -284,5 +285,5 @@ void TestLineEdits::selectionKeptWhole()
     }
 }
 
-QTEST_MAIN(TestLineEdits)
+TAVO_TEST_MAIN(TestLineEdits)
 #include "tst_lineedits.moc"

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+#include "testmain.h"
 
 static bool xdotool(const QStringList &args)
 {
@@ -308,5 +309,5 @@ void TestLinkPreview::closedByWindowManagerIsDeleted()
     }
 }
 
-QTEST_MAIN(TestLinkPreview)
+TAVO_TEST_MAIN(TestLinkPreview)
 #include "tst_linkpreview.moc"

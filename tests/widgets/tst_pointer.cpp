@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include "testmain.h"
 
 static bool xdotool(const QStringList &args)
 {
@@ -137,5 +138,5 @@ void TestPointer::hoverLook()
     QVERIFY(label->styleSheet().contains("background-color: #ffffffff;"));
 }
 
-QTEST_MAIN(TestPointer)
+TAVO_TEST_MAIN(TestPointer)
 #include "tst_pointer.moc"

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QStringListModel>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -246,5 +247,5 @@ void TestPopupPointer::anchorClickClosesPicker()
     }
 }
 
-QTEST_MAIN(TestPopupPointer)
+TAVO_TEST_MAIN(TestPopupPointer)
 #include "tst_popuppointer.moc"

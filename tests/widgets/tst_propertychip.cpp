@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTextDocument>
 #include <QtTest>
+#include "testmain.h"
 
 class TestPropertyChip : public QObject
 {
@@ -223,5 +224,5 @@ void TestPropertyChip::globalTopLeftMapsOrigin()
     QCOMPARE(globalTopLeft(child), window.mapToGlobal(QPoint(17, 23)));
 }
 
-QTEST_MAIN(TestPropertyChip)
+TAVO_TEST_MAIN(TestPropertyChip)
 #include "tst_propertychip.moc"

@@ -29,6 +29,7 @@
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -659,5 +660,5 @@ void TestPropertyPickers::tagCellPaint()
     QVERIFY(inkColours(off, qRgb(255, 255, 255)).isEmpty());
 }
 
-QTEST_MAIN(TestPropertyPickers)
+TAVO_TEST_MAIN(TestPropertyPickers)
 #include "tst_propertypickers.moc"

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 // Marks every text of the form's context, so a re-set text is visible.
@@ -128,5 +129,5 @@ void TestScreenshotAgreementForm::languageChange()
     QTRY_COMPARE(form.windowTitle(), QStringLiteral("Form"));
 }
 
-QTEST_MAIN(TestScreenshotAgreementForm)
+TAVO_TEST_MAIN(TestScreenshotAgreementForm)
 #include "tst_screenshotagreementform.moc"

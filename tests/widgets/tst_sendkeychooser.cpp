@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QtTest>
+#include "testmain.h"
 
 // Stands for the comment editor: takes the key through the slot the chooser calls.
 class FakeEditor : public QObject
@@ -230,5 +231,5 @@ void TestSendKeyChooser::fontScaled()
     QCOMPARE(chooser.ctrlEnterChoice()->font().pixelSize(), expected);
 }
 
-QTEST_MAIN(TestSendKeyChooser)
+TAVO_TEST_MAIN(TestSendKeyChooser)
 #include "tst_sendkeychooser.moc"

@@ -13,6 +13,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 static void enter(QWidget *w)
 {
@@ -327,5 +328,5 @@ void TestSmallWidgets::spinnerKit()
     QCOMPARE(keeps.pos(), QPoint(0, 0));
 }
 
-QTEST_MAIN(TestSmallWidgets)
+TAVO_TEST_MAIN(TestSmallWidgets)
 #include "tst_smallwidgets.moc"

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 
@@ -335,5 +336,5 @@ void TestSpareViews::missingWidgetDrawsNothing()
     QVERIFY(delegate.sizeHint(option, model.index(0, 0)).isValid());
 }
 
-QTEST_MAIN(TestSpareViews)
+TAVO_TEST_MAIN(TestSpareViews)
 #include "tst_spareviews.moc"

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 class TestSpareWidgets : public QObject
 {
@@ -157,5 +158,5 @@ void TestSpareWidgets::popupButtons()
     QCOMPARE(popup.textField()->text(), QStringLiteral("caption"));
 }
 
-QTEST_MAIN(TestSpareWidgets)
+TAVO_TEST_MAIN(TestSpareWidgets)
 #include "tst_sparewidgets.moc"

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
+#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -295,5 +296,5 @@ void TestSyncButton::sharedImageCacheSpinsIt()
     QVERIFY(!button.isAnimating());
 }
 
-QTEST_MAIN(TestSyncButton)
+TAVO_TEST_MAIN(TestSyncButton)
 #include "tst_syncbutton.moc"

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
+#include "testmain.h"
 
 #include <sys/stat.h>
 
@@ -288,5 +289,5 @@ void TestTextBrowser::browserGoneBeforeDownloadEnds()
     QVERIFY(ImageDownloader::cachedPixmap(url, nullptr));
 }
 
-QTEST_MAIN(TestTextBrowser)
+TAVO_TEST_MAIN(TestTextBrowser)
 #include "tst_textbrowser.moc"

@@ -14,6 +14,7 @@
 
 #include <QTimer>
 #include <QtTest>
+#include "testmain.h"
 
 namespace {
 QDateTime utc(int h, int m)
@@ -233,5 +234,5 @@ void TestTimelineWidget::repaintsOnceGiven()
     QVERIFY(!isBlue(image, 430, 30));
 }
 
-QTEST_MAIN(TestTimelineWidget)
+TAVO_TEST_MAIN(TestTimelineWidget)
 #include "tst_timelinewidget.moc"

@@ -1,0 +1,71 @@
+// main() of a program holding several tests: `<program> <test> [QtTest arguments...]`
+// runs one of them, as if its own program had been started with those arguments.
+#include "testmain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<std::string, tavo::testbundle::Run> &tests()
+{
+    static std::map<std::string, tavo::testbundle::Run> registered;
+    return registered;
+}
+
+std::string baseName(const char *file)
+{
+    std::string name(file);
+    const auto slash = name.find_last_of('/');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+int usage(const char *program)
+{
+    std::fprintf(stderr, "usage: %s <test> [test arguments...]\ntests:\n", program);
+    for (const auto &entry : tests())
+        std::fprintf(stderr, "  %s\n", entry.first.c_str());
+    return 2;
+}
+
+} // namespace
+
+bool tavo::testbundle::add(const char *file, Run run)
+{
+    const bool fresh = tests().emplace(baseName(file), run).second;
+    if (!fresh) {
+        std::fprintf(stderr, "test %s registered twice\n", baseName(file).c_str());
+        std::abort();
+    }
+    return true;
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2)
+        return usage(argv[0]);
+    const auto found = tests().find(argv[1]);
+    if (found == tests().end()) {
+        std::fprintf(stderr, "no test named %s\n", argv[1]);
+        return usage(argv[0]);
+    }
+    // The test sees itself as its own program: argv[0] ends in the test's name, which
+    // Qt takes for the application name.
+    std::string self(argv[0]);
+    const auto slash = self.find_last_of('/');
+    self = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + found->first;
+    std::vector<char *> args;
+    args.push_back(self.data());
+    for (int i = 2; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    return found->second(argc - 1, args.data());
+}
