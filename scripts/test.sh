@@ -38,6 +38,13 @@ export TAVO_TEST_RUN_DIR="$run_dir"
 if [ -z "${TAVO_TEST_TIME_SCALE:-}" ] && [ "$(nproc)" -le 2 ]; then
   export TAVO_TEST_TIME_SCALE=2
 fi
+# Most tests spend their time waiting for a program, a server or a timer: on a machine of
+# one or two cores twice as many tests as cores keep the cores busy.
+test_jobs="$(nproc)"
+if [ "$test_jobs" -le 2 ]; then
+  test_jobs=$((test_jobs * 2))
+fi
+export TAVO_DEFAULT_TEST_JOBS="$test_jobs"
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 
 session() {
@@ -56,7 +63,13 @@ session() {
   # Tests may give programs a private runtime folder; the sound server stays reachable.
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
   cd "${TAVO_BUILD_DIR:-$root/build}"
-  ctest --output-on-failure -j"${TAVO_TEST_JOBS:-${TAVO_JOBS:-$(nproc)}}" "$@"
+  # ctest starts the tests that took longest first; a new build folder learns that from
+  # the kept timings of an earlier run, so the long ones do not come last.
+  if [ ! -f Testing/Temporary/CTestCostData.txt ] && [ -f "$root/tests/test-costs.txt" ]; then
+    mkdir -p Testing/Temporary
+    cp "$root/tests/test-costs.txt" Testing/Temporary/CTestCostData.txt
+  fi
+  ctest --output-on-failure -j"${TAVO_TEST_JOBS:-${TAVO_JOBS:-$TAVO_DEFAULT_TEST_JOBS}}" "$@"
 }
 export -f session
 export root run_dir
