@@ -191,7 +191,9 @@ void BaseAPI::resetError()
 
 bool BaseAPI::isBusyForCurrentCompany() const
 {
-    return m_busy && m_reply && m_sentCompanyUid == sessionOptions()->companyUid();
+    const Options *options = sessionOptions();
+    return m_busy && m_reply && m_sentCompanyUid == options->companyUid() &&
+           m_sentToken == options->token().value();
 }
 
 void BaseAPI::enqueue()
@@ -225,6 +227,7 @@ void BaseAPI::sendRequest()
     m_timeoutTimer.start(m_timeoutMs, Qt::PreciseTimer, this);
     resetError();
     m_sentCompanyUid = sessionOptions()->companyUid();
+    m_sentToken = sessionOptions()->token().value();
     QNetworkReply *reply = sendNetworkRequest();
     m_reply = reply;
     if (reply)

@@ -43,7 +43,7 @@ public:
     // The company (its uid, the "Client-Company" header) the call in flight, or the
     // last one, was sent for.
     QString sentCompanyUid() const { return m_sentCompanyUid; }
-    // A call is in flight for the company now chosen.
+    // A call is in flight for the company now chosen, in the session now signed in.
     bool isBusyForCurrentCompany() const;
     int statusCode() const { return m_statusCode; }
     int networkError() const { return m_networkError; }
@@ -138,4 +138,5 @@ private:
     QNetworkReply *m_failedReply = nullptr; // the reply whose failure has been reported
     quint64 m_sends = 0;
     QString m_sentCompanyUid;
+    QString m_sentToken;
 };
