@@ -80,8 +80,14 @@ void BaseAPI::keepSessionOnAuthenticationError()
 
 BaseAPI::~BaseAPI()
 {
+    dropCalls();
+}
+
+void BaseAPI::dropCalls()
+{
     m_queue.clear();
     m_timeoutTimer.stop();
+    m_busy = false;
     if (QNetworkReply *reply = m_reply) {
         // Nobody is left to hear of it: stop it and let it go.
         m_reply = nullptr;

@@ -45,6 +45,9 @@ public:
     QString sentCompanyUid() const { return m_sentCompanyUid; }
     // A call is in flight for the company now chosen, in the session now signed in.
     bool isBusyForCurrentCompany() const;
+    // Ends the call in flight and drops the queued ones, reporting nothing: for an owner
+    // whose session has ended.
+    void dropCalls();
     int statusCode() const { return m_statusCode; }
     int networkError() const { return m_networkError; }
     int errorCode() const { return m_errorCode; }

@@ -272,6 +272,10 @@ void MainWindow::onLogout()
     if (!m_authorized && !m_mainForm && options->token().isEmpty())
         return;
     qInfo() << "MainWindow: signing out";
+    // The session's own calls end with it: a late app-init would sign the user in again
+    // or overwrite the next user's data, a late count would badge the tray.
+    m_appInitApi->dropCalls();
+    m_newEventApi->dropCalls();
     if (m_gallery)
         m_gallery->reset();
     CacheStorage::instance()->saveSynchronously = true;

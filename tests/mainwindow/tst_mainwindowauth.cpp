@@ -102,6 +102,8 @@ private slots:
     void socketAddressKeepsHostAndPortOnly();
     void recentCapturesBelongToTheirUser();
     void galleryOpensFromItsHotkeyAndGoesAtSignOut();
+    void callsInFlightEndWithTheirSession_data();
+    void callsInFlightEndWithTheirSession();
 
 private:
     void signIn(const QJsonObject &init = appInit());
@@ -429,6 +431,82 @@ void TestMainWindowAuth::galleryOpensFromItsHotkeyAndGoesAtSignOut()
     QVERIFY(!gallery->isVisible());
     QCOMPARE(gallery->listWidget()->count(), 0);
     QCOMPARE(gallery->page(), 1);
+}
+
+void TestMainWindowAuth::callsInFlightEndWithTheirSession_data()
+{
+    QTest::addColumn<QString>("path");     // the window's call in flight at the sign-out
+    QTest::addColumn<QString>("reply");    // "200", "500" or "silent"
+    QTest::addColumn<bool>("signInAgain"); // another user signs in before it ends
+
+    const QString init = "/auth/init";
+    const QString counts = "/events/counts-by-project-unread";
+    QTest::newRow("app-init answered") << init << "200" << false;
+    QTest::newRow("app-init refused") << init << "500" << false;
+    QTest::newRow("app-init timed out") << init << "silent" << false;
+    QTest::newRow("app-init answered after a new sign-in") << init << "200" << true;
+    QTest::newRow("app-init timed out after a new sign-in") << init << "silent" << true;
+    QTest::newRow("count answered") << counts << "200" << false;
+    QTest::newRow("count answered after a new sign-in") << counts << "200" << true;
+}
+
+// The window's app-init and count calls in flight at a sign-out, with an ask that joined
+// them, belong to the session that asked: whatever becomes of them, they neither sign the
+// user in again nor change the next user's data, page or badge.
+void TestMainWindowAuth::callsInFlightEndWithTheirSession()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reply);
+    QFETCH(bool, signInAgain);
+    const bool isInit = path == "/auth/init";
+    signIn();
+    QTest::qWait(300); // the sign-in's own count goes first
+    // Seven unread events in project 1 of the first user's company.
+    const QJsonObject counts{
+        {"counts_by_project", QJsonArray{QJsonObject{{"id_project", "1"}, {"count", "7"}}}}};
+    Reply late =
+        Reply::withJson(reply == "silent" ? 200 : reply.toInt(), isInit ? appInit() : counts);
+    late.silent = reply == "silent";
+    late.delayMs = 800;
+    late.times = 1; // the next user's own calls get the usual replies
+    QVERIFY(m_service.script("GET", path, late));
+    BaseAPI *api = isInit ? static_cast<BaseAPI *>(m_window->appInitApi())
+                          : static_cast<BaseAPI *>(m_window->newEventApi());
+    api->setTimeoutInterval(1200);
+    const int before = m_service.received("GET", path).size();
+    if (isInit) {
+        m_window->initAppFromApi();
+        m_window->initAppFromApi(); // joins
+    } else {
+        m_window->newEventApi()->enqueue();
+        m_window->newEventApi()->enqueue(); // joins
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", path).size(), before + 1, 5000);
+    m_window->onLogout();
+    QVERIFY(!m_window->mainForm());
+    if (signInAgain)
+        signIn(appInitOf(2, "second@example.test"));
+    MainForm *page = m_window->mainForm();
+    QTest::qWait(2000); // past the reply and the time-out
+
+    // Nothing is asked again for the user who left.
+    if (!signInAgain)
+        QCOMPARE(m_service.received("GET", path).size(), before + 1);
+    QCOMPARE(m_window->notificationCount(), 0);
+    User *user = Globals::instance()->options()->user();
+    if (signInAgain) {
+        QCOMPARE(m_window->mainForm(), page);
+        QCOMPARE(m_window->findChildren<MainForm *>().size(), 1);
+        QCOMPARE(m_window->stackedWidget()->currentWidget(), m_window->mainForm());
+        QCOMPARE(user->id(), 2);
+        QCOMPARE(user->email(), QString("second@example.test"));
+    } else {
+        QVERIFY(!m_window->mainForm());
+        QCOMPARE(m_window->findChildren<MainForm *>().size(), 0);
+        QCOMPARE(m_window->stackedWidget()->currentWidget(), m_window->loginForm());
+        QVERIFY(Globals::instance()->options()->token().isEmpty());
+        QCOMPARE(socketConnections("tok-inproc"), 0);
+    }
 }
 
 QTEST_MAIN(TestMainWindowAuth)
