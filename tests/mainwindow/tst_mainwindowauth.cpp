@@ -14,6 +14,8 @@
 #include "gallery/screenshotsvideoform.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/mainwindow.h"
+#include "model/entitycollection.h"
+#include "model/entitycollectionwithall.h"
 #include "model/user.h"
 #include "model/userscache.h"
 #include "settings/globalhotkey.h"
@@ -27,6 +29,7 @@
 #include <QJsonArray>
 #include <QListWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -104,6 +107,8 @@ private slots:
     void galleryOpensFromItsHotkeyAndGoesAtSignOut();
     void callsInFlightEndWithTheirSession_data();
     void callsInFlightEndWithTheirSession();
+    void callsOfACompanyLeftBringNothing_data();
+    void callsOfACompanyLeftBringNothing();
 
 private:
     void signIn(const QJsonObject &init = appInit());
@@ -507,6 +512,117 @@ void TestMainWindowAuth::callsInFlightEndWithTheirSession()
         QVERIFY(Globals::instance()->options()->token().isEmpty());
         QCOMPARE(socketConnections("tok-inproc"), 0);
     }
+}
+
+void TestMainWindowAuth::callsOfACompanyLeftBringNothing_data()
+{
+    QTest::addColumn<QString>("reply"); // company 1's late replies: "200", "500" or "silent"
+    QTest::newRow("answered after the switch") << "200";
+    QTest::newRow("refused after the switch") << "500";
+    QTest::newRow("timed out after the switch") << "silent";
+}
+
+// Company 1's app-init, project list, users and ticket list are in flight, each asked twice (the
+// second ask joins the first), when the page moves to company 2: whatever becomes of
+// them, the page ends with company 2's projects, users and tickets, and nothing of
+// company 1's comes back.
+void TestMainWindowAuth::callsOfACompanyLeftBringNothing()
+{
+    QFETCH(QString, reply);
+    BaseAPI::setDefaultTimeoutInterval(1200);
+    const auto restore = qScopeGuard([] { BaseAPI::setDefaultTimeoutInterval(3000); });
+    const QJsonObject init = appInit({company(1, "company-uid-1"), company(2, "company-uid-2")});
+    // Any app-init names both companies.
+    QVERIFY(m_service.script("GET", "/auth/init", Reply::withJson(200, init)));
+    signIn(init);
+    MainForm *page = m_window->mainForm();
+    page->setCurrentCompany(1); // an earlier run may have left company 2 chosen
+    QCOMPARE(page->currentCompanyId(), 1);
+    int seen = -1;
+    for (int i = 0; i < 30 && m_service.received().size() != seen; ++i) {
+        seen = m_service.received().size();
+        QTest::qWait(300);
+    }
+
+    auto project = [](int id) {
+        return QJsonObject{
+            {"id", id}, {"name", QString("Project %1").arg(id)}, {"is_active", true}};
+    };
+    auto user = [](int id, int company) {
+        return QJsonObject{{"id", id},
+                           {"name", QString("User %1").arg(id)},
+                           {"id_company", company},
+                           {"is_active", true}};
+    };
+    auto ticket = [](int id, int project) {
+        return QJsonObject{{"id", id},         {"id_project", project}, {"number", id},
+                           {"name", "Ticket"}, {"status", "open"},      {"is_open", true}};
+    };
+    struct Answers
+    {
+        QString path;
+        QJsonObject one, two;
+    };
+    const QList<Answers> answers{{"/projects",
+                                  {{"projects", QJsonArray{project(11)}}},
+                                  {{"projects", QJsonArray{project(12)}}}},
+                                 {"/users/by-project",
+                                  {{"users", QJsonArray{user(21, 1)}}},
+                                  {{"users", QJsonArray{user(22, 2)}}}},
+                                 {"/issues",
+                                  {{"issues", QJsonArray{ticket(31, 11)}}},
+                                  {{"issues", QJsonArray{ticket(32, 12)}}}},
+                                 {"/auth/init", init, init}};
+    for (const Answers &a : answers) {
+        Reply one = Reply::withJson(reply == "silent" ? 200 : reply.toInt(), a.one);
+        one.silent = reply == "silent";
+        one.delayMs = 800;
+        one.company = "company-uid-1";
+        one.times = 10;
+        Reply two = Reply::withJson(200, a.two);
+        two.company = "company-uid-2";
+        two.times = 10;
+        QVERIFY(m_service.script("GET", a.path, one));
+        QVERIFY(m_service.script("GET", a.path, two));
+    }
+    auto asked = [this](const QString &path, const QByteArray &company) {
+        int n = 0;
+        for (const auto &r : m_service.received("GET", path))
+            n += r.header("client-company") == company;
+        return n;
+    };
+    QMap<QString, int> before;
+    for (const Answers &a : answers)
+        before[a.path] = asked(a.path, "company-uid-1");
+
+    UsersCache *users = Globals::instance()->usersCache();
+    for (int i = 0; i < 2; ++i) {
+        m_window->appInitApi()->enqueue();
+        page->updateProjects();
+        users->reloadUsers(1);
+        page->updateTickets();
+    }
+    for (const Answers &a : answers)
+        QTRY_COMPARE_WITH_TIMEOUT(asked(a.path, "company-uid-1"), before[a.path] + 1, 5000);
+    page->setCurrentCompany(2);
+    QCOMPARE(page->currentCompanyId(), 2);
+
+    EntityCollection *projects = Globals::instance()->projects();
+    EntityCollection *tickets = Globals::instance()->tickets();
+    QTRY_VERIFY_WITH_TIMEOUT(projects->entityById(12), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(tickets->entityById(32), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(users->contains(22) && !users->isLoading(), 8000);
+    QTest::qWait(1500); // company 1's replies and time-outs are past
+    QCOMPARE(page->currentCompanyId(), 2);
+    QCOMPARE(Globals::instance()->options()->companyUid(), QString("company-uid-2"));
+    QVERIFY(projects->entityById(12));
+    QVERIFY(!projects->entityById(11));
+    QVERIFY(tickets->entityById(32));
+    QVERIFY(!tickets->entityById(31));
+    QVERIFY(users->contains(22));
+    QVERIFY(!users->contains(21));
+    for (const Answers &a : answers)
+        QCOMPARE(asked(a.path, "company-uid-1"), before[a.path] + 1);
 }
 
 QTEST_MAIN(TestMainWindowAuth)
