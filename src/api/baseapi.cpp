@@ -215,6 +215,13 @@ void BaseAPI::enqueue()
     enqueueApiRequest(this);
 }
 
+void BaseAPI::refresh()
+{
+    if (!m_queue.isEmpty())
+        return;
+    enqueueApiRequest(this);
+}
+
 void BaseAPI::sendRequest()
 {
     if (QNetworkReply *old = m_reply) {

@@ -93,6 +93,10 @@ public slots:
     // waits in the queue, or when the call in flight reads the same address for the same
     // company.
     void enqueue();
+    // The same ask, for data the service changed since the call in flight was sent: that
+    // call may not show the change, so this one goes after it, never joining it; nothing
+    // when a call already waits in the queue (it goes after the change too).
+    void refresh();
 
 signals:
     void started();

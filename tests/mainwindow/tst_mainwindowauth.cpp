@@ -107,6 +107,8 @@ private slots:
     void galleryOpensFromItsHotkeyAndGoesAtSignOut();
     void callsInFlightEndWithTheirSession_data();
     void callsInFlightEndWithTheirSession();
+    void changeToldDuringAReadIsReadAgain_data();
+    void changeToldDuringAReadIsReadAgain();
     void callsOfACompanyLeftBringNothing_data();
     void callsOfACompanyLeftBringNothing();
 
@@ -512,6 +514,76 @@ void TestMainWindowAuth::callsInFlightEndWithTheirSession()
         QVERIFY(Globals::instance()->options()->token().isEmpty());
         QCOMPARE(socketConnections("tok-inproc"), 0);
     }
+}
+
+void TestMainWindowAuth::changeToldDuringAReadIsReadAgain_data()
+{
+    // A read in flight answers with the state before `event`; the service's state after
+    // it is `after`, and the window must end showing it.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QJsonObject>("before");
+    QTest::addColumn<QJsonObject>("after");
+
+    auto counts = [](const char *n) {
+        return QJsonObject{
+            {"counts_by_project", QJsonArray{QJsonObject{{"id_project", "1"}, {"count", n}}}}};
+    };
+    auto projects = [](const QList<int> &ids) {
+        QJsonArray list;
+        for (int id : ids)
+            list.append(QJsonObject{
+                {"id", id}, {"name", QString("Project %1").arg(id)}, {"is_active", true}});
+        return QJsonObject{{"projects", list}};
+    };
+    const QString countsPath = "/events/counts-by-project-unread";
+    QTest::newRow("new event") << countsPath << "dashboard_event" << counts("0") << counts("7");
+    QTest::newRow("event read") << countsPath << "dashboard_event_read" << counts("7")
+                                << counts("0");
+    QTest::newRow("project added") << "/projects"
+                                   << "project_changed" << projects({1}) << projects({1, 13});
+}
+
+// The service tells of a change while an equal read is in flight: that read may have been
+// served before the change, so the change is read again after it, once.
+void TestMainWindowAuth::changeToldDuringAReadIsReadAgain()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, event);
+    QFETCH(QJsonObject, before);
+    QFETCH(QJsonObject, after);
+    const bool isCount = path != "/projects";
+    signIn();
+    int seen = -1;
+    for (int i = 0; i < 30 && m_service.received().size() != seen; ++i) {
+        seen = m_service.received().size();
+        QTest::qWait(300);
+    }
+    if (isCount)
+        QVERIFY(Globals::instance()->projectById(1));
+    Reply first = Reply::withJson(200, before);
+    first.delayMs = 800;
+    first.times = 1;
+    QVERIFY(m_service.script("GET", path, first));
+    QVERIFY(m_service.script("GET", path, Reply::withJson(200, after)));
+    const int asked = m_service.received("GET", path).size();
+    if (isCount)
+        m_window->newEventApi()->enqueue();
+    else
+        m_window->mainForm()->updateProjects();
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", path).size(), asked + 1, 5000);
+    QVERIFY(m_service.socketEmit(event, QJsonObject{}));
+
+    auto shown = [&] {
+        if (isCount)
+            return m_window->notificationCount() == (event == "dashboard_event" ? 7 : 0);
+        return Globals::instance()->projectById(13) != nullptr;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", path).size(), asked + 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
+    QTest::qWait(1000); // the first reply and anything late are past
+    QVERIFY(shown());
+    QCOMPARE(m_service.received("GET", path).size(), asked + 2);
 }
 
 void TestMainWindowAuth::callsOfACompanyLeftBringNothing_data()
