@@ -80,8 +80,14 @@ void BaseAPI::keepSessionOnAuthenticationError()
 
 BaseAPI::~BaseAPI()
 {
+    dropCalls();
+}
+
+void BaseAPI::dropCalls()
+{
     m_queue.clear();
     m_timeoutTimer.stop();
+    m_busy = false;
     if (QNetworkReply *reply = m_reply) {
         // Nobody is left to hear of it: stop it and let it go.
         m_reply = nullptr;
@@ -191,7 +197,9 @@ void BaseAPI::resetError()
 
 bool BaseAPI::isBusyForCurrentCompany() const
 {
-    return m_busy && m_reply && m_sentCompanyUid == sessionOptions()->companyUid();
+    const Options *options = sessionOptions();
+    return m_busy && m_reply && m_sentCompanyUid == options->companyUid() &&
+           m_sentToken == options->token().value();
 }
 
 void BaseAPI::enqueue()
@@ -203,6 +211,13 @@ void BaseAPI::enqueue()
     // flight. Parameters set since (another address, a body) make it a call of its own.
     if (isBusyForCurrentCompany() && m_reply->operation() == QNetworkAccessManager::GetOperation &&
         m_reply->request().url() == createRequest().url())
+        return;
+    enqueueApiRequest(this);
+}
+
+void BaseAPI::refresh()
+{
+    if (!m_queue.isEmpty())
         return;
     enqueueApiRequest(this);
 }
@@ -225,6 +240,7 @@ void BaseAPI::sendRequest()
     m_timeoutTimer.start(m_timeoutMs, Qt::PreciseTimer, this);
     resetError();
     m_sentCompanyUid = sessionOptions()->companyUid();
+    m_sentToken = sessionOptions()->token().value();
     QNetworkReply *reply = sendNetworkRequest();
     m_reply = reply;
     if (reply)

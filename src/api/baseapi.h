@@ -43,8 +43,11 @@ public:
     // The company (its uid, the "Client-Company" header) the call in flight, or the
     // last one, was sent for.
     QString sentCompanyUid() const { return m_sentCompanyUid; }
-    // A call is in flight for the company now chosen.
+    // A call is in flight for the company now chosen, in the session now signed in.
     bool isBusyForCurrentCompany() const;
+    // Ends the call in flight and drops the queued ones, reporting nothing: for an owner
+    // whose session has ended.
+    void dropCalls();
     int statusCode() const { return m_statusCode; }
     int networkError() const { return m_networkError; }
     int errorCode() const { return m_errorCode; }
@@ -90,6 +93,10 @@ public slots:
     // waits in the queue, or when the call in flight reads the same address for the same
     // company.
     void enqueue();
+    // The same ask, for data the service changed since the call in flight was sent: that
+    // call may not show the change, so this one goes after it, never joining it; nothing
+    // when a call already waits in the queue (it goes after the change too).
+    void refresh();
 
 signals:
     void started();
@@ -138,4 +145,5 @@ private:
     QNetworkReply *m_failedReply = nullptr; // the reply whose failure has been reported
     quint64 m_sends = 0;
     QString m_sentCompanyUid;
+    QString m_sentToken;
 };

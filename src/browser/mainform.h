@@ -115,6 +115,8 @@ public slots:
     void updateAvatar();
     void updateCompanyChangeIcon();
     void updateProjects();
+    // The service changed the projects: asked again even while a list is on its way.
+    void onProjectsChanged();
     void updateCounts(int count);
     void updateTickets();
     void findPageTickets(Filters &filters, Sortings &sortings);
@@ -198,6 +200,7 @@ private:
     void updateTicketCreatorProject();
     void onProjectListSettled();
     void setProjectListUpdates(bool on);
+    void askProjects(bool joinInFlight);
     void pickCompany(int id);
     void leaveSettingsPage();
     void showTrackingControlsInSettings();

@@ -242,12 +242,23 @@ void MainForm::setCurrentCompanyInGui(int id)
 
 void MainForm::updateProjects()
 {
+    askProjects(true);
+}
+
+void MainForm::onProjectsChanged()
+{
+    askProjects(false);
+}
+
+// A queued call asks the same and leaves after this ask: its reply serves it; so does the
+// reply in flight for this company, unless the list changed since it was sent.
+void MainForm::askProjects(bool joinInFlight)
+{
     SocketIO *socket = Globals::instance()->socket();
     if (!socket || !socket->isConnected())
         return;
-    // A queued call asks the same and leaves after this ask: its reply serves it; so
-    // does the reply in flight for this company.
-    if (m_projectsApi->queuedCalls() > 0 || m_projectsApi->isBusyForCurrentCompany())
+    if (m_projectsApi->queuedCalls() > 0 ||
+        (joinInFlight && m_projectsApi->isBusyForCurrentCompany()))
         return;
     enqueueApiRequest(m_projectsApi,
                       QMap<QString, QString>{{QStringLiteral("is_active"), QStringLiteral("1")}});

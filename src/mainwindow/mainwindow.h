@@ -101,6 +101,8 @@ public slots:
 signals:
     void requestTrayIconBlink();
     void requestProjectsUpdate();
+    // The service told that the company's projects changed.
+    void projectsChanged();
     void updateCategory();
     void manageCategory();
     void moved(QPoint vec);

@@ -59,9 +59,10 @@ void MainWindow::setUpSignInFlows()
         if (m_authorized)
             m_newEventApi->enqueue();
     });
-    connect(&m_socket, &SocketIO::dashboardEvent, m_newEventApi, &BaseAPI::enqueue,
+    // The events changed on the service: a count in flight may have been read before.
+    connect(&m_socket, &SocketIO::dashboardEvent, m_newEventApi, &BaseAPI::refresh,
             Qt::QueuedConnection);
-    connect(&m_socket, &SocketIO::dashboardEventRead, m_newEventApi, &BaseAPI::enqueue,
+    connect(&m_socket, &SocketIO::dashboardEventRead, m_newEventApi, &BaseAPI::refresh,
             Qt::QueuedConnection);
 
     m_activityTimer.setInterval(activityIntervalMs);
@@ -70,7 +71,7 @@ void MainWindow::setUpSignInFlows()
             Qt::QueuedConnection);
     connect(&m_socket, &SocketIO::socketClosed, this, &MainWindow::onSocketClosed,
             Qt::QueuedConnection);
-    connect(&m_socket, &SocketIO::projectChanged, this, &MainWindow::requestProjectsUpdate,
+    connect(&m_socket, &SocketIO::projectChanged, this, &MainWindow::projectsChanged,
             Qt::QueuedConnection);
     connect(&m_socket, &SocketIO::userChangeOnline, this, &MainWindow::onUserChangeOnline,
             Qt::QueuedConnection);
@@ -214,6 +215,7 @@ void MainWindow::createMainForm()
     m_mainForm->connectMinimalBarWindow(&m_floatingPanel);
 
     connect(this, &MainWindow::requestProjectsUpdate, m_mainForm, &MainForm::updateProjects);
+    connect(this, &MainWindow::projectsChanged, m_mainForm, &MainForm::onProjectsChanged);
     connect(globals->settings(), SIGNAL(hotkeysUpdated()), this, SLOT(updateTrayIcon()),
             Qt::UniqueConnection);
     updateTrayIcon();
@@ -272,6 +274,10 @@ void MainWindow::onLogout()
     if (!m_authorized && !m_mainForm && options->token().isEmpty())
         return;
     qInfo() << "MainWindow: signing out";
+    // The session's own calls end with it: a late app-init would sign the user in again
+    // or overwrite the next user's data, a late count would badge the tray.
+    m_appInitApi->dropCalls();
+    m_newEventApi->dropCalls();
     if (m_gallery)
         m_gallery->reset();
     CacheStorage::instance()->saveSynchronously = true;

@@ -2,8 +2,10 @@
 
 #include "api/enqueueapirequest.h"
 #include "api/usersbyprojectapi.h"
+#include "app/globals.h"
 #include "model/jsonread.h"
 #include "model/user.h"
+#include "settings/options.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -86,6 +88,12 @@ void UsersCache::resetForeignUsers(int companyId)
 
 void UsersCache::onUsersReceived()
 {
+    // The list of a company left since ends its reload but brings nobody: the company
+    // now chosen has a reload of its own.
+    if (m_companyUsersRequest->sentCompanyUid() != Globals::instance()->options()->companyUid()) {
+        reloadEnded();
+        return;
+    }
     const QJsonArray list = m_companyUsersRequest->users();
     for (const QJsonValue &value : list) {
         const QJsonObject obj = value.toObject();

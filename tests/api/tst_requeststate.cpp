@@ -1,15 +1,20 @@
 // The state of a request object across time-outs, aborts, sends made from its
-// own handlers and its destruction, against the stand-in service.
+// own handlers and its destruction, and what an ask that joined the call in flight
+// gets, against the stand-in service.
 #include "apitestutil.h"
 #include "standinservice.h"
 #include "testhome.h"
 
 #include "api/apiconstants.h"
 #include "api/enqueueapirequest.h"
+#include "app/globals.h"
+#include "settings/options.h"
 
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 #include "testmain.h"
@@ -34,6 +39,8 @@ private slots:
     void destroyedInFlightAbortsAndReleasesReply();
     void statusOutsideSuccessRangeIsError_data();
     void statusOutsideSuccessRangeIsError();
+    void joinedAskEndsWithTheCallItJoined_data();
+    void joinedAskEndsWithTheCallItJoined();
 
 private:
     static QList<QNetworkReply *> liveReplies();
@@ -313,6 +320,143 @@ void TestRequestState::statusOutsideSuccessRangeIsError()
     }
     // Nothing follows the Location header; only the queued call went there.
     QCOMPARE(m_service.received("GET", "/elsewhere").size(), 1);
+}
+
+void TestRequestState::joinedAskEndsWithTheCallItJoined_data()
+{
+    // Company a's call in flight is joined by an equal ask of a; then `steps` run at once:
+    // "ask" (an equal ask of the company now chosen), "to a"/"to b" (a company switch),
+    // "abort", "resend" (a send while the call is in flight), "retry on error" (two owners
+    // that ask again from the error handler). `events` are the outcomes reported, each
+    // with the company its call was sent for; `sent` the companies asked, in order.
+    QTest::addColumn<QString>("replyOfA"); // "200", "500", "401" or "silent"
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("sent");
+
+    const QStringList none;
+    QTest::newRow("answered") << "200" << none << QStringList{"finished a"} << QStringList{"a"};
+    QTest::newRow("refused") << "500" << none << QStringList{"error a 500"} << QStringList{"a"};
+    QTest::newRow("session ended")
+        << "401" << none << QStringList{"signed out a"} << QStringList{"a"};
+    QTest::newRow("timed out") << "silent" << none << QStringList{"error a canceled"}
+                               << QStringList{"a"};
+    QTest::newRow("aborted") << "200" << QStringList{"abort"} << QStringList{"error a canceled"}
+                             << QStringList{"a"};
+    QTest::newRow("aborted, asked again from the error handler")
+        << "200" << QStringList{"retry on error", "abort"}
+        << QStringList{"error a canceled", "finished a"} << QStringList{"a", "a"};
+    QTest::newRow("timed out, asked again from the error handler")
+        << "silent" << QStringList{"retry on error"}
+        << QStringList{"error a canceled", "error a canceled", "error a canceled"}
+        << QStringList{"a", "a", "a"};
+    QTest::newRow("sent again while in flight")
+        << "200" << QStringList{"resend"} << QStringList{"finished a"} << QStringList{"a", "a"};
+    QTest::newRow("company switched")
+        << "200" << QStringList{"to b", "ask"} << QStringList{"finished a", "finished b"}
+        << QStringList{"a", "b"};
+    QTest::newRow("company switched and back")
+        << "200" << QStringList{"to b", "ask", "to a", "ask"}
+        << QStringList{"finished a", "finished a"} << QStringList{"a", "a"};
+    QTest::newRow("refused after a company switch")
+        << "500" << QStringList{"to b", "ask"} << QStringList{"error a 500", "finished b"}
+        << QStringList{"a", "b"};
+    QTest::newRow("aborted after a company switch")
+        << "200" << QStringList{"to b", "ask", "abort"}
+        << QStringList{"error a canceled", "finished b"} << QStringList{"a", "b"};
+    QTest::newRow("timed out after a company switch")
+        << "silent" << QStringList{"to b", "ask"} << QStringList{"error a canceled", "finished b"}
+        << QStringList{"a", "b"};
+}
+
+// An ask that joined the call in flight ends with that call: its reply, or the error or
+// abort its sender sees, reported once and for the company it was sent for; a call
+// replaced by a send is never reported, the send that replaced it is, once.
+void TestRequestState::joinedAskEndsWithTheCallItJoined()
+{
+    QFETCH(QString, replyOfA);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, sent);
+
+    Reply a = Reply::withJson(replyOfA == "silent" ? 200 : replyOfA.toInt(),
+                              QJsonObject{{"company", "a"}});
+    a.silent = replyOfA == "silent";
+    a.delayMs = 300;
+    a.company = "a";
+    Reply b = Reply::withJson(200, QJsonObject{{"company", "b"}});
+    b.delayMs = 100;
+    b.company = "b";
+    // Counted, as a standing script of the path would replace the other company's.
+    a.times = b.times = 10;
+    QVERIFY(m_service.script("GET", "/probe", a));
+    QVERIFY(m_service.script("GET", "/probe", b));
+    Options *options = Globals::instance()->options();
+    const QString uid = options->companyUid();
+    const auto restore = qScopeGuard([options, uid] { options->setCompanyUid(uid); });
+
+    ProbeGet api;
+    api.paging = false;
+    api.setTimeoutInterval(replyOfA == "silent" ? 400 : 5000);
+    QStringList seen;
+    connect(&api, &BaseAPI::finished, this, [&] {
+        const QString data =
+            QJsonDocument::fromJson(api.lastBody).object().value("company").toString();
+        // The data are those of the company the call was sent for.
+        QCOMPARE(data, api.sentCompanyUid());
+        seen << "finished " + api.sentCompanyUid();
+    });
+    connect(&api, &BaseAPI::error, this, [&] {
+        const bool canceled = api.networkError() == QNetworkReply::OperationCanceledError;
+        seen << QString("error %1 %2")
+                    .arg(api.sentCompanyUid(),
+                         canceled ? QString("canceled") : QString::number(api.statusCode()));
+    });
+    connect(&api, &BaseAPI::authenticationError, this,
+            [&] { seen << "signed out " + api.sentCompanyUid(); });
+
+    options->setCompanyUid("a");
+    api.enqueue();
+    api.enqueue(); // joins
+    QCOMPARE(api.queuedCalls(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/probe").size(), 1, 5000);
+    for (const QString &step : steps) {
+        if (step == "ask") {
+            api.enqueue();
+        } else if (step.startsWith("to ")) {
+            options->setCompanyUid(step.mid(3));
+        } else if (step == "abort") {
+            const int before = seen.size();
+            api.abort();
+            // The abort ends the call at once: its outcome is already reported.
+            QCOMPARE(seen.size(), before + 1);
+        } else if (step == "resend") {
+            api.sendRequest();
+        } else if (step == "retry on error") {
+            // Twice, as two owners would; the first retry is in flight when the second
+            // asks, and answers it. The chain ends after two retries.
+            connect(&api, &BaseAPI::error, this, [&] {
+                if (seen.size() < 3)
+                    api.enqueue();
+            });
+            connect(&api, &BaseAPI::error, this, [&] {
+                if (seen.size() < 3)
+                    api.enqueue();
+            });
+        } else {
+            QFAIL(qPrintable("unknown step " + step));
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), events.size(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!api.isBusy(), 5000);
+    QTest::qWait(600); // nothing is reported twice, nothing late
+    QCOMPARE(seen, events);
+    QVERIFY(!api.isBusy());
+    QCOMPARE(api.queuedCalls(), 0);
+    QStringList asked;
+    for (const auto &r : m_service.received("GET", "/probe"))
+        asked << QString::fromUtf8(r.header("client-company"));
+    QCOMPARE(asked, sent);
 }
 
 TAVO_TEST_GUILESS_MAIN(TestRequestState)

@@ -258,7 +258,7 @@ void MainFormCompaniesTest::createForm(bool online)
     m_form = new MainForm(m_appInit, m_newEvents);
     if (m_socket) {
         // As the main window does: "project_changed" reloads the projects.
-        connect(m_socket.get(), &SocketIO::projectChanged, m_form, &MainForm::updateProjects,
+        connect(m_socket.get(), &SocketIO::projectChanged, m_form, &MainForm::onProjectsChanged,
                 Qt::QueuedConnection);
     }
     m_form->resize(1100, 850);

@@ -14,6 +14,8 @@
 #include "gallery/screenshotsvideoform.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/mainwindow.h"
+#include "model/entitycollection.h"
+#include "model/entitycollectionwithall.h"
 #include "model/user.h"
 #include "model/userscache.h"
 #include "settings/globalhotkey.h"
@@ -27,6 +29,7 @@
 #include <QJsonArray>
 #include <QListWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -103,6 +106,12 @@ private slots:
     void socketAddressKeepsHostAndPortOnly();
     void recentCapturesBelongToTheirUser();
     void galleryOpensFromItsHotkeyAndGoesAtSignOut();
+    void callsInFlightEndWithTheirSession_data();
+    void callsInFlightEndWithTheirSession();
+    void changeToldDuringAReadIsReadAgain_data();
+    void changeToldDuringAReadIsReadAgain();
+    void callsOfACompanyLeftBringNothing_data();
+    void callsOfACompanyLeftBringNothing();
 
 private:
     void signIn(const QJsonObject &init = appInit());
@@ -430,6 +439,263 @@ void TestMainWindowAuth::galleryOpensFromItsHotkeyAndGoesAtSignOut()
     QVERIFY(!gallery->isVisible());
     QCOMPARE(gallery->listWidget()->count(), 0);
     QCOMPARE(gallery->page(), 1);
+}
+
+void TestMainWindowAuth::callsInFlightEndWithTheirSession_data()
+{
+    QTest::addColumn<QString>("path");     // the window's call in flight at the sign-out
+    QTest::addColumn<QString>("reply");    // "200", "500" or "silent"
+    QTest::addColumn<bool>("signInAgain"); // another user signs in before it ends
+
+    const QString init = "/auth/init";
+    const QString counts = "/events/counts-by-project-unread";
+    QTest::newRow("app-init answered") << init << "200" << false;
+    QTest::newRow("app-init refused") << init << "500" << false;
+    QTest::newRow("app-init timed out") << init << "silent" << false;
+    QTest::newRow("app-init answered after a new sign-in") << init << "200" << true;
+    QTest::newRow("app-init timed out after a new sign-in") << init << "silent" << true;
+    QTest::newRow("count answered") << counts << "200" << false;
+    QTest::newRow("count answered after a new sign-in") << counts << "200" << true;
+}
+
+// The window's app-init and count calls in flight at a sign-out, with an ask that joined
+// them, belong to the session that asked: whatever becomes of them, they neither sign the
+// user in again nor change the next user's data, page or badge.
+void TestMainWindowAuth::callsInFlightEndWithTheirSession()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reply);
+    QFETCH(bool, signInAgain);
+    const bool isInit = path == "/auth/init";
+    signIn();
+    QTest::qWait(300); // the sign-in's own count goes first
+    // Seven unread events in project 1 of the first user's company.
+    const QJsonObject counts{
+        {"counts_by_project", QJsonArray{QJsonObject{{"id_project", "1"}, {"count", "7"}}}}};
+    Reply late =
+        Reply::withJson(reply == "silent" ? 200 : reply.toInt(), isInit ? appInit() : counts);
+    late.silent = reply == "silent";
+    late.delayMs = 800;
+    late.times = 1; // the next user's own calls get the usual replies
+    QVERIFY(m_service.script("GET", path, late));
+    BaseAPI *api = isInit ? static_cast<BaseAPI *>(m_window->appInitApi())
+                          : static_cast<BaseAPI *>(m_window->newEventApi());
+    api->setTimeoutInterval(1200);
+    const int before = m_service.received("GET", path).size();
+    if (isInit) {
+        m_window->initAppFromApi();
+        m_window->initAppFromApi(); // joins
+    } else {
+        m_window->newEventApi()->enqueue();
+        m_window->newEventApi()->enqueue(); // joins
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", path).size(), before + 1, 5000);
+    m_window->onLogout();
+    QVERIFY(!m_window->mainForm());
+    if (signInAgain)
+        signIn(appInitOf(2, "second@example.test"));
+    MainForm *page = m_window->mainForm();
+    QTest::qWait(2000); // past the reply and the time-out
+
+    // Nothing is asked again for the user who left.
+    if (!signInAgain)
+        QCOMPARE(m_service.received("GET", path).size(), before + 1);
+    QCOMPARE(m_window->notificationCount(), 0);
+    User *user = Globals::instance()->options()->user();
+    if (signInAgain) {
+        QCOMPARE(m_window->mainForm(), page);
+        QCOMPARE(m_window->findChildren<MainForm *>().size(), 1);
+        QCOMPARE(m_window->stackedWidget()->currentWidget(), m_window->mainForm());
+        QCOMPARE(user->id(), 2);
+        QCOMPARE(user->email(), QString("second@example.test"));
+    } else {
+        QVERIFY(!m_window->mainForm());
+        QCOMPARE(m_window->findChildren<MainForm *>().size(), 0);
+        QCOMPARE(m_window->stackedWidget()->currentWidget(), m_window->loginForm());
+        QVERIFY(Globals::instance()->options()->token().isEmpty());
+        QCOMPARE(socketConnections("tok-inproc"), 0);
+    }
+}
+
+void TestMainWindowAuth::changeToldDuringAReadIsReadAgain_data()
+{
+    // A read in flight answers with the state before `event`; the service's state after
+    // it is `after`, and the window must end showing it.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QJsonObject>("before");
+    QTest::addColumn<QJsonObject>("after");
+
+    auto counts = [](const char *n) {
+        return QJsonObject{
+            {"counts_by_project", QJsonArray{QJsonObject{{"id_project", "1"}, {"count", n}}}}};
+    };
+    auto projects = [](const QList<int> &ids) {
+        QJsonArray list;
+        for (int id : ids)
+            list.append(QJsonObject{
+                {"id", id}, {"name", QString("Project %1").arg(id)}, {"is_active", true}});
+        return QJsonObject{{"projects", list}};
+    };
+    const QString countsPath = "/events/counts-by-project-unread";
+    QTest::newRow("new event") << countsPath << "dashboard_event" << counts("0") << counts("7");
+    QTest::newRow("event read") << countsPath << "dashboard_event_read" << counts("7")
+                                << counts("0");
+    QTest::newRow("project added") << "/projects"
+                                   << "project_changed" << projects({1}) << projects({1, 13});
+}
+
+// The service tells of a change while an equal read is in flight: that read may have been
+// served before the change, so the change is read again after it, once.
+void TestMainWindowAuth::changeToldDuringAReadIsReadAgain()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, event);
+    QFETCH(QJsonObject, before);
+    QFETCH(QJsonObject, after);
+    const bool isCount = path != "/projects";
+    signIn();
+    int seen = -1;
+    for (int i = 0; i < 30 && m_service.received().size() != seen; ++i) {
+        seen = m_service.received().size();
+        QTest::qWait(300);
+    }
+    if (isCount)
+        QVERIFY(Globals::instance()->projectById(1));
+    Reply first = Reply::withJson(200, before);
+    first.delayMs = 800;
+    first.times = 1;
+    QVERIFY(m_service.script("GET", path, first));
+    QVERIFY(m_service.script("GET", path, Reply::withJson(200, after)));
+    const int asked = m_service.received("GET", path).size();
+    if (isCount)
+        m_window->newEventApi()->enqueue();
+    else
+        m_window->mainForm()->updateProjects();
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", path).size(), asked + 1, 5000);
+    QVERIFY(m_service.socketEmit(event, QJsonObject{}));
+
+    auto shown = [&] {
+        if (isCount)
+            return m_window->notificationCount() == (event == "dashboard_event" ? 7 : 0);
+        return Globals::instance()->projectById(13) != nullptr;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", path).size(), asked + 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
+    QTest::qWait(1000); // the first reply and anything late are past
+    QVERIFY(shown());
+    QCOMPARE(m_service.received("GET", path).size(), asked + 2);
+}
+
+void TestMainWindowAuth::callsOfACompanyLeftBringNothing_data()
+{
+    QTest::addColumn<QString>("reply"); // company 1's late replies: "200", "500" or "silent"
+    QTest::newRow("answered after the switch") << "200";
+    QTest::newRow("refused after the switch") << "500";
+    QTest::newRow("timed out after the switch") << "silent";
+}
+
+// Company 1's app-init, project list, users and ticket list are in flight, each asked twice (the
+// second ask joins the first), when the page moves to company 2: whatever becomes of
+// them, the page ends with company 2's projects, users and tickets, and nothing of
+// company 1's comes back.
+void TestMainWindowAuth::callsOfACompanyLeftBringNothing()
+{
+    QFETCH(QString, reply);
+    BaseAPI::setDefaultTimeoutInterval(1200);
+    const auto restore = qScopeGuard([] { BaseAPI::setDefaultTimeoutInterval(3000); });
+    const QJsonObject init = appInit({company(1, "company-uid-1"), company(2, "company-uid-2")});
+    // Any app-init names both companies.
+    QVERIFY(m_service.script("GET", "/auth/init", Reply::withJson(200, init)));
+    signIn(init);
+    MainForm *page = m_window->mainForm();
+    page->setCurrentCompany(1); // an earlier run may have left company 2 chosen
+    QCOMPARE(page->currentCompanyId(), 1);
+    int seen = -1;
+    for (int i = 0; i < 30 && m_service.received().size() != seen; ++i) {
+        seen = m_service.received().size();
+        QTest::qWait(300);
+    }
+
+    auto project = [](int id) {
+        return QJsonObject{
+            {"id", id}, {"name", QString("Project %1").arg(id)}, {"is_active", true}};
+    };
+    auto user = [](int id, int company) {
+        return QJsonObject{{"id", id},
+                           {"name", QString("User %1").arg(id)},
+                           {"id_company", company},
+                           {"is_active", true}};
+    };
+    auto ticket = [](int id, int project) {
+        return QJsonObject{{"id", id},         {"id_project", project}, {"number", id},
+                           {"name", "Ticket"}, {"status", "open"},      {"is_open", true}};
+    };
+    struct Answers
+    {
+        QString path;
+        QJsonObject one, two;
+    };
+    const QList<Answers> answers{{"/projects",
+                                  {{"projects", QJsonArray{project(11)}}},
+                                  {{"projects", QJsonArray{project(12)}}}},
+                                 {"/users/by-project",
+                                  {{"users", QJsonArray{user(21, 1)}}},
+                                  {{"users", QJsonArray{user(22, 2)}}}},
+                                 {"/issues",
+                                  {{"issues", QJsonArray{ticket(31, 11)}}},
+                                  {{"issues", QJsonArray{ticket(32, 12)}}}},
+                                 {"/auth/init", init, init}};
+    for (const Answers &a : answers) {
+        Reply one = Reply::withJson(reply == "silent" ? 200 : reply.toInt(), a.one);
+        one.silent = reply == "silent";
+        one.delayMs = 800;
+        one.company = "company-uid-1";
+        one.times = 10;
+        Reply two = Reply::withJson(200, a.two);
+        two.company = "company-uid-2";
+        two.times = 10;
+        QVERIFY(m_service.script("GET", a.path, one));
+        QVERIFY(m_service.script("GET", a.path, two));
+    }
+    auto asked = [this](const QString &path, const QByteArray &company) {
+        int n = 0;
+        for (const auto &r : m_service.received("GET", path))
+            n += r.header("client-company") == company;
+        return n;
+    };
+    QMap<QString, int> before;
+    for (const Answers &a : answers)
+        before[a.path] = asked(a.path, "company-uid-1");
+
+    UsersCache *users = Globals::instance()->usersCache();
+    for (int i = 0; i < 2; ++i) {
+        m_window->appInitApi()->enqueue();
+        page->updateProjects();
+        users->reloadUsers(1);
+        page->updateTickets();
+    }
+    for (const Answers &a : answers)
+        QTRY_COMPARE_WITH_TIMEOUT(asked(a.path, "company-uid-1"), before[a.path] + 1, 5000);
+    page->setCurrentCompany(2);
+    QCOMPARE(page->currentCompanyId(), 2);
+
+    EntityCollection *projects = Globals::instance()->projects();
+    EntityCollection *tickets = Globals::instance()->tickets();
+    QTRY_VERIFY_WITH_TIMEOUT(projects->entityById(12), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(tickets->entityById(32), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(users->contains(22) && !users->isLoading(), 8000);
+    QTest::qWait(1500); // company 1's replies and time-outs are past
+    QCOMPARE(page->currentCompanyId(), 2);
+    QCOMPARE(Globals::instance()->options()->companyUid(), QString("company-uid-2"));
+    QVERIFY(projects->entityById(12));
+    QVERIFY(!projects->entityById(11));
+    QVERIFY(tickets->entityById(32));
+    QVERIFY(!tickets->entityById(31));
+    QVERIFY(users->contains(22));
+    QVERIFY(!users->contains(21));
+    for (const Answers &a : answers)
+        QCOMPARE(asked(a.path, "company-uid-1"), before[a.path] + 1);
 }
 
 TAVO_TEST_MAIN(TestMainWindowAuth)

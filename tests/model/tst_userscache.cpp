@@ -34,6 +34,8 @@ private slots:
     void onlyTheLastReloadEndsLoading();
     void reloadsWhileTheListIsOnItsWay_data();
     void reloadsWhileTheListIsOnItsWay();
+    void joinedReloadEndsWithTheListItJoined_data();
+    void joinedReloadEndsWithTheListItJoined();
     void projectUsers_data();
     void projectUsers();
     void projectRequestsSentOnlyForNewIds();
@@ -212,7 +214,8 @@ void TestUsersCache::onlyTheLastReloadEndsLoading()
     });
     QTRY_COMPARE(loadingAfterReply.size(), 2);
     QCOMPARE(loadingAfterReply, QList<bool>({true, false}));
-    QCOMPARE(cache.user(1)->name(), QString("One"));
+    // The first list was asked for the company left before it came: it brings nobody.
+    QVERIFY(!cache.contains(1));
     QCOMPARE(cache.user(2)->name(), QString("Two"));
     QTRY_COMPARE(foreignAsks(9).size(), 1);
     QCOMPARE(count("/users/by-project"), 2);
@@ -251,6 +254,122 @@ void TestUsersCache::reloadsWhileTheListIsOnItsWay()
     QCOMPARE(asked, sent);
     QVERIFY(!cache.isLoading());
     QCOMPARE(cache.user(1)->name(), QString("One"));
+}
+
+void TestUsersCache::joinedReloadEndsWithTheListItJoined_data()
+{
+    // Company a's list (user 1) is on its way, asked for twice; then `steps`, each a
+    // reload: "to b" (company b, user 2), "to a", "new session" (a again, signed in anew).
+    QTest::addColumn<QString>("listOfA"); // "200", "500", "401" or "silent"
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("sent");         // "company token" of each list asked
+    QTest::addColumn<QList<bool>>("loadingAfter"); // after each list's end, in order
+    QTest::addColumn<QList<int>>("loaded");        // users the lists brought
+    QTest::addColumn<QList<int>>("absent");        // users nothing may bring
+
+    const QStringList none;
+    const QList<bool> once{false};
+    QTest::newRow("answered") << "200" << none << QStringList{"a t1"} << once << QList<int>{1}
+                              << QList<int>{2};
+    QTest::newRow("refused") << "500" << none << QStringList{"a t1"} << once << QList<int>{}
+                             << QList<int>{1};
+    QTest::newRow("session ended")
+        << "401" << none << QStringList{"a t1"} << once << QList<int>{} << QList<int>{1};
+    QTest::newRow("timed out") << "silent" << none << QStringList{"a t1"} << once << QList<int>{}
+                               << QList<int>{1};
+    QTest::newRow("company switched") << "200" << QStringList{"to b"} << QStringList{"a t1", "b t1"}
+                                      << QList<bool>{true, false} << QList<int>{2} << QList<int>{1};
+    QTest::newRow("refused after a company switch")
+        << "500" << QStringList{"to b"} << QStringList{"a t1", "b t1"} << QList<bool>{true, false}
+        << QList<int>{2} << QList<int>{1};
+    QTest::newRow("timed out after a company switch")
+        << "silent" << QStringList{"to b"} << QStringList{"a t1", "b t1"}
+        << QList<bool>{true, false} << QList<int>{2} << QList<int>{1};
+    QTest::newRow("company switched and back")
+        << "200" << QStringList{"to b", "to a"} << QStringList{"a t1", "a t1"}
+        << QList<bool>{true, false} << QList<int>{1} << QList<int>{2};
+    QTest::newRow("signed in anew")
+        << "200" << QStringList{"new session"} << QStringList{"a t1", "a t2"}
+        << QList<bool>{true, false} << QList<int>{1} << QList<int>{2};
+}
+
+// A reload that joined the list on its way ends with it: the list is applied when it is
+// of the company still chosen, a failure ends the loading as well, an id asked meanwhile
+// is asked once after; a list of a company left since brings nobody.
+void TestUsersCache::joinedReloadEndsWithTheListItJoined()
+{
+    QFETCH(QString, listOfA);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, sent);
+    QFETCH(QList<bool>, loadingAfter);
+    QFETCH(QList<int>, loaded);
+    QFETCH(QList<int>, absent);
+
+    Reply a = usersReply({member(1, "One", 1)}, 300);
+    if (listOfA != "200") {
+        a = Reply::withJson(listOfA == "silent" ? 200 : listOfA.toInt(), QJsonObject());
+        a.silent = listOfA == "silent";
+        a.delayMs = 300;
+    }
+    a.company = "a";
+    Reply b = usersReply({member(2, "Two", 2)}, 100);
+    b.company = "b";
+    // Counted, as a standing script of the path would replace the other company's.
+    a.times = b.times = 10;
+    QVERIFY(m_service.script("GET", "/users/by-project", a));
+    QVERIFY(m_service.script("GET", "/users/by-project", b));
+    Options *options = Globals::instance()->options();
+    const auto restore = qScopeGuard([options] {
+        options->setCompanyUid(QString());
+        options->token().set(QString());
+        BaseAPI::setDefaultTimeoutInterval(BaseAPI::defaultTimeoutMs);
+    });
+    BaseAPI::setDefaultTimeoutInterval(listOfA == "silent" ? 400 : 5000);
+    options->setCompanyUid("a");
+    options->token().set("t1");
+
+    UsersCache cache;
+    cache.reloadUsers(1);
+    cache.reloadUsers(1);
+    auto *request = cache.findChild<UsersByProjectAPI *>();
+    QVERIFY(request);
+    QList<bool> seen;
+    for (auto end : {&BaseAPI::finished, &BaseAPI::authenticationError})
+        connect(request, end, this, [&] { seen << cache.isLoading(); });
+    connect(request, &BaseAPI::error, this, [&] { seen << cache.isLoading(); });
+    QTRY_COMPARE(count("/users/by-project"), 1);
+    for (const QString &step : steps) {
+        if (step == "to b") {
+            options->setCompanyUid("b");
+            cache.reloadUsers(2);
+        } else if (step == "to a") {
+            options->setCompanyUid("a");
+            cache.reloadUsers(1);
+        } else if (step == "new session") {
+            options->token().set("t2");
+            cache.reloadUsers(1);
+        } else {
+            QFAIL(qPrintable("unknown step " + step));
+        }
+    }
+    QVERIFY(cache.isLoading());
+    QVERIFY(!cache.user(9)); // waits for the loading
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), loadingAfter.size(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(foreignAsks(9).size(), 1, 5000);
+    QTest::qWait(500); // nothing late, nothing twice
+    QCOMPARE(seen, loadingAfter);
+    QVERIFY(!cache.isLoading());
+    QCOMPARE(foreignAsks(9).size(), 1);
+    for (int id : loaded)
+        QVERIFY2(cache.contains(id) && cache.user(id)->idCompany() == id,
+                 qPrintable(QString("user %1 not loaded").arg(id)));
+    for (int id : absent)
+        QVERIFY2(!cache.contains(id), qPrintable(QString("user %1 was brought").arg(id)));
+    QStringList asked;
+    for (const auto &r : m_service.received("GET", "/users/by-project"))
+        asked << QString::fromUtf8(r.header("client-company") + ' ' +
+                                   r.header("authorization").mid(7));
+    QCOMPARE(asked, sent);
 }
 
 void TestUsersCache::projectUsers_data()
