@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "app/launcher.h"
 
 #include "processrunner.h"
@@ -438,5 +439,5 @@ void LauncherTest::executableEndsWithItsMainProcessCode()
         err.constData());
 }
 
-QTEST_GUILESS_MAIN(LauncherTest)
+TAVO_TEST_GUILESS_MAIN(LauncherTest)
 #include "launcher_test.moc"

@@ -1,3 +1,4 @@
+#include "testmain.h"
 #include "processrunner.h"
 #include "programhome.h"
 #include "testhome.h"
@@ -274,5 +275,5 @@ void LoggingTest::unwritableDataFolderProgramRunsOn()
     QCOMPARE(launcher.exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(LoggingTest)
+TAVO_TEST_GUILESS_MAIN(LoggingTest)
 #include "logging_test.moc"
