@@ -50,13 +50,24 @@ bool tavo::testbundle::add(const char *file, Run run)
 
 int main(int argc, char *argv[])
 {
-    if (argc < 2)
-        return usage(argv[0]);
-    const auto found = tests().find(argv[1]);
+    // A test that starts its own program again (QCoreApplication::applicationFilePath())
+    // gives it only its own arguments: the test being run is passed on in the environment.
+    static const char inheritedName[] = "TAVO_TEST_BUNDLE_RUNS";
+    auto found = tests().end();
+    int first = 1;
+    if (argc >= 2)
+        found = tests().find(argv[1]);
+    if (found != tests().end()) {
+        first = 2;
+    } else if (const char *inherited = std::getenv(inheritedName)) {
+        found = tests().find(inherited);
+    }
     if (found == tests().end()) {
-        std::fprintf(stderr, "no test named %s\n", argv[1]);
+        if (argc >= 2)
+            std::fprintf(stderr, "no test named %s\n", argv[1]);
         return usage(argv[0]);
     }
+    setenv(inheritedName, found->first.c_str(), 1);
     // The test sees itself as its own program: argv[0] ends in the test's name, which
     // Qt takes for the application name.
     std::string self(argv[0]);
@@ -64,8 +75,8 @@ int main(int argc, char *argv[])
     self = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + found->first;
     std::vector<char *> args;
     args.push_back(self.data());
-    for (int i = 2; i < argc; ++i)
+    for (int i = first; i < argc; ++i)
         args.push_back(argv[i]);
     args.push_back(nullptr);
-    return found->second(argc - 1, args.data());
+    return found->second(static_cast<int>(args.size()) - 1, args.data());
 }
