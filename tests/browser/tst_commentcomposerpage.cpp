@@ -126,6 +126,21 @@ Reply commentsReply(const QJsonArray &comments)
     return Reply::withJson(200, QJsonObject{{"comments", comments}});
 }
 
+// Starts when the watched widget is shown, not when a poll first notices it.
+class ShownClock : public QObject
+{
+public:
+    QElapsedTimer timer;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            timer.start();
+        return false;
+    }
+};
+
 } // namespace
 
 class CommentComposerPageTest : public QObject
@@ -454,16 +469,18 @@ void CommentComposerPageTest::failedCommentKeepsTheDraft()
     QCOMPARE(input()->toPlainText(), QStringLiteral("keep me"));
 
     QLabel *frame = statusFrame();
+    ShownClock shown;
+    frame->installEventFilter(&shown);
     QTRY_VERIFY_WITH_TIMEOUT(frame->isVisible(), scaledMs(5000));
-    QElapsedTimer shown;
-    shown.start();
+    QVERIFY(shown.timer.isValid());
     QCOMPARE(m_form->m_statusLabel->text(),
              QStringLiteral("Network connection failed. Try again later."));
     QCOMPARE(input()->toPlainText(), QStringLiteral("keep me"));
     QVERIFY(!input()->isReadOnly());
     QCOMPARE(requestCount("POST", "/comments/create"), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!frame->isVisible(), 4000 + scaledMs(3000));
-    QVERIFY2(shown.elapsed() >= 3800, qPrintable(QString::number(shown.elapsed())));
+    frame->removeEventFilter(&shown);
+    QVERIFY2(shown.timer.elapsed() >= 3800, qPrintable(QString::number(shown.timer.elapsed())));
     QCOMPARE(m_form->m_statusLabel->text(), QString());
     QCOMPARE(input()->toPlainText(), QStringLiteral("keep me"));
 }
