@@ -178,8 +178,9 @@ void MainForm::onEnterTicketComments(const Ticket *ticket)
 
 void MainForm::onCommentsLoaded()
 {
-    // Rows still being made keep the list unpainted until they are done.
-    const bool building = m_commentsModel->isBuilding();
+    // Rows still being made for the first screen keep the list unpainted until they are
+    // done.
+    const bool building = m_commentsModel->isPreparing();
     ui->commentsView->setUpdatesEnabled(!building);
     m_commentsToBottom = false;
     // Only the answer for the ticket still asked for opens the page.
