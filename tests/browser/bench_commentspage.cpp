@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTextStream>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <valgrind/callgrind.h>
@@ -229,6 +230,19 @@ int CommentsPageBench::run()
         if (builtAt >= 0 && builtPaintAt < 0 && !model->isBuilding())
             builtPaintAt = paints.lastPaintEnd;
     };
+    // The longest time the GUI thread held its events from the reply on: a timer that
+    // should fire every millisecond.
+    qint64 lastTick = -1;
+    qint64 longestHold = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, form, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (replyAt >= 0 && lastTick >= 0)
+            longestHold = qMax(longestHold, now - qMax(lastTick, replyAt));
+        lastTick = now;
+    });
+    ticks.start();
     const double loadBefore = loadAverage().section(' ', 0, 0).toDouble();
 
     form->onEnterTicketComments(11);
@@ -243,6 +257,9 @@ int CommentsPageBench::run()
         300000);
     CALLGRIND_DUMP_STATS_AT("open: first screen to all rows built and painted");
     CALLGRIND_STOP_INSTRUMENTATION;
+    // Rows far from the view are measured meanwhile.
+    QTest::qWait(300);
+    ticks.stop();
     if (!painted) {
         out << "the list was not painted (reply " << replyAt << ", first screen " << firstScreenAt
             << ", built " << builtAt << ", painted " << builtPaintAt << ", rows "
@@ -255,7 +272,6 @@ int CommentsPageBench::run()
     const double firstScreenMs = (firstScreenAt - replyAt) / 1e6;
     const double builtMs = (builtAt - replyAt) / 1e6;
     const double builtPaintMs = (builtPaintAt - replyAt) / 1e6;
-    QTest::qWait(300);
     const double rssOpen = rssMb();
 
     // Wheel steps from the end to the start, each frame painted before the next step
@@ -290,6 +306,8 @@ int CommentsPageBench::run()
         << " rows, every fifth with a picture from the stand-in, links):\n";
     out << "  reply to painted first screen: " << firstScreenMs << " ms\n";
     out << "  reply to all rows built: " << builtMs << " ms, painted " << builtPaintMs << " ms\n";
+    out << "  longest hold of the GUI thread from the reply to 300 ms after all rows were built: "
+        << longestHold / 1e6 << " ms\n";
     out << "  scrolled frames: " << frames.size() << ", p50 " << percentile(frames, 0.5)
         << " ms, p95 " << percentile(frames, 0.95) << " ms, max " << percentile(frames, 1.0)
         << " ms, " << over16 << " over 16 ms\n";
