@@ -10,7 +10,9 @@
 // printed). The machine's load is printed beside the figures. Under callgrind
 // (--instr-atstart=no) only the opening and the scrolling are counted, dumped as
 // "open: reply to first screen", "open: first screen to all rows built and painted" and
-// "scroll"; TAVO_BENCH_FRAMES caps the scrolled frames there.
+// "scroll"; TAVO_BENCH_FRAMES caps the scrolled frames there. The longest hold of the GUI
+// thread during the opening is printed too; TAVO_BENCH_COMMENTS sets another number of
+// comments.
 #include "commentspageworld.h"
 
 #include "browser/mainformui.h"
@@ -179,7 +181,10 @@ int CommentsPageBench::run()
     g->tickets()->setFromJson(QJsonArray{ticket});
     world.service.script("GET", "/issues",
                          Reply::withJson(200, QJsonObject{{"issues", QJsonArray{ticket}}}));
-    const int count = 1000;
+    // TAVO_BENCH_COMMENTS: another number of comments.
+    const int count = qEnvironmentVariableIsSet("TAVO_BENCH_COMMENTS")
+                          ? qBound(1, qEnvironmentVariableIntValue("TAVO_BENCH_COMMENTS"), 100000)
+                          : 1000;
     const QJsonArray comments = mixedComments(world.service, count);
     world.service.script("GET", "/comments/index",
                          Reply::withJson(200, QJsonObject{{"comments", comments}}));
@@ -302,7 +307,7 @@ int CommentsPageBench::run()
     const int over16 =
         int(std::count_if(frames.cbegin(), frames.cend(), [](double f) { return f > 16; }));
 
-    out << "1000 mixed comments (" << model->rowCount()
+    out << count << " mixed comments (" << model->rowCount()
         << " rows, every fifth with a picture from the stand-in, links):\n";
     out << "  reply to painted first screen: " << firstScreenMs << " ms\n";
     out << "  reply to all rows built: " << builtMs << " ms, painted " << builtPaintMs << " ms\n";
