@@ -10,6 +10,7 @@
 #include "comments/commentitemcachedelegate.h"
 #include "comments/commentsmodel.h"
 #include "comments/commentsview.h"
+#include "comments/linkifier.h"
 #include "editors/commenteditor.h"
 #include "model/entitycollection.h"
 #include "model/ticket.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -174,12 +176,18 @@ void MainForm::onEnterTicketComments(const Ticket *ticket)
     if (m_commentsApi->isBusy())
         m_commentsApi->abort();
     enqueueApiRequest(m_commentsApi, number);
+    // The link script's engine is made while the service answers, not when the rows are.
+    QTimer::singleShot(0, this, [] {
+        if (Linkifier *linkifier = Globals::instance()->linkifier())
+            linkifier->prepare();
+    });
 }
 
 void MainForm::onCommentsLoaded()
 {
-    // Rows still being made keep the list unpainted until they are done.
-    const bool building = m_commentsModel->isBuilding();
+    // Rows still being made for the first screen keep the list unpainted until they are
+    // done.
+    const bool building = m_commentsModel->isPreparing();
     ui->commentsView->setUpdatesEnabled(!building);
     m_commentsToBottom = false;
     // Only the answer for the ticket still asked for opens the page.

@@ -16,6 +16,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <cstring>
 
 namespace CommentCard {
 
@@ -125,6 +126,64 @@ struct CardShadow
     QImage card;
 };
 
+// The shadow of a slice image: its blurred alpha in the shadow colour, size pixels.
+QImage blurredShadow(QImage source, const QSize &pixels, double ratio)
+{
+    QImage blurred = transparentImage(pixels, ratio);
+    QPainter p(&blurred);
+    qt_blurImage(&p, source, uiMetric(9), false, true);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRect(QPoint(0, 0), blurred.size() / ratio), shadowColour);
+    return blurred;
+}
+
+// The same shadow for a middle slice, whose card (white from top to bottom between the
+// card's edges) covers the shadow's middle: only both edges are blurred, each with a
+// stretch of the card beside it. The blur runs along each line and then each column,
+// and after that stretch of plain white it is the same as after the whole card, so the
+// edges come out as the whole slice would give them; the middle, under the card, stays
+// empty. Only at a device pixel ratio of 1: at others the blurred half-size picture is
+// drawn back at a scale that depends on its width. Null when not made.
+QImage narrowShadow(const QImage &source, const QRect &card, const QSize &pixels, double ratio)
+{
+    // Device pixels of plain card kept beside each edge (the blur runs at half size), and
+    // the part of it next to the cut that is not taken. Even, as the half-size steps are.
+    constexpr int beside = 128;
+    constexpr int guard = beside / 2;
+    const int width = source.width();
+    const int cardLeft = int(std::lround(card.left() * ratio));
+    const int cardRight = int(std::lround((card.right() + 1) * ratio));
+    const int left = (cardLeft + beside + 1) / 2 * 2;
+    const int right = (cardRight - beside) / 2 * 2;
+    const int cut = right - left;
+    if (ratio != 1.0 || source.devicePixelRatio() != 1.0 ||
+        source.format() != QImage::Format_ARGB32_Premultiplied || cardLeft < 0 ||
+        cut < 2 * beside || right >= width)
+        return QImage();
+    const int bytes = 4; // premultiplied ARGB
+    QImage narrow(width - cut, source.height(), QImage::Format_ARGB32_Premultiplied);
+    narrow.setDevicePixelRatio(source.devicePixelRatio());
+    for (int y = 0; y < source.height(); ++y) {
+        const uchar *from = source.constScanLine(y);
+        uchar *to = narrow.scanLine(y);
+        memcpy(to, from, size_t(left) * bytes);
+        memcpy(to + left * bytes, from + right * bytes, size_t(width - right) * bytes);
+    }
+    const QImage edges = blurredShadow(narrow, QSize(pixels.width() - cut, pixels.height()), ratio);
+    QImage blurred = transparentImage(pixels, ratio);
+    const int height = qMin(edges.height(), blurred.height());
+    for (int y = 0; y < height; ++y) {
+        const uchar *from = edges.constScanLine(y);
+        uchar *to = blurred.scanLine(y);
+        memcpy(to, from, size_t(left - guard) * bytes);
+        const int tail = pixels.width() - (right + guard);
+        if (tail > 0)
+            memcpy(to + (right + guard) * bytes, from + (left + guard) * bytes,
+                   size_t(tail) * bytes);
+    }
+    return blurred;
+}
+
 // Rows of one height share their slice; blurring each new row again made first paints slow.
 CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &pen)
 {
@@ -152,14 +211,12 @@ CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &p
         }
     }
     auto *shadow = new CardShadow;
-    shadow->blurred = transparentImage(key.pixels, ratio);
     shadow->card = sliceImage.copy();
-    {
-        QPainter p(&shadow->blurred);
-        qt_blurImage(&p, sliceImage, uiMetric(9), false, true);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(QRect(QPoint(0, 0), shadow->blurred.size() / ratio), shadowColour);
-    }
+    const bool middle = !slice.first && !slice.last;
+    shadow->blurred =
+        middle ? narrowShadow(sliceImage, k.translated(-b.topLeft()), key.pixels, ratio) : QImage();
+    if (shadow->blurred.isNull())
+        shadow->blurred = blurredShadow(sliceImage, key.pixels, ratio);
     const int cost = int((shadow->blurred.sizeInBytes() + shadow->card.sizeInBytes()) / 1024) + 1;
     const CardShadow result = *shadow;
     cache.insert(key, shadow, cost); // deletes it when larger than the whole cache

@@ -135,9 +135,15 @@ CommentsView *CommentItemCacheDelegate::view() const
 void CommentItemCacheDelegate::clearCaches()
 {
     m_sizeCache.clear();
+    m_hints.clear();
+    m_estimateHints.clear();
     m_pictures.clear();
     m_estimated.clear();
+    m_waiting.clear();
     m_linkRects.clear();
+    m_visibleFirst = -1;
+    m_visibleLast = -1;
+    m_heightsChanged = false;
     clearHover();
     deletePlayers();
 }
@@ -163,6 +169,10 @@ void CommentItemCacheDelegate::deletePlayers()
 void CommentItemCacheDelegate::invalidateComment(int row)
 {
     m_sizeCache.remove(row);
+    m_hints.remove(row);
+    m_estimateHints.remove(row);
+    m_estimated.remove(row);
+    m_waiting.remove(row);
     dropRowPicture(row);
 }
 
@@ -206,7 +216,8 @@ void CommentItemCacheDelegate::drawCached(const RowContext &c,
         draw(p);
     delete p;
     c.painter->drawPixmap(c.b.topLeft(), picture);
-    m_pictures.insert(c.row, picture);
+    if (c.keep)
+        m_pictures.insert(c.row, picture);
 }
 
 void CommentItemCacheDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -237,6 +248,17 @@ void CommentItemCacheDelegate::paint(QPainter *painter, const QStyleOptionViewIt
                       (c.item.comment && c.previous.comment->idUser() != c.item.comment->idUser());
     const int depth = depthOf(c.item);
     c.r = option.rect;
+    if (c.item.type != CommentItem::Top && c.item.type != CommentItem::Bottom) {
+        // A row laid out by an estimate is measured now; its picture waits for the
+        // layout at its height.
+        m_measureAll = true;
+        const int measured = sizeHint(option, index).height();
+        m_measureAll = false;
+        if (measured != c.r.height()) {
+            c.keep = false;
+            scheduleRelayout();
+        }
+    }
     c.k = CommentRowGeometry::content(c.r);
     c.b = CommentRowGeometry::band(c.r);
     c.u = CommentRowGeometry::bubble(c.r, depth, c.row, c.rowCount);
@@ -447,7 +469,7 @@ void CommentItemCacheDelegate::paintImage(const RowContext &c) const
         const bool keep = drawContent(p, preview);
         delete p;
         c.painter->drawPixmap(c.b.topLeft(), rowPicture);
-        if (keep)
+        if (keep && c.keep)
             m_pictures.insert(c.row, rowPicture);
     }
     if (c.item.hasCaption && c.selected)

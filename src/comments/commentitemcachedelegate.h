@@ -62,6 +62,15 @@ public:
     CommentDocumentLayouts *layouts() const { return m_layouts; }
     bool hasLinkRects(int row) const { return m_linkRects.contains(row); }
     bool hasCachedSize(int row) const { return m_sizeCache.contains(row); }
+    // Whether the row's height is still an estimate.
+    bool isEstimated(int row) const { return m_estimated.contains(row) || m_waiting.contains(row); }
+    // The rows the view shows (it tells before each paint): rows near them are measured
+    // whenever the list is laid out, the others get an estimate and are measured a few at
+    // a time between events, the nearest first. Before the first paint after clearCaches
+    // the rows at the list's end are the near ones.
+    void setVisibleRows(int first, int last);
+    // Rows from `first` on moved down by count: what is kept of them moves along.
+    void shiftRows(int first, int count);
     // The hovered row, which shows the reply and star buttons.
     void setHoverIndex(const QModelIndex &index) { m_hoverIndex = index; }
     QModelIndex hoverIndex() const { return m_hoverIndex; }
@@ -70,9 +79,16 @@ public:
     // band a picture of its own: a row picture stays bounded whatever the comment's size.
     static constexpr int tallRowHeight = 1024;
     static constexpr int bandHeight = 512;
-    // Rows are measured for at most this long per turn of the event loop; later rows get
-    // an estimate and are measured in the next turns.
-    static constexpr int measuringMs = 25;
+    // Rows this many above and below the shown ones are near; at the list's end twice as
+    // many.
+    static constexpr int nearRows = 24;
+    // Near rows are measured for at most this long per turn of the event loop.
+    static constexpr int nearMeasuringMs = 25;
+    // Rows far from the view are measured for at most this long per turn of the event
+    // loop.
+    static constexpr int measuringMs = 6;
+    // While far rows are measured, the list is laid out again at most this often.
+    static constexpr int relayoutMs = 250;
 
     // The text width of a row at depth: the bubble's width, where rows are laid out.
     static int textWidth(int depth);
@@ -121,10 +137,17 @@ private:
                    const std::function<bool(QPainter *, const QRect &)> &drawStrip) const;
     bool drawLongText(const RowContext &c, QPainter *p, const QRect &strip) const;
     void onLaidOut();
-    // Whether this turn of the event loop may still lay rows out to measure them.
-    bool withinMeasuringTime() const;
+    // Whether the row being measured may be laid out now (else it gets an estimate).
+    bool mayMeasure() const;
+    bool isNear(int row) const;
     // Measures the rows that have an estimate again.
     void remeasure();
+    // Measures far rows for one short turn, the nearest first.
+    void measureSome();
+    void scheduleMeasuring(const QStyleOptionViewItem &option) const;
+    // The list is laid out again soon (a painted row's height was not the laid-out one).
+    void scheduleRelayout() const;
+    void watchModel(const QAbstractItemModel *model) const;
     void paintHeader(const RowContext &c) const;
     void paintText(const RowContext &c) const;
     void paintImage(const RowContext &c) const;
@@ -154,11 +177,31 @@ private:
     mutable QHash<int, int> m_sizeCache;
     mutable CommentPictureCache m_pictures;
     CommentDocumentLayouts *m_layouts = nullptr;
-    // Rows measured by an estimate while their document is laid out.
+    // Rows measured by an estimate, to be measured between events.
     mutable QSet<int> m_estimated;
+    // Rows of long texts whose estimate stands until their document is laid out.
+    mutable QSet<int> m_waiting;
     mutable bool m_estimating = false;
-    // Measuring in this turn of the event loop started then.
-    mutable QElapsedTimer m_measuringTurn;
+    // Whole size hints: of measured rows (not the first two and last two, whose spacing
+    // depends on the row count) and estimates of the others.
+    mutable QHash<int, int> m_hints;
+    mutable QHash<int, int> m_estimateHints;
+    // Every row measured is laid out (far rows between events, a row being painted).
+    mutable bool m_measureAll = false;
+    // The row sizeHint measures and the row count.
+    mutable int m_measuring = -1;
+    mutable int m_rowCount = 0;
+    int m_visibleFirst = -1;
+    int m_visibleLast = -1;
+    mutable bool m_measureScheduled = false;
+    mutable bool m_relayoutScheduled = false;
+    mutable bool m_heightsChanged = false;
+    mutable QElapsedTimer m_sinceRelayout;
+    // Near rows were first measured in this turn of the event loop then.
+    mutable QElapsedTimer m_nearTurn;
+    mutable std::unique_ptr<QStyleOptionViewItem> m_measureOption;
+    mutable QPointer<const QAbstractItemModel> m_model;
+    mutable QMetaObject::Connection m_modelInserts;
     mutable QHash<int, LinkRects> m_linkRects;
     mutable std::unique_ptr<CommentAudioLabel> m_measureVoice;
     // Hands the memory of dropped pictures back to the system, at most every 400 ms while

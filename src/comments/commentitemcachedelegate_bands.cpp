@@ -56,7 +56,7 @@ void CommentItemCacheDelegate::drawBands(
             complete = drawStrip(&p, strip);
         }
         c.painter->drawPixmap(strip.topLeft(), picture);
-        if (complete)
+        if (complete && c.keep)
             m_pictures.insert(c.row, band, picture);
     }
 }

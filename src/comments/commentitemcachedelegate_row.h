@@ -31,6 +31,8 @@ struct CommentItemCacheDelegate::RowContext
     bool authorChanged = false;
     bool selected = false;
     bool starred = false;
+    // The row's picture may be kept: the row is laid out at its measured height.
+    bool keep = true;
     CardSlice slice;
 };
 

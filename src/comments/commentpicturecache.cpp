@@ -60,6 +60,23 @@ void CommentPictureCache::remove(int row)
     m_bands.remove(row);
 }
 
+void CommentPictureCache::shiftRows(int first, int count)
+{
+    QHash<quint64, Entry> entries;
+    entries.reserve(m_entries.size());
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        const int row = int(quint32(it.key() >> 32));
+        const quint64 k = row >= first ? key(row + count, int(quint32(it.key()))) : it.key();
+        *it->use = k;
+        entries.insert(k, it.value());
+    }
+    m_entries = entries;
+    QHash<int, int> bands;
+    for (auto it = m_bands.cbegin(); it != m_bands.cend(); ++it)
+        bands.insert(it.key() >= first ? it.key() + count : it.key(), it.value());
+    m_bands = bands;
+}
+
 void CommentPictureCache::clear()
 {
     m_entries.clear();

@@ -24,6 +24,8 @@ public:
     void insert(int row, const QPixmap &picture) { insert(row, 0, picture); }
     // Drops every band of the row.
     void remove(int row);
+    // Rows from `first` on move down by count (rows were inserted above them).
+    void shiftRows(int first, int count);
     void clear();
 
     qint64 bytes() const { return m_bytes; }

@@ -1,5 +1,7 @@
 #include "comments/commentsmodel.h"
 
+#include "comments/commentheadbuilder.h"
+
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "comments/commenthtmlsanitizer.h"
@@ -19,6 +21,7 @@
 #include <QRunnable>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 struct CommentsModel::Build
 {
@@ -37,6 +40,13 @@ struct CommentsModel::Build
     // The comments before this one had their texts linked ahead.
     int linkedUpTo = 0;
     bool scheduled = false;
+    // After a reset's last comments are shown, the rows of the comments before them (the
+    // head) are made off the GUI thread and inserted above them at once.
+    bool head = false;
+    int headEnd = 0;
+    // Turned on when the build goes: work for it off the GUI thread stops.
+    std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
+    ~Build() { *cancelled = true; }
 };
 
 // Rows made off the GUI thread, without pointers: they are found again by id.
@@ -68,8 +78,9 @@ CommentsModel::CommentsModel(EntityCollection *comments, QObject *parent)
     connect(m_comments, &EntityCollection::entityUpdated, this, &CommentsModel::onEntityUpdated);
     // An appended comment makes only its own rows.
     connect(m_comments, &EntityCollection::appendNewDataEnd, this, [this]() {
+        // A running reset goes on to the new comments; after a head they get their rows.
         if (m_build)
-            return; // the running build goes on to the new comments
+            return;
         if (m_rows.isEmpty()) {
             emit parsingStarted();
             beginResetModel();
@@ -82,6 +93,7 @@ CommentsModel::CommentsModel(EntityCollection *comments, QObject *parent)
 
 CommentsModel::~CommentsModel()
 {
+    // Work off the GUI thread for it stops.
     m_build.reset();
     m_pool.clear();
     m_pool.waitForDone();
@@ -197,13 +209,27 @@ void CommentsModel::startBuild(int from, bool reset)
             return;
         }
         b->rows.append(CommentItem(qobject_cast<Comment *>(entities.first()), CommentItem::Top));
+        // The list opens at its end: the last comments' rows come first.
+        b->headEnd = qMax(0, entities.size() - firstScreenComments);
+        b->next = b->headEnd;
+        b->linkedUpTo = b->next;
+        b->previous = previousComment(b->next);
     } else {
         // Appended rows go before the last row.
         b->firstRow = m_rows.size() - 1;
-        for (int i = qMin(from, entities.size()) - 1; i >= 0 && !b->previous; --i)
-            b->previous = qobject_cast<Comment *>(entities.at(i));
+        b->previous = previousComment(qMin(from, entities.size()));
     }
     continueBuild();
+}
+
+Comment *CommentsModel::previousComment(int index) const
+{
+    const QVector<EntityBase *> &entities = m_comments->entities();
+    for (int i = index - 1; i >= 0; --i) {
+        if (auto *comment = qobject_cast<Comment *>(entities.at(i)))
+            return comment;
+    }
+    return nullptr;
 }
 
 void CommentsModel::continueBuild()
@@ -337,6 +363,11 @@ void CommentsModel::takeLarge(quint64 generation, int index, const Built &built)
     continueBuild();
 }
 
+bool CommentsModel::isPreparing() const
+{
+    return m_build && m_build->reset && !m_build->head;
+}
+
 void CommentsModel::finishBuild()
 {
     std::unique_ptr<Build> b = std::move(m_build);
@@ -349,6 +380,12 @@ void CommentsModel::finishBuild()
         if (b->resetEnded)
             beginResetModel();
         m_rows = b->rows;
+        b->rows.clear();
+        if (b->headEnd > 0) {
+            // The first screen is shown; the comments above it follow.
+            m_build = std::move(b);
+            startHead();
+        }
         endResetModel();
         emit parsingFinished();
         return;
@@ -367,6 +404,63 @@ void CommentsModel::finishBuild()
         const QModelIndex i = index(row);
         emit dataChanged(i, i, {});
     }
+}
+
+void CommentsModel::startHead()
+{
+    Build *b = m_build.get();
+    b->head = true;
+    b->waiting = true;
+    QVector<CommentHeadBuilder::Source> sources;
+    sources.reserve(b->headEnd);
+    const QVector<EntityBase *> &entities = m_comments->entities();
+    for (int i = 0; i < b->headEnd; ++i) {
+        if (auto *comment = qobject_cast<Comment *>(entities.at(i)))
+            sources.append({i, comment->toVariantMap().toJsonObject()});
+    }
+    const quint64 generation = b->generation;
+    const std::shared_ptr<std::atomic_bool> cancelled = b->cancelled;
+    QPointer<CommentsModel> self(this);
+    m_pool.start(QRunnable::create([self, sources, generation, cancelled] {
+        const CommentHeadBuilder::Result result = CommentHeadBuilder::build(sources, 1, *cancelled);
+        if (*cancelled)
+            return;
+        // The pool is waited for before the model goes: self is alive here.
+        QMetaObject::invokeMethod(
+            self.data(), [self, generation, result] { self->takeHead(generation, result); },
+            Qt::QueuedConnection);
+    }));
+}
+
+void CommentsModel::takeHead(quint64 generation, const CommentHeadBuilder::Result &result)
+{
+    if (!m_build || m_build->generation != generation || !m_build->head)
+        return;
+    std::unique_ptr<Build> b = std::move(m_build);
+    QVector<CommentItem> rows = result.rows;
+    for (int i = 0; i < rows.size(); ++i) {
+        CommentItem &row = rows[i];
+        row.comment = qobject_cast<Comment *>(m_comments->at(result.commentIndexes.at(i)));
+        if (const int id = result.attachmentIds.at(i); id && row.comment)
+            row.attachment =
+                qobject_cast<CommentFile *>(row.comment->commentFiles()->entityById(id));
+    }
+    const int count = rows.size();
+    if (count > 0) {
+        // Links are kept by row number: the shown rows' links move down with them.
+        CommentLinkTable &links = Globals::instance()->commentLinks();
+        CommentLinkTable moved = result.links;
+        for (auto it = links.cbegin(); it != links.cend(); ++it)
+            moved.insert(it.key() >= 1 ? it.key() + count : it.key(), it.value());
+        links = moved;
+        beginInsertRows(QModelIndex(), 1, count);
+        m_rows.insert(1, count, CommentItem());
+        std::copy(rows.cbegin(), rows.cend(), m_rows.begin() + 1);
+        endInsertRows();
+    }
+    // Comments appended meanwhile get their rows now.
+    if (m_builtUpTo < m_comments->entities().size())
+        startBuild(m_builtUpTo, false);
 }
 
 void CommentsModel::cancelBuild()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comments/commentheadbuilder.h"
 #include "comments/commentitem.h"
 
 #include <QAbstractListModel>
@@ -31,6 +32,11 @@ public:
     // Rows are still being made after a reset (parsingFinished comes when they are done)
     // or for appended comments.
     bool isBuilding() const { return bool(m_build); }
+    // The rows of a reset are not shown yet (the first screen's rows are being made).
+    bool isPreparing() const;
+    // A reset makes the rows of this many last comments first and shows them; the rows
+    // of the comments before them are made afterwards and inserted above.
+    static constexpr int firstScreenComments = 24;
     // Comments with at least this much text are cut into rows off the GUI thread.
     static constexpr int largeText = 16 * 1024;
     // The GUI thread builds rows for at most this long before it lets events through.
@@ -67,6 +73,10 @@ private:
     void buildLarge(Comment *comment, int firstRow);
     void takeLarge(quint64 generation, int index, const Built &built);
     void finishBuild();
+    // The rows above the first screen, made off the GUI thread, then inserted.
+    void startHead();
+    void takeHead(quint64 generation, const CommentHeadBuilder::Result &result);
+    Comment *previousComment(int index) const;
     void cancelBuild();
     void onEntityUpdated(int index);
 

@@ -196,9 +196,82 @@ void CommentsView::wheelEvent(QWheelEvent *event)
     QListView::wheelEvent(event);
 }
 
+void CommentsView::setModel(QAbstractItemModel *model)
+{
+    disconnect(m_aboutToInsert);
+    QListView::setModel(model);
+    if (model)
+        m_aboutToInsert = connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                                  [this] { m_beforeInsert = position(); });
+}
+
+CommentsView::Position CommentsView::position() const
+{
+    Position p;
+    if (!model() || model()->rowCount() == 0)
+        return p;
+    const QScrollBar *bar = verticalScrollBar();
+    p.valid = true;
+    p.atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
+    const QModelIndex top = indexAt(QPoint(commentColumn().center().x(), 0));
+    p.row = top.row();
+    p.top = top.isValid() ? visualRect(top).top() : 0;
+    return p;
+}
+
+void CommentsView::restorePosition(const Position &p)
+{
+    if (p.atEnd) {
+        scrollToBottom();
+    } else if (p.row >= 0 && p.row < model()->rowCount()) {
+        QScrollBar *bar = verticalScrollBar();
+        bar->setValue(bar->value() + visualRect(model()->index(p.row, 0)).top() - p.top);
+    }
+}
+
+void CommentsView::relayoutKeepingPosition()
+{
+    doItemsLayout();
+    viewport()->update();
+}
+
+void CommentsView::doItemsLayout()
+{
+    const Position p = m_beforeInsert.valid ? m_beforeInsert : position();
+    m_beforeInsert = Position();
+    QListView::doItemsLayout();
+    if (p.valid && !m_restoring) {
+        m_restoring = true;
+        restorePosition(p);
+        m_restoring = false;
+    }
+}
+
+void CommentsView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QListView::rowsInserted(parent, start, end);
+    if (!m_beforeInsert.valid)
+        return;
+    // Rows coming in above the ones on screen move them down; rows below leave them.
+    if (m_beforeInsert.row >= 0 && start <= m_beforeInsert.row)
+        m_beforeInsert.row += end - start + 1;
+    else
+        m_beforeInsert.atEnd = false;
+    doItemsLayout();
+}
+
 void CommentsView::paintEvent(QPaintEvent *event)
 {
     m_selectionTexts.collected = false;
+    if (auto *painter = qobject_cast<CommentItemCacheDelegate *>(itemDelegate())) {
+        const int x = commentColumn().center().x();
+        const QModelIndex first = indexAt(QPoint(x, 0));
+        const QModelIndex last = indexAt(QPoint(x, viewport()->height() - 1));
+        painter->setVisibleRows(first.isValid() ? first.row() : 0, last.isValid() ? last.row()
+                                                                   : model()
+                                                                       ? model()->rowCount() - 1
+                                                                       : 0);
+    }
     QListView::paintEvent(event);
     if ((m_selectionTexts.collected || m_selecting || m_selectAll) &&
         !m_selectionTexts.texts.isEmpty())

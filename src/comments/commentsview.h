@@ -50,6 +50,12 @@ public:
     using RowCollector = std::function<void(int row, CommentSelection::Texts *texts)>;
     void setRowCollector(RowCollector collector) { m_rowCollector = std::move(collector); }
 
+    void setModel(QAbstractItemModel *model) override;
+    // Every layout keeps the rows on screen where they were (a list shown at its end
+    // stays at its end), whatever rows above them grew, shrank or came in.
+    void doItemsLayout() override;
+    void relayoutKeepingPosition();
+
     // The text the copy puts on the clipboard: every row of the selection.
     QString textForCopy();
     // The texts of the rows in order, joined as one document.
@@ -66,7 +72,21 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
+protected slots:
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+
 private:
+    // Where the list is scrolled: at its end, or the row at the top and its offset.
+    struct Position
+    {
+        bool valid = false;
+        bool atEnd = false;
+        int row = -1;
+        int top = 0;
+    };
+    Position position() const;
+    void restorePosition(const Position &p);
+
     void collectTextRow(int row, CommentSelection::Texts *texts) const;
     // A pointing hand over the row painter's buttons, media and links.
     void updatePointerShape();
@@ -91,4 +111,7 @@ private:
     qint64 m_lastSinglePress = -1;
     Clock m_clock;
     RowCollector m_rowCollector;
+    Position m_beforeInsert;
+    bool m_restoring = false;
+    QMetaObject::Connection m_aboutToInsert;
 };

@@ -20,6 +20,8 @@ public:
     ~Linkifier() override;
 
     QString linkify(const QString &text);
+    // Makes the engine now (it is made at the first call otherwise); whether it works.
+    bool prepare() { return load(); }
     // Finds the addresses of many texts in one call of the script (each call from C++
     // costs milliseconds, a text inside one call a fraction of one); linkify then answers
     // them from its results.

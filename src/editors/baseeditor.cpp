@@ -19,6 +19,7 @@
 #include "recording/recordaudiobase.h"
 #include "settings/options.h"
 #include "settings/settings.h"
+#include "widgets/cacheddropshadoweffect.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/corner.h"
 #include "widgets/elidedlabel.h"
@@ -31,7 +32,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -479,7 +479,7 @@ void BaseEditor::replyComment(int ticketId, int commentId, const QString &dataUi
         m_textEdit->setFocus(Qt::OtherFocusReason);
 
     if (!m_shadow) {
-        m_shadow = new QGraphicsDropShadowEffect(this);
+        m_shadow = new CachedDropShadowEffect(this);
         m_shadow->setBlurRadius(uiMetric(15));
         m_shadow->setOffset(0, 0);
         m_shadow->setColor(QColor(63, 63, 63, 100));

@@ -8,13 +8,13 @@
 #include "app/uimetrics.h"
 #include "model/project.h"
 #include "tracking/task.h"
+#include "widgets/cacheddropshadoweffect.h"
 #include "widgets/fontello.h"
 #include "widgets/pixmaputils.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
@@ -141,7 +141,8 @@ void CurrentTaskBar::createShadow()
     m_shadow->setFixedHeight(height() + uiMetric(50));
     m_shadow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_shadow->setLineWidth(uiMetric(5));
-    auto *effect = new QGraphicsDropShadowEffect(this);
+    // Kept: the list scrolling beside the bar repaints it at every step.
+    auto *effect = new CachedDropShadowEffect(this);
     effect->setOffset(0, 0);
     effect->setColor(QColor(0, 0, 0, 80));
     effect->setBlurRadius(uiMetric(7));

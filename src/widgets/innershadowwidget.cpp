@@ -1,9 +1,9 @@
 #include "widgets/innershadowwidget.h"
 
 #include "app/uimetrics.h"
+#include "widgets/cacheddropshadoweffect.h"
 
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 
 InnerShadowWidget::InnerShadowWidget(QWidget *parent) : QWidget(parent) {}
 
@@ -24,7 +24,8 @@ QFrame *InnerShadowWidget::makeFrame(bool vertical)
         frame->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     }
     frame->setLineWidth(thickness);
-    auto *effect = new QGraphicsDropShadowEffect(this);
+    // Kept: the lists inside repaint the frames at every scroll step.
+    auto *effect = new CachedDropShadowEffect(this);
     effect->setOffset(0, 0);
     effect->setColor(QColor(0, 0, 0, 80));
     effect->setBlurRadius(uiMetric(7));

@@ -1,27 +1,38 @@
 // The comments page of a real main page against the stand-in (over TLS, its socket
 // server too), opened on a ticket of 1,000 mixed comments: every fifth with a picture
 // the stand-in serves, links and formatting in the others. Prints the time from the
-// service's reply to the painted list, the time of each scrolled frame (wheel steps
-// from the end to the start, pictures arriving meanwhile) as median, p95 and worst, and
-// the program's RSS after opening and after scrolling through everything. Run by hand
-// under an X server (scripts/test.sh's) or as the test of the same name, which fails
-// when the RSS after scrolling is 100 MB or more above the RSS after opening (timings
-// are only printed). The machine's load is printed beside the figures.
+// service's reply to the painted first screen (the list's end, where it opens) and to
+// all rows built (and painted after), the time of each scrolled frame (wheel steps from
+// the end to the start, pictures arriving meanwhile) as p50, p95 and max, and the
+// program's RSS after opening and after scrolling through everything. Run by hand under
+// an X server (scripts/test.sh's) or as the test of the same name, which fails when the
+// RSS after scrolling is 100 MB or more above the RSS after opening (timings are only
+// printed). The machine's load is printed beside the figures. Under callgrind
+// (--instr-atstart=no) only the opening and the scrolling are counted, dumped as
+// "open: reply to first screen", "open: first screen to all rows built and painted" and
+// "scroll"; TAVO_BENCH_FRAMES caps the scrolled frames there. The longest hold of the GUI
+// thread during the opening is printed too; TAVO_BENCH_COMMENTS sets another number of
+// comments.
 #include "commentspageworld.h"
 
 #include "browser/mainformui.h"
 #include "comments/commentitemcachedelegate.h"
 #include "comments/commentsmodel.h"
 #include "comments/commentsview.h"
+#include "model/comment.h"
 #include "model/entitycollection.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QScrollBar>
 #include <QTextStream>
+#include <QTimer>
 #include <QWheelEvent>
 
+#include <valgrind/callgrind.h>
+
 #include <algorithm>
+#include <functional>
 
 using Reply = StandInService::Reply;
 
@@ -126,6 +137,8 @@ public:
     QElapsedTimer *clock = nullptr;
     qint64 lastPaintEnd = -1;
     int paints = 0;
+    // Called after each paint.
+    std::function<void()> painted;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() != QEvent::Paint)
@@ -136,6 +149,8 @@ public:
         watched->installEventFilter(this);
         lastPaintEnd = clock->nsecsElapsed();
         ++paints;
+        if (painted)
+            painted();
         return true;
     }
 };
@@ -166,49 +181,115 @@ int CommentsPageBench::run()
     g->tickets()->setFromJson(QJsonArray{ticket});
     world.service.script("GET", "/issues",
                          Reply::withJson(200, QJsonObject{{"issues", QJsonArray{ticket}}}));
-    const int count = 1000;
+    // TAVO_BENCH_COMMENTS: another number of comments.
+    const int count = qEnvironmentVariableIsSet("TAVO_BENCH_COMMENTS")
+                          ? qBound(1, qEnvironmentVariableIntValue("TAVO_BENCH_COMMENTS"), 100000)
+                          : 1000;
     const QJsonArray comments = mixedComments(world.service, count);
     world.service.script("GET", "/comments/index",
                          Reply::withJson(200, QJsonObject{{"comments", comments}}));
 
     MainForm *form = world.form.get();
     CommentsView *view = form->ui->commentsView;
+    CommentsModel *model = form->m_commentsModel;
     QElapsedTimer clock;
     clock.start();
     PaintClock paints;
     paints.clock = &clock;
     view->viewport()->installEventFilter(&paints);
     qint64 replyAt = -1;
-    QObject::connect(form->m_comments, &EntityCollection::beforeAllUpdated, form,
-                     [&] { replyAt = clock.nsecsElapsed(); });
+    qint64 firstScreenAt = -1;
+    qint64 builtAt = -1;
+    qint64 builtPaintAt = -1;
+    // Under callgrind (--instr-atstart=no) only the opening and the scrolling are counted,
+    // each dumped under its own name.
+    QObject::connect(form->m_comments, &EntityCollection::beforeAllUpdated, form, [&] {
+        replyAt = clock.nsecsElapsed();
+        CALLGRIND_START_INSTRUMENTATION;
+    });
+    // All rows are made: the reset's (shown first) and those inserted above them.
+    const auto noteBuilt = [&] {
+        if (replyAt >= 0 && builtAt < 0 && !model->isBuilding())
+            builtAt = clock.nsecsElapsed();
+    };
+    QObject::connect(model, &CommentsModel::parsingFinished, form, noteBuilt);
+    QObject::connect(model, &CommentsModel::rowsInserted, form, noteBuilt);
+    // The list's end shows: its last row belongs to the ticket's last comment.
+    const auto endShown = [&] {
+        const int rows = model->rowCount();
+        const QVector<EntityBase *> &entities = form->m_comments->entities();
+        if (rows == 0 || entities.isEmpty())
+            return false;
+        const QModelIndex last = model->index(rows - 1);
+        const CommentItem item = last.data(Qt::UserRole).value<CommentItem>();
+        return static_cast<EntityBase *>(item.comment) == entities.last() &&
+               view->visualRect(last).intersects(view->viewport()->rect());
+    };
+    paints.painted = [&] {
+        if (replyAt < 0)
+            return;
+        if (firstScreenAt < 0 && view->updatesEnabled() && endShown()) {
+            firstScreenAt = paints.lastPaintEnd;
+            CALLGRIND_DUMP_STATS_AT("open: reply to first screen");
+        }
+        if (builtAt >= 0 && builtPaintAt < 0 && !model->isBuilding())
+            builtPaintAt = paints.lastPaintEnd;
+    };
+    // The longest time the GUI thread held its events from the reply on: a timer that
+    // should fire every millisecond.
+    qint64 lastTick = -1;
+    qint64 longestHold = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, form, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (replyAt >= 0 && lastTick >= 0)
+            longestHold = qMax(longestHold, now - qMax(lastTick, replyAt));
+        lastTick = now;
+    });
+    ticks.start();
     const double loadBefore = loadAverage().section(' ', 0, 0).toDouble();
 
     form->onEnterTicketComments(11);
     // Painted: the rows are made, the list is at its end, and a paint has followed.
     const bool painted = QTest::qWaitFor(
         [&] {
-            return replyAt >= 0 && !form->m_commentsModel->isBuilding() &&
-                   form->m_commentsModel->rowCount() > count && view->updatesEnabled() &&
-                   paints.lastPaintEnd > replyAt && view->verticalScrollBar()->value() > 0 &&
+            return replyAt >= 0 && firstScreenAt >= 0 && builtPaintAt >= 0 &&
+                   !model->isBuilding() && model->rowCount() > count && view->updatesEnabled() &&
+                   view->verticalScrollBar()->value() > 0 &&
                    view->verticalScrollBar()->value() == view->verticalScrollBar()->maximum();
         },
-        30000);
-    if (!painted || replyAt < 0 || paints.lastPaintEnd < replyAt) {
-        out << "the list was not painted\n";
+        300000);
+    CALLGRIND_DUMP_STATS_AT("open: first screen to all rows built and painted");
+    CALLGRIND_STOP_INSTRUMENTATION;
+    // Rows far from the view are measured meanwhile.
+    QTest::qWait(300);
+    ticks.stop();
+    if (!painted) {
+        out << "the list was not painted (reply " << replyAt << ", first screen " << firstScreenAt
+            << ", built " << builtAt << ", painted " << builtPaintAt << ", rows "
+            << model->rowCount() << ", building " << model->isBuilding() << ", scrolled "
+            << view->verticalScrollBar()->value() << " of " << view->verticalScrollBar()->maximum()
+            << ")\n";
         return 2;
     }
-    // Later paints of the same opening (pictures arriving) are not part of it: the first
-    // paint once the list is at its end is.
-    const double openMs = (paints.lastPaintEnd - replyAt) / 1e6;
-    QTest::qWait(300);
+    // Later paints of the same opening (pictures arriving) are not part of it.
+    const double firstScreenMs = (firstScreenAt - replyAt) / 1e6;
+    const double builtMs = (builtAt - replyAt) / 1e6;
+    const double builtPaintMs = (builtPaintAt - replyAt) / 1e6;
     const double rssOpen = rssMb();
 
-    // Wheel steps from the end to the start, each frame painted before the next step.
+    // Wheel steps from the end to the start, each frame painted before the next step
+    // (TAVO_BENCH_FRAMES: at most that many, for runs under callgrind).
+    const int maxFrames = qEnvironmentVariableIsSet("TAVO_BENCH_FRAMES")
+                              ? qEnvironmentVariableIntValue("TAVO_BENCH_FRAMES")
+                              : 20000;
     QScrollBar *bar = view->verticalScrollBar();
     QVector<double> frames;
     QWidget *viewport = view->viewport();
     const QPoint at = viewport->rect().center();
-    while (bar->value() > 0 && frames.size() < 20000) {
+    CALLGRIND_START_INSTRUMENTATION;
+    while (bar->value() > 0 && frames.size() < maxFrames) {
         QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         const qint64 start = clock.nsecsElapsed();
@@ -218,23 +299,30 @@ int CommentsPageBench::run()
         QCoreApplication::processEvents();
         frames.append((clock.nsecsElapsed() - start) / 1e6);
     }
+    CALLGRIND_DUMP_STATS_AT("scroll");
+    CALLGRIND_STOP_INSTRUMENTATION;
     QTest::qWait(300);
     const double rssScrolled = rssMb();
     const double loadAfter = loadAverage().section(' ', 0, 0).toDouble();
     const int over16 =
         int(std::count_if(frames.cbegin(), frames.cend(), [](double f) { return f > 16; }));
 
-    out << "1000 mixed comments (" << form->m_commentsModel->rowCount()
+    out << count << " mixed comments (" << model->rowCount()
         << " rows, every fifth with a picture from the stand-in, links):\n";
-    out << "  reply to painted list: " << openMs << " ms\n";
-    out << "  scrolled frames: " << frames.size() << ", median " << percentile(frames, 0.5)
-        << " ms, p95 " << percentile(frames, 0.95) << " ms, worst " << percentile(frames, 1.0)
+    out << "  reply to painted first screen: " << firstScreenMs << " ms\n";
+    out << "  reply to all rows built: " << builtMs << " ms, painted " << builtPaintMs << " ms\n";
+    out << "  longest hold of the GUI thread from the reply to 300 ms after all rows were built: "
+        << longestHold / 1e6 << " ms\n";
+    out << "  scrolled frames: " << frames.size() << ", p50 " << percentile(frames, 0.5)
+        << " ms, p95 " << percentile(frames, 0.95) << " ms, max " << percentile(frames, 1.0)
         << " ms, " << over16 << " over 16 ms\n";
     out << "  RSS after opening " << rssOpen << " MB, after scrolling through " << rssScrolled
         << " MB (kept row pictures " << form->m_commentsDelegate->pictureCache().bytes() / 1048576.0
         << " MB)\n";
     out << "  load average: " << loadBefore << " before, " << loadAfter << " after ("
         << QThread::idealThreadCount() << " cores)\n";
+    if (RUNNING_ON_VALGRIND)
+        out << "  instruction counts: in the callgrind dumps \"open: ...\" and \"scroll\"\n";
     out.flush();
     view->viewport()->removeEventFilter(&paints);
     world.tearDown();

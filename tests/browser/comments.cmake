@@ -8,8 +8,9 @@ tavo_test(tst_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentspage.cp
 tavo_test(tst_commentslarge SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentslarge.cpp
           LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 300 XVFB 1280x1024
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
-# The comments page opened on 1,000 mixed comments: reply-to-paint time, scrolled frames
-# (median, p95) and RSS printed; fails when scrolling through keeps 100 MB or more.
+# The comments page opened on 1,000 mixed comments: reply to the painted first screen and
+# to all rows built, the longest GUI-thread hold, scrolled frames (p50, p95, max) and RSS
+# printed; fails when scrolling through keeps 100 MB or more.
 tavo_test(bench_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_commentspage.cpp
           LIBS tavo_browser tavo_mainwindow LABELS "browser;bench" TIMEOUT 300 XVFB 1280x1024
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")

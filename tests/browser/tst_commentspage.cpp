@@ -25,6 +25,7 @@
 #include "editors/commenttextedit.h"
 #include "editors/taglabel.h"
 #include "editors/ticketnameeditcompleter.h"
+#include "model/comment.h"
 #include "model/entitycollection.h"
 #include "model/entitycollectionwithall.h"
 #include "model/ticket.h"
@@ -42,6 +43,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
@@ -134,6 +136,8 @@ private slots:
     void socketComment_data();
     void socketComment();
     void commentRowsOnThePage();
+    void manyCommentsOpenAtTheirEnd_data();
+    void manyCommentsOpenAtTheirEnd();
     void lateRepliesAfterLeavingAreDropped();
     void priorityKeys_data();
     void priorityKeys();
@@ -548,6 +552,104 @@ void CommentsPageTest::commentRowsOnThePage()
     QCOMPARE(delegate->playerCount(), 0);
     QCOMPARE(view->viewport()->findChildren<CommentAudioLabel *>().size(), 0);
     QVERIFY(Globals::instance()->commentLinks().isEmpty());
+}
+
+void CommentsPageTest::manyCommentsOpenAtTheirEnd_data()
+{
+    QTest::addColumn<int>("scrolledUp");
+    QTest::newRow("at the end") << 0;
+    QTest::newRow("scrolled up") << 150;
+}
+
+void CommentsPageTest::manyCommentsOpenAtTheirEnd()
+{
+    // Many comments of one to a few lines: more than the first screen takes.
+    QFETCH(int, scrolledUp);
+    QJsonArray comments;
+    for (int i = 0; i < 300; ++i)
+        comments.append(pageComment(i + 1, QStringLiteral("<div>comment %1 %2</div>")
+                                               .arg(i)
+                                               .arg(QString("word ").repeated(5 + (i * 37) % 60))));
+    QVERIFY(m_service.script("GET", "/comments/index",
+                             Reply::withJson(200, QJsonObject{{"comments", comments}})));
+    CommentsView *view = ui()->commentsView;
+    CommentsModel *model = m_form->m_commentsModel;
+    CommentItemCacheDelegate *delegate = m_form->m_commentsDelegate;
+    QScrollBar *bar = view->verticalScrollBar();
+    const auto rowOf = [&](int commentId) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const CommentItem item = model->index(row, 0).data(Qt::UserRole).value<CommentItem>();
+            if (item.type == CommentItem::Text && item.comment->id() == commentId)
+                return row;
+        }
+        return -1;
+    };
+    const int column = view->commentColumn().center().x();
+    // Once the first screen's rows are shown, before the rows above them come in, the
+    // reader may scroll up a little; the comment at the top of the view is noted.
+    int topComment = -1;
+    int topY = 0;
+    int shownRows = 0;
+    bool endShown = false;
+    QMetaObject::Connection shown = connect(
+        model, &CommentsModel::parsingFinished, this,
+        [&] {
+            shownRows = model->rowCount();
+            view->doItemsLayout();
+            endShown = bar->value() == bar->maximum() && bar->maximum() > 0;
+            bar->setValue(bar->value() - scrolledUp);
+            const QModelIndex top = view->indexAt(QPoint(column, 0));
+            const CommentItem item = top.data(Qt::UserRole).value<CommentItem>();
+            topComment = item.comment ? int(item.comment->id()) : -1;
+            topY = view->visualRect(top).top();
+        },
+        Qt::QueuedConnection);
+    QVERIFY(enter(11));
+    QVERIFY(QTest::qWaitFor([&] { return topComment > 0; }, 10000));
+    disconnect(shown);
+    QVERIFY(endShown);
+    QVERIFY(shownRows < 100);
+    QVERIFY(topComment > 300 - CommentsModel::firstScreenComments);
+    QVERIFY(QTest::qWaitFor([&] { return !model->isBuilding(); }, 20000));
+    QVERIFY(model->rowCount() > 300);
+    // The rows above came in without moving what the reader sees; the rows far from the
+    // view are measured meanwhile, and the view still does not move.
+    const auto inPlace = [&] {
+        const int row = rowOf(topComment);
+        return scrolledUp == 0 ? bar->value() == bar->maximum()
+                               : row >= 0 && view->visualRect(model->index(row, 0)).top() == topY;
+    };
+    QVERIFY(inPlace());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (delegate->isEstimated(row))
+                    return false;
+            }
+            return true;
+        },
+        20000));
+    QTest::qWait(400);
+    QVERIFY(inPlace());
+    // Every row is laid out at its measured height, and the kept pictures of the rows on
+    // screen are as high as their rows.
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    for (int row = 2; row < model->rowCount() - 2; ++row) {
+        const QModelIndex index = model->index(row, 0);
+        QCOMPARE(view->visualRect(index).height(), delegate->sizeHint(option, index).height());
+    }
+    view->viewport()->repaint();
+    int kept = 0;
+    for (int row = 2; row < model->rowCount() - 2; ++row) {
+        const QRect r = view->visualRect(model->index(row, 0));
+        const QPixmap *picture = delegate->pictureCache().find(row);
+        if (!picture || !r.intersects(view->viewport()->rect()))
+            continue;
+        ++kept;
+        QCOMPARE(qRound(picture->height() / picture->devicePixelRatioF()), r.height());
+    }
+    QVERIFY(kept > 5);
 }
 
 void CommentsPageTest::lateRepliesAfterLeavingAreDropped()

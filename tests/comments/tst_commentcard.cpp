@@ -4,11 +4,13 @@
 #include "app/uimetrics.h"
 #include "comments/commentcard.h"
 #include "comments/commentcomposer.h"
+#include "comments/commentrowgeometry.h"
 #include "comments/commentselection.h"
 #include "comments/relativetime.h"
 #include "model/comment.h"
 #include "model/user.h"
 #include "settings/options.h"
+#include "widgets/blurimage.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -85,6 +87,8 @@ private slots:
     void composerLineBelowTheLastComment();
     void slicesOfOneShapeAgreeWherePainted_data();
     void slicesOfOneShapeAgreeWherePainted();
+    void middleSliceAsTheWholeBlurMakesIt_data();
+    void middleSliceAsTheWholeBlurMakesIt();
     void readMarkOnOwnCommentsOnly_data();
     void readMarkOnOwnCommentsOnly();
     void selectionAcrossRows();
@@ -320,6 +324,76 @@ void TestCommentCard::slicesOfOneShapeAgreeWherePainted()
     QCOMPARE(narrow.pixelColor(150, whiteY), QColor(Qt::white));
     QVERIFY(narrow.pixelColor(250, whiteY) != QColor(Qt::white));
     QCOMPARE(image.pixelColor(250, whiteY), QColor(Qt::white));
+}
+
+void TestCommentCard::middleSliceAsTheWholeBlurMakesIt_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("ratio");
+    for (int height : {1, 23, 180, 517})
+        for (double ratio : {1.0, 1.25, 1.5, 2.0})
+            QTest::addRow("%d px at %g", height, ratio) << height << ratio;
+}
+
+void TestCommentCard::middleSliceAsTheWholeBlurMakesIt()
+{
+    // A middle row of the card, as the row painter places it.
+    QFETCH(int, height);
+    QFETCH(double, ratio);
+    const QRect row(0, 40, 1200, height);
+    const QRect b = CommentRowGeometry::band(row);
+    const QRect k = CommentRowGeometry::content(row);
+    const QSize pixels(int(std::lround(b.width() * ratio)), int(std::lround(b.height() * ratio)));
+    const auto picture = [&] {
+        QImage image = canvas(pixels);
+        image.setDevicePixelRatio(ratio);
+        return image;
+    };
+    QImage drawn = picture();
+    {
+        CardSlice slice;
+        slice.radius = uiMetric(1) + uiMetric(3);
+        slice.band = b;
+        slice.card = k;
+        slice.ratio = ratio;
+        QPainter painter(&drawn);
+        painter.translate(-b.topLeft());
+        painter.setPen(Qt::white);
+        painter.setBrush(Qt::white);
+        CommentCard::drawCard(slice, &painter);
+    }
+    // The slice's look: the white card over the blur of the whole slice in the shadow
+    // colour.
+    QImage whole = canvas(pixels + QSize(uiMetric(10), uiMetric(10)));
+    whole.setDevicePixelRatio(ratio);
+    {
+        QPainter p(&whole);
+        p.translate(-b.topLeft());
+        p.fillRect(QRect(QPoint(k.left(), k.top() - uiMetric(10)),
+                         QPoint(k.right(), k.bottom() + uiMetric(10))),
+                   Qt::white);
+    }
+    const QImage card = whole.copy();
+    QImage shadow = picture();
+    {
+        QPainter p(&shadow);
+        qt_blurImage(&p, whole, uiMetric(9), false, true);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRect(QPoint(0, 0), shadow.size() / ratio), QColor(0, 0, 0, 60));
+    }
+    QImage expected = picture();
+    {
+        QPainter p(&expected);
+        p.drawImage(QPoint(0, 0), shadow);
+        p.drawImage(QPoint(0, 0), card);
+    }
+    QCOMPARE(drawn.size(), expected.size());
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+    }
 }
 
 void TestCommentCard::readMarkOnOwnCommentsOnly_data()

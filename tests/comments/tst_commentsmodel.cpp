@@ -2,6 +2,7 @@
 #include "app/uimetrics.h"
 #include "comments/commenthtmlpieces.h"
 #include "comments/commentitem.h"
+#include "comments/commentlink.h"
 #include "comments/commentsmodel.h"
 #include "comments/safetextdocument.h"
 #include "gallery/delayedpixmap.h"
@@ -91,6 +92,65 @@ QString summary(const CommentsModel &model)
     return out.join('|');
 }
 
+// More comments than the first screen takes: authors and depths change, pictures with
+// captions, links, edited comments and, above the first screen, one too large for the
+// GUI thread.
+QJsonArray manyComments(int count)
+{
+    QString large;
+    while (large.size() < CommentsModel::largeText)
+        large += QLatin1String("word https://a.test/large ");
+    QJsonArray array;
+    for (int i = 0; i < count; ++i) {
+        QString text = QStringLiteral("<div>comment %1 https://a.test/%1</div>").arg(i);
+        QJsonObject extra{{"depth", 1 + (i % 5 == 2)}, {"is_edited", i % 7 == 0}};
+        if (i % 4 == 1) {
+            text += QStringLiteral("<div class=\"bu-image-wrapper\" data-uid=\"u%1\"><img "
+                                   "class=\"bu-image\" data-id=\"8\" /><div "
+                                   "class=\"bu-image-comment\">see http://10.0.0.1/%1</div></div>")
+                        .arg(i);
+            extra.insert("comment_files", files());
+        }
+        if (i == 3)
+            text = "<div>" + large + "</div><div>after</div>";
+        array.append(comment(i + 1, 5 + (i / 3) % 2, text, extra));
+    }
+    return array;
+}
+
+// The rows one build of the whole collection on the GUI thread makes, in order; their
+// links replace the application's link table.
+QVector<CommentItem> rowsMadeInOneGo(EntityCollection &collection)
+{
+    Globals::instance()->commentLinks().clear();
+    const QVector<EntityBase *> &entities = collection.entities();
+    QVector<CommentItem> rows{
+        CommentItem(qobject_cast<Comment *>(entities.first()), CommentItem::Top)};
+    Comment *previous = nullptr;
+    for (EntityBase *entity : entities) {
+        auto *c = qobject_cast<Comment *>(entity);
+        if (!previous || c->idUser() != previous->idUser() || c->depth() != previous->depth())
+            rows.append(CommentItem(c, CommentItem::Header));
+        rows += CommentsModel::commentRows(c, rows.size());
+        previous = c;
+    }
+    rows.append(CommentItem(qobject_cast<Comment *>(entities.last()), CommentItem::Bottom));
+    return rows;
+}
+
+void compareRows(const CommentsModel &model, const QVector<CommentItem> &expected)
+{
+    QCOMPARE(model.rowCount(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const CommentItem row = rowAt(model, i);
+        const CommentItem &want = expected.at(i);
+        QVERIFY2(row.type == want.type && row.html == want.html && row.dataUid == want.dataUid &&
+                     row.comment == want.comment && row.attachment == want.attachment &&
+                     row.hasCaption == want.hasCaption && row.lastOfComment == want.lastOfComment,
+                 qPrintable(QStringLiteral("row %1").arg(i)));
+    }
+}
+
 } // namespace
 
 class TestCommentsModel : public QObject
@@ -109,6 +169,8 @@ private slots:
     void linksAreKeptPerRow();
     void badBodiesEndPromptlyAndOpenNoFile();
     void largeCommentsAreCutOffTheGuiThread();
+    void manyCommentsShowTheLastFirst();
+    void rowsAboveTheFirstScreenFollowTheCollection();
     void longHtmlIsCutIntoPieces_data();
     void longHtmlIsCutIntoPieces();
     void replyPictureFollowsTheFile();
@@ -481,6 +543,89 @@ void TestCommentsModel::largeCommentsAreCutOffTheGuiThread()
     QTest::qWait(1500);
     QCOMPARE(summary(model), QStringLiteral("Top|Header|Text*|Bottom"));
     QCOMPARE(rowAt(model, 2).html, QStringLiteral("<div>plain</div>"));
+}
+
+void TestCommentsModel::manyCommentsShowTheLastFirst()
+{
+    const int count = CommentsModel::firstScreenComments * 3 + 5;
+    EntityCollection collection(makeComment);
+    CommentsModel model(&collection);
+    // When they are announced, the last comments' rows are shown, below the first row;
+    // the rows of the comments above them are still being made. Their links are kept
+    // under the numbers the rows have then.
+    QStringList order;
+    QVector<CommentItem> shownRows;
+    bool building = false;
+    bool preparing = true;
+    CommentLinkTable shownLinks;
+    connect(&model, &CommentsModel::parsingFinished, this, [&] {
+        order << "finished:" + QString::number(model.rowCount());
+        for (int row = 0; row < model.rowCount(); ++row)
+            shownRows.append(rowAt(model, row));
+        building = model.isBuilding();
+        preparing = model.isPreparing();
+        shownLinks = Globals::instance()->commentLinks();
+    });
+    QSignalSpy inserted(&model, &CommentsModel::rowsInserted);
+    collection.setFromJson(manyComments(count));
+    QVERIFY(QTest::qWaitFor([&] { return !order.isEmpty(); }, 20000));
+    QVERIFY(building);
+    QVERIFY(!preparing);
+    const int shown = shownRows.size();
+    Comment *firstShown =
+        qobject_cast<Comment *>(collection.at(count - CommentsModel::firstScreenComments));
+    QCOMPARE(shownRows.first().type, int(CommentItem::Top));
+    QCOMPARE(shownRows.first().comment, qobject_cast<Comment *>(collection.at(0)));
+    QCOMPARE(shownRows.at(1).comment, firstShown);
+    QCOMPARE(shownRows.last().type, int(CommentItem::Bottom));
+    for (int row = 1; row < shown; ++row) {
+        const CommentItem &item = shownRows.at(row);
+        if (item.type == CommentItem::Text && !item.html.isEmpty())
+            QCOMPARE(shownLinks.value(row).size(), 1);
+    }
+
+    QVERIFY(QTest::qWaitFor([&] { return !model.isBuilding(); }, 20000));
+    // The rows above are inserted at once, above the shown ones, with no new reset.
+    QCOMPARE(order.size(), 1);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 1);
+    QCOMPARE(inserted.first().at(2).toInt(), model.rowCount() - shown);
+    // The list is the one a single build of every comment makes, links included.
+    const CommentLinkTable links = Globals::instance()->commentLinks();
+    const QVector<CommentItem> expected = rowsMadeInOneGo(collection);
+    compareRows(model, expected);
+    QCOMPARE(links.keys().size(), Globals::instance()->commentLinks().keys().size());
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        const CommentRowLinks want = Globals::instance()->commentLinks().value(it.key());
+        QCOMPARE(it.value().keys(), want.keys());
+        for (int at : want.keys())
+            QCOMPARE(it.value().value(at).url, want.value(at).url);
+    }
+    QVERIFY(model.rowCount() > shown + count);
+}
+
+void TestCommentsModel::rowsAboveTheFirstScreenFollowTheCollection()
+{
+    const int count = CommentsModel::firstScreenComments * 2;
+    EntityCollection collection(makeComment);
+    CommentsModel model(&collection);
+    // Replaced while the rows above the first screen are made: the late rows are dropped.
+    collection.setFromJson(manyComments(count));
+    QVERIFY(QTest::qWaitFor([&] { return !model.isPreparing(); }, 20000));
+    QVERIFY(model.isBuilding());
+    collection.setFromJson(QJsonArray{comment(1, 5, "<div>plain</div>")});
+    QVERIFY(!model.isBuilding());
+    QTest::qWait(1500);
+    QCOMPARE(summary(model), QStringLiteral("Top|Header|Text*|Bottom"));
+
+    // A comment appended meanwhile gets its rows after them, above the last row.
+    collection.setFromJson(manyComments(count));
+    QVERIFY(QTest::qWaitFor([&] { return !model.isPreparing(); }, 20000));
+    QVERIFY(model.isBuilding());
+    collection.appendOneFromJson(comment(count + 1, 9, "<div>from the socket</div>"));
+    QVERIFY(QTest::qWaitFor([&] { return !model.isBuilding(); }, 20000));
+    QCOMPARE(rowAt(model, model.rowCount() - 2).html, QStringLiteral("<div>from the socket</div>"));
+    compareRows(model, rowsMadeInOneGo(collection));
 }
 
 void TestCommentsModel::replyPictureFollowsTheFile()

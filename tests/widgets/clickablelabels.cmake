@@ -25,3 +25,7 @@ tavo_test(tst_pointer
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
 # It moves the real pointer, which tests reading all X input would see.
 set_tests_properties(tst_pointer PROPERTIES RUN_SERIAL TRUE)
+# The kept drop shadow draws as Qt's own and blurs only when its widget changes.
+tavo_test(tst_cacheddropshadoweffect
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_cacheddropshadoweffect.cpp
+  LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
