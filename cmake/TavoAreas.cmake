@@ -116,7 +116,11 @@ endfunction()
 function(tavo_test name)
   # XVFB <width>x<height>: the test gets a private X server of that size, so no other
   # test's window covers what it grabs.
-  cmake_parse_arguments(ARG "STANDALONE;SEPARATE" "TIMEOUT;XVFB" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  # DESKTOP <width>x<height>: a private X server with a tray panel and, unless the test
+  # sets its own session bus address, a private session bus with an unlocked keyring: a
+  # test of the real program runs beside others instead of alone.
+  cmake_parse_arguments(ARG "STANDALONE;SEPARATE" "TIMEOUT;XVFB;DESKTOP" "SOURCES;LIBS;LABELS;ENV"
+                        ${ARGN})
   # Helper sources under tests/ (every .cpp after the test's own first one) are compiled
   # once, into an object library of their own with their header, for every test using them.
   set(_sources ${ARG_SOURCES})
@@ -198,6 +202,14 @@ function(tavo_test name)
   set(wrapper)
   if(ARG_XVFB)
     set(wrapper ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh ${ARG_XVFB})
+  endif()
+  if(ARG_DESKTOP)
+    set(wrapper ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh ${ARG_DESKTOP})
+    list(APPEND ARG_ENV TAVO_XVFB_TRAY=1)
+    if(NOT "${ARG_ENV}" MATCHES "DBUS_SESSION_BUS_ADDRESS")
+      set(wrapper ${CMAKE_SOURCE_DIR}/tests/support/with-keyring.sh
+                  ${CMAKE_CURRENT_BINARY_DIR}/${name}.home/.keyring ${wrapper})
+    endif()
   endif()
   add_test(NAME ${name}
            COMMAND ${TAVO_PRIVATE_HOME_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/${name}.home

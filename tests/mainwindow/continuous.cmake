@@ -31,9 +31,8 @@ target_compile_definitions(tst_windowcontinuouswayland PRIVATE
 add_dependencies(tst_windowcontinuouswayland fakepipewire)
 # The real program: a recording kept after a failed save outlives switching on again, a
 # quit and a new start. Without a session bus the token stays in the run's own settings.
-tavo_test(tst_continuouskeptrestart
+tavo_test(tst_continuouskeptrestart DESKTOP 1920x1080
           SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_continuouskeptrestart.cpp
           LIBS tavo_app LABELS "mainwindow;display;recording" TIMEOUT 240
           ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
 add_dependencies(tst_continuouskeptrestart tavo)
-set_tests_properties(tst_continuouskeptrestart PROPERTIES RUN_SERIAL TRUE)

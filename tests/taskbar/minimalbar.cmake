@@ -4,10 +4,8 @@ tavo_test(tst_minimalbar
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_minimalbar.cpp ${_kit}
   LIBS tavo_taskbar LABELS taskbar ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
 target_include_directories(tst_minimalbar PRIVATE ${CMAKE_SOURCE_DIR}/tests/widgets)
-# The real pointer on the test run's X server: it reads all X input, so nothing else runs
-# beside it.
-tavo_test(tst_minimalbardrag SEPARATE
+# The real pointer, on a private X server so that no other test moves it.
+tavo_test(tst_minimalbardrag DESKTOP 1920x1080 SEPARATE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_minimalbardrag.cpp ${_kit}
   LIBS tavo_taskbar LABELS taskbar ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
 target_include_directories(tst_minimalbardrag PRIVATE ${CMAKE_SOURCE_DIR}/tests/widgets)
-set_tests_properties(tst_minimalbardrag PROPERTIES RUN_SERIAL TRUE)

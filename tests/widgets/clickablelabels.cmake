@@ -19,12 +19,11 @@ tavo_test(tst_syncbutton
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_syncbutton.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen
   "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus" TIMEOUT 60)
-# The real pointer: needs the X server the test run starts.
-tavo_test(tst_pointer
+# The real pointer, on a private X server so that no other test moves it.
+tavo_test(tst_pointer DESKTOP 1920x1080
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pointer.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
 # It moves the real pointer, which tests reading all X input would see.
-set_tests_properties(tst_pointer PROPERTIES RUN_SERIAL TRUE)
 # The kept drop shadow draws as Qt's own and blurs only when its widget changes.
 tavo_test(tst_cacheddropshadoweffect
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_cacheddropshadoweffect.cpp

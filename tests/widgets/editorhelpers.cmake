@@ -20,11 +20,10 @@ set_tests_properties(tst_datepicker_leapday PROPERTIES TIMEOUT 60 LABELS widgets
 tavo_test(tst_lineedits
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_lineedits.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
-# Keyboard grabs on the X server of the test run: no other test may type meanwhile.
-tavo_test(tst_focusgrab
+# Keyboard grabs, on a private X server so that no other test types meanwhile.
+tavo_test(tst_focusgrab DESKTOP 1920x1080
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_focusgrab.cpp ${_kit}
   LIBS tavo_widgets LABELS "widgets;x11input" ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
-set_tests_properties(tst_focusgrab PROPERTIES RUN_SERIAL TRUE)
 tavo_test(tst_textbrowser
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_textbrowser.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen

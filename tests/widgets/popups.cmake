@@ -5,9 +5,7 @@ foreach(_t tst_droplists tst_comboboxes tst_hoveringlist tst_dropmenu tst_sparev
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${_t}.cpp ${_kit}
     LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=offscreen TIMEOUT 60)
 endforeach()
-# The real pointer on the test run's X server: it reads all X input, so nothing else runs
-# beside it.
-tavo_test(tst_popuppointer SEPARATE
+# The real pointer, on a private X server so that no other test moves it.
+tavo_test(tst_popuppointer DESKTOP 1920x1080 SEPARATE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_popuppointer.cpp ${_kit}
   LIBS tavo_widgets LABELS widgets ENV QT_QPA_PLATFORM=xcb TIMEOUT 60)
-set_tests_properties(tst_popuppointer PROPERTIES RUN_SERIAL TRUE)
