@@ -18,6 +18,7 @@ foreach(_run IN ITEMS "tst_continuousmemory;memoryStopsGrowingOnceTheBufferIsFul
                    $<TARGET_FILE:tst_continuousmemory> ${_run})
   set_tests_properties(${_name} PROPERTIES TIMEOUT 120 LABELS "recording")
 endforeach()
+set_tests_properties(tst_continuousmemory PROPERTIES RESOURCE_LOCK realtime_recording)
 # The continuous recorder beside the ffmpeg command line (run by hand, see the file).
 add_executable(bench_continuousrecorder ${CMAKE_CURRENT_LIST_DIR}/bench_continuousrecorder.cpp)
 target_link_libraries(bench_continuousrecorder PRIVATE tavo_testsupport Qt5::Test tavo_all)

@@ -31,3 +31,7 @@ target_include_directories(bench_screenrecorder PRIVATE ${CMAKE_CURRENT_LIST_DIR
 tavo_test(tst_recorderslowmachine SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_recorderslowmachine.cpp
           LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120 XVFB 1920x1080)
 target_include_directories(tst_recorderslowmachine PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+# Real-time recordings that count frames against the clock: one at a time, so two of them
+# do not starve each other on a machine of few cores.
+set_tests_properties(tst_nativescreenrecorder tst_nativescreenrecorderhidpi tst_flashbeep
+                     tst_recordertimecode PROPERTIES RESOURCE_LOCK realtime_recording)
