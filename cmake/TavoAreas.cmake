@@ -66,6 +66,7 @@ endfunction()
 # Gives each folder's test program what its tests' placeholders were given.
 function(tavo_finish_test_bundles)
   get_property(_bundles GLOBAL PROPERTY TAVO_TEST_BUNDLES)
+  set(_map)
   foreach(_b ${_bundles})
     get_target_property(_members ${_b} TAVO_TEST_MEMBERS)
     set(_defs)
@@ -105,7 +106,12 @@ function(tavo_finish_test_bundles)
         endif()
       endforeach()
     endforeach()
+    foreach(_m ${_members})
+      string(APPEND _map "${_m} ${_b}\n")
+    endforeach()
   endforeach()
+  # scripts/build.sh builds a test named as a target through the program that holds it.
+  file(WRITE ${CMAKE_BINARY_DIR}/test-programs.txt "${_map}")
 endfunction()
 
 # A QtTest test registered with ctest.

@@ -11,5 +11,12 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 fi
 targets=()
-for t in ${TAVO_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+for t in ${TAVO_BUILD_TARGETS:-}; do
+  # A test compiled into its folder's test program is built as that program.
+  if [ -f "$build/test-programs.txt" ]; then
+    program="$(awk -v t="$t" '$1 == t { print $2; exit }' "$build/test-programs.txt")"
+    t="${program:-$t}"
+  fi
+  targets+=(--target "$t")
+done
 cmake --build "$build" "${targets[@]}" -- -j"${TAVO_JOBS:-$(nproc)}"
