@@ -49,15 +49,18 @@ set(TAVO_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test files per unity batch of a t
 function(_tavo_test_bundle out)
   get_filename_component(_area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(_bundle tavo_tests_${_area})
+  if(NOT TARGET tavo_testbundle_main)
+    # The registry and main() of every test program, compiled once.
+    add_library(tavo_testbundle_main OBJECT ${CMAKE_SOURCE_DIR}/tests/support/testbundlemain.cpp)
+    target_compile_definitions(tavo_testbundle_main PUBLIC TAVO_TEST_BUNDLE)
+    target_link_libraries(tavo_testbundle_main PUBLIC tavo_testsupport Qt5::Test)
+    set_target_properties(tavo_testbundle_main PROPERTIES AUTOMOC OFF)
+  endif()
   if(NOT TARGET ${_bundle})
-    add_executable(${_bundle} ${CMAKE_SOURCE_DIR}/tests/support/testbundlemain.cpp)
-    target_compile_definitions(${_bundle} PRIVATE TAVO_TEST_BUNDLE)
-    target_link_libraries(${_bundle} PRIVATE tavo_testsupport Qt5::Test)
+    add_executable(${_bundle})
+    target_link_libraries(${_bundle} PRIVATE tavo_testbundle_main)
     set_target_properties(${_bundle} PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${TAVO_TEST_UNITY_BATCH_SIZE})
-    # The registry's main() keeps its own translation unit.
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/testbundlemain.cpp
-      TARGET_DIRECTORY ${_bundle} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     set_property(GLOBAL APPEND PROPERTY TAVO_TEST_BUNDLES ${_bundle})
   endif()
   set(${out} ${_bundle} PARENT_SCOPE)
