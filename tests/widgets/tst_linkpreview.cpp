@@ -336,11 +336,12 @@ void TestLinkPreview::previewsLeftOpenGoAtTheEnd()
     LinkPreview::deleteOpenPreviews();
     QVERIFY(shown.isNull());
     QVERIFY(hidden.isNull());
-    QVERIFY(closed.isNull());
     QVERIFY(!owned.isNull());
     QCOMPARE(kept.link(), QStringLiteral("https://ex.test/s/h4"));
-    // The closed one's pending deletion went with it.
+    // The closed one goes with its pending deletion, which the shutdown sends last.
+    QVERIFY(!closed.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(closed.isNull());
     QVERIFY(!owned.isNull());
 }
 
