@@ -18,6 +18,7 @@
 #include "settings/options.h"
 #include "settings/settings.h"
 #include "tracking/keymouseeventstracker.h"
+#include "widgets/linkpreview.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -44,6 +45,8 @@ Globals::~Globals() = default;
 void Globals::shutdown()
 {
     m_closing = true;
+    // Link popups left open are windows of their own: nothing else deletes them.
+    LinkPreview::deleteOpenPreviews();
     // The overlay holds the settings' hotkeys, the tray actions and the cache.
     delete m_captureFrame;
     // The cache holds requests and reads the options: it goes first.

@@ -8,12 +8,19 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QList>
 #include <QPushButton>
 #include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
+
+QList<LinkPreview *> &livePreviews()
+{
+    static QList<LinkPreview *> previews;
+    return previews;
+}
 
 const QKeySequence copyKeys(Qt::CTRL | Qt::Key_C);
 const QKeySequence openKeys(Qt::CTRL | Qt::Key_V);
@@ -28,6 +35,7 @@ bool isWebLink(const QUrl &url)
 
 LinkPreview::LinkPreview(QWidget *parent) : QWidget(parent)
 {
+    livePreviews().append(this);
     setWindowTitle(tr("Your screenshot URL"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
@@ -60,6 +68,21 @@ LinkPreview::LinkPreview(QWidget *parent) : QWidget(parent)
     connect(copy, &QShortcut::activated, this, &LinkPreview::copyLinkToBuffer);
     auto *open = new QShortcut(openKeys, this);
     connect(open, &QShortcut::activated, this, &LinkPreview::openLinkInBrowser);
+}
+
+LinkPreview::~LinkPreview()
+{
+    livePreviews().removeAll(this);
+}
+
+void LinkPreview::deleteOpenPreviews()
+{
+    const QList<LinkPreview *> previews = livePreviews();
+    for (LinkPreview *preview : previews) {
+        // Only the ones nobody owns: they were made to go when closed.
+        if (!preview->parent() && preview->testAttribute(Qt::WA_DeleteOnClose))
+            delete preview;
+    }
 }
 
 void LinkPreview::setLink(const QString &link)

@@ -14,6 +14,11 @@ class LinkPreview : public QWidget
     Q_OBJECT
 public:
     explicit LinkPreview(QWidget *parent = nullptr);
+    ~LinkPreview() override;
+
+    // Deletes the previews without a parent that delete themselves when closed and are
+    // still open: nothing else ends them when the program does.
+    static void deleteOpenPreviews();
 
     void setLink(const QString &link);
     QString link() const { return m_link; }

@@ -516,9 +516,12 @@ void CommentsPageTest::commentRowsOnThePage()
     CommentItemCacheDelegate *delegate = m_form->m_commentsDelegate;
     QCOMPARE(view->model(), model);
     QCOMPARE(view->itemDelegate(), delegate);
-    const int text = rowWith(model, "hello page");
-    const int voiceRow = rowWith(model, QString(), CommentItem::Voice);
-    QVERIFY(text > 0 && voiceRow > 0);
+    // The rows are built a few at a time from the event loop once the reply is in.
+    int text = -1;
+    int voiceRow = -1;
+    QTRY_VERIFY_WITH_TIMEOUT((text = rowWith(model, "hello page")) > 0 &&
+                                 (voiceRow = rowWith(model, QString(), CommentItem::Voice)) > 0,
+                             5000);
     // The rows are painted: the text row's picture is kept, the voice row has its player.
     QTRY_VERIFY_WITH_TIMEOUT(delegate->hasCachedPicture(text), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CommentAudioLabel *>(delegate->player(voiceRow)), 5000);

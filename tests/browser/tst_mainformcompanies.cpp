@@ -8,6 +8,7 @@
 #include "testhome.h"
 
 #include "api/appinitapi.h"
+#include "api/baseapi.h"
 #include "api/enqueueapirequest.h"
 #include "api/neweventapi.h"
 #include "api/projectsapi.h"
@@ -195,6 +196,10 @@ void MainFormCompaniesTest::initTestCase()
     QCoreApplication::setApplicationName("Tavo");
     MainFormTestSupport::useProgramMetrics();
     m_home = std::make_unique<TestHome>();
+    // Replies scripted as slow grow with the slow-build time scale; the program's own request
+    // timeout grows alike, so a slow reply still arrives instead of being cancelled and asked
+    // again.
+    BaseAPI::setDefaultTimeoutInterval(scaledMs(BaseAPI::defaultTimeoutMs));
     QString error;
     QVERIFY2(MainFormTestSupport::startTlsService(m_ca, m_service, &error), qPrintable(error));
 }

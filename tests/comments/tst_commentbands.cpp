@@ -72,6 +72,8 @@ class TestCommentBands : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    // The link script's engine goes with the registry, as at the program's end.
+    void cleanupTestCase() { Globals::instance()->shutdown(); }
     void init();
     void cleanup();
 

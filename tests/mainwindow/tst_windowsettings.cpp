@@ -10,6 +10,7 @@
 #include "browser/mainformui.h"
 #include "mainwindow/loginform.h"
 #include "mainwindow/mainwindow.h"
+#include "processrunner.h"
 #include "settings/globalhotkey.h"
 #include "settings/options.h"
 #include "settings/settings.h"
@@ -138,6 +139,9 @@ void TestWindowSettings::signIn()
     QVERIFY(m_window->settingsForm());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The page picks its first project when the list arrives, and that pick leaves the
+    // settings page: on a slow build the list may come after a test opened the page.
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->mainForm()->currentProjectId() != -1, scaledMs(10000));
 }
 
 SettingsForm *TestWindowSettings::openSettings()

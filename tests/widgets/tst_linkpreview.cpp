@@ -43,6 +43,7 @@ private slots:
     void onlyWebLinksOpen_data();
     void onlyWebLinksOpen();
     void closedByWindowManagerIsDeleted();
+    void previewsLeftOpenGoAtTheEnd();
 
 private:
     QStringList opened() const;
@@ -307,6 +308,42 @@ void TestLinkPreview::closedByWindowManagerIsDeleted()
         QCOMPARE(closed.count(), 1);
         QTRY_VERIFY(popup.isNull());
     }
+}
+
+void TestLinkPreview::previewsLeftOpenGoAtTheEnd()
+{
+    // As the shares make them: no parent, deleted on close; one shown, one hidden again,
+    // one closed and waiting for its deletion.
+    auto make = [](const QString &link) {
+        auto *popup = new LinkPreview;
+        popup->setAttribute(Qt::WA_DeleteOnClose);
+        popup->hide();
+        popup->setLink(link);
+        popup->showWindow();
+        return QPointer<LinkPreview>(popup);
+    };
+    const QPointer<LinkPreview> shown = make(QStringLiteral("https://ex.test/s/h1"));
+    const QPointer<LinkPreview> hidden = make(QStringLiteral("https://ex.test/s/h2"));
+    const QPointer<LinkPreview> closed = make(QStringLiteral("https://ex.test/s/h3"));
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    hidden->hide();
+    closed->close();
+    // Previews that others own are left to them.
+    QWidget owner;
+    const QPointer<LinkPreview> owned = new LinkPreview(&owner);
+    LinkPreview kept;
+    kept.setLink(QStringLiteral("https://ex.test/s/h4"));
+
+    LinkPreview::deleteOpenPreviews();
+    QVERIFY(shown.isNull());
+    QVERIFY(hidden.isNull());
+    QVERIFY(!owned.isNull());
+    QCOMPARE(kept.link(), QStringLiteral("https://ex.test/s/h4"));
+    // The closed one goes with its pending deletion, which the shutdown sends last.
+    QVERIFY(!closed.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(closed.isNull());
+    QVERIFY(!owned.isNull());
 }
 
 TAVO_TEST_MAIN(TestLinkPreview)
