@@ -57,6 +57,8 @@ public:
     // Encoder threads for a picture size: one per started 1.5 megapixels, at most one per core.
     static int encoderThreads(const QSize &size);
     static int packetLimit();
+    // Bytes of every packet taken into a rolling list in this process so far.
+    static qint64 bufferedBytesTaken();
     // Resets the process-wide limit and rate count of buffer mode.
     static void resetBufferLimits(int limit = 2000);
     // The window over which buffer mode counts packets to size its limit (10 s).

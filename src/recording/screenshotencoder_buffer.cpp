@@ -4,6 +4,7 @@
 #include "recording/recordingclock.h"
 
 #include <QDebug>
+#include <atomic>
 #include <mutex>
 
 #include <cmath>
@@ -19,12 +20,18 @@ int g_packetLimit = 2000;
 int g_packetCount = -1;
 qint64 g_packetRateStart = 0;
 qint64 g_recountWindowMs = 10000;
+std::atomic<qint64> g_bytesTaken{0};
 } // namespace
 
 int ScreenshotEncoder::packetLimit()
 {
     std::unique_lock<std::mutex> lock(g_limitMutex);
     return g_packetLimit;
+}
+
+qint64 ScreenshotEncoder::bufferedBytesTaken()
+{
+    return g_bytesTaken;
 }
 
 void ScreenshotEncoder::resetBufferLimits(int limit)
@@ -104,8 +111,10 @@ void ScreenshotEncoder::takeBufferedPacket(AVPacket *packet)
         if (emitRestart)
             emit restart();
     }
-    if (AVPacket *copy = av_packet_clone(packet))
+    if (AVPacket *copy = av_packet_clone(packet)) {
         m_packets.append(copy);
+        g_bytesTaken += copy->size;
+    }
     av_packet_unref(packet);
 }
 

@@ -2,6 +2,8 @@
 #include "app/variantpacking.h"
 #include "testhome.h"
 
+#include "processrunner.h"
+
 #include <QBrush>
 #include <QBuffer>
 #include <QDataStream>
@@ -475,7 +477,9 @@ private slots:
         t.start();
         const QVariant back = unpackVariant(QVariant(xorScramble(plain, seedA)), seedA);
         QVERIFY(!back.isValid());
-        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+        // A guard against allocating the forged size: refusal is instant on any machine, so
+        // the bound only grows with the machine's time scale.
+        QVERIFY2(t.elapsed() < scaledMs(2000), qPrintable(QString::number(t.elapsed())));
     }
 
     // Values whose readers meet many words that look like counts read back whole,

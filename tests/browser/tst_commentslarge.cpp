@@ -17,6 +17,8 @@
 #include "model/comment.h"
 #include "model/entitycollection.h"
 
+#include "processrunner.h"
+
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMutex>
@@ -215,7 +217,9 @@ void CommentsLargeTest::largeCommentArrivingWhileTyping()
     typist.stop();
     QTest::qWait(100);
     QVERIFY(typist.arrived() > 10);
-    QVERIFY2(typist.longestWait() <= 200,
+    // Laying the comment out in one go stalls the keys for seconds; the slices' own stalls
+    // grow with the machine's time scale.
+    QVERIFY2(typist.longestWait() <= scaledMs(200),
              qPrintable(QStringLiteral("a key waited %1 ms").arg(typist.longestWait())));
     QVERIFY(input->toPlainText().count('a') >= typist.arrived() - 1);
 

@@ -9,6 +9,8 @@
 #include "model/ticket.h"
 #include "widgets/hintwidget.h"
 
+#include "processrunner.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -390,7 +392,8 @@ void TestTicketDelegate::hostileTickets()
     clock.start();
     showTickets(tickets);
     const QImage image = m_views->grabTickets();
-    QVERIFY2(clock.elapsed() < 20000, "a hostile page took too long");
+    // A guard against scaling the huge picture; the bound grows with the machine's time scale.
+    QVERIFY2(clock.elapsed() < scaledMs(20000), "a hostile page took too long");
     QCOMPARE(countColour(image, image.rect(), kGreen, 10), 0);
     for (const QString &asked : qAsConst(m_views->pictures.asked))
         QVERIFY2(!asked.startsWith("file:"), qPrintable(asked));

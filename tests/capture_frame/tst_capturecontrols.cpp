@@ -245,27 +245,46 @@ private slots:
         QVERIFY(!QFile::exists(m_dir.filePath("xprop.log")));
         cleanup();
 
-        // The same opening with an answering program is the measure: the rest of the
-        // opening is slow on a loaded machine.
-        qputenv("FAKE_XPROP_ANSWER", "_NET_WORKAREA(CARDINAL) = 0, 0, 1920, 1080");
+        // The same opening with an answering program is the measure, taken before and after:
+        // the rest of the opening is slow on a loaded machine.
+        const auto answeredOpening = [this] {
+            qputenv("FAKE_XPROP_ANSWER", "_NET_WORKAREA(CARDINAL) = 0, 0, 1920, 1080");
+            QElapsedTimer opening;
+            opening.start();
+            recordArea(QRect(400, 300, 500, 300));
+            const qint64 ms = opening.elapsed();
+            cleanup();
+            return ms;
+        };
+        qint64 answered = answeredOpening();
+
+        qputenv("FAKE_XPROP_ANSWER", "hang");
         QElapsedTimer opening;
         opening.start();
         recordArea(QRect(400, 300, 500, 300));
-        const qint64 answered = opening.elapsed();
-        cleanup();
-
-        qputenv("FAKE_XPROP_ANSWER", "hang");
-        opening.restart();
-        recordArea(QRect(400, 300, 500, 300));
         const qint64 took = opening.elapsed();
-        QVERIFY2(took < answered + 1000 + scaledMs(700),
-                 qPrintable(QStringLiteral("%1 ms, %2 ms with an answer").arg(took).arg(answered)));
         QElapsedTimer again;
         again.start();
         frame()->resetControls();
         frame()->setMode(CaptureFrame::RecordAreaChosen);
-        QVERIFY2(again.elapsed() < scaledMs(300), qPrintable(QString::number(again.elapsed())));
+        const qint64 placedAgain = again.elapsed();
         QCOMPARE(inOverlay(frame()->controlsWidget()).topLeft(), QPoint(0, 0));
+        // Asked once, and not again when the controls are placed again.
+        QFile log(m_dir.filePath("xprop.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), QByteArray("-root _NET_WORKAREA\n"));
+        log.close();
+        cleanup();
+        answered = qMax(answered, answeredOpening());
+        const QString figures = QStringLiteral("%1 ms, %2 ms with an answer, %3 ms placed again")
+                                    .arg(took)
+                                    .arg(answered)
+                                    .arg(placedAgain);
+        // The silent program adds its limit to the measured opening; a wait without the limit
+        // adds a minute, a second wait another limit.
+        QVERIFY2(took < answered + 1000 + scaledMs(700), qPrintable(figures));
+        // Placing the controls again is a small part of an opening, and waits for nothing.
+        QVERIFY2(placedAgain < qMax<qint64>(answered, scaledMs(300)), qPrintable(figures));
     }
 
     // The recording menu spans the selection's width under it, or sits inside it at the

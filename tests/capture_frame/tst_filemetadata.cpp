@@ -7,6 +7,8 @@
 #include "capture_frame/filemetadata.h"
 #include "kits/jpegsegments.h"
 
+#include "processrunner.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -408,7 +410,8 @@ void TestFileMetadata::badInputStaysUnchanged()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(updateFileMetadata(path, stampTime));
-    QVERIFY(timer.elapsed() < 5000);
+    // A guard against looping on a forged size; the bound grows with the machine's time scale.
+    QVERIFY(timer.elapsed() < scaledMs(5000));
     QCOMPARE(readAll(path), body);
     // No stray temporary copy is left beside it.
     QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files).size(), 1);

@@ -17,6 +17,8 @@
 #include "model/commentfile.h"
 #include "model/entitycollection.h"
 
+#include "processrunner.h"
+
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QScrollBar>
@@ -276,7 +278,10 @@ void TestCommentBands::largeCommentLeavesTheGuiThreadFree()
         },
         60000));
     ticker.stop();
-    QVERIFY2(longest < 250, qPrintable(QStringLiteral("the event loop stood %1 ms").arg(longest)));
+    // Building the rows in one go stands for seconds; the slices' own stalls grow with the
+    // machine's time scale.
+    QVERIFY2(longest < scaledMs(250),
+             qPrintable(QStringLiteral("the event loop stood %1 ms").arg(longest)));
 }
 
 qint64 TestCommentBands::longestStall(const std::function<void()> &start,
@@ -327,7 +332,8 @@ void TestCommentBands::manyCommentsLeaveTheGuiThreadFree()
     qInfo("5000 comments: %lld ms in the collection's call, longest stall after it %lld ms",
           startMs, stall);
     QVERIFY(stall >= 0);
-    QVERIFY2(stall < 250, qPrintable(QString::number(stall)));
+    // As above: a slice's stall, which grows with the machine's time scale.
+    QVERIFY2(stall < scaledMs(250), qPrintable(QString::number(stall)));
     QCOMPARE(m_model->rowCount(), 5000 + 5000 + 2);
     // Every row has its true height once the event loop had its turns.
     const int last = m_model->rowCount() - 2;
@@ -362,7 +368,8 @@ void TestCommentBands::commentGrowingByEdits()
         },
         [&] { return !m_model->isBuilding() && m_delegate->layouts()->pending() == 0; });
     QVERIFY(stall >= 0);
-    QVERIFY2(stall < 250, qPrintable(QString::number(stall)));
+    // As above: a slice's stall, which grows with the machine's time scale.
+    QVERIFY2(stall < scaledMs(250), qPrintable(QString::number(stall)));
     // The last edit's text: all of it in the rows, its last word in the last one.
     const int row = m_model->rowCount() - 2;
     QString shown;

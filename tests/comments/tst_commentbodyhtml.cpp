@@ -2,6 +2,8 @@
 #include "comments/commentbodyhtml.h"
 #include "kits/qgumbodocument.h"
 
+#include "processrunner.h"
+
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -222,7 +224,8 @@ void TestCommentBodyHtml::longRunsOfBlanksTakeLinearTime()
     QElapsedTimer timer;
     timer.start();
     const QString body = CommentBodyHtml::pipeline(html, {});
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    // Quadratic work on these runs takes minutes; the bound grows with the machine's time scale.
+    QVERIFY2(timer.elapsed() < scaledMs(3000), qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(topLevel(body), QStringList{"<div>a</div>"});
 }
 

@@ -2,6 +2,8 @@
 #include "comments/safetextdocument.h"
 #include "kits/qgumbodocument.h"
 
+#include "processrunner.h"
+
 #include <QElapsedTimer>
 #include <QtTest>
 #include "testmain.h"
@@ -78,7 +80,8 @@ void TestCommentHtmlSanitizer::nestingIsCutAtDepth64()
     timer.start();
     const QString html = QString("<div>").repeated(10000) + "deep" + QString("</div>").repeated(10000);
     const QString once = sanitizeCommentHtml(html);
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    // A guard against parsing every level; grows with the machine's time scale.
+    QVERIFY2(timer.elapsed() < scaledMs(5000), qPrintable(QString::number(timer.elapsed())));
     QVERIFY(once.contains("deep"));
     QVERIFY(once.count("<div>") <= 64);
     QCOMPARE(sanitizeCommentHtml(once), once);
@@ -95,7 +98,8 @@ void TestCommentHtmlSanitizer::oversizedInputBecomesEscapedText()
     QElapsedTimer timer;
     timer.start();
     const QString once = sanitizeCommentHtml(huge);
-    QVERIFY(timer.elapsed() < 5000);
+    // A guard against parsing the whole input; grows with the machine's time scale.
+    QVERIFY(timer.elapsed() < scaledMs(5000));
     QVERIFY(once.startsWith("&lt;div&gt;&lt;b&gt;xxx"));
     QVERIFY(once.size() <= 64 * 1024 + 64);
     QCOMPARE(sanitizeCommentHtml(once), once);

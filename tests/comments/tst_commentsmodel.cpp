@@ -10,6 +10,8 @@
 #include "model/commentfile.h"
 #include "model/entitycollection.h"
 
+#include "processrunner.h"
+
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -470,9 +472,10 @@ void TestCommentsModel::badBodiesEndPromptlyAndOpenNoFile()
     QElapsedTimer timer;
     timer.start();
     collection.setFromJson(array);
-    QVERIFY(QTest::qWaitFor([&] { return !model.isBuilding(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !model.isBuilding(); }, scaledMs(10000)));
     const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+    // A guard against a hang on the odd bodies; grows with the machine's time scale.
+    QVERIFY2(elapsed < scaledMs(10000), qPrintable(QString::number(elapsed)));
     QVERIFY(model.rowCount() > bodies.size() * 2);
     for (int i = 0; i < model.rowCount(); ++i) {
         const QString html = rowAt(model, i).html;

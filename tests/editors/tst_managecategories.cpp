@@ -10,6 +10,8 @@
 #include "widgets/checkboxlabel.h"
 #include "widgets/clickablelabel.h"
 
+#include "processrunner.h"
+
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFrame>
@@ -490,7 +492,8 @@ void ManageCategoriesTest::manyTags()
     clock.start();
     m_panel->setCategories(names, weights, ids);
     QCoreApplication::processEvents();
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    // A guard against a walk per tag pair: that takes minutes, a slow machine a few seconds.
+    QVERIFY2(clock.elapsed() < scaledMs(5000), qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(m_panel->model()->rowCount(), 5000);
     // The window keeps a size that fits on a screen.
     QVERIFY2(m_window->minimumSizeHint().height() < 2000,

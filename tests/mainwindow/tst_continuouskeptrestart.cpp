@@ -26,11 +26,34 @@ QByteArray fileDigest(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
 }
 
-QSize windowSize(const QString &window)
+// The window's rectangle on the screen.
+QRect windowRect(const QString &window)
 {
     const QString shell = ProgramDriver::xdotool({"getwindowgeometry", "--shell", window});
-    const QRegularExpression w("WIDTH=(\\d+)"), h("HEIGHT=(\\d+)");
-    return QSize(w.match(shell).captured(1).toInt(), h.match(shell).captured(1).toInt());
+    const auto value = [&shell](const char *name) {
+        return QRegularExpression(QStringLiteral("\\b%1=(-?\\d+)").arg(QLatin1String(name)))
+            .match(shell)
+            .captured(1)
+            .toInt();
+    };
+    return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+}
+
+QSize windowSize(const QString &window)
+{
+    return windowRect(window).size();
+}
+
+// The panel that holds the tray.
+QRect panelRect()
+{
+    const QStringList panels = ProgramDriver::xdotool({"search", "--onlyvisible", "--classname",
+                                                       "trayer"})
+                                   .split('\n', Qt::SkipEmptyParts);
+    QRect panel;
+    for (const QString &w : panels)
+        panel |= windowRect(w);
+    return panel;
 }
 
 } // namespace
@@ -46,7 +69,8 @@ private slots:
 private:
     // Signs in through the form and waits for the main page.
     bool signIn(QProcess *p);
-    // The program's icon in the panel's tray.
+    // The program's icon once the panel has taken it into its tray: before that it shows
+    // elsewhere for a moment, and a click there opens nothing.
     QString trayIcon(QProcess *p);
     // Opens the tray menu and takes the entry `fromBottom` places above its last one.
     bool trayEntry(QProcess *p, int fromBottom);
@@ -54,7 +78,7 @@ private:
     // the first start asks with is left with Esc (the whole screen). True once the
     // recording writes its file.
     bool switchOn(ProgramHome &home, QProcess *p);
-    // The region selector over the whole screen, empty when none shows.
+    // The region selector over the whole screen, empty when none shows now.
     QString selectorWindow(QProcess *p);
     // The recording the program writes in its private folder, empty when none.
     QString recordingFile(ProgramHome &home) const;
@@ -93,14 +117,28 @@ QString TestContinuousKeptRestart::trayIcon(QProcess *p)
 {
     QElapsedTimer t;
     t.start();
+    QString last;
+    QRect lastRect;
     do {
+        const QRect panel = panelRect();
+        QString icon;
+        QRect iconRect;
         for (const QString &w : m_driver.windowsOf(p)) {
-            const QSize s = windowSize(w);
-            if (!s.isEmpty() && s.width() <= 64 && s.height() <= 64)
-                return w;
+            const QRect r = windowRect(w);
+            if (!r.isEmpty() && r.width() <= 64 && r.height() <= 64 && panel.contains(r)) {
+                icon = w;
+                iconRect = r;
+                break;
+            }
         }
+        // Docked, and in the same place over two looks.
+        if (!icon.isEmpty() && icon == last && iconRect == lastRect)
+            return icon;
+        last = icon;
+        lastRect = iconRect;
         QTest::qWait(100);
     } while (t.elapsed() < scaledMs(10000));
+    qWarning("no tray icon of the program in the panel");
     return QString();
 }
 
@@ -111,8 +149,10 @@ bool TestContinuousKeptRestart::trayEntry(QProcess *p, int fromBottom)
         return false;
     const QStringList known = m_driver.windowsOf(p);
     ProgramDriver::xdotool({"mousemove", "--window", icon, "4", "4", "click", "3"});
-    if (m_driver.newWindowOf(p, known, scaledMs(5000)).isEmpty())
+    if (m_driver.newWindowOf(p, known, scaledMs(5000)).isEmpty()) {
+        qWarning("the tray menu did not open");
         return false;
+    }
     QTest::qWait(200);
     // With nothing chosen, Up starts at the last entry (Quit).
     for (int i = 0; i <= fromBottom; ++i)
@@ -135,15 +175,10 @@ QString TestContinuousKeptRestart::selectorWindow(QProcess *p)
     if (screen.size() != 2)
         return QString();
     const QSize full(screen.at(0).toInt(), screen.at(1).toInt());
-    QElapsedTimer t;
-    t.start();
-    do {
-        for (const QString &w : m_driver.windowsOf(p)) {
-            if (windowSize(w) == full)
-                return w;
-        }
-        QTest::qWait(100);
-    } while (t.elapsed() < scaledMs(5000));
+    for (const QString &w : m_driver.windowsOf(p)) {
+        if (windowSize(w) == full)
+            return w;
+    }
     return QString();
 }
 
@@ -152,18 +187,28 @@ bool TestContinuousKeptRestart::switchOn(ProgramHome &home, QProcess *p)
     // Off, the menu ends with the switch and Quit.
     if (!trayEntry(p, 1))
         return false;
-    if (!selectorWindow(p).isEmpty()) {
-        QTest::qWait(300);
-        ProgramDriver::key("Escape");
-    }
-    QElapsedTimer t;
+    // The selector may come late on a loaded machine, and an Esc pressed while it was
+    // still being set up may be lost: Esc goes again while it shows.
+    int escapes = 0;
+    QElapsedTimer t, shown;
     t.start();
-    while (t.elapsed() < scaledMs(15000)) {
+    while (t.elapsed() < scaledMs(20000)) {
         const QString file = recordingFile(home);
         if (!file.isEmpty() && QFileInfo(file).size() > 0)
             return true;
+        if (selectorWindow(p).isEmpty()) {
+            shown.invalidate();
+        } else if (!shown.isValid()) {
+            shown.start();
+        } else if (shown.elapsed() >= 300 + 1000 * escapes) {
+            ProgramDriver::key("Escape");
+            ++escapes;
+        }
         QTest::qWait(100);
     }
+    qWarning("no recording file (Esc pressed %d times on the region selector); the program's "
+             "log:\n%s",
+             escapes, qPrintable(home.log()));
     return false;
 }
 

@@ -223,6 +223,7 @@ void TestWindowContinuous::saveGivesTheLastStretchAndResumes()
     QTest::qWait(14000);
     // 30 or 31 packets fall in a window just over 1 s: 300 or 400.
     const int limitBefore = ScreenshotEncoder::packetLimit();
+    const int bufferedBefore = m_window->runningContinuousRecorder()->bufferedPackets();
     const qint64 savedAt = RecordingClock::now();
     save();
     const int limit = qMax(limitBefore, ScreenshotEncoder::packetLimit());
@@ -240,7 +241,10 @@ void TestWindowContinuous::saveGivesTheLastStretchAndResumes()
     QVERIFY2(resumedAfter >= 800, qPrintable(QString::number(resumedAfter)));
 
     const QVector<Frame> saved = frames(first);
-    QVERIFY2(saved.size() >= 100, qPrintable(QString::number(saved.size())));
+    // The whole buffer from its first key packet (a group starts within 30 packets), however
+    // many packets a second this machine made; and more than a group.
+    QVERIFY2(saved.size() >= qMax(bufferedBefore - 29, 31),
+             qPrintable(QStringLiteral("%1 of %2").arg(saved.size()).arg(bufferedBefore)));
     QVERIFY2(saved.size() <= limit + 30 + 1, qPrintable(QString::number(saved.size())));
     QVERIFY(saved.first().key);
     QCOMPARE(saved.first().time, 0.0);
@@ -250,7 +254,13 @@ void TestWindowContinuous::saveGivesTheLastStretchAndResumes()
     // The clock has 20 bits: compare within its wrap.
     const qint64 mask = (qint64(1) << ClockScreenCode::bits) - 1;
     const qint64 behind = ((savedAt & mask) - lastCode) & mask;
-    QVERIFY2(behind <= 1000, qPrintable(QString::number(behind)));
+    // The encoder's look-ahead holds back a number of frames, not of milliseconds: at most a
+    // second at 30 frames a second, longer where this machine made fewer.
+    const double frameMs = saved.size() > 1
+                               ? 1000.0 * (saved.last().time - saved.first().time) / (saved.size() - 1)
+                               : 0.0;
+    QVERIFY2(behind <= qMax(1000.0, 30 * frameMs),
+             qPrintable(QStringLiteral("%1 ms behind, a frame every %2 ms").arg(behind).arg(frameMs)));
 
     // The coming seconds' names are taken: the second save gets "_2".
     const QDateTime now = QDateTime::currentDateTime();

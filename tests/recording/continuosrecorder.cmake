@@ -3,8 +3,9 @@ tavo_test(tst_continuosrecorder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_continuosr
           LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120 XVFB 1280x720)
 target_include_directories(tst_continuosrecorder PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
-# The continuous recorder over time, two runs of one program, each under a minute: memory
-# once the buffer is full, and twenty saves.
+# The continuous recorder over time, two runs of one program: memory once the buffer is
+# full (its length follows the encoder's speed, a minute or more on a slow machine), and
+# twenty saves.
 add_executable(tst_continuousmemory ${CMAKE_CURRENT_LIST_DIR}/tst_continuousmemory.cpp
                                     ${CMAKE_CURRENT_LIST_DIR}/noisescreen.h)
 target_link_libraries(tst_continuousmemory PRIVATE tavo_testsupport Qt5::Test tavo_all)
@@ -16,7 +17,7 @@ foreach(_run IN ITEMS "tst_continuousmemory;memoryStopsGrowingOnceTheBufferIsFul
            COMMAND ${TAVO_PRIVATE_HOME_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/${_name}.home
                    ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x720
                    $<TARGET_FILE:tst_continuousmemory> ${_run})
-  set_tests_properties(${_name} PROPERTIES TIMEOUT 120 LABELS "recording")
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 300 LABELS "recording")
 endforeach()
 set_tests_properties(tst_continuousmemory PROPERTIES RESOURCE_LOCK realtime_recording)
 # The continuous recorder beside the ffmpeg command line (run by hand, see the file).

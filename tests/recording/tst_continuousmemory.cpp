@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 constexpr int fps = 30;
@@ -99,49 +100,69 @@ void TestContinuousMemory::cleanup()
 
 void TestContinuousMemory::memoryStopsGrowingOnceTheBufferIsFull()
 {
-    // A 1-s counting window at 30 fps gives a limit of about 300 packets (10 s).
-    ScreenshotEncoder::setRateWindowMs(1000);
+    // The limit holds still all through: the counting window outlasts the test, so no
+    // recount moves it, however many packets a second this machine encodes.
+    constexpr int limit = 100;
+    // The encoder starts a key packet every fps frames: a drop frees one such group.
+    constexpr int group = fps;
+    ScreenshotEncoder::setRateWindowMs(3600 * 1000);
+    ScreenshotEncoder::resetBufferLimits(limit);
     ContinuosRecorder recorder;
     QSignalSpy interrupted(&recorder, &ContinuosRecorder::interrupted);
     int error = 0;
     QVERIFY(recorder.start(m_dir.filePath(QStringLiteral("memory.mp4")), &error, noiseArea, 1.0));
     QElapsedTimer clock;
     clock.start();
+    int mostPackets = 0;
+    // Polls the buffer until done() holds, keeping the most packets it held.
+    const auto watch = [&](const std::function<bool()> &done) {
+        while (!done() && recorder.isRecording() && clock.elapsed() < 240000) {
+            mostPackets = qMax(mostPackets, recorder.bufferedPackets());
+            QTest::qWait(20);
+        }
+        return done();
+    };
+    QVERIFY(watch([&] { return recorder.bufferedPackets() >= limit; }));
+    const qint64 fullAt = clock.elapsed();
+    // Past full until the buffer has turned over once, so the dropped groups' memory is
+    // being used again.
+    const qint64 fullBytes = recorder.bufferedBytes();
+    const qint64 takenAtFull = ScreenshotEncoder::bufferedBytesTaken();
+    QVERIFY(watch([&] { return ScreenshotEncoder::bufferedBytesTaken() - takenAtFull >= fullBytes; }));
 
-    // Full: the limit has been counted from the rate and the buffer has reached it.
-    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() > 2000 &&
-                                 recorder.bufferedPackets() >= ScreenshotEncoder::packetLimit(),
-                             scaledMs(40000));
-    // A little past full, so the first dropped groups have been freed and refilled.
-    QTest::qWait(2000);
-    const qint64 filledAt = clock.elapsed();
-    const qint64 filledRss = residentBytes();
-    const qint64 filledBytes = recorder.bufferedBytes();
-    // The buffer is a real part of the process: had it kept growing, its growth over the
-    // same time again would pass the bound.
-    QVERIFY2(filledBytes > filledRss / 10,
-             qPrintable(megabytes(filledBytes) + " buffered of " + megabytes(filledRss)));
-
-    QTest::qWait(int(filledAt));
+    // Kept packets raise resident memory by their bytes, so a buffer that kept growing
+    // would add about all it encoded in the time measured; one that drops its oldest groups
+    // adds no more than the allocator's slack. The time measured lasts until the encoder
+    // has made at least twice the bound's floor, however slowly this machine encodes.
+    constexpr qint64 floorBytes = 16 * 1048576;
+    const qint64 settledAt = clock.elapsed();
+    const qint64 settledRss = residentBytes();
+    const qint64 takenAtSettled = ScreenshotEncoder::bufferedBytesTaken();
+    const auto encoded = [&] { return ScreenshotEncoder::bufferedBytesTaken() - takenAtSettled; };
+    QVERIFY(watch([&] { return encoded() >= 2 * floorBytes; }));
+    const qint64 laterAt = clock.elapsed();
     const qint64 laterRss = residentBytes();
-    const int laterPackets = recorder.bufferedPackets();
-    const int limit = ScreenshotEncoder::packetLimit();
+    const qint64 encodedBytes = encoded();
+    mostPackets = qMax(mostPackets, recorder.bufferedPackets());
     recorder.stop();
     QTest::qWait(100);
-    const QString figures = QStringLiteral("RSS %1 at %2 ms, %3 at %4 ms; buffered %5 then %6 "
-                                           "packets (limit %7)")
-                                .arg(megabytes(filledRss))
-                                .arg(filledAt)
-                                .arg(megabytes(laterRss))
-                                .arg(2 * filledAt)
-                                .arg(megabytes(filledBytes))
-                                .arg(laterPackets)
-                                .arg(limit);
+    const QString figures =
+        QStringLiteral("full (%1 packets, %2) at %3 ms; RSS %4 at %5 ms, %6 at %7 ms, %8 "
+                       "encoded between; at most %9 packets buffered")
+            .arg(limit)
+            .arg(megabytes(fullBytes))
+            .arg(fullAt)
+            .arg(megabytes(settledRss))
+            .arg(settledAt)
+            .arg(megabytes(laterRss))
+            .arg(laterAt)
+            .arg(megabytes(encodedBytes))
+            .arg(mostPackets);
     qInfo().noquote() << figures;
     QCOMPARE(interrupted.count(), 0);
-    QVERIFY2(laterRss <= filledRss + filledRss / 10, qPrintable(figures));
-    // At most one group past the limit.
-    QVERIFY2(laterPackets <= limit + fps + 1, qPrintable(figures));
+    QVERIFY2(laterRss - settledRss < encodedBytes / 2, qPrintable(figures));
+    // The limit, and the packets that came before the oldest group was dropped.
+    QVERIFY2(mostPackets <= limit + group, qPrintable(figures));
 }
 
 void TestContinuousMemory::savesLeaveNoThreadsOrMemoryBehind()

@@ -15,6 +15,8 @@
 #include "standinservice.h"
 #include "testhome.h"
 
+#include "processrunner.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -437,7 +439,8 @@ void TestOutboxDiskFaults::damagedDatabase()
     QVERIFY(cache->isOpen());
     QCOMPARE(cache->isInMemory(), inMemory);
     QCOMPARE(notOnDisk.count(), inMemory ? 1 : 0);
-    QVERIFY2(openMs < 1000, qPrintable(QString::number(openMs)));
+    // Damage is found without waiting on a lock or a retry; grows with the machine's time scale.
+    QVERIFY2(openMs < scaledMs(1000), qPrintable(QString::number(openMs)));
     if (!logged.isEmpty())
         QVERIFY2(log.count(logged) >= 1, qPrintable(log.text()));
     QVERIFY2(log.count(QStringLiteral("QSqlError(\"\"")) == 0, qPrintable(log.text()));
@@ -459,7 +462,8 @@ void TestOutboxDiskFaults::damagedDatabase()
     for (int type : {2, 4, 5, 6, 10, 11, 12, 14}) {
         clock.restart();
         cache->save(type, QByteArray(2000, 'v'), QString());
-        QVERIFY2(clock.elapsed() < 250, qPrintable(QString::number(clock.elapsed())));
+        // A save waits on nothing; the bound grows with the machine's time scale.
+        QVERIFY2(clock.elapsed() < scaledMs(250), qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(cache->getData(type, QString()).toByteArray(), QByteArray(2000, 'v'));
     }
 
@@ -470,7 +474,8 @@ void TestOutboxDiskFaults::damagedDatabase()
     QVERIFY(queue->addStartAction(&timer));
     timer.setDtaEnd(timer.dtaStart().addSecs(60));
     QVERIFY(queue->addStopAction(&timer));
-    QVERIFY(clock.elapsed() < 250);
+    // Queued without waiting on the disk; grows with the machine's time scale.
+    QVERIFY(clock.elapsed() < scaledMs(250));
     QVERIFY(waitQueueEmpty(queue.get(), 10000));
     QCOMPARE(keysOf(m_service.trackingLedger()), (QStringList{"start", "stop"}));
     queue.reset();

@@ -9,6 +9,8 @@
 #include "tracking/screenshot.h"
 #include "tracking/uiohookworker.h"
 
+#include "processrunner.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -306,7 +308,8 @@ void TestScreenshotCapture::hugeTrailIsBounded()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!capture(&shot).isNull());
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    // A guard against drawing the whole trail; the bound grows with the machine's time scale.
+    QVERIFY2(timer.elapsed() < scaledMs(5000), qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestScreenshotCapture::heightOptionBelowOneKeepsDefault()

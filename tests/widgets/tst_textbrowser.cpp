@@ -8,6 +8,8 @@
 #include "widgets/linkpolicy.h"
 #include "widgets/textbrowser.h"
 
+#include "processrunner.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -241,7 +243,8 @@ void TestTextBrowser::localFilesNeverRead()
     browser.setHtml(
         QString("<img src=\"%1\"><img src=\"file://%1\"><img src=\"real.png\">").arg(png));
     QVERIFY(browser.documentHeight() < 120);
-    QVERIFY(timer.elapsed() < 5000);
+    // A read of the FIFO would block for good; the bound grows with the machine's time scale.
+    QVERIFY(timer.elapsed() < scaledMs(5000));
 }
 
 void TestTextBrowser::servedPictureShowsAfterDownload()
