@@ -33,6 +33,6 @@ add_dependencies(tst_windowcontinuouswayland fakepipewire)
 # quit and a new start. Without a session bus the token stays in the run's own settings.
 tavo_test(tst_continuouskeptrestart DESKTOP 1920x1080
           SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_continuouskeptrestart.cpp
-          LIBS tavo_app LABELS "mainwindow;display;recording" TIMEOUT 240
+          LIBS tavo_app LABELS "mainwindow;display;recording" TIMEOUT 480
           ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
 add_dependencies(tst_continuouskeptrestart tavo)

@@ -18,6 +18,11 @@
 
 namespace {
 
+// The longest wait for a step of the program (a start, a menu, a recording). With every
+// test started at once a start alone was seen to take over 15 s; a step that works ends
+// the wait at once, so only a failure waits this long.
+constexpr int programWaitMs = 60000;
+
 QByteArray fileDigest(const QString &path)
 {
     QFile file(path);
@@ -47,7 +52,7 @@ QSize windowSize(const QString &window)
 // The panel that holds the tray.
 QRect panelRect()
 {
-    const QStringList panels = ProgramDriver::xdotool({"search", "--onlyvisible", "--classname",
+    const QStringList panels = ProgramDriver::xdotool({"search", "--onlyvisible", "--class",
                                                        "trayer"})
                                    .split('\n', Qt::SkipEmptyParts);
     QRect panel;
@@ -110,7 +115,7 @@ bool TestContinuousKeptRestart::signIn(QProcess *p)
     ProgramDriver::key("Tab");
     ProgramDriver::type("pw");
     ProgramDriver::key("Return");
-    return !m_driver.windowNamed(p, "Worked today", 15000).isEmpty();
+    return !m_driver.windowNamed(p, "Worked today", programWaitMs).isEmpty();
 }
 
 QString TestContinuousKeptRestart::trayIcon(QProcess *p)
@@ -137,8 +142,15 @@ QString TestContinuousKeptRestart::trayIcon(QProcess *p)
         last = icon;
         lastRect = iconRect;
         QTest::qWait(100);
-    } while (t.elapsed() < scaledMs(10000));
-    qWarning("no tray icon of the program in the panel");
+    } while (t.elapsed() < scaledMs(programWaitMs));
+    QStringList seen;
+    for (const QString &w : m_driver.windowsOf(p)) {
+        const QRect r = windowRect(w);
+        seen << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    const QRect panel = panelRect();
+    qWarning("no tray icon of the program in the panel (%d,%d %dx%d) among: %s", panel.x(),
+             panel.y(), panel.width(), panel.height(), qPrintable(seen.join("; ")));
     return QString();
 }
 
@@ -149,7 +161,7 @@ bool TestContinuousKeptRestart::trayEntry(QProcess *p, int fromBottom)
         return false;
     const QStringList known = m_driver.windowsOf(p);
     ProgramDriver::xdotool({"mousemove", "--window", icon, "4", "4", "click", "3"});
-    if (m_driver.newWindowOf(p, known, scaledMs(5000)).isEmpty()) {
+    if (m_driver.newWindowOf(p, known, scaledMs(programWaitMs)).isEmpty()) {
         qWarning("the tray menu did not open");
         return false;
     }
@@ -192,7 +204,7 @@ bool TestContinuousKeptRestart::switchOn(ProgramHome &home, QProcess *p)
     int escapes = 0;
     QElapsedTimer t, shown;
     t.start();
-    while (t.elapsed() < scaledMs(20000)) {
+    while (t.elapsed() < scaledMs(programWaitMs)) {
         const QString file = recordingFile(home);
         if (!file.isEmpty() && QFileInfo(file).size() > 0)
             return true;
@@ -267,7 +279,12 @@ void TestContinuousKeptRestart::keptRecordingOutlivesTheRestart()
     QVERIFY(ProgramDriver::quit(home, p));
     QCOMPARE(fileDigest(kept), digest);
     p = m_driver.start(home, m_service);
-    QVERIFY(!m_driver.windowNamed(p, "Worked today", 15000).isEmpty());
+    if (m_driver.windowNamed(p, "Worked today", programWaitMs).isEmpty()) {
+        QStringList names;
+        for (const QString &w : m_driver.windowsOf(p))
+            names << ProgramDriver::windowName(w) + " " + QString::number(windowSize(w).width());
+        QFAIL(qPrintable("no main page; windows: " + names.join("; ") + "\n" + home.log()));
+    }
     QCOMPARE(fileDigest(kept), digest);
 
     // The new run records, and quits, beside it; the last run's private folder is gone.

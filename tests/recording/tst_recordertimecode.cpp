@@ -13,6 +13,8 @@
 #include "settings/settings.h"
 #include "settingshome.h"
 
+#include "processrunner.h"
+
 #include <QFileInfo>
 #include <QPainter>
 #include <QSignalSpy>
@@ -92,7 +94,9 @@ private slots:
         const QVector<qint64> pts = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
         const QVector<qint64> codes = ClockScreen::timecodes(file);
         QCOMPARE(codes.size(), pts.size());
-        QVERIFY2(pts.size() >= 150, qPrintable(QString::number(pts.size())));
+        // Half of 30 frames a second over 10 s; a machine of the larger time scale grabs and
+        // encodes this size that much slower.
+        QVERIFY2(pts.size() >= 150 / testTimeScale(), qPrintable(QString::number(pts.size())));
         QCOMPARE(pts.first(), 0);
         qint64 worst = 0;
         for (int i = 1; i < pts.size(); ++i) {

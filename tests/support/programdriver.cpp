@@ -263,10 +263,12 @@ QRect ProgramDriver::settledFirstCard(const QString &window, int minHeight, int 
 
 bool ProgramDriver::quit(ProgramHome &home, QProcess *p, int expectedCode)
 {
-    if (!endedWith(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000), 0,
+    // Generous: a loaded machine finishes a recording or an upload slowly, and a program
+    // that ends in time ends the wait at once.
+    if (!endedWith(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 30000), 0,
                    "the program started with --quit"))
         return false;
-    return waitForExit(p, 10000, expectedCode);
+    return waitForExit(p, 30000, expectedCode);
 }
 
 void ProgramDriver::killAll()
