@@ -124,9 +124,9 @@ CaptureFrame::CaptureFrame(QWidget *parent) : Drawer(parent)
     Globals *globals = Globals::instance();
     Settings *settings = globals->settings();
     connect(settings->videoRecordHotKey(), &GlobalHotKey::activated, this,
-            &CaptureFrame::instantRecord);
+            &CaptureFrame::onRecordHotKey);
     connect(settings->captureFrameHotKey(), &GlobalHotKey::activated, this,
-            &CaptureFrame::instantScreen);
+            &CaptureFrame::onCaptureHotKey);
     TrayActions *tray = globals->trayActions();
     connect(tray->makeScreenshot(), &QAction::triggered, this, [this] { instantScreen(); });
     connect(tray->captureVideo(), &QAction::triggered, this, [this] { instantRecord(); });

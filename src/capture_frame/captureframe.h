@@ -117,6 +117,10 @@ public slots:
     void resetControls();
     void instantScreen();
     void instantRecord();
+    // The capture and recording hotkeys: an open failure message comes to the front
+    // instead of a new overlay (the recording hotkey still stops a running recording).
+    void onCaptureHotKey();
+    void onRecordHotKey();
     void showFrame();
     void onKeyPressed(const QString &keySequence);
     void onMousePressed(QPoint pos, int clicks, uint16_t button);
@@ -253,6 +257,10 @@ private:
     bool m_reshowOnHide = false;
     // No whole paint since the overlay was last shown.
     bool m_firstPaintPending = false;
+    // The gallery strip's uploads and service list wait until the opened overlay is on
+    // the screen: neither shows before it.
+    bool m_galleryLoadPending = false;
+    void loadGalleryAfterOpening();
     bool m_pressedInIdle = false;
     bool m_recordConfirmed = false;
     int m_instantMode = 0;
@@ -303,7 +311,6 @@ private:
     // Regions repainted by the previous mouse move.
     QRect m_lastCursorRegion;
     QRect m_lastSelectionRegion;
-    QPointer<InfoDialog> m_recordError;
 
     // ---- Controls around the selection ----
     StyledWidget *m_controlsWidget = nullptr;

@@ -21,11 +21,14 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QTimer>
 
 namespace {
 
 // Two Esc presses closer together than this close an edited capture or a recording.
 constexpr qint64 doubleEscMs = 750;
+// The gallery strip's requests wait for the overlay's first paint at most this long.
+constexpr int galleryLoadLatestMs = 200;
 
 } // namespace
 
@@ -123,8 +126,7 @@ void CaptureFrame::start()
     // Each opening asks for the desktop's work area again, at most once.
     delete m_workArea;
     m_workArea = nullptr;
-    updateCursor();
-    update();
+    // resetControls updates the cursor and repaints.
     resetControls();
     m_openGallery->hide();
     m_controlsWidget->show();
@@ -155,11 +157,22 @@ void CaptureFrame::instantScreen()
     Globals *globals = Globals::instance();
     if (globals->hasWaylandCapture() && m_instantMode == 0)
         return;
-    globals->cacheManager()->uploadPendingItems();
     start();
     updateRecordControls();
     // The overlay may be older than the cache's last change: its rows follow the cache.
     m_galleryView->fillFromCache();
+    // The requests to the service go out once the overlay has been painted, or a moment
+    // later at the latest.
+    m_galleryLoadPending = true;
+    QTimer::singleShot(galleryLoadLatestMs, this, &CaptureFrame::loadGalleryAfterOpening);
+}
+
+void CaptureFrame::loadGalleryAfterOpening()
+{
+    if (!m_galleryLoadPending)
+        return;
+    m_galleryLoadPending = false;
+    Globals::instance()->cacheManager()->uploadPendingItems();
     loadFromWebGallery();
 }
 
@@ -183,6 +196,21 @@ void CaptureFrame::instantRecord()
     emit m_recordMenu->changeButtons(true);
     if (m_selection.isValid())
         setMode(RecordAreaChosen);
+}
+
+void CaptureFrame::onCaptureHotKey()
+{
+    if (raiseCaptureErrors())
+        return;
+    instantScreen();
+}
+
+void CaptureFrame::onRecordHotKey()
+{
+    const bool stops = m_instantMode == 2 && m_frameMode == Recording;
+    if (!stops && raiseCaptureErrors())
+        return;
+    instantRecord();
 }
 
 void CaptureFrame::showFrame()
