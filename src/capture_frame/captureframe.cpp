@@ -244,6 +244,9 @@ void CaptureFrame::prepareSurface()
         store->scroll(QRegion(), 0, 0);
         store->scroll(all, 0, 0);
     }
+    // The opening hint's look and font are worked out now, not after the hotkey.
+    m_hintLabel->setText(selectHintText());
+    m_hintLabel->setLabelStyle(screenAt(cursorPos()));
     // The desktop's picture goes into memory touched now; the grab's segment is made ready.
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!grabSource() && !Globals::instance()->isWayland() && screen &&

@@ -257,10 +257,6 @@ private:
     bool m_reshowOnHide = false;
     // No whole paint since the overlay was last shown.
     bool m_firstPaintPending = false;
-    // The gallery strip's uploads and service list wait until the opened overlay is on
-    // the screen: neither shows before it.
-    bool m_galleryLoadPending = false;
-    void loadGalleryAfterOpening();
     bool m_pressedInIdle = false;
     bool m_recordConfirmed = false;
     int m_instantMode = 0;

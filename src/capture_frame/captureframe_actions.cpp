@@ -21,14 +21,11 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QTimer>
 
 namespace {
 
 // Two Esc presses closer together than this close an edited capture or a recording.
 constexpr qint64 doubleEscMs = 750;
-// The gallery strip's requests wait for the overlay's first paint at most this long.
-constexpr int galleryLoadLatestMs = 200;
 
 } // namespace
 
@@ -157,22 +154,11 @@ void CaptureFrame::instantScreen()
     Globals *globals = Globals::instance();
     if (globals->hasWaylandCapture() && m_instantMode == 0)
         return;
+    globals->cacheManager()->uploadPendingItems();
     start();
     updateRecordControls();
     // The overlay may be older than the cache's last change: its rows follow the cache.
     m_galleryView->fillFromCache();
-    // The requests to the service go out once the overlay has been painted, or a moment
-    // later at the latest.
-    m_galleryLoadPending = true;
-    QTimer::singleShot(galleryLoadLatestMs, this, &CaptureFrame::loadGalleryAfterOpening);
-}
-
-void CaptureFrame::loadGalleryAfterOpening()
-{
-    if (!m_galleryLoadPending)
-        return;
-    m_galleryLoadPending = false;
-    Globals::instance()->cacheManager()->uploadPendingItems();
     loadFromWebGallery();
 }
 

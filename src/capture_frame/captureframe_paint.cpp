@@ -12,7 +12,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
-#include <QTimer>
 
 #include <cmath>
 
@@ -49,8 +48,6 @@ void CaptureFrame::paintEvent(QPaintEvent *event)
                 QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
         }
     }
-    if (m_galleryLoadPending && !m_firstPaintPending)
-        QTimer::singleShot(0, this, &CaptureFrame::loadGalleryAfterOpening);
     if (!isInstantRecordMode() || m_frameMode == Recording)
         emit framePainted(m_selection);
 }
