@@ -16,6 +16,11 @@ QString numbered(const QString &prefix, int n, const QString &ext)
 
 } // namespace
 
+QString captureBaseNamePattern()
+{
+    return QStringLiteral("Tavo_[0-9]{4}_[0-9]{4}(?:_[1-9][0-9]*)?");
+}
+
 QString captureFilePath(const QString &dir, const QString &ext, const QDateTime &now)
 {
     const QString base =

@@ -8,3 +8,6 @@
 // number starts after the files of that minute and extension the folder holds and
 // moves on past any name that exists, so no file is ever replaced.
 QString captureFilePath(const QString &dir, const QString &ext, const QDateTime &now);
+
+// A regular expression for the names without extension that captureFilePath gives.
+QString captureBaseNamePattern();

@@ -124,9 +124,9 @@ CaptureFrame::CaptureFrame(QWidget *parent) : Drawer(parent)
     Globals *globals = Globals::instance();
     Settings *settings = globals->settings();
     connect(settings->videoRecordHotKey(), &GlobalHotKey::activated, this,
-            &CaptureFrame::instantRecord);
+            &CaptureFrame::onRecordHotKey);
     connect(settings->captureFrameHotKey(), &GlobalHotKey::activated, this,
-            &CaptureFrame::instantScreen);
+            &CaptureFrame::onCaptureHotKey);
     TrayActions *tray = globals->trayActions();
     connect(tray->makeScreenshot(), &QAction::triggered, this, [this] { instantScreen(); });
     connect(tray->captureVideo(), &QAction::triggered, this, [this] { instantRecord(); });
@@ -244,6 +244,9 @@ void CaptureFrame::prepareSurface()
         store->scroll(QRegion(), 0, 0);
         store->scroll(all, 0, 0);
     }
+    // The opening hint's look and font are worked out now, not after the hotkey.
+    m_hintLabel->setText(selectHintText());
+    m_hintLabel->setLabelStyle(screenAt(cursorPos()));
     // The desktop's picture goes into memory touched now; the grab's segment is made ready.
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!grabSource() && !Globals::instance()->isWayland() && screen &&

@@ -117,6 +117,10 @@ public slots:
     void resetControls();
     void instantScreen();
     void instantRecord();
+    // The capture and recording hotkeys: an open failure message comes to the front
+    // instead of a new overlay (the recording hotkey still stops a running recording).
+    void onCaptureHotKey();
+    void onRecordHotKey();
     void showFrame();
     void onKeyPressed(const QString &keySequence);
     void onMousePressed(QPoint pos, int clicks, uint16_t button);
@@ -303,7 +307,6 @@ private:
     // Regions repainted by the previous mouse move.
     QRect m_lastCursorRegion;
     QRect m_lastSelectionRegion;
-    QPointer<InfoDialog> m_recordError;
 
     // ---- Controls around the selection ----
     StyledWidget *m_controlsWidget = nullptr;

@@ -123,8 +123,7 @@ void CaptureFrame::start()
     // Each opening asks for the desktop's work area again, at most once.
     delete m_workArea;
     m_workArea = nullptr;
-    updateCursor();
-    update();
+    // resetControls updates the cursor and repaints.
     resetControls();
     m_openGallery->hide();
     m_controlsWidget->show();
@@ -183,6 +182,21 @@ void CaptureFrame::instantRecord()
     emit m_recordMenu->changeButtons(true);
     if (m_selection.isValid())
         setMode(RecordAreaChosen);
+}
+
+void CaptureFrame::onCaptureHotKey()
+{
+    if (raiseCaptureErrors())
+        return;
+    instantScreen();
+}
+
+void CaptureFrame::onRecordHotKey()
+{
+    const bool stops = m_instantMode == 2 && m_frameMode == Recording;
+    if (!stops && raiseCaptureErrors())
+        return;
+    instantRecord();
 }
 
 void CaptureFrame::showFrame()

@@ -41,6 +41,14 @@ QPointer<InfoDialog> &recordFailureBox()
     return box;
 }
 
+// The message of a recording that did not start outlives the overlay too: a screenshot
+// taken with the same overlay deletes it when it closes.
+QPointer<InfoDialog> &recordStartFailureBox()
+{
+    static QPointer<InfoDialog> box;
+    return box;
+}
+
 } // namespace
 
 void CaptureFrame::setUpRecording()
@@ -138,7 +146,7 @@ void CaptureFrame::onRecord()
     }
     endRecordingLook();
     closeFrame();
-    showCaptureError(m_recordError, this,
+    showCaptureError(recordStartFailureBox(), nullptr,
                      tr("Error recording video to %1.\n\n%2").arg(path, error));
 }
 

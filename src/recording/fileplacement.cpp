@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,8 @@ namespace FilePlacement {
 
 namespace {
 constexpr int maxNameTries = 50;
+// The random part of a temporary name: a 64-bit number in lower-case hex, zero-padded.
+constexpr int randomDigits = 16;
 constexpr qint64 copyChunk = 1 << 20;
 
 QString systemError(int code)
@@ -32,7 +35,7 @@ QString createTemporary(const QString &folder, const QString &prefix, QString *e
         const QString name =
             QStringLiteral(".%1-%2.part")
                 .arg(prefix)
-                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+                .arg(QRandomGenerator::global()->generate64(), randomDigits, 16, QLatin1Char('0'));
         const QString path = dir.filePath(name);
         const int fd = ::open(QFile::encodeName(path).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -49,6 +52,13 @@ QString createTemporary(const QString &folder, const QString &prefix, QString *e
     if (errorNumber)
         *errorNumber = code;
     return QString();
+}
+
+bool isTemporaryName(const QString &name, const QString &prefixPattern)
+{
+    const QRegularExpression pattern(QStringLiteral("\\A\\.(?:%1)-[0-9a-f]{%2}\\.part\\z")
+                                         .arg(prefixPattern, QString::number(randomDigits)));
+    return pattern.match(name).hasMatch();
 }
 
 bool replace(const QString &from, const QString &to, QString *error)

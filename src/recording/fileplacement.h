@@ -13,6 +13,10 @@ namespace FilePlacement {
 QString createTemporary(const QString &folder, const QString &prefix, QString *error,
                         int *errorNumber = nullptr);
 
+// Whether name is one createTemporary makes for a prefix that prefixPattern (a regular
+// expression) matches in full.
+bool isTemporaryName(const QString &name, const QString &prefixPattern);
+
 // Renames from to `to`, replacing a file of that name in one step (same file system).
 bool replace(const QString &from, const QString &to, QString *error);
 

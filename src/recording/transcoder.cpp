@@ -78,7 +78,7 @@ Transcoder::Transcoder(const QString &source, const QString &target, qint64 star
     }
     QString why;
     m_temporary =
-        FilePlacement::createTemporary(output.absolutePath(), QStringLiteral("trim"), &why);
+        FilePlacement::createTemporary(output.absolutePath(), temporaryPrefix(), &why);
     if (m_temporary.isEmpty()) {
         qWarning().noquote() << "Transcoder: no file for the trim in" << output.absolutePath()
                              << why;

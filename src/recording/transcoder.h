@@ -35,6 +35,8 @@ public:
     static QString positionText(qint64 ms);
     // The length of the file's video stream in ms; -1 when it holds no video frame.
     static qint64 videoDurationMs(const QString &path);
+    // What the names of the files ffmpeg writes begin with (FilePlacement::createTemporary).
+    static QString temporaryPrefix() { return QStringLiteral("trim"); }
     // Percent (1..99) read from a chunk of the program's output; 0 when it holds none.
     static int progressPercent(const QByteArray &chunk, qint64 divisor);
 

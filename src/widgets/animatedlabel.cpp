@@ -83,9 +83,12 @@ void AnimatedLabel::setLabelStyle(QScreen *screen)
     if (!screen)
         return;
     m_padding = uiMetric(15);
-    m_textLabel->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; color: %2; }")
-                                   .arg(uiMetric(14))
-                                   .arg(textColor().name()));
+    const QString sheet = QStringLiteral("QLabel { font-size: %1px; color: %2; }")
+                              .arg(uiMetric(14))
+                              .arg(textColor().name());
+    // Setting a sheet polishes the label again even when it is the same one.
+    if (m_textLabel->styleSheet() != sheet)
+        m_textLabel->setStyleSheet(sheet);
     m_textLabel->ensurePolished();
     const QRect textRect = m_textLabel->fontMetrics().boundingRect(m_textLabel->text());
     int w = textRect.width() + 2 * m_padding;

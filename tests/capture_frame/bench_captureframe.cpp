@@ -10,6 +10,7 @@
 // window's exposure as Qt reports it.
 
 #include "api/apiconstants.h"
+#include "api/baseapi.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "capture_frame/captureframe.h"
@@ -211,6 +212,10 @@ int main(int argc, char **argv)
     });
 
     Globals *globals = Globals::instance();
+    // As in the program once it runs: the account's options are loaded at start-up and the
+    // network manager made by the first request, so no round pays for them.
+    globals->options();
+    BaseAPI::sharedNetworkManager();
     Settings *settings = globals->settings();
     settings->setCaptureFrameKeySequence(QKeySequence(QStringLiteral("Alt+1")));
     GlobalHotKey *hotkey = settings->captureFrameHotKey();
@@ -253,7 +258,7 @@ int main(int argc, char **argv)
         if (!overlayRound)
             QObject::disconnect(hotkey, &GlobalHotKey::activated, frame, nullptr);
         else
-            QObject::connect(hotkey, &GlobalHotKey::activated, frame, &CaptureFrame::instantScreen,
+            QObject::connect(hotkey, &GlobalHotKey::activated, frame, &CaptureFrame::onCaptureHotKey,
                              Qt::UniqueConnection);
         QWidget *target = overlayRound ? static_cast<QWidget *>(frame.data()) : &minimal;
         wait(150);

@@ -7,20 +7,24 @@
 #include "captureframetestkit.h"
 #include "recording/nativescreenrecorder.h"
 #include "settings/globalhotkey.h"
+#include "app/trayactions.h"
 #include "settings/settings.h"
 #include "smalldisk.h"
 #include "tracking/keymouseeventstracker.h"
 #include "widgets/infodialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QX11Info>
 #include <QtTest>
 #include "testmain.h"
 
 #include <atomic>
+#include <xcb/xcb.h>
 
 #include "../recording/mediaprobe.h"
 
@@ -54,6 +58,34 @@ QList<InfoDialog *> openDialogs()
             dialogs << dialog;
     }
     return dialogs;
+}
+
+// The root window's children, bottom first: the stacking order of top-level windows on a
+// server without a window manager.
+QList<quint32> stackingOrder()
+{
+    QList<quint32> order;
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_window_t root = QX11Info::appRootWindow();
+    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            order << children[i];
+        free(tree);
+    }
+    return order;
+}
+
+// Whether the window lies above every other of the list.
+bool onTopOf(QWidget *top, const QList<QWidget *> &others)
+{
+    const QList<quint32> order = stackingOrder();
+    const int at = order.indexOf(quint32(top->winId()));
+    for (QWidget *w : others) {
+        if (w != top && order.indexOf(quint32(w->winId())) > at)
+            return false;
+    }
+    return at >= 0;
 }
 
 // A desktop that hardly compresses: each key frame of the region is large.
@@ -112,6 +144,8 @@ private slots:
         Settings *settings = Globals::instance()->settings();
         settings->setVideoRecordKeySequence(QKeySequence(QStringLiteral("Alt+2")));
         QVERIFY(settings->isVideoRecordHotkeyRegistered());
+        settings->setCaptureFrameKeySequence(QKeySequence(QStringLiteral("Alt+1")));
+        QVERIFY(settings->isCaptureFrameHotkeyRegistered());
         settings->setShowLastSelectedArea(true);
         settings->setUseAudioDevice(false);
         settings->setVideorecMaxFPS(30);
@@ -257,7 +291,12 @@ private slots:
         for (int attempt = 0; attempt < 2; ++attempt) {
             QCoreApplication::processEvents();
             Globals::instance()->setLastSelectedArea(area, true);
-            key(videoHotkey);
+            // Over an open message the hotkey only brings it to the front: the second
+            // attempt comes from the tray.
+            if (attempt == 0)
+                key(videoHotkey);
+            else
+                Globals::instance()->trayActions()->captureVideo()->trigger();
             QTRY_VERIFY(frame()->isVisible());
             QCOMPARE(frame()->selection(), area);
             emit frame()->findChild<RecordsButtonMenu *>()->modeSelected(4);
@@ -356,6 +395,84 @@ private slots:
             dialog->close();
         QCoreApplication::processEvents();
         QTRY_VERIFY(frame() && !frame()->isVisible());
+    }
+
+    // Two failure messages at once: a recording that could not start and a screenshot that
+    // could not be saved. The record and capture hotkeys bring both to the front, the
+    // newer on top, and open no overlay; with both closed they open it again.
+    void hotkeysRaiseTheOpenFailureMessages()
+    {
+        QFile plain(m_dir.filePath(QStringLiteral("plain-file")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const auto removePlain = qScopeGuard([&plain] { plain.remove(); });
+        Globals *globals = Globals::instance();
+        globals->settings()->setRecordingDir(m_dir.filePath(QStringLiteral("plain-file/videos")));
+
+        QCoreApplication::processEvents();
+        globals->setLastSelectedArea(region, true);
+        key(videoHotkey);
+        QTRY_VERIFY(frame()->isVisible());
+        emit frame()->findChild<RecordsButtonMenu *>()->modeSelected(4);
+        QTRY_COMPARE(openDialogs().size(), 1);
+        QPointer<InfoDialog> recordError = openDialogs().first();
+        QTRY_VERIFY(!frame()->isVisible());
+
+        // The tray still opens the overlay: the screenshot's save fails too.
+        QCoreApplication::processEvents();
+        globals->setLastSelectedArea(region, false);
+        globals->trayActions()->makeScreenshot()->trigger();
+        QTRY_VERIFY(frame() && frame()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(frame()));
+        key(QStringLiteral("Return"));
+        QTRY_COMPARE(frame()->frameMode(), int(CaptureFrame::Editing));
+        // The toolbar's save (the first message may still hold Qt's active window, so
+        // the overlay's Ctrl+S is not relied on here).
+        frame()->onScreenshotSave();
+        QTRY_COMPARE(openDialogs().size(), 2);
+        QPointer<InfoDialog> saveError =
+            openDialogs().at(openDialogs().at(0) == recordError ? 1 : 0);
+        QVERIFY(saveError->text().startsWith(QStringLiteral("Error saving screenshot")));
+        QTRY_VERIFY(!frame() || !frame()->isVisible());
+        QCoreApplication::processEvents();
+        // The screenshot's overlay is gone; the first message stays.
+        QVERIFY(recordError && recordError->isVisible());
+
+        QWidget cover;
+        cover.setWindowFlags(Qt::FramelessWindowHint);
+        cover.setGeometry(0, 0, 900, 600);
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        const QList<QWidget *> windows{&cover, recordError.data(), saveError.data()};
+        for (const QString &hotkey : {videoHotkey, QStringLiteral("alt+1"), videoHotkey}) {
+            cover.raise();
+            QTRY_VERIFY(onTopOf(&cover, windows));
+            key(hotkey);
+            QTRY_VERIFY(onTopOf(saveError, windows));
+            QVERIFY(onTopOf(recordError, {&cover, recordError.data()}));
+            QTest::qWait(scaledMs(300));
+            QVERIFY(!frame()->isVisible());
+            QCOMPARE(openDialogs().size(), 2);
+        }
+
+        // The newer one closed, the older one still comes first.
+        saveError->close();
+        QTRY_VERIFY(saveError.isNull());
+        cover.raise();
+        QTRY_VERIFY(onTopOf(&cover, {&cover, recordError.data()}));
+        key(videoHotkey);
+        QTRY_VERIFY(onTopOf(recordError, {&cover, recordError.data()}));
+        QTest::qWait(scaledMs(300));
+        QVERIFY(!frame()->isVisible());
+
+        recordError->close();
+        QTRY_VERIFY(recordError.isNull());
+        globals->settings()->setRecordingDir(m_dir.path());
+        QCoreApplication::processEvents();
+        key(QStringLiteral("alt+1"));
+        QTRY_VERIFY(frame() && frame()->isVisible());
+        key(QStringLiteral("Escape"));
+        QTRY_VERIFY(!frame() || !frame()->isVisible());
     }
 
 private:

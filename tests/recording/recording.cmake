@@ -32,3 +32,7 @@ tavo_test(tst_transcoder
 target_include_directories(tst_transcoder PRIVATE ${CMAKE_SOURCE_DIR}/tests/gallery)
 target_compile_definitions(tst_transcoder PRIVATE TAVO_FFMPEG_LINK="${TAVO_FFMPEG_LINK}")
 add_dependencies(tst_transcoder tavo_ffmpeg_link)
+
+# Which hidden ".part" files of a recordings folder a start removes.
+tavo_test(tst_leftoverparts SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_leftoverparts.cpp
+  LIBS tavo_recording LABELS recording TIMEOUT 30)
