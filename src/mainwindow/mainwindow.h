@@ -78,8 +78,8 @@ public:
     // timer stops, and its stop gets the outbox's delivery time to reach the service.
     void finishTrackingBeforeExit();
     // The X server is gone and the process ends at once: a running timer's stop is
-    // stored in the outbox without touching any window.
-    void storeStopOnLostDisplay();
+    // stored in the outbox without touching any window. Answers whether a timer ran.
+    bool storeStopOnLostDisplay();
 
 public slots:
     void onRaiseMainWindow();

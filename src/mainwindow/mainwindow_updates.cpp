@@ -269,10 +269,10 @@ void MainWindow::onInstanceMessage(quint32, QByteArray message)
     }
 }
 
-void MainWindow::storeStopOnLostDisplay()
+bool MainWindow::storeStopOnLostDisplay()
 {
-    if (m_mainForm && m_mainForm->timeManager())
-        m_mainForm->timeManager()->storeStopOnLostDisplay();
+    return m_mainForm && m_mainForm->timeManager() &&
+           m_mainForm->timeManager()->storeStopOnLostDisplay();
 }
 
 void MainWindow::finishTrackingBeforeExit()

@@ -242,14 +242,14 @@ void TimeManager::stopTimer(QDateTime stopTime)
     qInfo() << "TimeManager::stopTimer" << m_lastStopTime;
 }
 
-void TimeManager::storeStopOnLostDisplay()
+bool TimeManager::storeStopOnLostDisplay()
 {
     if (!m_running)
-        return;
-    qInfo() << "TimeManager: the display is gone, the stop waits in the outbox";
+        return false;
     const QSignalBlocker quietManager(this);
     const QSignalBlocker quietOutbox(&m_actionQueue);
     stopTimer();
+    return true;
 }
 
 bool TimeManager::detectSuspend(const QDateTime &lastTick)

@@ -228,7 +228,7 @@ void TestLostXServer::runningTimerStopIsSentAtTheNextStart()
     loseServer(home, p);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(home.log().contains("the display is gone, the stop waits in the outbox"));
+    QVERIFY(home.log().contains("the display is gone: the running timer's stop waits"));
     QVERIFY(m_service.received("PUT", stopPath).isEmpty());
 
     p = startOnOwnServer(home);
