@@ -1,5 +1,7 @@
 #include "app/launcher.h"
 
+#include "app/systemend.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -124,6 +127,16 @@ void Launcher::start(const QString &program, const QStringList &arguments,
     m_process->start(QIODevice::ReadWrite);
 }
 
+bool Launcher::relaySignal(int signal, int value)
+{
+    const qint64 pid = m_process->processId();
+    if (m_done || pid <= 0)
+        return false;
+    union sigval v;
+    v.sival_int = value;
+    return ::sigqueue(pid_t(pid), signal, v) == 0;
+}
+
 void Launcher::relay(QProcess::ProcessChannel channel, bool atEnd)
 {
     const bool isOut = channel == QProcess::StandardOutput;
@@ -180,10 +193,24 @@ int runLauncher(int argc, char **argv)
     QObject::connect(
         &launcher, &Launcher::finished, &app, [](int code) { QCoreApplication::exit(code); },
         Qt::QueuedConnection);
+    // An end signal is passed on and the launcher ends with its child, as always.
+    SystemEndWatcher endWatcher;
+    QObject::connect(&endWatcher, &SystemEndWatcher::endRequested, &launcher,
+                     [&launcher](int signal) {
+                         launcher.relaySignal(signal, SystemEndWatcher::relayValue(
+                                                          SystemEndWatcher::Action::EndAsQuit));
+                     });
+    QObject::connect(&endWatcher, &SystemEndWatcher::endNow, &launcher, [&launcher](int signal) {
+        launcher.relaySignal(signal,
+                             SystemEndWatcher::relayValue(SystemEndWatcher::Action::EndNow));
+    });
+    QProcessEnvironment environment =
+        mainProcessEnvironment(QProcessEnvironment::systemEnvironment(), appDir);
+    environment.insert(QLatin1String(launcherPidVariable),
+                       QString::number(QCoreApplication::applicationPid()));
     launcher.start(QCoreApplication::applicationFilePath(),
                    mainProcessArguments(QCoreApplication::arguments(),
                                         qEnvironmentVariable("XDG_SESSION_TYPE")),
-                   mainProcessEnvironment(QProcessEnvironment::systemEnvironment(), appDir),
-                   appDir);
+                   environment, appDir);
     return app.exec();
 }

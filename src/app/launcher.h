@@ -12,6 +12,10 @@ class QIODevice;
 // The same executable plays two roles: without the marker it is a launcher that starts
 // itself again as the main process and relays the child's console output.
 
+// The launcher's process id, given to the main process in its environment: the main
+// process asks to be ended with SIGTERM when its launcher goes.
+constexpr char launcherPidVariable[] = "TAVO_LAUNCHER_PID";
+
 // True when any element of the raw argument vector (argv[0] included) contains
 // "main-process" (case-sensitive).
 bool isMainProcessRole(int argc, char **argv);
@@ -51,6 +55,9 @@ public:
 
     void start(const QString &program, const QStringList &arguments,
                const QProcessEnvironment &environment, const QString &workingDirectory);
+    // Passes an end signal on to the running child with the relay value (see
+    // SystemEndWatcher); false when no child runs.
+    bool relaySignal(int signal, int value);
 
 signals:
     void finished(int exitCode);

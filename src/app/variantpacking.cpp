@@ -6,7 +6,9 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QHash>
 #include <QMetaType>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QTimeZone>
 #include <QVector>
@@ -176,6 +178,110 @@ QDataStream &operator>>(QDataStream &s, NestProbe &p)
 }
 
 constexpr int maxDepth = 64;
+
+// The id Qt's variant reader meets in a user type's reader while `userTypeNestsVariant`
+// tests it; its own reader only notes that it ran.
+thread_local bool t_nestMarkerRead = false;
+struct NestMarkerA
+{
+};
+struct NestMarkerB
+{
+};
+struct NestMarkerC
+{
+};
+QDataStream &operator<<(QDataStream &s, const NestMarkerA &)
+{
+    return s;
+}
+QDataStream &operator<<(QDataStream &s, const NestMarkerB &)
+{
+    return s;
+}
+QDataStream &operator<<(QDataStream &s, const NestMarkerC &)
+{
+    return s;
+}
+QDataStream &operator>>(QDataStream &s, NestMarkerA &)
+{
+    t_nestMarkerRead = true;
+    s.setStatus(QDataStream::ReadCorruptData);
+    return s;
+}
+QDataStream &operator>>(QDataStream &s, NestMarkerB &)
+{
+    t_nestMarkerRead = true;
+    s.setStatus(QDataStream::ReadCorruptData);
+    return s;
+}
+QDataStream &operator>>(QDataStream &s, NestMarkerC &)
+{
+    t_nestMarkerRead = true;
+    s.setStatus(QDataStream::ReadCorruptData);
+    return s;
+}
+
+// An even id of a registered type whose reader notes that it ran: every 32-bit word
+// handed to a user type's reader under test is this id, so a variant read there
+// creates the marker, and a string length of it is a whole number of characters. Not
+// the first user type's id, which Qt's reader takes as the head of a named type.
+int nestMarkerId()
+{
+    static const int id = [] {
+        const int ids[] = {
+            qRegisterMetaType<NestMarkerA>("VariantPackingNestMarkerA"),
+            qRegisterMetaType<NestMarkerB>("VariantPackingNestMarkerB"),
+            qRegisterMetaType<NestMarkerC>("VariantPackingNestMarkerC"),
+        };
+        qRegisterMetaTypeStreamOperators<NestMarkerA>("VariantPackingNestMarkerA");
+        qRegisterMetaTypeStreamOperators<NestMarkerB>("VariantPackingNestMarkerB");
+        qRegisterMetaTypeStreamOperators<NestMarkerC>("VariantPackingNestMarkerC");
+        for (int candidate : ids) {
+            if (candidate % 2 == 0 && candidate != QMetaType::User)
+                return candidate;
+        }
+        return ids[2];
+    }();
+    return id;
+}
+
+// Feeds a reader the marker id for every 32-bit word and zeros for everything else,
+// up to a bounded number of bytes and a bounded stack.
+class MarkerDevice : public QIODevice
+{
+public:
+    MarkerDevice(const char *stackTop, qint64 stackLimit)
+        : m_word(qToBigEndian<quint32>(quint32(nestMarkerId()))), m_stackTop(stackTop),
+          m_stackLimit(stackLimit)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return maxBytes; }
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override
+    {
+        if (m_stackTop - stackHere() > m_stackLimit)
+            return -1;
+        const qint64 n = qMin(maxlen, maxBytes - pos());
+        if (n <= 0)
+            return -1;
+        if (n == 4)
+            memcpy(data, &m_word, 4);
+        else
+            memset(data, 0, size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    static constexpr qint64 maxBytes = 256 * 1024;
+    const quint32 m_word;
+    const char *m_stackTop;
+    const qint64 m_stackLimit;
+};
 // One level of a user type costs a little more stack deeper down than the probe's first
 // one, and a user type's own reader may keep more on the stack than the probe's.
 constexpr int levelHeadroom = 2;
@@ -221,6 +327,38 @@ qint64 stackPerNesting()
     return perLevel;
 }
 
+// Whether the reader of a registered user type reads a variant: the walk cannot
+// bound what such a variant holds, nor keep its type id in the range Qt's reader
+// handles. Tested once per type, on a stream that makes any variant read there
+// create the marker type; the check's own measuring type holds a variant too.
+bool userTypeNestsVariant(int type)
+{
+    static QMutex mutex;
+    static QHash<int, bool> known;
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = known.constFind(type);
+        if (it != known.constEnd())
+            return it.value();
+    }
+    const qint64 stackLimit = stackPerNesting() * (maxDepth + 2);
+    const int probe = QMetaType::type("VariantPackingNestProbe");
+    bool nests = type == probe || type == nestMarkerId();
+    if (!nests) {
+        MarkerDevice device(stackHere(), stackLimit);
+        QDataStream in(&device);
+        QVariant v(type, nullptr);
+        const bool before = t_nestMarkerRead;
+        t_nestMarkerRead = false;
+        QMetaType::load(in, type, v.data());
+        nests = t_nestMarkerRead;
+        t_nestMarkerRead = before;
+    }
+    QMutexLocker lock(&mutex);
+    known.insert(type, nests);
+    return nests;
+}
+
 // QDataStream's own variant reader also recurses without limit into nested lists
 // and maps. So the variant layer (type, null flag, type name) and the lists and
 // maps of variants are walked here, with their counts and depth bounded; every
@@ -248,7 +386,7 @@ public:
             if (n.isEmpty() || !n.endsWith('\0'))
                 return false;
             type = quint32(QMetaType::type(n.constData()));
-            if (type == QMetaType::UnknownType)
+            if (type == QMetaType::UnknownType || type < QMetaType::User)
                 return false;
         }
         return value(int(type), depth);
@@ -360,7 +498,13 @@ bool StreamCheck::value(int type, int depth)
     case QMetaType::QCborMap:
         return false;
     default:
-        return QMetaType::isRegistered(type) && leaf(type);
+        // Ids Qt's variant reader handles: a built-in type or a registered user type
+        // whose reader holds no variant.
+        if (type < 0 || !QMetaType::isRegistered(type))
+            return false;
+        if (type >= QMetaType::User && userTypeNestsVariant(type))
+            return false;
+        return leaf(type);
     }
 }
 

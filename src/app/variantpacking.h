@@ -14,9 +14,9 @@ QVariant packVariant(const QVariant &value, int seed);
 
 // The variant read back from packed bytes. Damaged or foreign bytes give an
 // invalid variant, never a crash, and no allocation beyond what the bytes can
-// justify. Values nest up to 64 levels of variants deep (lists, maps, and user
-// types that hold variants alike); far deeper ones read as invalid. Every type with data-stream
-// operators reads back; the exceptions are those whose readers cannot be bounded: pictures nested
+// justify. Values nest up to 64 levels of variants deep in lists and maps; far deeper
+// ones read as invalid. Every type with data-stream operators reads back; the exceptions
+// are those whose readers cannot be bounded: user types whose reader reads a variant, pictures nested
 // in QPen, QBrush, QPalette, QIcon and QCursor; the nested data of QRegion, QTextFormat and the
 // CBOR types; and QEasingCurve, which takes a code address from the bytes. A registered type's
 // reader must check the stream status in its loops and set ReadCorruptData for a value it could not

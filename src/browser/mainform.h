@@ -76,6 +76,8 @@ public:
     void stopTimerAndDeliver(const std::function<void(bool delivered)> &done);
     TimeSpent *timeSpent() const { return m_timeSpent; }
     TimeManager *timeManager() const { return m_timeManager; }
+    // A sign-out waits for the outbox to deliver its stop.
+    bool isSigningOut() const { return m_logoutPending; }
     TaskManager *taskManager() { return &m_taskManager; }
     CurrentTaskBar *currentTaskBar() const { return m_currentTaskBar; }
     void connectMinimalBarWindow(MinimalBarWindow *bar);

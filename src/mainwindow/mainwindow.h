@@ -77,6 +77,9 @@ public:
     // For the end of a run, once the event loop has ended: the windows go, a running
     // timer stops, and its stop gets the outbox's delivery time to reach the service.
     void finishTrackingBeforeExit();
+    // The X server is gone and the process ends at once: a running timer's stop is
+    // stored in the outbox without touching any window. Answers whether a timer ran.
+    bool storeStopOnLostDisplay();
 
 public slots:
     void onRaiseMainWindow();

@@ -297,7 +297,9 @@ void MainWindow::onLogout()
     m_socket.disconnect();
     m_activityTimer.stop();
     m_newEventRetry.stop();
-    showLoginPage(true);
+    // A sign-out that ends with the program shows no sign-in page.
+    if (!m_exiting)
+        showLoginPage(true);
 }
 
 void MainWindow::setNotificationCount(int notificationCount)

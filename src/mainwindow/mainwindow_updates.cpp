@@ -4,12 +4,14 @@
 
 #include "settings/settingsform.h"
 
+#include "app/boundedsemaphore.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "app/updatecontroller.h"
 #include "browser/mainform.h"
 #include "mainwindow/windowgeometry.h"
 #include "tracking/keymouseeventstracker.h"
+#include "tracking/timemanager.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/eventfilters.h"
 
@@ -24,7 +26,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
-#include <QSystemSemaphore>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,6 +35,8 @@ constexpr int loggedMessageBytes = 256;
 const char forceHiddenStartKey[] = "forceHiddenStart";
 // How long past the outbox's own deadline the end of a run waits at most.
 constexpr int exitGuardMarginMs = 500;
+// The hand-over to the next process waits no longer than a start would.
+constexpr int restartSemaphoreBoundMs = 10000;
 } // namespace
 
 void MainWindow::setUpUpdates()
@@ -218,8 +221,10 @@ void MainWindow::restartApp()
     const QString program =
         m_restartProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_restartProgram;
     Globals *globals = Globals::instance();
-    QSystemSemaphore semaphore(QStringLiteral("TavoRestartSemaphore"), 1, QSystemSemaphore::Open);
-    const bool acquired = semaphore.acquire();
+    BoundedSemaphore semaphore(QStringLiteral("TavoRestartSemaphore"), 1, QSystemSemaphore::Open);
+    const bool acquired =
+        semaphore.acquire(restartSemaphoreBoundMs, restartSemaphoreBoundMs) ==
+        BoundedSemaphore::Acquired;
     if (!acquired)
         qDebug() << "can't acquire restart semaphore";
     globals->setRestart(true);
@@ -264,9 +269,19 @@ void MainWindow::onInstanceMessage(quint32, QByteArray message)
     }
 }
 
+bool MainWindow::storeStopOnLostDisplay()
+{
+    return m_mainForm && m_mainForm->timeManager() &&
+           m_mainForm->timeManager()->storeStopOnLostDisplay();
+}
+
 void MainWindow::finishTrackingBeforeExit()
 {
-    if (!m_mainForm || !m_mainForm->isTimerRunning())
+    if (!m_mainForm)
+        return;
+    // A sign-out under way waits for its stop already: the end waits with it.
+    const bool signingOut = m_mainForm->isSigningOut();
+    if (!signingOut && !m_mainForm->isTimerRunning())
         return;
     m_exiting = true;
     hide();
@@ -283,11 +298,17 @@ void MainWindow::finishTrackingBeforeExit()
         finished = true;
     });
     guard.start(MainForm::outboxDeliveryMs + exitGuardMarginMs);
-    m_mainForm->stopTimerAndDeliver([&finished](bool delivered) {
-        qInfo() << "MainWindow: quitting, the outbox"
-                << (delivered ? "is empty" : "keeps the rest");
-        finished = true;
-    });
+    if (signingOut) {
+        qInfo() << "MainWindow: quitting while signing out";
+        connect(m_mainForm, &MainForm::logout, &guard, [&finished] { finished = true; });
+        connect(m_mainForm, &QObject::destroyed, &guard, [&finished] { finished = true; });
+    } else {
+        m_mainForm->stopTimerAndDeliver([&finished](bool delivered) {
+            qInfo() << "MainWindow: quitting, the outbox"
+                    << (delivered ? "is empty" : "keeps the rest");
+            finished = true;
+        });
+    }
     while (!finished)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -13,6 +13,7 @@
 #include "tracking/trackingclock.h"
 
 #include <QDebug>
+#include <QSignalBlocker>
 #include <QSettings>
 #include <QThread>
 
@@ -239,6 +240,16 @@ void TimeManager::stopTimer(QDateTime stopTime)
     m_actionQueue.addStopAction(m_timer);
     emit timerStopped(m_lastStopTime);
     qInfo() << "TimeManager::stopTimer" << m_lastStopTime;
+}
+
+bool TimeManager::storeStopOnLostDisplay()
+{
+    if (!m_running)
+        return false;
+    const QSignalBlocker quietManager(this);
+    const QSignalBlocker quietOutbox(&m_actionQueue);
+    stopTimer();
+    return true;
 }
 
 bool TimeManager::detectSuspend(const QDateTime &lastTick)

@@ -39,6 +39,10 @@ public:
     ~TimeManager() override;
 
     bool isRunning() const { return m_running; }
+    // The display is gone and the process ends now: a running timer's stop is stored in
+    // the outbox, which sends it at the next start. No signal goes out. Answers whether a
+    // timer ran.
+    bool storeStopOnLostDisplay();
     QDateTime startTime() const { return m_startTime; }
     QDateTime lastStopTime() const { return m_lastStopTime; }
     // The saved start plus the tracked seconds.

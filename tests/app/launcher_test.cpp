@@ -409,7 +409,8 @@ void LauncherTest::executableRenamesOldDesktopEntry()
 void LauncherTest::executableEndsWithItsMainProcessCode_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("terminated") << int(SIGTERM);
+    // SIGTERM ends the main process as Quit does (code 0); a kill it cannot handle.
+    QTest::newRow("killed") << int(SIGKILL);
 }
 
 void LauncherTest::executableEndsWithItsMainProcessCode()

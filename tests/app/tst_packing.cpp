@@ -502,8 +502,6 @@ private slots:
         array << 1000;
         QTest::newRow("16 MiB ending in a count-like word")
             << QVariant::fromValue(Recent{QStringLiteral("a"), array});
-        QTest::newRow("lists 60 deep in a user type")
-            << QVariant::fromValue(Holder{nestedLists(60)});
     }
     void largeUserValues()
     {
@@ -547,17 +545,11 @@ private slots:
     void nestingToTheLimit_data()
     {
         QTest::addColumn<QVariant>("value");
-        QVariant holders(7);
-        for (int i = 0; i < 64; ++i)
-            holders = QVariant::fromValue(Holder{holders});
-        QTest::newRow("64 holders") << holders;
-        QVariant mixed(7);
-        for (int i = 0; i < 21; ++i)
-            mixed = QVariant::fromValue(
-                Holder{QVariantMap{{"v", QVariantList{mixed, QStringLiteral("x")}}}});
-        QTest::newRow("holders, maps and lists, 63 levels") << mixed;
         QTest::newRow("64 lists") << nestedLists(64);
-        QTest::newRow("lists 63 deep in a holder") << QVariant::fromValue(Holder{nestedLists(63)});
+        QVariantMap maps{{"v", 7}};
+        for (int i = 0; i < 31; ++i)
+            maps = QVariantMap{{"v", QVariantList{maps, QStringLiteral("x")}}};
+        QTest::newRow("maps and lists, 63 levels") << QVariant(maps);
     }
     void nestingToTheLimit()
     {
@@ -590,6 +582,51 @@ private slots:
     {
         QFETCH(QVariant, value);
         QVERIFY(!unpackVariant(packVariant(value, seedA), seedA).isValid());
+    }
+
+    // A user type whose reader reads a variant hands Qt's variant reader a type id
+    // the walk never saw: such values read as invalid, sound or damaged, however
+    // shallow, and so does the check's own measuring type. Records without a variant
+    // still read back.
+    void userTypesHoldingVariants_data()
+    {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::newRow("holder of an int") << plainOf(QVariant::fromValue(Holder{7}));
+        QTest::newRow("holder of a list")
+            << plainOf(QVariant::fromValue(Holder{QVariantList{1, QStringLiteral("x")}}));
+        QTest::newRow("lists 60 deep in a holder")
+            << plainOf(QVariant::fromValue(Holder{nestedLists(60)}));
+        QVariant holders(7);
+        for (int i = 0; i < 3; ++i)
+            holders = QVariant::fromValue(Holder{holders});
+        QTest::newRow("holders in holders") << plainOf(holders);
+        QTest::newRow("holder in a map")
+            << plainOf(QVariantMap{{"h", QVariant::fromValue(Holder{7})}});
+        // A nested type id that Qt's reader takes through one handler and frees
+        // through another (the reading device marks it as a suspect count).
+        QTest::newRow("holder, nested type 81") << holderHead() + be32(81) + QByteArray(1, '\0');
+        QTest::newRow("holder, nested type 0x80000051")
+            << holderHead() + be32(0x80000051) + QByteArray(1, '\0');
+        const QByteArray probe("VariantPackingNestProbe");
+        const QByteArray probeHead =
+            head(QVariant::UserType) + be32(quint32(probe.size() + 1)) + probe + '\0';
+        const QByteArray found = QByteArray::fromBase64(
+            "AAAEAAAAAAAYVmFyaWFudFBhY2tpbmdOZXN0UHJvYmUAAAAAUQA=");
+        QCOMPARE(found, probeHead + be32(81) + QByteArray(1, '\0'));
+        QTest::newRow("measuring type, nested type 81") << found;
+        QTest::newRow("measuring type, nested type 0x80000051")
+            << probeHead + be32(0x80000051) + QByteArray(1, '\0');
+        QTest::newRow("measuring type, nested type 83")
+            << probeHead + be32(83) + QByteArray(1, '\0');
+        QTest::newRow("measuring type, sound")
+            << probeHead + plainOf(QVariant(7));
+    }
+    void userTypesHoldingVariants()
+    {
+        QFETCH(QByteArray, plain);
+        QVERIFY(!unpackVariant(QVariant(xorScramble(plain, seedA)), seedA).isValid());
+        const QVariant record = QVariant::fromValue(Recent{QStringLiteral("r"), {1, 2}});
+        QCOMPARE(plainOf(unpackVariant(packVariant(record, seedA), seedA)), plainOf(record));
     }
 
     // The recent-capture shape reads back whole: records and pictures alternate.

@@ -39,6 +39,7 @@ private slots:
     void whileTheMainPageIsBuilt();
     void whileTracking();
     void queuedStopIsSentAtTheNextStart();
+    void runningTimerStopIsSentAtTheNextStart();
     void duringAnAction_data();
     void duringAnAction();
     void duringARegionRecording();
@@ -201,6 +202,35 @@ void TestLostXServer::queuedStopIsSentAtTheNextStart()
 
     QVERIFY(m_service.start());
     QVERIFY(m_service.received("PUT", stopPath).isEmpty());
+    p = startOnOwnServer(home);
+    QVERIFY(p);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", stopPath).size(), 1, scaledMs(15000));
+    QCOMPARE(m_service.received("PUT", stopPath).first().query.queryItemValue("id"),
+             QString("300"));
+    QTest::qWait(500);
+    QCOMPARE(m_service.received("PUT", stopPath).size(), 1);
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+// The timer runs when the X server goes: its stop is stored before the process ends and
+// reaches the service once, at the next start.
+void TestLostXServer::runningTimerStopIsSentAtTheNextStart()
+{
+    ProgramHome home;
+    QProcess *p = startOnOwnServer(home);
+    QVERIFY(p);
+    const QString main = signInToMainPage(home, p);
+    QVERIFY(!main.isEmpty());
+    startTracking(home, main, 0);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(home.waitForLog("actions queue finished"));
+    loseServer(home, p);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(home.log().contains("the display is gone: the running timer's stop waits"));
+    QVERIFY(m_service.received("PUT", stopPath).isEmpty());
+
     p = startOnOwnServer(home);
     QVERIFY(p);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", stopPath).size(), 1, scaledMs(15000));

@@ -33,3 +33,10 @@ tavo_test(tst_trackingstorage DESKTOP 1920x1080 SEPARATE SOURCES ${CMAKE_CURRENT
           LIBS tavo_app LABELS display TIMEOUT 360
           ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
 add_dependencies(tst_trackingstorage tavo)
+
+# The system ending the real program: SIGTERM, SIGHUP and SIGINT while it tracks, signs
+# in or signs out, two signals, and the launcher passing them on.
+tavo_test(tst_systemend DESKTOP 1920x1080 SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_systemend.cpp
+          LIBS tavo_app LABELS display TIMEOUT 600
+          ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
+add_dependencies(tst_systemend tavo)
