@@ -268,6 +268,7 @@ void MainWindow::showLoginPage(bool resetGeometry)
         setMinimumSize(size);
         setMaximumSize(size);
         move(signInWindowPosition(m_geometry, size));
+        keepInsideScreen();
     }
     m_stackedWidget->setCurrentWidget(m_loginForm);
     show();
@@ -299,6 +300,8 @@ void MainWindow::applySignedInSize()
         m_signedInMinimum = size;
         fitSignedInMinimum();
     }
+    // The sign-in page's top-left is kept: the larger window may now reach past the area.
+    keepInsideScreen();
 }
 
 // The main page's minimum follows the window's: on a short screen a page taller than the
@@ -310,6 +313,40 @@ void MainWindow::fitSignedInMinimum()
     setMinimumSize(m_signedInMinimum);
 }
 
+void MainWindow::keepInsideScreen()
+{
+    m_screenFitQueued = false;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    // The frame the window manager drew, else a title bar above the window as when the
+    // stored geometry is read.
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    QMargins frame =
+        isVisible() && outer != inner
+            ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom())
+            : QMargins(0, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    // At a fractional scale the screen's size in interface pixels is rounded and may end
+    // half a screen pixel past the screen: one pixel less keeps the window on it.
+    const qreal ratio = devicePixelRatioF();
+    if (!qFuzzyCompare(ratio, qreal(qRound(ratio))))
+        frame += QMargins(0, 0, 1, 1);
+    const QRect fitted = fitWindowIntoOwnScreen(inner, frame);
+    if (fitted == inner)
+        return;
+    if (fitted.width() < minimumWidth() || fitted.height() < minimumHeight()) {
+        qInfo() << "MainWindow: the screen's area is smaller than the window's minimum"
+                << minimumSize() << "- cut to" << fitted.size();
+        if (m_signedInMinimum.isValid())
+            m_signedInMinimum = m_signedInMinimum.boundedTo(fitted.size());
+        if (m_mainForm)
+            m_mainForm->setMinimumSize(m_mainForm->minimumSize().boundedTo(fitted.size()));
+        setMinimumSize(minimumSize().boundedTo(fitted.size()));
+    }
+    setGeometry(fitted);
+}
+
 void MainWindow::saveGeometry()
 {
     m_geometry = geometry();
@@ -318,6 +355,7 @@ void MainWindow::saveGeometry()
 void MainWindow::restoreGeometry()
 {
     setGeometry(m_geometry);
+    keepInsideScreen();
 }
 
 void MainWindow::readSettings()
@@ -431,6 +469,16 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     saveGeometry();
     QMainWindow::resizeEvent(event);
     emit resized(size());
+    // Whoever resized, the window stays on its screen; once the resize has settled.
+    queueKeepInsideScreen();
+}
+
+void MainWindow::queueKeepInsideScreen()
+{
+    if (m_screenFitQueued)
+        return;
+    m_screenFitQueued = true;
+    QTimer::singleShot(0, this, &MainWindow::keepInsideScreen);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -453,6 +501,8 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     qDebug() << "MainWindow showEvent";
     QMainWindow::showEvent(event);
+    // A window fitted while hidden gets its real frame only now.
+    queueKeepInsideScreen();
     m_shownOnce = true;
     if (m_mainForm)
         refreshOnActivation();

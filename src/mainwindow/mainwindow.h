@@ -67,6 +67,11 @@ public:
     void applySignedInSize();
     // The main page's and the window's minimum for the size chosen at sign-in.
     void fitSignedInMinimum();
+    // Moves the window, with its frame, into the available area of its screen and cuts
+    // it (and its minimum) to that area; a maximized, full-screen or minimized window
+    // is left to the window manager.
+    void keepInsideScreen();
+    void queueKeepInsideScreen();
 
     LoginForm *loginForm() const { return m_loginForm; }
     MainForm *mainForm() const { return m_mainForm; }
@@ -167,6 +172,8 @@ private:
     QRect m_geometry;
     // The window's minimum chosen by the last applySignedInSize.
     QSize m_signedInMinimum;
+    // A keepInsideScreen is queued after a resize.
+    bool m_screenFitQueued = false;
     QIcon m_icon;
     bool m_activityReported = false;
 

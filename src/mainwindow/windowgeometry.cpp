@@ -50,6 +50,16 @@ QRect fitIntoOwnScreen(const QRect &rect)
     return fitIntoScreen(screenForRect(rect), rect);
 }
 
+QRect fitWindowIntoOwnScreen(const QRect &geometry, const QMargins &frame)
+{
+    const QRect fitted = fitIntoOwnScreen(geometry.marginsAdded(frame));
+    QRect inner = fitted.marginsRemoved(frame);
+    // An area hardly larger than the frame still leaves the window a pixel.
+    inner.setWidth(qMax(1, inner.width()));
+    inner.setHeight(qMax(1, inner.height()));
+    return inner;
+}
+
 QSize defaultMainWindowSize()
 {
     return QSize(uiMetric(1032), uiMetric(820));

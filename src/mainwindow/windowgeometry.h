@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -15,6 +16,10 @@ QScreen *screenForRect(const QRect &rect);
 // longer than the area becomes exactly the area.
 QRect fitIntoScreen(QScreen *screen, const QRect &rect);
 QRect fitIntoOwnScreen(const QRect &rect);
+// The window rectangle whose frame (the rectangle with `frame` around it) lies inside
+// the available area of its own screen, moved there whole when it fits and cut to the
+// area where it does not; never narrower or shorter than one pixel.
+QRect fitWindowIntoOwnScreen(const QRect &geometry, const QMargins &frame);
 // The default main-window size at r's top-left; for a null r, centred on the primary
 // screen's available area.
 QRect defaultGeometry(const QRect &rect);

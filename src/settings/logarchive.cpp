@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <quazip/quazip.h>
@@ -67,7 +68,10 @@ QByteArray zip(const QString &folder, const QStringList &names)
         const QString path = folder + QLatin1Char('/') + name;
         QFile input(path);
         if (!input.open(QIODevice::ReadOnly)) {
-            qWarning("Couldn't open input file: %s", path.toUtf8().constData());
+            // Rotated copies and the other logs exist only once written: a missing one is
+            // no fault.
+            if (QFileInfo::exists(path))
+                qWarning("Couldn't open input file: %s", path.toUtf8().constData());
             continue;
         }
         const QByteArray content = input.readAll();

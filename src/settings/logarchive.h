@@ -20,7 +20,7 @@ QStringList logFileNames();
 bool writeDescription(const QString &folder, const QString &text);
 
 // One deflated entry per file of `names` (bare names, in order) that opens for reading,
-// each read whole; a file that does not open is left out with a warning.
+// each read whole; a missing file is left out, one that does not open with a warning.
 QByteArray zip(const QString &folder, const QStringList &names);
 
 } // namespace LogArchive

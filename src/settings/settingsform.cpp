@@ -11,6 +11,7 @@
 #include "settings/globalhotkey.h"
 #include "settings/settings.h"
 #include "widgets/hintwidget.h"
+#include "widgets/wheelfocusguard.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -68,6 +69,8 @@ SettingsForm::SettingsForm(QWidget *parent) : QWidget(parent), m_ui(new Ui::Sett
 
     m_ui->setupUi(this);
     applyLayoutMeasures();
+    // Scrolling the page over a selector scrolls on; the wheel changes a focused one only.
+    WheelFocusGuard::guardChildren(this);
     m_ui->appIconLabel->hide();
     m_ui->onlyMainIconRadioButton->hide();
     m_ui->separateChatIconRadioButton->hide();
@@ -94,6 +97,11 @@ SettingsForm::SettingsForm(QWidget *parent) : QWidget(parent), m_ui(new Ui::Sett
         QStringLiteral("Current version: %1").arg(Globals::appVersion()));
     m_ui->newVersionLabel->clear();
     m_ui->sendLogsStatus->clear();
+    // An updater's answer wraps inside the label column instead of widening it, which
+    // would push the controls' column to the right.
+    m_ui->newVersionLabel->setWordWrap(true);
+    m_ui->newVersionLabel->setSizePolicy(QSizePolicy::Ignored,
+                                         m_ui->newVersionLabel->sizePolicy().verticalPolicy());
     updateVersionInfo();
 
     const int rowHeight = m_ui->mouseEffectOnVideoLabel->height();

@@ -48,6 +48,8 @@ private slots:
     void readSettingsFitsAndWriteSettingsStores_data();
     void readSettingsFitsAndWriteSettingsStores();
     void signedInSizeOnAShortScreen();
+    void windowStaysInsideTheAvailableArea_data();
+    void windowStaysInsideTheAvailableArea();
 
 private:
     TestHome m_home;
@@ -215,6 +217,110 @@ void TestWindowGeometry::signedInSizeOnAShortScreen()
     MainWindow tall;
     tall.applySignedInSize();
     QCOMPARE(tall.minimumSize(), QSize(uiMetric(1032), uiMetric(820)));
+}
+
+namespace {
+
+// What Qt shows of a screen of `pixels` at a scale factor: sizes divided and rounded.
+QRect scaled(const QSize &pixels, double scale, const QPoint &at = QPoint())
+{
+    return QRect(at, QSize(qRound(pixels.width() / scale), qRound(pixels.height() / scale)));
+}
+
+// The window with its frame, or with a title bar above it where no frame is drawn.
+QRect outerRect(const QWidget &window)
+{
+    if (window.frameGeometry() != window.geometry())
+        return window.frameGeometry();
+    return window.geometry().adjusted(
+        0, -QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+}
+
+} // namespace
+
+void TestWindowGeometry::windowStaysInsideTheAvailableArea_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("available");
+    // The signed-in size when the area has room for it; empty: only "inside" holds.
+    QTest::addColumn<QSize>("signedIn");
+    const QSize small(1366, 768), large(1920, 1080);
+    const QSize full(uiMetric(1032), uiMetric(820));
+    for (double scale : {1.0, 1.5, 2.0}) {
+        for (const QSize &pixels : {small, large}) {
+            const QRect screen = scaled(pixels, scale);
+            QTest::addRow("%dx%d at %g", pixels.width(), pixels.height(), scale)
+                << screen << screen << (screen.height() >= 1000 ? full : QSize());
+        }
+    }
+    QTest::newRow("1366x768 with a top panel")
+        << QRect(0, 0, 1366, 768) << QRect(0, 24, 1366, 744) << QSize();
+    // The window's own screen is the second one, right of a large primary.
+    QTest::newRow("second screen 1366x768 at 1.5")
+        << scaled(small, 1.5, QPoint(1920, 0)) << scaled(small, 1.5, QPoint(1920, 0)) << QSize();
+    // Smaller than the sign-in window and the signed-in minimum alike.
+    QTest::newRow("smaller than the minimum")
+        << QRect(0, 0, 400, 300) << QRect(0, 0, 400, 300) << QSize();
+}
+
+// The sign-in window, the signed-in window and any later resize lie inside the screen's
+// available area.
+void TestWindowGeometry::windowStaysInsideTheAvailableArea()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, available);
+    QFETCH(QSize, signedIn);
+    setScreenListSource([=] {
+        QList<ScreenFacts> list;
+        if (screen.left() > 0)
+            list << ScreenFacts{leftScreen, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080),
+                                QSizeF()};
+        list << ScreenFacts{rightScreen, screen, available, QSizeF()};
+        return list;
+    });
+    {
+        QSettings s;
+        s.clear();
+        // Stored on the tested screen, as the last run left it.
+        s.setValue("MainWindow/geometry", QRect(available.topLeft() + QPoint(10, 40), QSize(300, 200)));
+    }
+    MainWindow window;
+    const auto inside = [&](const char *step) {
+        // The fit queued by a resize, and the platform's answers to every geometry set.
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        const QRect outer = outerRect(window);
+        if (!available.contains(outer))
+            QFAIL(qPrintable(QStringLiteral("%1: %2,%3 %4x%5 with its frame outside %6,%7 %8x%9")
+                                 .arg(step)
+                                 .arg(outer.x()).arg(outer.y()).arg(outer.width()).arg(outer.height())
+                                 .arg(available.x()).arg(available.y())
+                                 .arg(available.width()).arg(available.height())));
+    };
+
+    window.showLoginPage(true);
+    inside("sign-in page");
+    if (QTest::currentTestFailed())
+        return;
+    window.applySignedInSize();
+    window.show(); // as the sign-in does once the window was shown
+    inside("signed in");
+    if (QTest::currentTestFailed())
+        return;
+    if (signedIn.isValid())
+        QCOMPARE(window.size(), signedIn);
+    QVERIFY(window.minimumWidth() <= available.width());
+    QVERIFY(window.minimumHeight() <= available.height());
+
+    // A resize by anyone else: larger than the screen, then one that fits where it is.
+    window.resize(4000, 3000);
+    inside("resized beyond the screen");
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    window.move(available.topLeft() + QPoint(0, titleBar));
+    const QPoint kept = window.pos();
+    window.resize(window.minimumSize());
+    inside("resized smaller");
+    QCOMPARE(window.pos(), kept);
 }
 
 TAVO_TEST_MAIN(TestWindowGeometry)

@@ -304,16 +304,20 @@ void TestLogReport::reportCarriesThePresentFilesInOrder_data()
     QTest::newRow("all, described")
         << allLogNames() << "it crashed" << allLogNames() + " user-description.txt" << 0;
     QTest::newRow("all, undescribed") << allLogNames() << "" << allLogNames() << 0;
-    // An older description in the folder never rides along.
+    // An older description in the folder never rides along; missing logs are no fault.
     QTest::newRow("two and an old description") << "logs.txt logs-updater.txt user-description.txt"
                                                 << ""
-                                                << "logs-updater.txt logs.txt" << 7;
+                                                << "logs-updater.txt logs.txt" << 0;
     QTest::newRow("none") << ""
                           << ""
-                          << "" << 9;
+                          << "" << 0;
     QTest::newRow("none, described") << ""
                                      << "x"
-                                     << "user-description.txt" << 9;
+                                     << "user-description.txt" << 0;
+    // A name ending in "/" is a folder: it is there but does not open as a file.
+    QTest::newRow("a folder in a log's place") << "logs.txt logs.2.txt/"
+                                               << ""
+                                               << "logs.txt" << 1;
 }
 
 void TestLogReport::reportCarriesThePresentFilesInOrder()
@@ -325,8 +329,12 @@ void TestLogReport::reportCarriesThePresentFilesInOrder()
     // Written in reverse, so the archive's order is not the folder's.
     QStringList names = present.split(' ', Qt::SkipEmptyParts);
     std::reverse(names.begin(), names.end());
-    for (const QString &name : qAsConst(names))
-        writeFile(m_dataDir + "/" + name, "content of " + name.toUtf8() + "\n");
+    for (const QString &name : qAsConst(names)) {
+        if (name.endsWith('/'))
+            QVERIFY(QDir().mkpath(m_dataDir + "/" + name));
+        else
+            writeFile(m_dataDir + "/" + name, "content of " + name.toUtf8() + "\n");
+    }
 
     sendThroughTheDialog(description);
     QByteArray zip;

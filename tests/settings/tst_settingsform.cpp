@@ -90,6 +90,8 @@ private slots:
     void editorWidthOfARun_data();
     void editorWidthOfARun();
     void updateCheckRows();
+    void updateAnswerKeepsTheControlColumn_data();
+    void updateAnswerKeepsTheControlColumn();
     void updaterTextIsPlain();
     void continuousSwitchFlips();
     void continuousSwitchFollowsTheSetting();
@@ -518,6 +520,53 @@ void TestSettingsForm::updateCheckRows()
     QVERIFY(label->text().isEmpty());
     QVERIFY(!update->isVisible());
     QVERIFY(check->isVisible());
+}
+
+void TestSettingsForm::updateAnswerKeepsTheControlColumn_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("latest") << "";
+    QTest::newRow("no maintenance tool")
+        << "check maintenance version error: execve: No such file or directory";
+    QTest::newRow("one long word") << QString(300, QLatin1Char('x'));
+}
+
+// The answer to "Check for updates" shows below the version, and the controls stay where
+// they were.
+void TestSettingsForm::updateAnswerKeepsTheControlColumn()
+{
+    QFETCH(QString, answer);
+    auto form = makeForm();
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    auto *label = child<QLabel>(form.get(), "newVersionLabel");
+    QList<QWidget *> controls = {child<QWidget>(form.get(), "autoselectToolCombobox"),
+                                 child<QWidget>(form.get(), "changelogPushButton"),
+                                 child<QWidget>(form.get(), "launchOnStartupCheckBox")};
+    QList<int> columns;
+    for (QWidget *w : controls)
+        columns << w->mapTo(form.get(), QPoint()).x();
+
+    QTest::mouseClick(child<QPushButton>(form.get(), "checkUpdatePushButton"), Qt::LeftButton);
+    if (answer.isEmpty()) {
+        form->onUpdateNotFound();
+        answer = "This is the latest version";
+    } else {
+        form->onShowUpdateCheckStatus(answer);
+    }
+    settle();
+    QCOMPARE(label->text(), answer);
+    for (int i = 0; i < controls.size(); ++i)
+        QCOMPARE(controls.at(i)->mapTo(form.get(), QPoint()).x(), columns.at(i));
+    // The answer stays left of the controls, on as many lines as it needs.
+    QVERIFY(label->isVisible());
+    QVERIFY(label->mapTo(form.get(), QPoint(label->width(), 0)).x() <= columns.first());
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
 }
 
 void TestSettingsForm::updaterTextIsPlain()
