@@ -158,8 +158,17 @@ void CommentsLiveTest::replyBoxFollowsArrivingRows()
     QWidget *properties = editor->propertyControlsRow();
     QVERIFY(properties->isVisible());
     QVERIFY(ui->commentsView->verticalScrollBar()->maximum() == 0);
-    // The property bar as drawn over the list's last row.
-    const QImage reference = m_world.form->grab(inForm(properties)).toImage();
+    // The property bar as drawn over the list's last row, once its controls are filled.
+    QImage reference;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QImage now = m_world.form->grab(inForm(properties)).toImage();
+            const bool stable = !reference.isNull() && differing(now, reference) == 0;
+            reference = now;
+            QTest::qWait(300);
+            return stable;
+        },
+        scaledMs(10000)));
 
     QVERIFY(m_world.service.script(
         "GET", "/comments/801",
