@@ -169,6 +169,7 @@ private:
     friend class TicketQueriesTest;
     friend class CommentsPageBench;
     friend class CommentsLargeTest;
+    friend class CommentsLiveTest;
     friend class CommentClicksTest;
     friend class CommentComposerPageTest;
     friend class ComposerVoiceTest;

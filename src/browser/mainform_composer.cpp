@@ -58,6 +58,9 @@ void MainForm::setUpComposer()
     });
     connect(ui->commentsView->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &MainForm::placeFloatingWidgets);
+    // Rows that come, go or change height move the last row without a scroll when the
+    // list is short.
+    connect(ui->commentsView, &CommentsView::laidOut, this, &MainForm::placeFloatingWidgets);
     connect(m_commentsDelegate, &CommentItemCacheDelegate::commentReply, this,
             &MainForm::onCommentReply);
 }

@@ -38,6 +38,9 @@ struct CommentItem
     CommentFile *attachment = nullptr;
     bool hasCaption = false;
     bool lastOfComment = false;
+    // The row carries on the block of the row above: a long block is cut into rows that
+    // read as one.
+    bool continued = false;
 };
 
 Q_DECLARE_METATYPE(CommentItem)

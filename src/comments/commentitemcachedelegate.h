@@ -71,6 +71,11 @@ public:
     void setVisibleRows(int first, int last);
     // Rows from `first` on moved down by count: what is kept of them moves along.
     void shiftRows(int first, int count);
+    // Rows first to first + count - 1 went: what was kept of them (players included) goes,
+    // what is kept of the rows after them moves up.
+    void removeRows(int first, int count);
+    // Rows first to last show other content now: their pictures, sizes and players go.
+    void remakeRows(int first, int last);
     // The hovered row, which shows the reply and star buttons.
     void setHoverIndex(const QModelIndex &index) { m_hoverIndex = index; }
     QModelIndex hoverIndex() const { return m_hoverIndex; }
@@ -115,6 +120,7 @@ private:
     CommentsView *view() const;
     // The row's picture and what was measured on it go together.
     void dropRowPicture(int row) const;
+    void dropPlayer(int row);
     // The reply and star buttons show on the hovered row of another user's comment.
     static bool hasButtons(const CommentItem &item);
     Regions regions(const QStyleOptionViewItem &option, const CommentItem &item, int row,
@@ -202,6 +208,8 @@ private:
     mutable std::unique_ptr<QStyleOptionViewItem> m_measureOption;
     mutable QPointer<const QAbstractItemModel> m_model;
     mutable QMetaObject::Connection m_modelInserts;
+    mutable QMetaObject::Connection m_modelRemovals;
+    mutable QMetaObject::Connection m_modelRemakes;
     mutable QHash<int, LinkRects> m_linkRects;
     mutable std::unique_ptr<CommentAudioLabel> m_measureVoice;
     // Hands the memory of dropped pictures back to the system, at most every 400 ms while

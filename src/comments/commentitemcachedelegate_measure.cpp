@@ -10,7 +10,9 @@
 #include "comments/commentitemcachedelegate_row.h"
 #include "comments/commentmediasize.h"
 #include "comments/commentrowgeometry.h"
+#include "comments/commentsmodel.h"
 #include "comments/commentsview.h"
+#include "comments/commentvideolabel.h"
 
 #include <QFontInfo>
 #include <QScrollBar>
@@ -203,6 +205,7 @@ void CommentItemCacheDelegate::watchModel(const QAbstractItemModel *model) const
     if (!model || model == m_model)
         return;
     disconnect(m_modelInserts);
+    disconnect(m_modelRemovals);
     m_model = model;
     // Before the view lays the new rows out.
     auto *self = const_cast<CommentItemCacheDelegate *>(this);
@@ -210,6 +213,46 @@ void CommentItemCacheDelegate::watchModel(const QAbstractItemModel *model) const
                              [self](const QModelIndex &, int first, int last) {
                                  self->shiftRows(first, last - first + 1);
                              });
+    m_modelRemovals = connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, self,
+                              [self](const QModelIndex &, int first, int last) {
+                                  self->removeRows(first, last - first + 1);
+                              });
+    disconnect(m_modelRemakes);
+    if (const auto *comments = qobject_cast<const CommentsModel *>(model))
+        m_modelRemakes = connect(comments, &CommentsModel::rowsRemade, self,
+                                 [self](int first, int last) { self->remakeRows(first, last); });
+}
+
+void CommentItemCacheDelegate::remakeRows(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        invalidateComment(row);
+        dropPlayer(row);
+    }
+}
+
+void CommentItemCacheDelegate::dropPlayer(int row)
+{
+    QWidget *player = m_players.take(row);
+    if (!player)
+        return;
+    if (auto *video = qobject_cast<CommentVideoLabel *>(player))
+        emit video->resetOnUpdate();
+    delete player;
+}
+
+void CommentItemCacheDelegate::removeRows(int first, int count)
+{
+    if (count <= 0)
+        return;
+    for (int row = first; row < first + count; ++row) {
+        invalidateComment(row);
+        dropPlayer(row);
+    }
+    if (m_hoverIndex.isValid() && m_hoverIndex.row() >= first &&
+        m_hoverIndex.row() < first + count)
+        clearHover();
+    shiftRows(first + count, -count);
 }
 
 void CommentItemCacheDelegate::shiftRows(int first, int count)

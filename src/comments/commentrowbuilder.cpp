@@ -118,6 +118,7 @@ QVector<CommentItem> CommentRowBuilder::textRows(const CommentItem &row, const Q
     for (const QString &piece : CommentHtmlPieces::split(clean, CommentLimits::pieceTextChars)) {
         CommentItem part = row;
         part.html = piece;
+        part.continued = !rows.isEmpty();
         if (m_links)
             m_links(part, rowNumber + rows.size());
         rows.append(part);
@@ -187,6 +188,7 @@ QVector<CommentItem> CommentRowBuilder::rows(Comment *comment, int firstRow) con
                  CommentHtmlPieces::split(row.html, CommentLimits::pieceTextChars)) {
                 CommentItem part = row;
                 part.html = piece;
+                part.continued = !rows.isEmpty();
                 rows.append(part);
             }
             rows.last().lastOfComment = true;

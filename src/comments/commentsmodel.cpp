@@ -1,6 +1,7 @@
 #include "comments/commentsmodel.h"
 
 #include "comments/commentheadbuilder.h"
+#include "comments/commentsmodel_build.h"
 
 #include "app/globals.h"
 #include "app/uimetrics.h"
@@ -23,40 +24,6 @@
 #include <QWidget>
 #include <memory>
 
-struct CommentsModel::Build
-{
-    quint64 generation = 0;
-    // A reset builds every row; otherwise the rows of appended comments.
-    bool reset = true;
-    // The model's reset was ended (with no rows) to let events through meanwhile.
-    bool resetEnded = false;
-    int next = 0;
-    // The row number the first built row will have.
-    int firstRow = 0;
-    QVector<CommentItem> rows;
-    Comment *previous = nullptr;
-    // A large comment is being cut off the GUI thread.
-    bool waiting = false;
-    // The comments before this one had their texts linked ahead.
-    int linkedUpTo = 0;
-    bool scheduled = false;
-    // After a reset's last comments are shown, the rows of the comments before them (the
-    // head) are made off the GUI thread and inserted above them at once.
-    bool head = false;
-    int headEnd = 0;
-    // Turned on when the build goes: work for it off the GUI thread stops.
-    std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
-    ~Build() { *cancelled = true; }
-};
-
-// Rows made off the GUI thread, without pointers: they are found again by id.
-struct CommentsModel::Built
-{
-    QVector<CommentItem> rows;
-    QVector<int> attachmentIds;
-    QVector<QPair<int, CommentRowLinks>> links;
-};
-
 CommentsModel::CommentsModel(EntityCollection *comments, QObject *parent)
     : QAbstractListModel(parent), m_comments(comments)
 {
@@ -65,11 +32,14 @@ CommentsModel::CommentsModel(EntityCollection *comments, QObject *parent)
     connect(m_comments, &EntityCollection::beforeAllUpdated, this, [this]() {
         // The comments the rows point at are about to go.
         cancelBuild();
+        ++m_resets;
+        m_rebuilds.clear();
         emit parsingStarted();
         beginResetModel();
     });
     connect(m_comments, &EntityCollection::allUpdated, this, [this]() {
         m_rows.clear();
+        m_rowRevision.clear();
         m_builtUpTo = 0;
         // Links are kept by row number: the old rows' links go with them.
         Globals::instance()->commentLinks().clear();
@@ -252,6 +222,7 @@ void CommentsModel::continueBuild()
         if (!b->previous || comment->idUser() != b->previous->idUser() ||
             comment->depth() != b->previous->depth())
             b->rows.append(CommentItem(comment, CommentItem::Header));
+        b->revisions.insert(comment, comment->revision());
         if (comment->isActive() && comment->text().size() >= largeText) {
             b->waiting = true;
             buildLarge(comment, b->firstRow + b->rows.size());
@@ -306,31 +277,12 @@ void CommentsModel::linkifyAhead()
 
 void CommentsModel::buildLarge(Comment *comment, int firstRow)
 {
-    QJsonObject json = comment->toVariantMap().toJsonObject();
-    // The copy is made for its text and files only: it fetches no picture.
-    json.remove(QStringLiteral("author_avatar"));
+    const QJsonObject json = copyForRows(comment);
     const quint64 generation = m_build->generation;
     const int index = m_build->next;
     QPointer<CommentsModel> self(this);
     m_pool.start(QRunnable::create([self, json, firstRow, generation, index] {
-        Built built;
-        {
-            Comment copy;
-            copy.fromJson(json);
-            // A script engine of its own: the program's one belongs to the GUI thread.
-            Linkifier linkifier;
-            const CommentRowBuilder builder(
-                [&linkifier](const QString &text) { return linkifier.linkify(text); },
-                [&built](const CommentItem &row, int number) {
-                    built.links.append({number, extractCommentLinks(row.html)});
-                });
-            built.rows = builder.rows(&copy, firstRow);
-            for (CommentItem &row : built.rows) {
-                built.attachmentIds.append(row.attachment ? row.attachment->id() : 0);
-                row.comment = nullptr;
-                row.attachment = nullptr;
-            }
-        }
+        const Built built = rowsOfCopy(json, firstRow);
         // The pool is waited for before the model goes: self is alive here.
         QMetaObject::invokeMethod(
             self.data(),
@@ -379,6 +331,8 @@ void CommentsModel::finishBuild()
                 CommentItem(qobject_cast<Comment *>(entities.last()), CommentItem::Bottom));
         if (b->resetEnded)
             beginResetModel();
+        const QHash<const Comment *, quint64> revisions = b->revisions;
+        dropStaleAttachments(&b->rows, revisions);
         m_rows = b->rows;
         b->rows.clear();
         if (b->headEnd > 0) {
@@ -388,8 +342,10 @@ void CommentsModel::finishBuild()
         }
         endResetModel();
         emit parsingFinished();
+        landed(revisions);
         return;
     }
+    dropStaleAttachments(&b->rows, b->revisions);
     const int at = b->firstRow;
     if (!b->rows.isEmpty()) {
         beginInsertRows(QModelIndex(), at, at + b->rows.size() - 1);
@@ -404,6 +360,7 @@ void CommentsModel::finishBuild()
         const QModelIndex i = index(row);
         emit dataChanged(i, i, {});
     }
+    landed(b->revisions);
 }
 
 void CommentsModel::startHead()
@@ -415,8 +372,10 @@ void CommentsModel::startHead()
     sources.reserve(b->headEnd);
     const QVector<EntityBase *> &entities = m_comments->entities();
     for (int i = 0; i < b->headEnd; ++i) {
-        if (auto *comment = qobject_cast<Comment *>(entities.at(i)))
+        if (auto *comment = qobject_cast<Comment *>(entities.at(i))) {
             sources.append({i, comment->toVariantMap().toJsonObject()});
+            b->headRevisions.insert(i, comment->revision());
+        }
     }
     const quint64 generation = b->generation;
     const std::shared_ptr<std::atomic_bool> cancelled = b->cancelled;
@@ -437,6 +396,11 @@ void CommentsModel::takeHead(quint64 generation, const CommentHeadBuilder::Resul
     if (!m_build || m_build->generation != generation || !m_build->head)
         return;
     std::unique_ptr<Build> b = std::move(m_build);
+    QHash<const Comment *, quint64> revisions;
+    for (auto it = b->headRevisions.cbegin(); it != b->headRevisions.cend(); ++it) {
+        if (const auto *comment = qobject_cast<const Comment *>(m_comments->at(it.key())))
+            revisions.insert(comment, it.value());
+    }
     QVector<CommentItem> rows = result.rows;
     for (int i = 0; i < rows.size(); ++i) {
         CommentItem &row = rows[i];
@@ -458,6 +422,7 @@ void CommentsModel::takeHead(quint64 generation, const CommentHeadBuilder::Resul
         std::copy(rows.cbegin(), rows.cend(), m_rows.begin() + 1);
         endInsertRows();
     }
+    landed(revisions);
     // Comments appended meanwhile get their rows now.
     if (m_builtUpTo < m_comments->entities().size())
         startBuild(m_builtUpTo, false);
@@ -473,6 +438,14 @@ void CommentsModel::onEntityUpdated(int index)
     EntityBase *entity = m_comments->at(index);
     if (!entity)
         return;
+    // A comment read anew (an edit told by the socket) gets its rows made again; rows
+    // still being made for it are checked when they come in.
+    auto *comment = qobject_cast<Comment *>(entity);
+    const auto built = comment ? m_rowRevision.constFind(comment) : m_rowRevision.constEnd();
+    if (built != m_rowRevision.constEnd() && built.value() != comment->revision()) {
+        rebuildComment(comment);
+        return;
+    }
     for (int row = 0; row < m_rows.size(); ++row) {
         if (m_rows.at(row).comment == entity) {
             const QModelIndex i = this->index(row);

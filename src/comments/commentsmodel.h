@@ -3,7 +3,11 @@
 #include "comments/commentheadbuilder.h"
 #include "comments/commentitem.h"
 
+#include "comments/commentlink.h"
+
 #include <QAbstractListModel>
+#include <QHash>
+#include <QPair>
 #include <QThreadPool>
 #include <QVector>
 
@@ -14,6 +18,7 @@ class CommentFile;
 class DelayedPixmap;
 class EntityCollection;
 class QGumboNode;
+class QJsonObject;
 
 // The comment list's rows, rebuilt as a whole from the open ticket's comments.
 class CommentsModel : public QAbstractListModel
@@ -34,6 +39,10 @@ public:
     bool isBuilding() const { return bool(m_build); }
     // The rows of a reset are not shown yet (the first screen's rows are being made).
     bool isPreparing() const;
+    // Rows of long comments read anew are being made again off the GUI thread.
+    bool isRebuilding() const { return !m_rebuilds.isEmpty(); }
+    // Where rows are made off the GUI thread, one job at a time (tests hold it).
+    QThreadPool *threadPool() { return &m_pool; }
     // A reset makes the rows of this many last comments first and shows them; the rows
     // of the comments before them are made afterwards and inserted above.
     static constexpr int firstScreenComments = 24;
@@ -61,6 +70,9 @@ signals:
     void parsingStarted();
     void parsingFinished();
     void invalidate();
+    // Rows first to last now show other content (their comment was read anew): what was
+    // kept of them (pictures, players) is out of date.
+    void rowsRemade(int first, int last);
 
 private:
     struct Build;
@@ -71,6 +83,10 @@ private:
     void continueBuild();
     void linkifyAhead();
     void buildLarge(Comment *comment, int firstRow);
+    // What a thread makes rows from: the comment's object without its author's picture.
+    static QJsonObject copyForRows(const Comment *comment);
+    // The rows of a comment copy, made on any thread; the first will be row firstRow.
+    static Built rowsOfCopy(const QJsonObject &json, int firstRow);
     void takeLarge(quint64 generation, int index, const Built &built);
     void finishBuild();
     // The rows above the first screen, made off the GUI thread, then inserted.
@@ -80,11 +96,34 @@ private:
     void cancelBuild();
     void onEntityUpdated(int index);
 
+    // A comment read anew: its body rows are made again in place (off the GUI thread when
+    // its text is long), the rows on screen staying where they are.
+    void rebuildComment(Comment *comment);
+    void takeRebuilt(Comment *comment, quint64 revision, quint64 resets, const Built &built);
+    // The comment's body rows (its author line aside): the first and how many; where they
+    // would go when it has none.
+    void bodyRange(const Comment *comment, int *first, int *count) const;
+    // Replaces count rows from first by rows; their links are given by offset from first.
+    void replaceRows(int first, int count, const QVector<CommentItem> &rows,
+                     const QVector<QPair<int, CommentRowLinks>> &links);
+    // Rows that just came in were made from these revisions: comments read anew meanwhile
+    // are made again.
+    void landed(const QHash<const Comment *, quint64> &revisions);
+    // Rows of comments read anew since they were made may point at files that went.
+    static void dropStaleAttachments(QVector<CommentItem> *rows,
+                                     const QHash<const Comment *, quint64> &revisions);
+
     EntityCollection *m_comments;
     QVector<CommentItem> m_rows;
     std::unique_ptr<Build> m_build;
     quint64 m_generation = 0;
     // The entities that have rows.
     int m_builtUpTo = 0;
+    // What the shown rows of each comment were made from (Comment::revision).
+    QHash<const Comment *, quint64> m_rowRevision;
+    // Comments whose rows are being made again off the GUI thread, and the revision.
+    QHash<const Comment *, quint64> m_rebuilds;
+    // Counts the collection's whole replacements: work begun before one is dropped.
+    quint64 m_resets = 0;
     QThreadPool m_pool;
 };

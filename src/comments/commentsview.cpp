@@ -245,6 +245,26 @@ void CommentsView::doItemsLayout()
         restorePosition(p);
         m_restoring = false;
     }
+    // A short list moves no scroll bar when rows come or grow.
+    emit laidOut();
+}
+
+void CommentsView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    emit laidOut();
+}
+
+void CommentsView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    // Rows going above the ones on screen move them up; the next layout keeps them.
+    Position p = m_beforeInsert.valid ? m_beforeInsert : position();
+    if (p.row > end)
+        p.row -= end - start + 1;
+    else if (p.row >= start)
+        p.row = start;
+    m_beforeInsert = p;
+    QListView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void CommentsView::rowsInserted(const QModelIndex &parent, int start, int end)
@@ -275,25 +295,38 @@ void CommentsView::paintEvent(QPaintEvent *event)
     QListView::paintEvent(event);
     if ((m_selectionTexts.collected || m_selecting || m_selectAll) &&
         !m_selectionTexts.texts.isEmpty())
-        m_selectedText = joined(m_selectionTexts.texts);
+        m_selectedText =
+            joined(m_selectionTexts.texts, [this](int row) { return continuesAbove(row); });
     m_selectAll = false;
 }
 
-QString CommentsView::joined(const QStringList &texts)
+QString CommentsView::joined(const QStringList &texts, const std::function<bool(int)> &continues)
 {
     QString out;
     bool gap = false;
-    for (const QString &text : texts) {
+    for (int row = 0; row < texts.size(); ++row) {
+        const QString &text = texts.at(row);
         if (text.isEmpty()) {
             gap = true;
             continue;
         }
         if (!out.isEmpty() && gap)
             out += QLatin1Char('\n');
+        // Pieces of one block: the line end the row above was given goes.
+        else if (!gap && row > 0 && out.endsWith(QLatin1Char('\n')) && continues &&
+                 continues(row))
+            out.chop(1);
         out += text;
         gap = false;
     }
     return out;
+}
+
+bool CommentsView::continuesAbove(int row) const
+{
+    if (!model() || row <= 0 || row >= model()->rowCount())
+        return false;
+    return model()->index(row, 0).data(Qt::UserRole).value<CommentItem>().continued;
 }
 
 void CommentsView::collectTextRow(int row, CommentSelection::Texts *texts) const
@@ -337,7 +370,7 @@ QString CommentsView::textForCopy()
         if (m_rowCollector)
             m_rowCollector(row, &texts);
     }
-    return joined(texts.texts).trimmed();
+    return joined(texts.texts, [this](int row) { return continuesAbove(row); }).trimmed();
 }
 
 void CommentsView::copySelection()

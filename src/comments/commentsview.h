@@ -58,11 +58,18 @@ public:
 
     // The text the copy puts on the clipboard: every row of the selection.
     QString textForCopy();
-    // The texts of the rows in order, joined as one document.
-    static QString joined(const QStringList &texts);
+    // The texts of the rows in order, joined as one document. A row that carries on the
+    // block of the row above (continues(row)) is joined to it with nothing added.
+    static QString joined(const QStringList &texts,
+                          const std::function<bool(int row)> &continues = {});
 
 public slots:
     void copySelection();
+
+signals:
+    // The rows were laid out again (rows came, went or changed height) or the view was
+    // resized: what floats over the rows is placed again.
+    void laidOut();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -71,9 +78,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 protected slots:
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
 
 private:
     // Where the list is scrolled: at its end, or the row at the top and its offset.
@@ -94,6 +103,8 @@ private:
     bool isReadRowAt(const QPoint &pos, bool *noRow) const;
     int rowAt(const QPoint &pos) const;
     int scroll() const;
+    // Whether the row carries on the block of the row above.
+    bool continuesAbove(int row) const;
 
     bool m_selecting = false;
     bool m_selectionFinished = true;

@@ -94,8 +94,11 @@ void Comment::toggleSection(const QString &section)
 
 void Comment::fromJson(const QJsonObject &json)
 {
+    ++m_revision;
     setId(intAt(json, QLatin1String("id"), -1));
     m_object = json;
+    // A comment read again lists its sections anew.
+    m_sections.clear();
     const QJsonArray sections = m_object.value(QLatin1String("sections")).toArray();
     for (const QVariant &v : sections.toVariantList())
         m_sections.append(v.toString());
@@ -105,6 +108,7 @@ void Comment::fromJson(const QJsonObject &json)
 
 void Comment::clear()
 {
+    ++m_revision;
     setId(-1);
     m_object = QJsonObject();
     m_files.clearAll();
@@ -119,6 +123,7 @@ QVariant Comment::toVariantMap() const
 // found by id and would be left out of the next stored form.
 void Comment::fromVariantMap(const QVariant &value)
 {
+    ++m_revision;
     m_object = value.toJsonObject();
     setId(intAt(m_object, QLatin1String("id"), -1));
 }

@@ -43,6 +43,10 @@ public:
     void setAuthorAvatar(const QPixmap &pixmap) { m_authorAvatar = pixmap; }
     EntityCollection *commentFiles() { return &m_files; }
 
+    // Changes each time the comment is read anew (from the service or a stored form):
+    // what was made from its text before is out of date.
+    quint64 revision() const { return m_revision; }
+
     QStringList sections() const { return m_sections; }
     bool hasSection(const QString &section) const { return m_sections.contains(section); }
     // Removes the first occurrence, or appends the section when there is none.
@@ -59,4 +63,5 @@ private:
     QPixmap m_authorAvatar;
     EntityCollection m_files;
     QStringList m_sections;
+    quint64 m_revision = 0;
 };

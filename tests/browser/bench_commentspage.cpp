@@ -11,8 +11,9 @@
 // (--instr-atstart=no) only the opening and the scrolling are counted, dumped as
 // "open: reply to first screen", "open: first screen to all rows built and painted" and
 // "scroll"; TAVO_BENCH_FRAMES caps the scrolled frames there. The longest hold of the GUI
-// thread during the opening is printed too; TAVO_BENCH_COMMENTS sets another number of
-// comments.
+// thread during the opening is printed too, and from the click (the row's handler,
+// dumped under callgrind as "click") to the painted first screen; TAVO_BENCH_COMMENTS sets
+// another number of comments (0 too: a ticket without comments).
 #include "commentspageworld.h"
 
 #include "browser/mainformui.h"
@@ -25,6 +26,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextStream>
 #include <QTimer>
 #include <QWheelEvent>
@@ -183,7 +185,7 @@ int CommentsPageBench::run()
                          Reply::withJson(200, QJsonObject{{"issues", QJsonArray{ticket}}}));
     // TAVO_BENCH_COMMENTS: another number of comments.
     const int count = qEnvironmentVariableIsSet("TAVO_BENCH_COMMENTS")
-                          ? qBound(1, qEnvironmentVariableIntValue("TAVO_BENCH_COMMENTS"), 100000)
+                          ? qBound(0, qEnvironmentVariableIntValue("TAVO_BENCH_COMMENTS"), 100000)
                           : 1000;
     const QJsonArray comments = mixedComments(world.service, count);
     world.service.script("GET", "/comments/index",
@@ -197,6 +199,7 @@ int CommentsPageBench::run()
     PaintClock paints;
     paints.clock = &clock;
     view->viewport()->installEventFilter(&paints);
+    qint64 clickAt = -1;
     qint64 replyAt = -1;
     qint64 firstScreenAt = -1;
     qint64 builtAt = -1;
@@ -218,7 +221,10 @@ int CommentsPageBench::run()
     const auto endShown = [&] {
         const int rows = model->rowCount();
         const QVector<EntityBase *> &entities = form->m_comments->entities();
-        if (rows == 0 || entities.isEmpty())
+        // A ticket without comments: its page shows.
+        if (entities.isEmpty())
+            return form->ui->ticketsStackedWidget->currentWidget() == form->ui->ticketCommentsPage;
+        if (rows == 0)
             return false;
         const QModelIndex last = model->index(rows - 1);
         const CommentItem item = last.data(Qt::UserRole).value<CommentItem>();
@@ -235,29 +241,45 @@ int CommentsPageBench::run()
         if (builtAt >= 0 && builtPaintAt < 0 && !model->isBuilding())
             builtPaintAt = paints.lastPaintEnd;
     };
-    // The longest time the GUI thread held its events from the reply on: a timer that
-    // should fire every millisecond.
+    // The longest time the GUI thread held its events from the reply on, and from the
+    // click to the first tick after the painted first screen: a timer that should fire
+    // every millisecond.
     qint64 lastTick = -1;
     qint64 longestHold = 0;
+    qint64 longestClickHold = 0;
+    bool clickWindowOpen = true;
     QTimer ticks;
     ticks.setInterval(1);
     QObject::connect(&ticks, &QTimer::timeout, form, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (replyAt >= 0 && lastTick >= 0)
             longestHold = qMax(longestHold, now - qMax(lastTick, replyAt));
+        if (clickAt >= 0 && clickWindowOpen && lastTick >= 0) {
+            longestClickHold = qMax(longestClickHold, now - qMax(lastTick, clickAt));
+            clickWindowOpen = firstScreenAt < 0;
+        }
         lastTick = now;
     });
     ticks.start();
     const double loadBefore = loadAverage().section(' ', 0, 0).toDouble();
 
+    // The click on the ticket's row calls this on the GUI thread; under callgrind its
+    // instructions are dumped as "click".
+    QTest::qWait(50);
+    clickAt = clock.nsecsElapsed();
+    CALLGRIND_START_INSTRUMENTATION;
     form->onEnterTicketComments(11);
+    CALLGRIND_DUMP_STATS_AT("click");
+    CALLGRIND_STOP_INSTRUMENTATION;
+    const qint64 clickReturnedAt = clock.nsecsElapsed();
     // Painted: the rows are made, the list is at its end, and a paint has followed.
     const bool painted = QTest::qWaitFor(
         [&] {
             return replyAt >= 0 && firstScreenAt >= 0 && builtPaintAt >= 0 &&
-                   !model->isBuilding() && model->rowCount() > count && view->updatesEnabled() &&
-                   view->verticalScrollBar()->value() > 0 &&
-                   view->verticalScrollBar()->value() == view->verticalScrollBar()->maximum();
+                   !model->isBuilding() && view->updatesEnabled() &&
+                   (count == 0 ||
+                    (model->rowCount() > count && view->verticalScrollBar()->value() > 0 &&
+                     view->verticalScrollBar()->value() == view->verticalScrollBar()->maximum()));
         },
         300000);
     CALLGRIND_DUMP_STATS_AT("open: first screen to all rows built and painted");
@@ -309,6 +331,11 @@ int CommentsPageBench::run()
 
     out << count << " mixed comments (" << model->rowCount()
         << " rows, every fifth with a picture from the stand-in, links):\n";
+    out << "  click to painted first screen: " << (firstScreenAt - clickAt) / 1e6
+        << " ms (the click's handler returned after " << (clickReturnedAt - clickAt) / 1e6
+        << " ms, the reply came after " << (replyAt - clickAt) / 1e6 << " ms)\n";
+    out << "  longest hold of the GUI thread from the click to the painted first screen: "
+        << longestClickHold / 1e6 << " ms\n";
     out << "  reply to painted first screen: " << firstScreenMs << " ms\n";
     out << "  reply to all rows built: " << builtMs << " ms, painted " << builtPaintMs << " ms\n";
     out << "  longest hold of the GUI thread from the reply to 300 ms after all rows were built: "

@@ -39,3 +39,8 @@ tavo_test(tst_tagheader SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tagheader
 tavo_test(tst_ticketchangereplies SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ticketchangereplies.cpp
           LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 180
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+# Comments arriving or edited over the socket while the page is open: the reply box stays
+# under the last row, an edit shows in place within a second.
+tavo_test(tst_commentslive SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentslive.cpp
+          LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 300 XVFB 1280x1024
+          ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")

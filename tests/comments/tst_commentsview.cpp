@@ -3,7 +3,9 @@
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "comments/commentitem.h"
+#include "comments/commentrowbuilder.h"
 #include "comments/commentrowgeometry.h"
+#include "comments/commentselection.h"
 #include "comments/commentsview.h"
 #include "model/comment.h"
 #include "model/commentfile.h"
@@ -15,6 +17,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 #include "testmain.h"
@@ -77,6 +80,8 @@ private slots:
     void wheelFlagLastsUntilTheTimerEnds();
     void joiningRule();
     void captionsAreCopiedWithTheText();
+    void piecesOfOneBlockJoinWithNothingAdded_data();
+    void piecesOfOneBlockJoinWithNothingAdded();
     void realPointerAndKeys();
 
 private:
@@ -341,6 +346,74 @@ void TestCommentsView::captionsAreCopiedWithTheText()
              QString("before the picture\nthe picture's caption\n\nthe video's caption\n"
                      "after the video"));
     QVERIFY(m_view->verticalScrollBar()->value() == 0);
+    m_view->setModel(m_model);
+}
+
+namespace {
+QString numberedWords(int from, int to)
+{
+    QStringList list;
+    for (int i = from; i < to; ++i)
+        list.append(QStringLiteral("word%1").arg(i));
+    return list.join(QLatin1Char(' '));
+}
+} // namespace
+
+void TestCommentsView::piecesOfOneBlockJoinWithNothingAdded_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("one long div") << "<div>" + numberedWords(0, 900) + "</div>" << numberedWords(0, 900);
+    QTest::newRow("long bare text") << numberedWords(0, 900) << numberedWords(0, 900);
+    QTest::newRow("a short div before a long one")
+        << "<div>alpha</div><div>" + numberedWords(0, 900) + "</div>" << "alpha\n" + numberedWords(0, 900);
+    QTest::newRow("two long divs")
+        << "<div>" + numberedWords(0, 600) + "</div><div>" + numberedWords(600, 1200) + "</div>"
+        << numberedWords(0, 600) + "\n" + numberedWords(600, 1200);
+}
+
+// A long block is cut into rows; selecting all of it (across the cuts) and copying gives
+// the block as one paragraph.
+void TestCommentsView::piecesOfOneBlockJoinWithNothingAdded()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, copied);
+    Comment *comment = m_comments.front().get();
+    comment->fromJson(QJsonObject{{"id", 1}, {"is_active", true}, {"depth", 1}, {"text", body}});
+    const CommentRowBuilder builder({}, {});
+    QVector<CommentItem> rows{CommentItem(comment, CommentItem::Top)};
+    rows += builder.rows(comment, 1);
+    rows.append(CommentItem(comment, CommentItem::Bottom));
+    // The fixture must hold a cut.
+    QVERIFY(std::count_if(rows.cbegin(), rows.cend(),
+                          [](const CommentItem &row) { return row.continued; }) > 0);
+
+    auto *model = new QStandardItemModel(m_view);
+    const int width = CommentRowGeometry::bubble(QRect(0, 0, 1100, 100), 1, 2, 4).width();
+    for (const CommentItem &row : qAsConst(rows)) {
+        std::unique_ptr<QTextDocument> document(
+            CommentSelection::rowDocument(row.html, width, m_view->font()));
+        auto *cell = new QStandardItem;
+        cell->setData(QVariant::fromValue(row), Qt::UserRole);
+        cell->setData(QSize(CommentRowGeometry::columnWidth(),
+                            int(document->size().height()) + 80),
+                      Qt::SizeHintRole);
+        model->appendRow(cell);
+    }
+    m_view->setModel(model);
+    m_view->doItemsLayout();
+    const QRect first =
+        CommentRowGeometry::bubble(m_view->visualRect(model->index(1, 0)), 1, 1, rows.size());
+    const QPoint at = first.topLeft() + QPoint(20, 8);
+    // A quick second press selects everything.
+    for (int i = 0; i < 2; ++i) {
+        send(m_view->viewport(), QEvent::MouseButtonPress, at);
+        send(m_view->viewport(), QEvent::MouseButtonRelease, at);
+        m_now += 100;
+    }
+    QTest::keyClick(m_view, Qt::Key_C, Qt::ControlModifier);
+    const QString text = QApplication::clipboard()->text();
+    QCOMPARE(text, copied);
     m_view->setModel(m_model);
 }
 
