@@ -60,6 +60,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 constexpr int doubleEscMs = 750;
@@ -387,7 +389,15 @@ void MainForm::setUpSocketConnections()
             Qt::QueuedConnection);
     connect(
         socket, &SocketIO::socketConnected, this,
-        [this] { Globals::instance()->usersCache()->reloadUsers(m_currentCompanyId); },
+        [this] {
+            // The list the company's selection brought covers its first connection.
+            UsersCache *users = Globals::instance()->usersCache();
+            const bool covered =
+                std::exchange(m_usersCoverConnection, false) &&
+                users->answeredCompanyUid() == Globals::instance()->options()->companyUid();
+            if (!covered)
+                users->reloadUsers(m_currentCompanyId);
+        },
         Qt::QueuedConnection);
     connect(socket, &SocketIO::socketClosed, ui->syncLabel, &SyncButton::enterAnimation,
             Qt::QueuedConnection);

@@ -398,6 +398,11 @@ private:
     // Cache key of the list query last sent (what its reply is stored under); empty
     // for a keyword query, whose lists are never cached.
     QString m_ticketsQueryKey;
+    // Set while a company switch leaves the page: the list it leaves is not read again.
+    bool m_listReadsHeld = false;
+    // The users list asked at the company's selection stands for the socket's next
+    // connection.
+    bool m_usersCoverConnection = false;
     // The ticket to open whose page search has run; one search per ticket.
     int m_pageSearchTicket = -1;
     QPointer<TicketsPageFinderAPI> m_pageFinder;

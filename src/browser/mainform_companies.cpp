@@ -5,6 +5,7 @@
 #include "api/neweventapi.h"
 #include "api/projectsapi.h"
 #include "api/socketio.h"
+#include "api/ticketsapi.h"
 #include "app/constants.h"
 #include "app/globals.h"
 #include "app/uimetrics.h"
@@ -210,6 +211,7 @@ void MainForm::setCurrentCompanyInGui(int id)
     options->setCompanyUid(company->uid());
     options->setTimezoneOffset(company->timezoneOffset());
     Globals::instance()->usersCache()->reloadUsers(id);
+    m_usersCoverConnection = true;
     options->setScreensInterval(company->screensInterval());
     options->setScreenshotHeight(company->screensQuality());
     // The socket carries the company's uid: the old company's events stop here.
@@ -224,6 +226,8 @@ void MainForm::setCurrentCompanyInGui(int id)
         saveProjectsCache();
         saveTicketsCache();
         saveFilterSelection();
+        // Re-reads of the list left would go out under the new company's header.
+        m_ticketsApi->clearQueue();
         m_currentCompanyId = id;
         restoreFilterSelection();
         loadProjectsCache();
@@ -586,7 +590,10 @@ void MainForm::pickCompany(int id)
     ui->ticketsStackedWidget->setCurrentWidget(ui->ticketsListPage);
     if (id != m_currentCompanyId) {
         leaveSettingsPage();
+        // The new company's list is asked for by the switch itself.
+        m_listReadsHeld = true;
         onLeaveTicketComments();
+        m_listReadsHeld = false;
     }
     m_autoPickProject = true;
     setCurrentCompany(id);

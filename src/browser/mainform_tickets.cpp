@@ -136,6 +136,8 @@ void MainForm::sendTicketsQuery(const Filters &filters, const Sortings &sortings
 
 void MainForm::updateTickets()
 {
+    if (m_listReadsHeld)
+        return;
     if (m_searchMode != 0) {
         updateSearch();
         return;

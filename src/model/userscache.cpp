@@ -72,6 +72,7 @@ void UsersCache::reloadUsers(int companyId)
         m_companyUsersRequest->isBusyForCurrentCompany())
         return;
     ++m_reloadsRunning;
+    m_answeredCompanyUid.clear();
     enqueueApiRequest(m_companyUsersRequest, -1);
 }
 
@@ -107,6 +108,7 @@ void UsersCache::onUsersReceived()
         if (!m_knownUserIds.contains(id))
             m_knownUserIds.append(id);
     }
+    m_answeredCompanyUid = m_companyUsersRequest->sentCompanyUid();
     reloadEnded();
 }
 

@@ -31,6 +31,9 @@ public:
     QList<int> projectUserIds() const { return m_projectUserIds; }
     QString longestProjectUserName() const { return m_longestProjectUserName; }
     bool isLoading() const { return m_reloadsRunning > 0; }
+    // The company (uid) whose list the latest reload brought; empty while a reload runs
+    // and after a failed one.
+    QString answeredCompanyUid() const { return m_answeredCompanyUid; }
     QList<int> pendingIds() const { return m_pendingIds; }
     QList<int> knownUserIds() const { return m_knownUserIds; }
 
@@ -50,6 +53,7 @@ private:
     UsersByProjectAPI *m_companyUsersRequest = nullptr;
     QMap<int, User *> m_users;
     int m_reloadsRunning = 0; // "loading" while a reload's reply is still to come
+    QString m_answeredCompanyUid;
     QList<int> m_pendingIds;
     QList<int> m_knownUserIds;
     UsersByProjectAPI *m_projectUsersRequest = nullptr;

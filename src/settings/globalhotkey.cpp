@@ -1,5 +1,6 @@
 #include "settings/globalhotkey.h"
 
+#include "settings/hotkeypressfilter.h"
 #include "settings/hotkeyregistry.h"
 #include "tracking/keymouseeventstracker.h"
 
@@ -65,6 +66,7 @@ GlobalHotKey::GlobalHotKey(QObject *parent) : QObject(parent)
 {
     connect(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::keyPressed, this,
             &GlobalHotKey::onKeyPressed);
+    HotkeyPressFilter::install();
 }
 
 GlobalHotKey::~GlobalHotKey()
@@ -75,6 +77,19 @@ GlobalHotKey::~GlobalHotKey()
 QList<QKeySequence> GlobalHotKey::registeredShortcuts()
 {
     return HotkeyRegistry::registeredShortcuts();
+}
+
+bool GlobalHotKey::isRegisteredText(const QString &text)
+{
+    const QList<QKeySequence> registered = HotkeyRegistry::registeredShortcuts();
+    if (registered.isEmpty() || text.isEmpty())
+        return false;
+    const QKeySequence pressed = sequenceOfHookText(text);
+    for (const QKeySequence &sequence : registered) {
+        if (sequence.matches(pressed) == QKeySequence::ExactMatch)
+            return true;
+    }
+    return false;
 }
 
 bool GlobalHotKey::isTypingKey(const QKeySequence &sequence)

@@ -31,6 +31,8 @@ public:
     void releaseRegistration();
 
     static QList<QKeySequence> registeredShortcuts();
+    // Whether an input hook key text is exactly the sequence of a registered hotkey.
+    static bool isRegisteredText(const QString &text);
     // A single key that types or edits text (a printable key, Space, Return, Enter, Tab,
     // Backspace, Delete, Insert, the arrows, Home, End, Page Up/Down, Escape), alone or
     // with Shift. As a hotkey it would fire on every such key typed anywhere.

@@ -56,7 +56,8 @@ public:
     QVariant toVariant() const;
     void fromVariant(const QVariant &value);
 
-    // Asks the service for the task's seconds, all and under the bug mark.
+    // Asks the service for the task's seconds, all and under the bug mark; only for a
+    // task of the current company.
     void pullTaskTimes(Task *task);
     // The first day of the present month at the company's offset, as its wall time.
     static QDateTime monthStart(const QDateTime &nowUtc, int offsetSeconds);
@@ -85,6 +86,7 @@ private:
     QList<Task *> currentQueueOrEmpty() const;
     static void pruneQueue(QList<Task *> &queue, int projectId, int limit);
     bool hasCompany(const QString &uid) const;
+    bool isInCurrentScope(const Task *task) const;
     bool hasProject(int projectId) const;
     bool companyFilterActive() const;
     bool projectFilterActive() const;

@@ -17,7 +17,9 @@
 
 void TaskManager::pullTaskTimes(Task *task)
 {
-    if (!task)
+    // Requests carry the current company's header: another company's task would be
+    // answered for the wrong company.
+    if (!task || !isInCurrentScope(task))
         return;
     if (task->ticketId() == -1) {
         requestNonTicketTaskStats(task, false);
@@ -26,6 +28,18 @@ void TaskManager::pullTaskTimes(Task *task)
         requestTicketTaskStats(task, false);
         requestTicketTaskStats(task, true);
     }
+}
+
+bool TaskManager::isInCurrentScope(const Task *task) const
+{
+    const auto table = m_tasks.constFind(currentScope());
+    if (table == m_tasks.cend())
+        return false;
+    for (const Task *filed : *table) {
+        if (filed == task)
+            return true;
+    }
+    return false;
 }
 
 QDateTime TaskManager::monthStart(const QDateTime &nowUtc, int offsetSeconds)

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QSet>
 #include <QtTest>
 #include "testmain.h"
 
@@ -108,6 +109,9 @@ private slots:
     void equalQueriesInFlightAreAskedOnce();
     // A→B→A before B's answers arrive: the page ends on A, B's late answers change nothing.
     void fastSwitchBackEndsOnTheFirstCompany();
+    // With the service slow to answer, a switch asks nothing of the company it leaves:
+    // no list of its project at the click, no totals of its task under the new header.
+    void switchAsksNothingOfTheCompanyLeft();
 
 private:
     QString signIn(ProgramHome &home, QProcess *p);
@@ -203,6 +207,10 @@ void TestMainPageCompany::signInRequestsAndSocket()
                              .arg(signInStats);
     qInfo().noquote() << "sign-in requests:" << requestSummary(apiRequestsFrom(0));
     QVERIFY2(signInAggregates <= 2, qPrintable(QString::number(signInAggregates)));
+    // The users list the sign-in loaded also stands for the socket's first connection.
+    const QStringList usersAgain =
+        repeatedQueries(apiRequestsFrom(0)).filter(QRegularExpression("^GET /users/by-project\\?"));
+    QVERIFY2(usersAgain.isEmpty(), qPrintable(usersAgain.join("; ")));
     // Signed in: one connection, for the company shown.
     QTRY_COMPARE_WITH_TIMEOUT(connections().filter(" closed").size() + 1, connections().size(),
                               5000);
@@ -503,6 +511,69 @@ void TestMainPageCompany::fastSwitchBackEndsOnTheFirstCompany()
         after.save(QDir::temp().filePath("fastswitch-after.png"));
     }
     QVERIFY2(differing < 200, qPrintable(QString("%1 pixels differ").arg(differing)));
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+void TestMainPageCompany::switchAsksNothingOfTheCompanyLeft()
+{
+    const int lateMs = 1500;
+    for (const QString path :
+         {"/auth/init", "/projects", "/issues", "/timers/issues-stats", "/timers/aggregate",
+          "/users/by-project", "/events/counts-by-project-unread", "/categories", "/users/profile"})
+        QVERIFY(m_service.script("GET", path, StandInService::Reply::late(lateMs)));
+    ProgramHome home;
+    QProcess *p = m_driver.start(home, m_service);
+    const QString main = signIn(home, p);
+    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    settle(lateMs + 1000, 40000);
+
+    // What the page asked of the first company: its task's totals and its lists.
+    QSet<QString> studioNoteHashes, studioListProjects;
+    for (const auto &r : apiRequestsFrom(0)) {
+        if (r.header("client-company") != kStudio.toUtf8())
+            continue;
+        if (r.apiPath == "/timers/issues-stats")
+            studioNoteHashes << r.query.queryItemValue("filters[note_hash]");
+        if (r.apiPath == "/issues")
+            studioListProjects << r.query.queryItemValue("filters[id_project]");
+    }
+    studioNoteHashes.remove(QString());
+    QVERIFY2(!studioNoteHashes.isEmpty(), "no task totals were asked at the sign-in");
+
+    const int switchFrom = m_service.received().size();
+    QVERIFY2(pickCompany(p, main, 0, 1), qPrintable(home.log()));
+    settle(lateMs + 1000, 40000);
+    const QList<StandInService::Received> sent = apiRequestsFrom(switchFrom);
+
+    // The switch's requests per company header, and those that ask about the first company.
+    QMap<QString, QList<StandInService::Received>> byCompany;
+    QStringList faults;
+    for (const auto &r : sent) {
+        const QString company = QString::fromUtf8(r.header("client-company"));
+        byCompany[company] << r;
+        if (r.apiPath == "/issues" && company == kStudio)
+            faults << "the list of " + kStudio + " asked again: " + r.query.toString();
+        if (r.apiPath == "/issues" && company == kNorthwind &&
+            studioListProjects.contains(r.query.queryItemValue("filters[id_project]")) &&
+            !r.query.queryItemValue("filters[id_project]").isEmpty())
+            faults << "a project of " + kStudio + " asked under " + kNorthwind;
+        if (r.apiPath == "/timers/issues-stats" && company == kNorthwind &&
+            studioNoteHashes.contains(r.query.queryItemValue("filters[note_hash]")))
+            faults << "a task of " + kStudio + " totalled under " + kNorthwind + ": " +
+                          r.query.toString();
+    }
+    for (auto it = byCompany.cbegin(); it != byCompany.cend(); ++it)
+        qInfo().noquote() << QString("switch, %1: %2 requests: %3")
+                                 .arg(it.key().isEmpty() ? QString("no company") : it.key())
+                                 .arg(it.value().size())
+                                 .arg(requestSummary(it.value()));
+    // The new company's task: its totals, all and under the bug mark, once each.
+    int stats = 0;
+    for (const auto &r : byCompany.value(kNorthwind))
+        stats += r.apiPath == "/timers/issues-stats";
+    if (stats > 2)
+        faults << QString("issues-stats x%1 under %2, at most x2").arg(stats).arg(kNorthwind);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
     QVERIFY(ProgramDriver::quit(home, p));
 }
 

@@ -396,13 +396,16 @@ void TestTaskTimes::equalPullsShareTheReplyInFlight()
     QVERIFY(settle(f.keeper));
     QCOMPARE(statsRequests().size(), 4);
 
-    // The same filters for another company are another question.
+    // Under another company's header the task of this one is not asked about: the
+    // answer would be that company's.
     f.keeper.pullTaskTimes(task);
     Globals::instance()->options()->setCompanyUid(QStringLiteral("company-b"));
     f.keeper.pullTaskTimes(task);
     Globals::instance()->options()->setCompanyUid(companyA);
     QVERIFY(settle(f.keeper));
-    QCOMPARE(statsRequests().size(), 8);
+    QCOMPARE(statsRequests().size(), 6);
+    for (const auto &r : statsRequests())
+        QCOMPARE(r.header("client-company"), companyA.toUtf8());
 }
 
 void TestTaskTimes::failedPullsLeaveNothingAlive()
