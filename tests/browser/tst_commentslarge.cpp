@@ -174,6 +174,17 @@ void CommentsLargeTest::largeCommentArrivingWhileTyping()
     const QString text = wordsDiv(1024 * 1024 - 64);
     QVERIFY(service.script("GET", "/comments/777",
                            Reply::withJson(200, QJsonObject{{"comment", pageComment(777, text)}})));
+    // The machine's own delay of a key, typed the same way into the idle editor: the bound
+    // below is the work's stall on top of it.
+    qint64 idleWait = 0;
+    {
+        Typist idle(input);
+        idle.start();
+        QTest::qWait(1000);
+        idle.stop();
+        QTest::qWait(100);
+        idleWait = idle.longestWait();
+    }
     // The keys start as the service tells of the comment: the test's own call to the
     // service holds this thread until it returns, the program receives it afterwards.
     Typist typist(input);
@@ -218,9 +229,12 @@ void CommentsLargeTest::largeCommentArrivingWhileTyping()
     QTest::qWait(100);
     QVERIFY(typist.arrived() > 10);
     // Laying the comment out in one go stalls the keys for seconds; the slices' own stalls
-    // grow with the machine's time scale.
-    QVERIFY2(typist.longestWait() <= scaledMs(200),
-             qPrintable(QStringLiteral("a key waited %1 ms").arg(typist.longestWait())));
+    // grow with the machine's time scale, on top of the delay the idle editor showed.
+    qInfo("longest key wait %lld ms, %lld ms when idle", typist.longestWait(), idleWait);
+    QVERIFY2(typist.longestWait() <= scaledMs(200) + idleWait,
+             qPrintable(QStringLiteral("a key waited %1 ms, %2 ms when idle")
+                            .arg(typist.longestWait())
+                            .arg(idleWait)));
     QVERIFY(input->toPlainText().count('a') >= typist.arrived() - 1);
 
     // Read from start to end: every screen of the comment shows text, its end included.
