@@ -48,8 +48,8 @@ BoundedSemaphore::Result BoundedSemaphore::acquire(int boundMs, int noticeMs)
     std::thread([state] {
         std::unique_lock<std::mutex> lock(state->mutex);
         if (!state->semaphore)
-            state->semaphore = std::make_unique<QSystemSemaphore>(state->key, state->initialValue,
-                                                                  state->mode);
+            state->semaphore =
+                std::make_unique<QSystemSemaphore>(state->key, state->initialValue, state->mode);
         QSystemSemaphore *semaphore = state->semaphore.get();
         lock.unlock();
         const bool acquired = semaphore->acquire();

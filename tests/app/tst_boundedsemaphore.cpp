@@ -2,10 +2,10 @@
 #include "processrunner.h"
 #include "programhome.h"
 
+#include "testmain.h"
 #include <QElapsedTimer>
 #include <QSystemSemaphore>
 #include <QtTest>
-#include "testmain.h"
 
 #include <csignal>
 #include <sys/wait.h>
@@ -131,8 +131,7 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         QElapsedTimer t;
         t.start();
-        const ProcessResult r =
-            runProcess(tavoExecutable(), {"--main-process"}, env, 60000);
+        const ProcessResult r = runProcess(tavoExecutable(), {"--main-process"}, env, 60000);
         const qint64 took = t.elapsed();
         endHolder(holder, SIGCONT);
         {

@@ -1,8 +1,8 @@
 #include "app/systemend.h"
 
+#include "testmain.h"
 #include <QSignalSpy>
 #include <QtTest>
-#include "testmain.h"
 
 #include <csignal>
 

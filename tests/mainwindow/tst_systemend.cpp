@@ -2,13 +2,13 @@
 #include "programfixture.h"
 #include "programhome.h"
 
+#include "testmain.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QSettings>
 #include <QtTest>
-#include "testmain.h"
 
 #include <csignal>
 
@@ -222,8 +222,7 @@ void TestSystemEnd::endDuringSignIn()
     ProgramDriver::key("Tab");
     ProgramDriver::type("pw");
     ProgramDriver::key("Return");
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/auth/login").size(), 1,
-                              scaledMs(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/auth/login").size(), 1, scaledMs(5000));
     QElapsedTimer t;
     t.start();
     sendSignal(p, SIGTERM);
