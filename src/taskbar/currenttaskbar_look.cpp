@@ -155,19 +155,28 @@ void CurrentTaskBar::updateColors()
     const bool tracking = m_isTracking;
     const QColor background = tracking ? QColor(0x16, 0x60, 0xa1) : QColor(Qt::white);
     const QColor text = tracking ? QColor(Qt::white) : QColor(Qt::black);
-    setStyleSheet(
+    // A style sheet set again, even unchanged, styles the widget and all inside it anew:
+    // only a changed one is set.
+    const auto sheet = [](QWidget *widget, const QString &wanted) {
+        if (widget->styleSheet() != wanted)
+            widget->setStyleSheet(wanted);
+    };
+    sheet(
+        this,
         QStringLiteral("QWidget { background: %1; color: %2; }").arg(argb(background), argb(text)));
 
-    ui->editNoteButton->setStyleSheet(
-        QStringLiteral("QPushButton { padding: 0px; background-color: white; color: black; "
-                       "border-color: %2; border-width: %1px; border-style: solid; }"
-                       "QPushButton::hover { background-color: white; color: black; "
-                       "border-color: %2; border-width: %1px; }")
-            .arg(uiMetric(1))
-            .arg(QColor(0xde, 0xde, 0xde).name()));
-    ui->taskEdit->applyStyleSheet(
+    sheet(ui->editNoteButton,
+          QStringLiteral("QPushButton { padding: 0px; background-color: white; color: black; "
+                         "border-color: %2; border-width: %1px; border-style: solid; }"
+                         "QPushButton::hover { background-color: white; color: black; "
+                         "border-color: %2; border-width: %1px; }")
+              .arg(uiMetric(1))
+              .arg(QColor(0xde, 0xde, 0xde).name()));
+    const QString editSheet =
         QStringLiteral("QuickLineEdit { color: black; background-color: white; }") +
-        applicationStyleSheet);
+        applicationStyleSheet;
+    if (ui->taskEdit->styleSheet() != editSheet)
+        ui->taskEdit->applyStyleSheet(editSheet);
     ui->gridWidget->setBackgroundColor(Qt::transparent);
     ui->gridWidget->setClickable(false);
     ui->taskLabel->setTextColor(tracking ? Qt::white : Qt::black);
@@ -182,23 +191,23 @@ void CurrentTaskBar::updateColors()
 
     const QString times =
         tracking ? QStringLiteral("color: #a0d0fd") : QStringLiteral("color: #808080");
-    ui->noPageBugToday->setStyleSheet(QStringLiteral("color: #d99f8f;"));
-    ui->bugTimeLabel->setStyleSheet(tracking ? QStringLiteral("color: #a0d0fd")
-                                             : QStringLiteral("color: #d99f8f"));
-    ui->taskTimeLabel->setStyleSheet(times);
-    ui->taskTimeNameLabel->setStyleSheet(times);
-    ui->slashLabel->setStyleSheet(times);
+    sheet(ui->noPageBugToday, QStringLiteral("color: #d99f8f;"));
+    sheet(ui->bugTimeLabel,
+          tracking ? QStringLiteral("color: #a0d0fd") : QStringLiteral("color: #d99f8f"));
+    sheet(ui->taskTimeLabel, times);
+    sheet(ui->taskTimeNameLabel, times);
+    sheet(ui->slashLabel, times);
     for (QLabel *label : {ui->noPageTimeTodayLabel, ui->noPageTimeToday, ui->noPageSlash2Label})
-        label->setStyleSheet(QStringLiteral("color: #808080;"));
-    ui->noTasksLabel->setStyleSheet(QStringLiteral("color: #565656;"));
+        sheet(label, QStringLiteral("color: #808080;"));
+    sheet(ui->noTasksLabel, QStringLiteral("color: #565656;"));
 
     if (tracking) {
         const QColor red(0xda, 0x00, 0x00);
-        m_startButton->setStyleSheet(QStringLiteral("QPushButton {background-color: %1} "
-                                                    "QPushButton::hover {background-color: %2}")
-                                         .arg(red.name(), red.lighter(115).name()));
+        sheet(m_startButton, QStringLiteral("QPushButton {background-color: %1} "
+                                            "QPushButton::hover {background-color: %2}")
+                                 .arg(red.name(), red.lighter(115).name()));
     } else {
-        m_startButton->setStyleSheet(applicationStyleSheet);
+        sheet(m_startButton, applicationStyleSheet);
     }
 }
 

@@ -13,8 +13,11 @@ ClickableWidget::ClickableWidget(QWidget *parent) : QWidget(parent)
 
 void ClickableWidget::writeSheet(const QColor &background)
 {
-    setStyleSheet(QStringLiteral("background-color: %1; %2; ")
-                      .arg(background.name(QColor::HexArgb), m_radiusStyle));
+    const QString sheet = QStringLiteral("background-color: %1; %2; ")
+                              .arg(background.name(QColor::HexArgb), m_radiusStyle);
+    // Setting the same sheet again styles the widget and its children anew.
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
 }
 
 void ClickableWidget::setBackgroundColor(const QColor &color)
