@@ -387,8 +387,8 @@ void TestMainPageCompany::equalQueriesInFlightAreAskedOnce()
     const QList<StandInService::Received> switchRequests = apiRequestsFrom(switchFrom);
 
     // The most each path may be asked: different queries (the first list of "All
-    // projects" then the picked project's, a task's totals with and without bugs, the
-    // totals of the task left and of the new one) each once.
+    // projects" then the picked project's, a task's totals with and without bugs) each
+    // once; the task left is not totalled under the new company.
     struct Window
     {
         QString name;
@@ -407,7 +407,7 @@ void TestMainPageCompany::equalQueriesInFlightAreAskedOnce()
                                  switchRequests,
                                  {{"/timers/aggregate", 1},
                                   {"/issues", 2},
-                                  {"/timers/issues-stats", 4},
+                                  {"/timers/issues-stats", 2},
                                   {"/users/by-project", 1},
                                   {"/events/counts-by-project-unread", 1},
                                   {"/projects", 1},
