@@ -74,6 +74,15 @@ ScreenshotEncoder::~ScreenshotEncoder()
     m_packets.clear();
 }
 
+int ScreenshotEncoder::encoderThreads(const QSize &size)
+{
+    // Waking a thread per slice for every frame costs more than a small frame's encoding:
+    // one thread for each started 1.5 megapixels, at most one per core.
+    const qint64 pixels = qint64(qMax(0, size.width())) * qMax(0, size.height());
+    const int wanted = int(qMin<qint64>((pixels + 1499999) / 1500000, 64));
+    return qBound(1, wanted, qMax(1, QThread::idealThreadCount()));
+}
+
 void ScreenshotEncoder::setCodecOption(const char *key, const char *value)
 {
     const int rc = m_codecContext->priv_data ? av_opt_set(m_codecContext->priv_data, key, value, 0)
@@ -166,9 +175,7 @@ bool ScreenshotEncoder::start(const QSize &size, const QString &fileName, int fp
     m_codecContext->me_sub_cmp = 7;
     m_codecContext->me_range = 16;
     m_codecContext->trellis = 1;
-    // As many threads as the encoder picks for itself from the cores this process may use,
-    // as the ffmpeg command line lets it: fewer leave a busy screen's frames behind.
-    m_codecContext->thread_count = 0;
+    m_codecContext->thread_count = encoderThreads(size);
 
     AVDictionary *options = nullptr;
     rc = av_dict_set(&options, "movflags", "faststart", 0);

@@ -54,6 +54,8 @@ public:
     qint64 bufferedBytes() const;
     // The pts of the buffered packet at index, or -1.
     qint64 bufferedPacketPts(int index) const;
+    // Encoder threads for a picture size: one per started 1.5 megapixels, at most one per core.
+    static int encoderThreads(const QSize &size);
     static int packetLimit();
     // Resets the process-wide limit and rate count of buffer mode.
     static void resetBufferLimits(int limit = 2000);

@@ -101,7 +101,7 @@ QStringList ourEncoderSettings()
     return {"-profile:v",   "main", "-refs",         "3",  "-bf",         "3",
             "-trellis",     "1",    "-me_range",     "16", "-subcmp",     "7",
             "-g",           "30",   "-keyint_min",   "30", "-b_strategy", "1",
-            "-direct-pred", "1",    "-rc-lookahead", "40"};
+            "-direct-pred", "1",    "-rc-lookahead", "40", "-threads",    "2"};
 }
 
 Run recordReference(const QString &file, const QRect &area, int seconds, const QString &monitor,
