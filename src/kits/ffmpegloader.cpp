@@ -50,6 +50,7 @@ enum Library
     X(Avutil, int64_t, av_rescale_q, (int64_t a, AVRational b, AVRational c), (a, b, c))           \
     X(Avutil, int, av_frame_get_buffer, (AVFrame * f, int a), (f, a))                              \
     X(Avutil, int, av_frame_make_writable, (AVFrame * f), (f))                                     \
+    X(Avutil, int, av_frame_is_writable, (AVFrame * f), (f))                                       \
     X(Avutil, const char *, av_get_pix_fmt_name, (enum AVPixelFormat p), (p))                      \
     X(Avutil, void, av_log_set_callback, (void (*c)(void *, int, const char *, va_list)), (c))     \
     X(Avutil, int, av_opt_set, (void *o, const char *n, const char *v, int f), (o, n, v, f))       \

@@ -101,6 +101,10 @@ NativeScreenRecorder::~NativeScreenRecorder()
         m_encoderContext, [this] { finishRecording(); }, Qt::BlockingQueuedConnection);
     m_encoderThread->quit();
     m_encoderThread->wait();
+    if (m_frameWaiting) {
+        m_frameWaiting = false;
+        freeFrame(m_waiting);
+    }
     delete m_encoder;
     delete m_captureContext;
     delete m_encoderContext;
@@ -227,7 +231,8 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
     Settings *settings = Globals::instance()->settings();
     m_fps = qMax(1, settings->videorecMaxFPS());
     m_droppedFrames = 0;
-    m_framesQueued = 0;
+    m_grabbedFrames = 0;
+    m_replacedFrames = 0;
     m_dpr = dpr > 0 ? dpr : 1.0;
     m_frameCounter = 0;
     m_pressFrameIndex = m_releaseFrameIndex = -1;
@@ -319,14 +324,27 @@ void NativeScreenRecorder::freeFrame(FrameData &frameData)
     av_frame_free(&frameData.avFrame);
 }
 
-QImage NativeScreenRecorder::framePicture(const FrameData &frameData)
+// The picture of a grabbed frame. The grabbed buffer itself becomes the picture when it
+// is BGR0 and no one else holds it: the picture then owns the frame and frees it.
+QImage NativeScreenRecorder::framePicture(FrameData &frameData)
 {
     const QSize size = scaledSize(m_allowMoving ? m_desktopSize : frameData.area.size(), m_dpr);
-    const AVFrame *frame = frameData.avFrame;
+    AVFrame *frame = frameData.avFrame;
     if (frame->width != size.width() || frame->height != size.height())
         return QImage();
-    QImage image(size, QImage::Format_RGB32);
-    if (m_swsContext) {
+    QImage image;
+    if (!m_swsContext && frame->linesize[0] >= size.width() * 4 && frame->linesize[0] % 4 == 0 &&
+        av_frame_is_writable(frame)) {
+        image = QImage(
+            frame->data[0], size.width(), size.height(), frame->linesize[0], QImage::Format_RGB32,
+            [](void *owned) {
+                AVFrame *held = static_cast<AVFrame *>(owned);
+                av_frame_free(&held);
+            },
+            frame);
+        frameData.avFrame = nullptr;
+    } else if (m_swsContext) {
+        image = QImage(size, QImage::Format_RGB32);
         uint8_t *const planes[] = {image.bits()};
         const int strides[] = {int(image.bytesPerLine())};
         const int rc = sws_scale(m_swsContext, frame->data, frame->linesize, 0, frame->height,
@@ -337,6 +355,7 @@ QImage NativeScreenRecorder::framePicture(const FrameData &frameData)
             return QImage();
         }
     } else {
+        image = QImage(size, QImage::Format_RGB32);
         const int rowBytes = qMin<int>(image.bytesPerLine(), size.width() * 4);
         for (int y = 0; y < size.height(); ++y)
             memcpy(image.scanLine(y), frame->data[0] + qint64(y) * frame->linesize[0], rowBytes);
@@ -356,19 +375,8 @@ void NativeScreenRecorder::processFrame(FrameData frameData)
         emit inputEOF();
         return;
     }
-    // A newer picture queued behind this one replaces it: the newest is encoded, never none.
-    const bool superseded = --m_framesQueued > 0;
     if (!frameData.avFrame && frameData.image.isNull())
         return;
-    if (m_droppedFrames < m_warmupFrames) {
-        ++m_droppedFrames;
-        freeFrame(frameData);
-        return;
-    }
-    if (superseded) {
-        freeFrame(frameData);
-        return;
-    }
     QImage picture = m_useX11Grab ? framePicture(frameData) : frameData.image;
     freeFrame(frameData);
     if (picture.isNull())

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 
 class QThread;
 class ScreenshotEncoder;
@@ -48,6 +49,8 @@ public:
 
     // Reads the next packet of the grab; replaced by tests to make reads fail.
     using PacketReader = int (*)(AVFormatContext *, AVPacket *);
+    // Called on the encoder thread after each frame it encoded; tests slow the encoder.
+    using EncodedHook = void (*)();
 
     explicit NativeScreenRecorder(QObject *parent = nullptr);
     ~NativeScreenRecorder() override;
@@ -67,6 +70,11 @@ public:
     // to the desktop whose top-left is desktopOrigin.
     static QRect deviceRect(const QRect &area, const QPoint &desktopOrigin, double dpr);
     static void setPacketReader(PacketReader reader);
+    static void setEncodedHook(EncodedHook hook);
+    // Of the current or last recording: pictures grabbed after the warm-up, and those of
+    // them dropped because a newer one was grabbed before the encoder was free.
+    qint64 grabbedFrames() const { return m_grabbedFrames; }
+    qint64 replacedFrames() const { return m_replacedFrames; }
     // x11grab when the settings ask for it and the session is X11; Qt's grab otherwise.
     static bool useX11Grab();
     static QString errorText(int code);
@@ -98,14 +106,16 @@ private:
     void x11InputLoop();
     void qtInputLoop();
     QImage grabRegion(const QRect &rect);
-    bool waitForEncoder();
+    void handOn(FrameData &frameData);
+    void takeFrame();
+    void sendEndMarker();
     static bool isEndMarker(const FrameData &frameData) { return frameData.frameIndex == -1; }
     bool openInput(int *errorCode);
     bool openQtGrab(int *errorCode);
     void releaseWaylandSession();
     void closeInput();
     void finishRecording();
-    QImage framePicture(const FrameData &frameData);
+    QImage framePicture(FrameData &frameData);
     double cursorScale(const FrameData &frameData) const;
     void paintPointer(QImage &picture, const FrameData &frameData, qint64 captureTime) const;
     static void freeFrame(FrameData &frameData);
@@ -129,8 +139,14 @@ private:
     double m_dpr = 0;
     qint64 m_frameCounter = 0;
     qint64 m_droppedFrames = 0;
-    // Frames handed to the encoder thread and not taken yet: the grab waits while one is.
-    std::atomic<int> m_framesQueued{0};
+    // The newest grabbed frame the encoder has not taken yet: a newer grab replaces it.
+    // m_takeQueued: a takeFrame call is queued on the encoder thread.
+    std::mutex m_handOffMutex;
+    FrameData m_waiting;
+    bool m_frameWaiting = false;
+    bool m_takeQueued = false;
+    std::atomic<qint64> m_grabbedFrames{0};
+    std::atomic<qint64> m_replacedFrames{0};
     std::atomic<qint64> m_startTime{-1};
     qint64 m_lastFrameTime = 0;
     bool m_buttonDown = false;

@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 extern "C" {
@@ -31,6 +32,34 @@ extern "C" {
 
 namespace {
 std::atomic<NativeScreenRecorder::PacketReader> g_reader{nullptr};
+std::atomic<NativeScreenRecorder::EncodedHook> g_encodedHook{nullptr};
+
+// The frame clock of a capture loop: grab k is due at start + k * 1000 / fps ms. A late grab
+// does not move the clock; after one that missed a whole tick the next is due at once,
+// once, and the ticks missed are not made up.
+class FrameClock
+{
+public:
+    FrameClock(qint64 start, int fps) : m_start(start), m_interval(1000.0 / qMax(1, fps)) {}
+    qint64 due() const { return m_start + qint64(std::llround(double(m_tick) * m_interval)); }
+    void grabbedAt(qint64 time)
+    {
+        const qint64 overdue = qint64(std::floor(double(time - m_start) / m_interval));
+        m_tick = qMax(m_tick + 1, overdue);
+    }
+    // Sleeps until the next grab is due.
+    void wait() const
+    {
+        const qint64 left = due() - RecordingClock::now();
+        if (left > 0)
+            QThread::msleep(quint64(left));
+    }
+
+private:
+    qint64 m_start;
+    double m_interval;
+    qint64 m_tick = 0;
+};
 
 QString ffmpegError(int code)
 {
@@ -48,6 +77,11 @@ QString NativeScreenRecorder::errorText(int code)
 void NativeScreenRecorder::setPacketReader(PacketReader reader)
 {
     g_reader = reader;
+}
+
+void NativeScreenRecorder::setEncodedHook(EncodedHook hook)
+{
+    g_encodedHook = hook;
 }
 
 void NativeScreenRecorder::onFramePainted(const QRect &framePainted)
@@ -83,24 +117,69 @@ void NativeScreenRecorder::onMouseReleased()
     m_releaseFrameIndex = m_frameCounter;
 }
 
-// Stamps a captured picture on the recording's clock (its first one is 0) and hands it on.
+// Stamps a captured picture on the recording's clock (its first one is 0) and hands it on;
+// the first pictures of a recording are never encoded.
 void NativeScreenRecorder::sendFrame(qint64 capturedAt, FrameData &frameData)
 {
     if (m_startTime == -1)
         m_startTime = capturedAt;
     frameData.timestamp = capturedAt - m_startTime;
     fillFrameData(frameData);
-    ++m_framesQueued;
-    emit newCapturedImage(frameData);
+    if (frameData.frameIndex < m_warmupFrames) {
+        ++m_droppedFrames;
+        freeFrame(frameData);
+        return;
+    }
+    handOn(frameData);
 }
 
-// A picture is grabbed only when the encoder can take it, so the one it takes is the newest.
-// False when a stop was asked for meanwhile.
-bool NativeScreenRecorder::waitForEncoder()
+// The grab never waits for the encoder: the frame waits in one place until the encoder is
+// free, and a newer grab replaces it there. A frame is thus dropped only when the next one
+// is already grabbed, and the encoder always takes the newest.
+void NativeScreenRecorder::handOn(FrameData &frameData)
 {
-    while (m_framesQueued > 0 && !m_stopRequested)
-        QThread::msleep(1);
-    return !m_stopRequested;
+    ++m_grabbedFrames;
+    FrameData replaced;
+    bool queueTake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_handOffMutex);
+        if (m_frameWaiting) {
+            replaced = m_waiting;
+            ++m_replacedFrames;
+        }
+        m_waiting = frameData;
+        m_frameWaiting = true;
+        queueTake = !m_takeQueued;
+        m_takeQueued = true;
+    }
+    frameData.avFrame = nullptr;
+    freeFrame(replaced);
+    if (queueTake)
+        QMetaObject::invokeMethod(m_encoderContext, [this] { takeFrame(); }, Qt::QueuedConnection);
+}
+
+// Encoder thread. Queued behind every take of the frames before it, so the frame waiting
+// when the capture ends is encoded before the end marker.
+void NativeScreenRecorder::takeFrame()
+{
+    FrameData frameData;
+    {
+        std::lock_guard<std::mutex> lock(m_handOffMutex);
+        m_takeQueued = false;
+        if (!m_frameWaiting)
+            return;
+        frameData = m_waiting;
+        m_waiting = FrameData();
+        m_frameWaiting = false;
+    }
+    processFrame(frameData);
+    if (const EncodedHook hook = g_encodedHook.load())
+        hook();
+}
+
+void NativeScreenRecorder::sendEndMarker()
+{
+    emit newCapturedImage(FrameData());
 }
 
 void NativeScreenRecorder::fillFrameData(FrameData &frameData)
@@ -129,23 +208,19 @@ void NativeScreenRecorder::inputLoop()
         qtInputLoop();
 }
 
-// Paced here: a frame is due every interval; when the encoder is still busy at that time the
-// grab waits for it, and the next one is due an interval after the grab.
+// Paced here, on the frame clock.
 void NativeScreenRecorder::qtInputLoop()
 {
-    const int interval = 1000 / m_fps;
     // As the x11grab loop: the continuous recording waits for this to take requests again.
     emit recordingStarted();
-    qint64 due = RecordingClock::now();
+    FrameClock clock(RecordingClock::now(), m_fps);
     while (!m_stopRequested) {
         QCoreApplication::processEvents();
-        const qint64 left = due - RecordingClock::now();
-        if (left > 0)
-            QThread::msleep(quint64(left));
-        if (!waitForEncoder())
+        clock.wait();
+        if (m_stopRequested)
             break;
         const qint64 before = RecordingClock::now();
-        due = qMax(due + interval, before);
+        clock.grabbedAt(before);
         const QImage image = grabRegion(m_area);
         // An empty grab (a Wayland session that gave nothing) is skipped; only the
         // end marker below ends the recording.
@@ -159,7 +234,7 @@ void NativeScreenRecorder::qtInputLoop()
     if (m_waylandSession)
         m_waylandSession->detach();
     m_waylandSession = nullptr;
-    emit newCapturedImage(FrameData());
+    sendEndMarker();
     QThread::currentThread()->quit();
 }
 
@@ -202,26 +277,24 @@ void NativeScreenRecorder::x11InputLoop()
     const qint64 loopStart = RecordingClock::now();
     const qint64 wallToClock = loopStart - QDateTime::currentMSecsSinceEpoch();
     const AVRational timeBase = m_inputContext->streams[m_videoStreamIndex]->time_base;
-    // The device keeps its own clock and takes the next picture at once when behind it: this
-    // one lets a grab happen no sooner than an interval after the last, and only once the
-    // encoder is free.
-    const int interval = 1000 / m_fps;
-    qint64 due = loopStart;
+    // The device keeps its own clock and takes the next picture at once when behind it
+    // (it is, from the probing on): the loop's frame clock paces the grabs.
+    FrameClock clock(loopStart, m_fps);
     while (!m_stopRequested) {
         QCoreApplication::processEvents();
-        const qint64 left = due - RecordingClock::now();
-        if (left > 0)
-            QThread::msleep(quint64(left));
-        if (!waitForEncoder())
+        clock.wait();
+        if (m_stopRequested)
             break;
         int rc = reader ? reader(m_inputContext, packet) : av_read_frame(m_inputContext, packet);
         if (rc >= 0) {
             if (packet->stream_index == m_videoStreamIndex) {
                 rc = avcodec_send_packet(m_decoderContext, packet);
+                // The decoder holds its own reference: the frames become the only owners of
+                // the grabbed buffer, which the encoder thread then paints on in place.
+                av_packet_unref(packet);
                 if (rc < 0) {
                     qDebug() << "NativeScreenRecorder:: avcodec_send_packet error" << rc
                              << ffmpegError(rc);
-                    av_packet_unref(packet);
                     break;
                 }
                 for (;;) {
@@ -240,7 +313,7 @@ void NativeScreenRecorder::x11InputLoop()
                                             wallToClock);
                     if (now < loopStart)
                         continue;
-                    due = qMax(due + interval, now);
+                    clock.grabbedAt(now);
                     FrameData frameData;
                     frameData.avFrame = frame;
                     sendFrame(now, frameData);
@@ -256,7 +329,7 @@ void NativeScreenRecorder::x11InputLoop()
             break;
         }
     }
-    emit newCapturedImage(FrameData());
+    sendEndMarker();
     av_packet_free(&packet);
     av_frame_free(&frame);
     QThread::currentThread()->quit();

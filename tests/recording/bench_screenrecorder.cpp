@@ -2,7 +2,9 @@
 // server and sound server. Run alone (not by ctest): scripts/bench-recorder.sh gives it
 // a private X server and sound server:
 //   bench_screenrecorder [busySeconds=60] [clockSeconds=10] [flashSeconds=30] [load]
-// (0 skips a part; "load" runs everything beside a CPU burner on half the cores).
+// (0 skips a part; "load" runs everything beside a CPU burner pinned to each CPU of the
+// upper half of those the bench may use: `taskset -c 0,1` gives the bench CPUs 0 and 1 and
+// one burner on CPU 1).
 // It starts itself again as the fixture process (a busy screen, a drawn clock, a flash
 // with a beep) so the fixture's own work is not counted as the recorder's.
 // TAVO_BENCH_KEEP=1 keeps the recordings.
@@ -154,6 +156,22 @@ QString deliveredSummary(const QString &file, const QString &reference, const ch
         .arg(referenceFrames > 0 ? double(frames) / referenceFrames : 0.0, 0, 'f', 2);
 }
 
+// Whether a run met the goal against the reference of the same run.
+QString goalVerdict(const Run &run, const Run &reference, const char *name)
+{
+    const QVector<qint64> times = MediaProbe::packetTimesMs(run.file, "v");
+    const int referenceFrames = MediaProbe::packetTimesMs(reference.file, "v").size();
+    const double share = referenceFrames > 0 ? double(times.size()) / referenceFrames : 0.0;
+    const double steps = largestStep(times) / (1000.0 / fps);
+    const double cpu = reference.cpu > 0 ? run.cpu / reference.cpu : 0.0;
+    const bool met = share >= 0.9 && steps <= 3.0 && cpu <= 1.2;
+    return QStringLiteral("%1 %2 (frames %3, largest step %4 intervals, CPU %5)")
+        .arg(QLatin1String(name), met ? QStringLiteral("met") : QStringLiteral("NOT met"))
+        .arg(share, 0, 'f', 2)
+        .arg(steps, 0, 'f', 1)
+        .arg(cpu, 0, 'f', 2);
+}
+
 QString gapSummary(QVector<qint64> gaps)
 {
     if (gaps.isEmpty())
@@ -201,10 +219,19 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
 
     std::unique_ptr<CpuBurner> burner;
+    QStringList allowed;
+    for (int cpu : allowedCpus())
+        allowed << QString::number(cpu);
+    out << "on CPUs " << allowed.join(',');
     if (load) {
-        burner = std::make_unique<CpuBurner>(CpuBurner::halfTheCores());
-        out << "beside a CPU burner on " << CpuBurner::halfTheCores() << " cores\n";
+        const QList<int> burned = CpuBurner::halfOfAllowedCpus();
+        QStringList names;
+        for (int cpu : burned)
+            names << QString::number(cpu);
+        burner = std::make_unique<CpuBurner>(burned);
+        out << ", a CPU burner pinned to each of " << names.join(',');
     }
+    out << "\n";
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect full(0, 0, screen.width() & ~1, screen.height() & ~1);
     if (busySeconds > 0) {
@@ -223,6 +250,10 @@ int main(int argc, char **argv)
         out << "  frames delivered: " << deliveredSummary(ours.file, reference.file, "ours") << "; "
             << deliveredSummary(qtGrab.file, reference.file, "ours with Qt's grab")
             << "; reference " << pacingSummary(reference.file) << "\n";
+        out << "  goal (frames >= 0.9 of the reference, largest step <= 3 frame intervals, CPU <= "
+               "1.2 x the reference's): "
+            << goalVerdict(ours, reference, "ours") << "; "
+            << goalVerdict(qtGrab, reference, "Qt's grab") << "\n";
         // The same again with ffmpeg given our encoder's settings, and a queue behind its
         // grab as ours has (with ffmpeg's default the grab waits while the encoder is
         // behind, and it encodes fewer of the screen's changes): what is left is the grab

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -50,16 +51,32 @@ private:
     QProcess m_process;
 };
 
-// Busy loops on half the cores, in processes of their own (their CPU is nobody's in the
+// The CPUs this process may run on (taskset narrows them; its children inherit them).
+inline QList<int> allowedCpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    QList<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &set))
+                cpus << cpu;
+        }
+    }
+    return cpus;
+}
+
+// Busy loops, one process pinned to each of the given CPUs (their CPU is nobody's in the
 // figures), from construction to destruction.
 class CpuBurner
 {
 public:
-    explicit CpuBurner(int processes)
+    explicit CpuBurner(const QList<int> &cpus)
     {
-        for (int i = 0; i < processes; ++i) {
+        for (int cpu : cpus) {
             auto *burner = new QProcess;
-            burner->start(QStringLiteral("sh"), {"-c", "while :; do :; done"});
+            burner->start(QStringLiteral("taskset"), {"-c", QString::number(cpu), "sh", "-c",
+                                                      "while :; do :; done"});
             burner->waitForStarted();
             m_burners.append(burner);
         }
@@ -72,7 +89,14 @@ public:
             delete burner;
         }
     }
-    static int halfTheCores() { return qMax(1, int(sysconf(_SC_NPROCESSORS_ONLN)) / 2); }
+    // The upper half of the CPUs this process may use (at least one): the bench, its
+    // fixtures and the reference share the whole set with the burners.
+    static QList<int> halfOfAllowedCpus()
+    {
+        const QList<int> cpus = allowedCpus();
+        const int burned = qMax(1, cpus.size() / 2);
+        return cpus.mid(qMax(0, cpus.size() - burned));
+    }
 
 private:
     QList<QProcess *> m_burners;

@@ -61,15 +61,28 @@ void TestEncoderThreads::bufferWriteWhileFramesArrive()
     std::vector<QImage> images;
     for (int i = 0; i < frames; ++i)
         images.push_back(solid(size, i));
+    // The producer stops after the frame that made the 40th packet (or after the last) until
+    // the write has begun, then goes on: the write meets arriving packets on any machine,
+    // however fast either thread runs.
+    std::atomic<bool> paused{false};
+    std::atomic<bool> writing{false};
     std::thread producer([&] {
-        for (int i = 0; i < frames; ++i)
+        for (int i = 0; i < frames; ++i) {
             encoder.encodeFrame(qRound64(i * 1000.0 / 30), images[size_t(i)]);
+            if (!paused && (encoded.load() >= 40 || i == frames - 1)) {
+                paused = true;
+                while (!writing)
+                    std::this_thread::yield();
+            }
+        }
     });
-    // Write out while the producer is mid-way: its packets keep arriving meanwhile.
-    while (encoded.load() < 40)
+    while (!paused)
         std::this_thread::yield();
+    const int encodedBeforeWrite = encoded.load();
+    writing = true;
     const bool written = encoder.writeBufferedPackets();
     producer.join();
+    QVERIFY2(encodedBeforeWrite >= 40, qPrintable(QString::number(encodedBeforeWrite)));
     QVERIFY(written);
     encoder.stopInternal();
 
@@ -77,7 +90,10 @@ void TestEncoderThreads::bufferWriteWhileFramesArrive()
                             .value("nb_read_packets")
                             .toString()
                             .toInt();
-    QVERIFY2(packets >= 30 && packets <= frames, qPrintable(QString::number(packets)));
+    // All the packets listed when the write began (one or more per frame counted) are in the
+    // file, and at most one per frame.
+    QVERIFY2(packets >= encodedBeforeWrite && packets <= frames,
+             qPrintable(QStringLiteral("%1 of %2").arg(packets).arg(encodedBeforeWrite)));
 }
 
 TAVO_TEST_GUILESS_MAIN(TestEncoderThreads)

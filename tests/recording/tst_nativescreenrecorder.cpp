@@ -19,6 +19,7 @@
 #include <QtTest>
 #include "testmain.h"
 
+#include <algorithm>
 #include <atomic>
 
 extern "C" {
@@ -108,6 +109,13 @@ std::atomic<int> g_goodReads{20};
 
 std::atomic<qint64> g_firstReadUs{0};
 
+// An encoder that needs this long for every frame.
+constexpr int slowEncodeMs = 400;
+void slowEncoder()
+{
+    QThread::msleep(slowEncodeMs);
+}
+
 // Fails after g_goodReads pictures. Pictures x11grab read ahead before the capture
 // began (its time stamps are wall-clock microseconds) are passed on uncounted: the
 // recorder drops them, they are no captured frames.
@@ -168,6 +176,8 @@ private slots:
     void areaPastTheScreenFailsToStart();
     void warmUpFramesNeverReachTheFile_data();
     void warmUpFramesNeverReachTheFile();
+    void slowEncoderGetsTheNewestFrame_data();
+    void slowEncoderGetsTheNewestFrame();
     void clicksInsideTheRegionRipple();
     void tinyRegion_data();
     void tinyRegion();
@@ -200,12 +210,14 @@ void TestNativeScreenRecorder::init()
 {
     g_firstReadUs = 0;
     NativeScreenRecorder::setPacketReader(nullptr);
+    NativeScreenRecorder::setEncodedHook(nullptr);
     Globals::instance()->setAllowMovingVideorecFrame(true);
 }
 
 void TestNativeScreenRecorder::cleanup()
 {
     NativeScreenRecorder::setPacketReader(nullptr);
+    NativeScreenRecorder::setEncodedHook(nullptr);
     Globals::instance()->settings()->setScreenCaptureMethod(1);
 }
 
@@ -259,10 +271,13 @@ void TestNativeScreenRecorder::recordsTheRegion()
     // Under a scale factor the file has the region's device pixels.
     const double dpr = qApp->devicePixelRatio();
     const auto device = [dpr](int v) { return qRound(v * dpr); };
+    QElapsedTimer recorded;
     QVERIFY(recorder.start(QRect(150, 100, 200, 120), file, &code, dpr));
+    recorded.start();
     QTest::qWait(2000);
     recorder.stop();
-    QVERIFY(finished.wait(10000));
+    const double recordedSeconds = recorded.elapsed() / 1000.0;
+    QVERIFY(finished.wait(scaledMs(10000)));
     QCOMPARE(interrupted.count(), 0);
     QCOMPARE(recorder.outputFileName(), file);
 
@@ -272,12 +287,25 @@ void TestNativeScreenRecorder::recordsTheRegion()
     QCOMPARE(video.value("height").toInt(), device(120));
     const double duration =
         probed.value("format").toObject().value("duration").toString().toDouble();
-    QVERIFY2(duration > 1.4 && duration < 2.6, qPrintable(QString::number(duration)));
+    // The file lasts as long as the recording, less the warm-up and the capture's start, which
+    // a loaded machine stretches (by the time scale).
+    QVERIFY2(duration > recordedSeconds - 0.6 * testTimeScale() && duration < recordedSeconds + 0.2,
+             qPrintable(QStringLiteral("%1 s of %2 s").arg(duration).arg(recordedSeconds)));
     QVERIFY(MediaProbe::topLevelBoxes(file).indexOf("moov") <
             MediaProbe::topLevelBoxes(file).indexOf("mdat"));
 
     const QVector<QImage> frames = decodedFrames(file, QSize(device(200), device(120)));
-    QVERIFY2(frames.size() >= 30, qPrintable(QString::number(frames.size())));
+    // Every picture grabbed after the warm-up is in the file, but those a newer one replaced
+    // while the encoder was busy: what the encoder made, on any machine.
+    const qint64 encoded = MediaProbe::packetTimesMs(file, QStringLiteral("v")).size();
+    QCOMPARE(encoded, recorder.grabbedFrames() - recorder.replacedFrames());
+    // The grab runs on the frame clock: 30 a second, less the warm-up and a loaded
+    // machine's slower start (by the time scale).
+    const int clockFrames = int(recordedSeconds * 30) - 4;
+    QVERIFY2(recorder.grabbedFrames() >= clockFrames / (2 * testTimeScale()),
+             qPrintable(QStringLiteral("%1 grabbed, %2 due")
+                            .arg(recorder.grabbedFrames())
+                            .arg(clockFrames)));
     bool green = false;
     bool yellow = false;
     for (const QImage &frame : frames) {
@@ -417,6 +445,65 @@ void TestNativeScreenRecorder::warmUpFramesNeverReachTheFile()
         QCOMPARE(times.first(), 0);
 }
 
+void TestNativeScreenRecorder::slowEncoderGetsTheNewestFrame_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::newRow("x11grab") << 1;
+    QTest::newRow("Qt grab") << 0;
+}
+
+// The grab keeps the frame clock while the encoder is busy; the encoder takes the newest
+// picture, those it could not take are dropped, and the one waiting at the stop is kept.
+void TestNativeScreenRecorder::slowEncoderGetsTheNewestFrame()
+{
+    QFETCH(int, method);
+    Globals::instance()->settings()->setScreenCaptureMethod(method);
+    Globals::instance()->setAllowMovingVideorecFrame(false);
+    NativeScreenRecorder::setEncodedHook(slowEncoder);
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
+    const QString file = path(QStringLiteral("slow-encoder-%1.mp4").arg(method));
+    int code = 0;
+    QElapsedTimer recorded;
+    QVERIFY(recorder.start(QRect(0, 0, 64, 64), file, &code, 1.0));
+    recorded.start();
+    QTest::qWait(scaledMs(2400));
+    recorder.stop();
+    const qint64 recordedMs = recorded.elapsed();
+    QVERIFY(finished.wait(scaledMs(10000)));
+    QCOMPARE(interrupted.count(), 0);
+
+    const QVector<qint64> times = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
+    const qint64 grabbed = recorder.grabbedFrames();
+    const qint64 replaced = recorder.replacedFrames();
+    const QString figures = QStringLiteral("%1 grabbed, %2 replaced, %3 encoded in %4 ms")
+                                .arg(grabbed)
+                                .arg(replaced)
+                                .arg(times.size())
+                                .arg(recordedMs);
+    qInfo("%s", qPrintable(figures));
+    // Every picture grabbed after the warm-up is encoded or replaced by a newer one, the one
+    // waiting when the stop came included.
+    QCOMPARE(qint64(times.size()), grabbed - replaced);
+    // The encoder takes at most one picture per slowEncodeMs on any machine (a slower one
+    // only takes fewer), so a file with more frames encoded a queue of old pictures.
+    QVERIFY2(times.size() >= 2 && times.size() <= recordedMs / slowEncodeMs + 2,
+             qPrintable(figures));
+    // Meanwhile the grab went on at 30 a second; a grab that waited for the encoder would
+    // grab no more pictures than it encodes. Three times as many ask for 30% of the frame
+    // clock at most, which a 64x64 grab keeps on a loaded machine.
+    QVERIFY2(grabbed >= 3 * times.size(), qPrintable(figures));
+    // The picture taken is the newest, not the next in line: encoded pictures lie about an
+    // encoding apart (the grabs were 33 ms apart).
+    QVector<qint64> steps;
+    for (int i = 1; i < times.size(); ++i)
+        steps << times[i] - times[i - 1];
+    std::sort(steps.begin(), steps.end());
+    QVERIFY2(steps[steps.size() / 2] >= slowEncodeMs / 2,
+             qPrintable(QString::number(steps[steps.size() / 2])));
+}
+
 // Clicks reach the recorder through the input hook: a ring grows around a click inside
 // the region in the frames that follow it; a click outside draws none.
 void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
@@ -460,7 +547,11 @@ void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
     QVERIFY(finished.wait(10000));
 
     const QVector<QImage> frames = decodedFrames(file, QSize(device(400), device(300)));
-    QVERIFY(frames.size() > 30);
+    QCOMPARE(qint64(MediaProbe::packetTimesMs(file, QStringLiteral("v")).size()),
+             recorder.grabbedFrames() - recorder.replacedFrames());
+    // At least 40% of the frame clock's pictures, fewer on a machine slowed by the time scale.
+    QVERIFY2(frames.size() > int(seconds * 12) / testTimeScale(),
+             qPrintable(QString::number(frames.size())));
     // Region-relative, where the ring is centred (2 px up and left, as the cursor).
     const QPoint inside(device(150 - 2), device(100 - 2));
     const QPoint nearOutside(device(400 - 1), device(200 - 2));

@@ -1,11 +1,12 @@
 // The region recorder asked for 60 fps on a machine too slow for it: the whole process
 // runs on one core while a full-screen picture of noise changes 60 times a second.
-// Frames the encoder cannot take in time are never grabbed (a grabbed one is encoded),
+// A grabbed frame the encoder cannot take before the next grab is dropped (never queued),
 // memory stays flat, the file covers the whole recording and the stop does not wait for
 // a backlog.
 #include "benchprocess.h"
 #include "mediaprobe.h"
 #include "noisescreen.h"
+#include "processrunner.h"
 
 #include "app/globals.h"
 #include "recording/nativescreenrecorder.h"
@@ -106,7 +107,9 @@ void TestRecorderSlowMachine::sixtyFramesASecondOnOneCoreDropsFramesAndKeepsMemo
     QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
     const QString file = m_dir.filePath(QStringLiteral("slow.mp4"));
     int code = 0;
+    QElapsedTimer recorded;
     QVERIFY(recorder.start(screen, file, &code, 1.0));
+    recorded.start();
 
     // Memory after the first seconds and at the end: a backlog of 1080p frames would add
     // 8 MB for each frame held.
@@ -122,7 +125,8 @@ void TestRecorderSlowMachine::sixtyFramesASecondOnOneCoreDropsFramesAndKeepsMemo
     QElapsedTimer stopping;
     stopping.start();
     recorder.stop();
-    QVERIFY(finished.wait(15000));
+    const qint64 recordedMs = recorded.elapsed();
+    QVERIFY(finished.wait(scaledMs(60000)));
     const qint64 stopMs = stopping.elapsed();
     NativeScreenRecorder::setPacketReader(nullptr);
     QCOMPARE(interrupted.count(), 0);
@@ -131,7 +135,6 @@ void TestRecorderSlowMachine::sixtyFramesASecondOnOneCoreDropsFramesAndKeepsMemo
     // The codec's look-ahead still fills after 4 s, as slowly as frames are encoded; a
     // backlog of even 25 frames would pass the bound.
     QVERIFY2(highest - settled < 200 * 1048576, qPrintable(megabytes(highest - settled)));
-    QVERIFY2(stopMs < 5000, qPrintable(QString::number(stopMs)));
 
     const QJsonObject probed = MediaProbe::probe(file);
     const QJsonObject video = MediaProbe::stream(probed, QStringLiteral("video"));
@@ -140,10 +143,19 @@ void TestRecorderSlowMachine::sixtyFramesASecondOnOneCoreDropsFramesAndKeepsMemo
     const QVector<qint64> times = MediaProbe::packetTimesMs(file, QStringLiteral("v:0"));
     QVERIFY(!times.isEmpty());
     QCOMPARE(times.first(), qint64(0));
-    // Frames were dropped, yet the pictures kept coming to the end of the recording.
-    QVERIFY2(times.size() < fps * seconds * 3 / 4, qPrintable(QString::number(times.size())));
-    QVERIFY2(times.size() >= seconds, qPrintable(QString::number(times.size())));
-    QVERIFY2(times.last() > (seconds - 2) * 1000, qPrintable(QString::number(times.last())));
+    // The encoder's own pace in this run: recording time per frame it made.
+    const double encodeMs = double(recordedMs) / times.size();
+    qInfo("%d frames encoded in %lld ms, %.1f ms each", int(times.size()), recordedMs, encodeMs);
+    // The stop drains only what the codec holds (its look-ahead of 40, up to 3 B-frames and
+    // a frame per thread, 2 threads on one core), at the pace measured above: a backlog of
+    // grabbed pictures would add one encoding each.
+    const double drainMs = (40 + 3 + 2) * encodeMs * 1.5;
+    QVERIFY2(stopMs < scaledMs(2000) + drainMs,
+             qPrintable(QStringLiteral("stop %1 ms, drain allowed %2 ms").arg(stopMs).arg(drainMs)));
+    // The pictures kept coming to the end of the recording: the last one is at most two
+    // of the encoder's own steps before the stop, less the warm-up (rebased to 0 above).
+    QVERIFY2(times.last() > recordedMs - 500 * testTimeScale() - 2 * encodeMs,
+             qPrintable(QString::number(times.last())));
     qint64 largestStep = 0;
     for (int i = 1; i < times.size(); ++i) {
         QVERIFY(times[i] > times[i - 1]);
@@ -151,12 +163,17 @@ void TestRecorderSlowMachine::sixtyFramesASecondOnOneCoreDropsFramesAndKeepsMemo
     }
     qInfo("%d frames of %d asked for, largest step %lld ms", int(times.size()), fps * seconds,
           largestStep);
-    QVERIFY2(largestStep < 2000, qPrintable(QString::number(largestStep)));
-    // The grab waits for the encoder: the pictures taken are the ones encoded, but for the
-    // four warm-up frames and the last one, grabbed while the stop came.
-    qInfo("%d pictures grabbed", int(g_grabs));
-    QVERIFY2(g_grabs - times.size() <= 6,
-             qPrintable(QStringLiteral("%1 grabbed, %2 encoded").arg(g_grabs).arg(times.size())));
+    // No step is much longer than the encoder's own (a picture waits for at most one
+    // encoding), whatever the machine's pace.
+    QVERIFY2(largestStep < 4 * encodeMs + scaledMs(1000),
+             qPrintable(QString::number(largestStep)));
+    // Every picture grabbed after the warm-up is encoded or replaced by a newer one before
+    // the encoder took it; the reads of the device also count the warm-up.
+    const qint64 grabbed = recorder.grabbedFrames();
+    const qint64 replaced = recorder.replacedFrames();
+    qInfo("%d pictures read, %lld grabbed, %lld replaced", int(g_grabs), grabbed, replaced);
+    QCOMPARE(qint64(times.size()), grabbed - replaced);
+    QVERIFY(g_grabs >= grabbed + 4);
 }
 
 TAVO_TEST_MAIN(TestRecorderSlowMachine)
