@@ -28,8 +28,6 @@ private slots:
     void quitWhileTracking();
 
 private:
-    // Signs in through the form and starts the timer with the hotkey.
-    void signInAndTrack(ProgramHome &home, QProcess *p);
 
     ProgramFixture m_program;
     StandInService &m_service = m_program.service;
@@ -53,23 +51,6 @@ void TestQuitTracking::cleanup()
     m_program.cleanup();
 }
 
-void TestQuitTracking::signInAndTrack(ProgramHome &home, QProcess *p)
-{
-    m_program.signIn(home, p);
-    if (QTest::currentTestFailed())
-        return;
-    const QString main = m_driver.windowNamed(p, "Worked today", 10000);
-    QVERIFY(!main.isEmpty());
-    // A ticket's page makes its ticket the task to track.
-    m_program.openFirstTicket(home, main);
-    if (QTest::currentTestFailed())
-        return;
-    m_program.startTimer(0);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY(home.waitForLog("actions queue finished"));
-    QVERIFY(m_service.received("PUT", stopPath).isEmpty());
-}
 
 void TestQuitTracking::quitWhileTracking_data()
 {
@@ -83,7 +64,7 @@ void TestQuitTracking::quitWhileTracking()
     QFETCH(bool, serviceUp);
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
-    signInAndTrack(home, p);
+    m_program.signInAndTrack(home, p);
     if (QTest::currentTestFailed())
         return;
     if (!serviceUp)

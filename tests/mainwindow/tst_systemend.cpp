@@ -54,8 +54,6 @@ private slots:
     void launcherPassesTheEndOn();
 
 private:
-    // Signs in through the form and starts the timer with the hotkey.
-    void signInAndTrack(ProgramHome &home, QProcess *p);
     // Starts the program again in `home` and expects the stop once in all.
     void expectStopOnceAfterRestart(ProgramHome &home, bool signInAgain = false);
 
@@ -81,22 +79,6 @@ void TestSystemEnd::cleanup()
     m_program.cleanup();
 }
 
-void TestSystemEnd::signInAndTrack(ProgramHome &home, QProcess *p)
-{
-    m_program.signIn(home, p);
-    if (QTest::currentTestFailed())
-        return;
-    const QString main = m_driver.windowNamed(p, "Worked today", 10000);
-    QVERIFY(!main.isEmpty());
-    m_program.openFirstTicket(home, main);
-    if (QTest::currentTestFailed())
-        return;
-    m_program.startTimer(0);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY(home.waitForLog("actions queue finished"));
-    QVERIFY(m_service.received("PUT", stopPath).isEmpty());
-}
 
 void TestSystemEnd::expectStopOnceAfterRestart(ProgramHome &home, bool signInAgain)
 {
@@ -136,7 +118,7 @@ void TestSystemEnd::endWhileTracking()
     QFETCH(int, exitCode);
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
-    signInAndTrack(home, p);
+    m_program.signInAndTrack(home, p);
     if (QTest::currentTestFailed())
         return;
     if (!serviceUp)
@@ -237,7 +219,7 @@ void TestSystemEnd::endDuringSignOut()
 {
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
-    signInAndTrack(home, p);
+    m_program.signInAndTrack(home, p);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(m_service.script("GET", "/events/counts-by-project-unread",

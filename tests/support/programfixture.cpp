@@ -60,3 +60,21 @@ void ProgramFixture::startTimer(int timersBefore)
     QTRY_COMPARE_WITH_TIMEOUT(service.received("POST", "/timers").size(), timersBefore + 1,
                               scaledMs(5000));
 }
+
+void ProgramFixture::signInAndTrack(ProgramHome &home, QProcess *p)
+{
+    signIn(home, p);
+    if (QTest::currentTestFailed())
+        return;
+    const QString main = driver.windowNamed(p, "Worked today", 10000);
+    QVERIFY(!main.isEmpty());
+    // A ticket's page makes its ticket the task to track.
+    openFirstTicket(home, main);
+    if (QTest::currentTestFailed())
+        return;
+    startTimer(0);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(home.waitForLog("actions queue finished"));
+    QVERIFY(service.received("PUT", "/timers/change-dta-end").isEmpty());
+}

@@ -35,6 +35,9 @@ public:
     void openFirstTicket(ProgramHome &home, const QString &mainWindow);
     // The start/stop hotkey, then the service has seen timersBefore + 1 starts.
     void startTimer(int timersBefore);
+    // Signs in, opens the first ticket and starts its timer; the start is delivered and
+    // nothing has stopped it yet.
+    void signInAndTrack(ProgramHome &home, QProcess *p);
 
     static QString defaultUser() { return QStringLiteral("user1@example.test"); }
 };
