@@ -1,4 +1,5 @@
 #include "mediafiles.h"
+#include "processrunner.h"
 
 #include "gallery/mediaplayer.h"
 #include "gallery/mediasource.h"
@@ -190,7 +191,9 @@ void TestMediaPlayer::rangeRepeatsCountedTimes()
     player.setTimeRange(3000, 3600);
     player.setRepeat(1);
     player.play();
-    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("stopped"), 8000);
+    // Two rounds of 0.6 s; a loaded machine starts and seeks the pipeline slowly. A range
+    // repeated without end never stops, however long the wait.
+    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("stopped"), scaledMs(20000));
     int loops = 0;
     for (int i = 1; i < log.positions.size(); ++i)
         loops += log.positions[i] < log.positions[i - 1] ? 1 : 0;

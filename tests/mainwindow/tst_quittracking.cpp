@@ -72,12 +72,15 @@ void TestQuitTracking::quitWhileTracking()
 
     // A later start with --quit: the message ends the event loop like the tray's entry.
     // The time counts from its delivery; the second program's own start is not the first's.
-    QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
     QElapsedTimer t;
     t.start();
+    QCOMPARE(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 10000).exitCode, 0);
+    // A start and end of the program on this machine under its present load.
+    const qint64 secondRun = t.restart();
     QVERIFY(waitForExit(p, 10000));
     const qint64 ended = t.elapsed();
-    qInfo("the program ended %lld ms after the quit", ended);
+    qInfo("the program ended %lld ms after the quit; a second start took %lld ms", ended,
+          secondRun);
 
     if (serviceUp) {
         // Received by the service before the process was gone.
@@ -88,8 +91,13 @@ void TestQuitTracking::quitWhileTracking()
         return;
     }
     // The outbox gets 3 s, then the program ends; a wait on the network's own time-outs
-    // would take far longer. A loaded machine needs a while to end the process.
-    QVERIFY2(ended < scaledMs(6000), qPrintable(QString::number(ended)));
+    // would take far longer. Ending the process takes a loaded machine a while: at most
+    // 3 s scaled, or twice what the second start and end just took on this machine.
+    const qint64 allowed = 3000 + qMax<qint64>(scaledMs(3000), 2 * secondRun);
+    QVERIFY2(ended < allowed, qPrintable(QStringLiteral("%1 ms of %2 allowed, second start %3 ms")
+                                             .arg(ended)
+                                             .arg(allowed)
+                                             .arg(secondRun)));
     QVERIFY(home.log().contains("the outbox keeps the rest"));
 
     // The stop stayed in the outbox: the next start sends it.

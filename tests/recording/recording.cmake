@@ -25,10 +25,11 @@ set_tests_properties(tst_voicemessage_nosound PROPERTIES TIMEOUT 60 LABELS recor
 # source's blocks arrive.
 set_tests_properties(tst_encodersound tst_voicemessage PROPERTIES RESOURCE_LOCK sine_source)
 
-# Trims real videos with the ffmpeg beside the executable and fails with small fakes.
+# Trims real videos with the ffmpeg beside the executable and fails with small fakes. Its
+# encodes take minutes beside other tests; the time-out only bounds a hang.
 tavo_test(tst_transcoder
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_transcoder.cpp ${_media}
-  LIBS tavo_recording LABELS recording ENV QT_QPA_PLATFORM=offscreen TIMEOUT 90)
+  LIBS tavo_recording LABELS recording ENV QT_QPA_PLATFORM=offscreen TIMEOUT 300)
 target_include_directories(tst_transcoder PRIVATE ${CMAKE_SOURCE_DIR}/tests/gallery)
 target_compile_definitions(tst_transcoder PRIVATE TAVO_FFMPEG_LINK="${TAVO_FFMPEG_LINK}")
 add_dependencies(tst_transcoder tavo_ffmpeg_link)

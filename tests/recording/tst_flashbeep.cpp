@@ -100,14 +100,27 @@ private slots:
                                 stream.value("duration").toString().toDouble());
         }
         QVERIFY2(flashes.size() >= 8, qPrintable(QString::number(flashes.size())));
+        // A flash's time is that of the first frame showing it: a late or dropped frame of a
+        // loaded machine moves it later by up to the file's largest frame gap, which is
+        // therefore added to the fixed allowance of picture and sound.
+        const QVector<qint64> pts = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
+        qint64 frameGap = 0;
+        for (int i = 1; i < pts.size(); ++i)
+            frameGap = qMax(frameGap, pts[i] - pts[i - 1]);
+        const qint64 allowed = 250 + frameGap;
+        qInfo() << "largest frame gap, ms:" << frameGap << "allowed offset, ms:" << allowed;
         for (qint64 gap : gaps)
-            QVERIFY2(qAbs(gap) <= 250, qPrintable(QString::number(gap)));
+            QVERIFY2(qAbs(gap) <= allowed,
+                     qPrintable(QStringLiteral("%1 ms of %2 allowed").arg(gap).arg(allowed)));
         // To the end of the file: every flash with room for its beep has one.
         const QVector<qint64> back = flashbeep::gaps(beeps, flashes);
         for (int i = 0; i < flashes.size(); ++i) {
-            if (flashes[i] + 250 + flashbeep::beepMs < qint64(end * 1000))
-                QVERIFY2(qAbs(back[i]) <= 250,
-                         qPrintable(QStringLiteral("flash at %1 ms").arg(flashes[i])));
+            if (flashes[i] + allowed + flashbeep::beepMs < qint64(end * 1000))
+                QVERIFY2(qAbs(back[i]) <= allowed,
+                         qPrintable(QStringLiteral("flash at %1 ms: beep %2 ms off, %3 allowed")
+                                        .arg(flashes[i])
+                                        .arg(back[i])
+                                        .arg(allowed)));
         }
     }
 

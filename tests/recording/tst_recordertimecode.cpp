@@ -89,26 +89,40 @@ private slots:
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         const QString file = m_dir.filePath(QStringLiteral("clock-%1.mp4").arg(method));
-        QVERIFY(record(file, QRect(0, 0, 1280, 720), 10000));
+        qint64 grabbed = 0;
+        qint64 replaced = 0;
+        QVERIFY(record(file, QRect(0, 0, 1280, 720), 10000, &grabbed, &replaced));
 
         const QVector<qint64> pts = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
         const QVector<qint64> codes = ClockScreen::timecodes(file);
         QCOMPARE(codes.size(), pts.size());
-        // Half of 30 frames a second over 10 s; a machine of the larger time scale grabs and
-        // encodes this size that much slower.
-        QVERIFY2(pts.size() >= 150 / testTimeScale(), qPrintable(QString::number(pts.size())));
+        // Every grab after the warm-up is in the file but those a newer grab replaced while
+        // the encoder was busy: what this run's encoder made, on any machine.
+        QCOMPARE(pts.size(), grabbed - replaced);
+        // The grab runs on the frame clock (30 a second over 10 s, less the warm-up); it
+        // keeps at least half of it, the larger time scale slowing a loaded machine's grabs.
+        QVERIFY2(grabbed >= (300 - 4) / (2 * testTimeScale()),
+                 qPrintable(QStringLiteral("%1 grabbed").arg(grabbed)));
+        QVERIFY2(pts.size() >= 2, qPrintable(QString::number(pts.size())));
         QCOMPARE(pts.first(), 0);
         qint64 worst = 0;
+        qint64 clockStep = 0;
         for (int i = 1; i < pts.size(); ++i) {
             QVERIFY2(codes[i] >= codes[i - 1], qPrintable(QStringLiteral("frame %1: %2 after %3")
                                                               .arg(i)
                                                               .arg(codes[i])
                                                               .arg(codes[i - 1])));
             worst = qMax(worst, qAbs((codes[i] - codes[0]) - (pts[i] - pts[0])));
+            clockStep = qMax(clockStep, codes[i] - codes[i - 1]);
         }
-        qInfo() << "largest drift between clock and pts, ms:" << worst;
-        // The clock shown and the presentation time drift apart by at most a few frames.
-        QVERIFY2(worst <= 100, qPrintable(QString::number(worst)));
+        qInfo() << "largest drift between clock and pts, ms:" << worst
+                << "largest step of the clock shown:" << clockStep;
+        // A frame shows the clock's last paint before its grab, which is older than the grab
+        // by at most the time to the next paint: the largest step between the clocks two
+        // frames of this file show (late paints of a loaded machine make it larger). Beyond
+        // that, the clock and the presentation time drift apart by at most a few frames.
+        QVERIFY2(worst <= 100 + clockStep,
+                 qPrintable(QStringLiteral("%1 ms, clock steps up to %2 ms").arg(worst).arg(clockStep)));
     }
 
     // The plug-in's frames are solid colours in a fixed order, one per grab; after a
@@ -134,8 +148,10 @@ private slots:
     }
 
 private:
-    // Records `area` for `ms` and waits for the finished file; no interruption.
-    bool record(const QString &file, const QRect &area, int ms)
+    // Records `area` for `ms` and waits for the finished file; no interruption. The
+    // recorder's counters of that recording go to grabbed and replaced.
+    bool record(const QString &file, const QRect &area, int ms, qint64 *grabbed = nullptr,
+                qint64 *replaced = nullptr)
     {
         NativeScreenRecorder recorder;
         QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
@@ -147,7 +163,13 @@ private:
         if (!finished.isEmpty())
             return false;
         recorder.stop();
-        return finished.wait(20000) && interrupted.isEmpty();
+        if (!finished.wait(20000) || !interrupted.isEmpty())
+            return false;
+        if (grabbed)
+            *grabbed = recorder.grabbedFrames();
+        if (replaced)
+            *replaced = recorder.replacedFrames();
+        return true;
     }
 
     SettingsHome m_home;

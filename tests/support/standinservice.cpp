@@ -1,5 +1,7 @@
 #include "standinservice.h"
 
+#include "processrunner.h"
+
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -106,10 +108,12 @@ bool StandInService::start(Transport transport, const QString &certFile, const Q
     m_process.setWorkingDirectory(m_dataDir.path());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(node, args);
-    if (!m_process.waitForStarted(10000))
+    // Waits for readiness only: a slow start under load takes longer, a failed one ends at
+    // once (the process exits), so the wait is generous and grows with the time scale.
+    if (!m_process.waitForStarted(scaledMs(10000)))
         return fail("node did not start");
     QByteArray out;
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(scaledMs(30000));
     while (!deadline.hasExpired()) {
         while (m_process.canReadLine()) {
             const QByteArray line = m_process.readLine().trimmed();
@@ -160,17 +164,17 @@ int StandInService::request(const QByteArray &method, const QString &path, const
 {
     QTcpSocket sock;
     sock.connectToHost(QHostAddress::LocalHost, quint16(m_controlPort));
-    if (!sock.waitForConnected(5000))
+    if (!sock.waitForConnected(scaledMs(5000)))
         return -1;
     QByteArray req =
         method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
         "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
         "\r\n\r\n" + body;
     sock.write(req);
-    if (!sock.waitForBytesWritten(5000))
+    if (!sock.waitForBytesWritten(scaledMs(5000)))
         return -1;
     QByteArray all;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(scaledMs(10000));
     while (sock.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
         sock.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
         all += sock.readAll();
