@@ -316,7 +316,12 @@ void TestLostXServer::duringARegionRecording()
         }
         QProcess *p = startOnOwnServer(home);
         QVERIFY(p);
-        QVERIFY(!signInToMainPage(home, p).isEmpty());
+        const QString main = signInToMainPage(home, p);
+        QVERIFY(!main.isEmpty());
+        // The main window, kept inside the small screen, covers its middle: a region of
+        // its still page gives frames so small that the file grows only after minutes.
+        // It moves right of the region, which then shows the desktop.
+        ProgramDriver::xdotool({"windowmove", main, "560", "24"});
         // A desktop of noise: every key frame of the region is large, so the encoder's
         // output reaches the file at once.
         QTemporaryDir pictures;
