@@ -173,7 +173,9 @@ void TestSignInWindow::signupOpensTheWebSiteAndSecondStartFocuses()
             }
     QVERIFY(!link.isNull());
     ProgramDriver::clickAt(w, link.x(), link.y());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_driver.openLog()), 5000);
+    // The fake opener is a process the program starts: on a loaded machine that takes
+    // longer, so the wait grows with the time scale.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_driver.openLog()), scaledMs(5000));
     QFile f(m_driver.openLog());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll().trimmed(), QByteArray("https://tavo.example/signup"));
