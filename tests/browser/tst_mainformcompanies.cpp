@@ -507,12 +507,8 @@ void MainFormCompaniesTest::companySwitchShowsCacheBeforeReplies()
     // changed event count asks for the list again) end before it is scripted anew.
     QVERIFY(settle());
     QVERIFY(m_service.script("GET", "/projects", projects({{11, 1}, {12, 2}})));
-    // Leaving company 2 queries its list once more (the page leaves the comments view
-    // first); the stand-in answers every list alike, so that one answer is company 2's.
-    Reply leaving = tickets({201, 202}, 21);
-    leaving.times = 1;
+    // A switch asks nothing more of the company it leaves: the one list read is company 1's.
     QVERIFY(m_service.script("GET", "/issues", tickets({101}, 11)));
-    QVERIFY(m_service.script("GET", "/issues", leaving));
     clickCompany("Company 1");
     QTRY_VERIFY(!m_appInit->isBusy() && !m_form->m_projectsApi->isBusy() &&
                 !m_form->m_ticketsApi->isBusy());
