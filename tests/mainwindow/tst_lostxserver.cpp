@@ -50,6 +50,8 @@ private:
     QProcess *startOnOwnServer(ProgramHome &home);
     // Takes the X server away and checks how the program ended.
     void loseServer(ProgramHome &home, QProcess *p);
+    // Starts the program again: timer 300's stop reaches the service once, then it quits.
+    void expectStopOnceAtTheNextStart(ProgramHome &home);
     // Signs in as the fixture's user and waits for the main page; its window id.
     QString signInToMainPage(ProgramHome &home, QProcess *p);
     // Opens the first ticket and starts its timer with the hotkey.
@@ -202,14 +204,7 @@ void TestLostXServer::queuedStopIsSentAtTheNextStart()
 
     QVERIFY(m_service.start());
     QVERIFY(m_service.received("PUT", stopPath).isEmpty());
-    p = startOnOwnServer(home);
-    QVERIFY(p);
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", stopPath).size(), 1, scaledMs(15000));
-    QCOMPARE(m_service.received("PUT", stopPath).first().query.queryItemValue("id"),
-             QString("300"));
-    QTest::qWait(500);
-    QCOMPARE(m_service.received("PUT", stopPath).size(), 1);
-    QVERIFY(ProgramDriver::quit(home, p));
+    expectStopOnceAtTheNextStart(home);
 }
 
 // The timer runs when the X server goes: its stop is stored before the process ends and
@@ -231,7 +226,12 @@ void TestLostXServer::runningTimerStopIsSentAtTheNextStart()
     QVERIFY(home.log().contains("the display is gone: the running timer's stop waits"));
     QVERIFY(m_service.received("PUT", stopPath).isEmpty());
 
-    p = startOnOwnServer(home);
+    expectStopOnceAtTheNextStart(home);
+}
+
+void TestLostXServer::expectStopOnceAtTheNextStart(ProgramHome &home)
+{
+    QProcess *p = startOnOwnServer(home);
     QVERIFY(p);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", stopPath).size(), 1, scaledMs(15000));
     QCOMPARE(m_service.received("PUT", stopPath).first().query.queryItemValue("id"),
