@@ -12,6 +12,8 @@ namespace {
 constexpr qint64 seekTolerance = 50;
 // Stale reports in a row, each further on, that show the backend dropped a seek.
 constexpr int lostSeekReports = 3;
+// Each seek sent again waits twice as many reports, up to 3 << 4.
+constexpr int maxSeekRetryShift = 4;
 } // namespace
 
 MediaPlayer::MediaPlayer(QObject *parent)
@@ -184,8 +186,9 @@ void MediaPlayer::setPosition(qint64 position)
     seekBackend(position);
 }
 
-void MediaPlayer::seekBackend(qint64 position)
+void MediaPlayer::seekBackend(qint64 position, bool again)
 {
+    m_seekRetries = again ? qMin(m_seekRetries + 1, maxSeekRetryShift) : 0;
     m_seekTarget = position;
     m_staleAdvancing = 0;
     m_lastStale = -1;
@@ -197,7 +200,7 @@ bool MediaPlayer::lostSeek(qint64 position)
     if (m_lastStale >= 0 && position > m_lastStale)
         ++m_staleAdvancing;
     m_lastStale = position;
-    return m_staleAdvancing >= lostSeekReports;
+    return m_staleAdvancing >= (lostSeekReports << m_seekRetries);
 }
 
 void MediaPlayer::loopOrStop()
@@ -221,7 +224,7 @@ void MediaPlayer::onBackendPosition(qint64 position)
                            (hasStop() && position >= m_stop && m_seekTarget < m_stop);
         if (stale) {
             if (m_state == PlayingState && lostSeek(position))
-                seekBackend(m_seekTarget);
+                seekBackend(m_seekTarget, true);
             return;
         }
         m_seekTarget = -1;

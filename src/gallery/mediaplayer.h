@@ -86,7 +86,7 @@ private:
     void refuse(const QString &message);
     void fail(const QString &message);
     qint64 clamped(qint64 position) const;
-    void seekBackend(qint64 position);
+    void seekBackend(qint64 position, bool again = false);
     bool lostSeek(qint64 position);
     bool hasStop() const { return m_stop > 0; }
 
@@ -114,4 +114,7 @@ private:
     // before the seek, which it lost.
     int m_staleAdvancing = 0;
     qint64 m_lastStale = -1;
+    // Seeks sent again for one target: a slow backend gets longer each time, so a seek
+    // that takes longer than a few reports is not sent again for ever.
+    int m_seekRetries = 0;
 };

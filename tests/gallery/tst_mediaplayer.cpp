@@ -192,8 +192,23 @@ void TestMediaPlayer::rangeRepeatsCountedTimes()
     player.setRepeat(1);
     player.play();
     // Two rounds of 0.6 s; a loaded machine starts and seeks the pipeline slowly. A range
-    // repeated without end never stops, however long the wait.
-    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("stopped"), scaledMs(20000));
+    // repeated without end never stops, however long the wait, so a long bound still fails it.
+    auto *backend = player.findChild<QMediaPlayer *>();
+    QVERIFY(backend);
+    QList<qint64> raw;
+    connect(backend, &QMediaPlayer::positionChanged, this, [&raw](qint64 p) {
+        if (raw.size() < 400)
+            raw << p;
+    });
+    const auto told = [&] {
+        QStringList r;
+        for (qint64 p : qAsConst(raw))
+            r << QString::number(p);
+        return QString("events %1; backend reported %2")
+            .arg(log.events.join(','), r.join(' '));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(log.events.contains("stopped"), qPrintable(told()),
+                              scaledMs(60000));
     int loops = 0;
     for (int i = 1; i < log.positions.size(); ++i)
         loops += log.positions[i] < log.positions[i - 1] ? 1 : 0;
