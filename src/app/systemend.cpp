@@ -36,7 +36,8 @@ void onEndSignal(int signal, siginfo_t *info, void *)
 
 } // namespace
 
-SystemEndWatcher::Action SystemEndWatcher::decide(bool ending, int signal, int relay)
+SystemEndWatcher::Action SystemEndWatcher::decide(bool ending, int signal, int relay,
+                                                  bool hangUpOnly)
 {
     if (relay >= 2)
         return Action::EndNow;
@@ -44,7 +45,7 @@ SystemEndWatcher::Action SystemEndWatcher::decide(bool ending, int signal, int r
         return ending ? Action::Ignore : Action::EndAsQuit;
     if (!ending)
         return Action::EndAsQuit;
-    return signal == SIGHUP ? Action::Ignore : Action::EndNow;
+    return signal == SIGHUP || hangUpOnly ? Action::Ignore : Action::EndNow;
 }
 
 const char *SystemEndWatcher::signalName(int signal)
@@ -95,6 +96,7 @@ void SystemEndWatcher::requestEnd(const char *why)
         return;
     qInfo() << "SystemEndWatcher:" << why << "- ending as Quit does";
     m_ending = true;
+    m_hangUpOnly = false;
     emit endRequested(0);
 }
 
@@ -104,7 +106,9 @@ void SystemEndWatcher::readSignals()
     while (::read(s_endPipe[0], &r, sizeof r) == ssize_t(sizeof r)) {
         // Only the launcher that started this process relays with a value.
         const bool relayed = r.code == SI_QUEUE && r.pid == int(::getppid());
-        const Action action = decide(m_ending, r.signal, relayed ? r.value : 0);
+        const Action action = decide(m_ending, r.signal, relayed ? r.value : 0, m_hangUpOnly);
+        if (m_ending && r.signal != SIGHUP)
+            m_hangUpOnly = false;
         const QString name = QString::fromLatin1(signalName(r.signal)) +
                              (relayed ? QStringLiteral(" (relayed)") : QString());
         switch (action) {
@@ -114,6 +118,7 @@ void SystemEndWatcher::readSignals()
         case Action::EndAsQuit:
             qInfo().noquote() << "SystemEndWatcher:" << name << "- ending as Quit does";
             m_ending = true;
+            m_hangUpOnly = r.signal == SIGHUP;
             emit endRequested(r.signal);
             break;
         case Action::EndNow:

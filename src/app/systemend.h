@@ -21,9 +21,12 @@ public:
     // What a signal asks for. `relay` is the value the launcher queues with the signals it
     // passes on (1: its first, 2: a later one), 0 for a signal sent by anyone else.
     // A SIGHUP while the end is under way changes nothing: a session's end sends it
-    // right after SIGTERM. A relay of a signal the process may have had itself (a
-    // terminal's Ctrl+C reaches both) does not count twice.
-    static Action decide(bool ending, int signal, int relay);
+    // right after SIGTERM. Nor does the one SIGTERM or SIGINT after an end that only a
+    // SIGHUP asked for (`hangUpOnly`): the system hands a process's signals to any of its
+    // threads, so a session's SIGTERM and SIGHUP reach the pipe in either order. A relay of
+    // a signal the process may have had itself (a terminal's Ctrl+C reaches both) does not
+    // count twice.
+    static Action decide(bool ending, int signal, int relay, bool hangUpOnly = false);
     // The relay value for signals the launcher passes on.
     static int relayValue(Action action) { return action == Action::EndNow ? 2 : 1; }
 
@@ -47,4 +50,6 @@ private:
 
     QSocketNotifier *m_notifier = nullptr;
     bool m_ending = false;
+    // The end under way was asked for by SIGHUP alone.
+    bool m_hangUpOnly = false;
 };

@@ -25,7 +25,9 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 
+#include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <atomic>
 #include <thread>
@@ -62,11 +64,17 @@ int darkPixels(const QImage &image, const QRect &area)
 }
 
 // Key presses posted from another thread, as the window system delivers them, and the
-// time each one took to reach the composer.
+// time each one took to reach the composer: on the wall clock, and in processor time the
+// GUI thread spent meanwhile (its work that held the key, whatever else ran on the machine).
 class Typist : public QObject
 {
 public:
-    explicit Typist(QWidget *target) : m_target(target) { target->installEventFilter(this); }
+    explicit Typist(QWidget *target) : m_target(target)
+    {
+        target->installEventFilter(this);
+        if (::pthread_getcpuclockid(::pthread_self(), &m_guiClock) != 0)
+            m_guiClock = CLOCK_THREAD_CPUTIME_ID;
+    }
     ~Typist() override { stop(); }
 
     void start()
@@ -78,6 +86,7 @@ public:
                 {
                     QMutexLocker lock(&m_mutex);
                     m_posted.append(m_clock.elapsed());
+                    m_postedCpu.append(guiCpuMs());
                 }
                 QCoreApplication::postEvent(
                     m_target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
@@ -95,6 +104,7 @@ public:
     }
     // The longest wait of a key so far, and the keys that arrived.
     qint64 longestWait() const { return m_longest; }
+    qint64 longestWork() const { return m_longestCpu; }
     int arrived() const { return m_arrived; }
 
 protected:
@@ -103,8 +113,10 @@ protected:
         if (event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent *>(event)->key() == Qt::Key_A) {
             QMutexLocker lock(&m_mutex);
-            if (m_arrived < m_posted.size())
+            if (m_arrived < m_posted.size()) {
                 m_longest = qMax(m_longest, m_clock.elapsed() - m_posted.at(m_arrived));
+                m_longestCpu = qMax(m_longestCpu, guiCpuMs() - m_postedCpu.at(m_arrived));
+            }
             ++m_arrived;
         }
         return false;
@@ -117,7 +129,18 @@ private:
     std::thread m_thread;
     QMutex m_mutex;
     QList<qint64> m_posted;
+    QList<qint64> m_postedCpu;
     qint64 m_longest = 0;
+    qint64 m_longestCpu = 0;
+    clockid_t m_guiClock;
+
+    // The GUI thread's processor time, read from any thread.
+    qint64 guiCpuMs() const
+    {
+        timespec t{};
+        ::clock_gettime(m_guiClock, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    }
     int m_arrived = 0;
 };
 
@@ -177,6 +200,7 @@ void CommentsLargeTest::largeCommentArrivingWhileTyping()
     // The machine's own delay of a key, typed the same way into the idle editor: the bound
     // below is the work's stall on top of it.
     qint64 idleWait = 0;
+    qint64 idleWork = 0;
     {
         Typist idle(input);
         idle.start();
@@ -184,6 +208,7 @@ void CommentsLargeTest::largeCommentArrivingWhileTyping()
         idle.stop();
         QTest::qWait(100);
         idleWait = idle.longestWait();
+        idleWork = idle.longestWork();
     }
     // The keys start as the service tells of the comment: the test's own call to the
     // service holds this thread until it returns, the program receives it afterwards.
@@ -228,10 +253,18 @@ void CommentsLargeTest::largeCommentArrivingWhileTyping()
     typist.stop();
     QTest::qWait(100);
     QVERIFY(typist.arrived() > 10);
-    // Laying the comment out in one go stalls the keys for seconds; the slices' own stalls
-    // grow with the machine's time scale, on top of the delay the idle editor showed.
-    qInfo("longest key wait %lld ms, %lld ms when idle", typist.longestWait(), idleWait);
-    QVERIFY2(typist.longestWait() <= scaledMs(200) + idleWait,
+    // Laying the comment out in one go holds a key for seconds of the GUI thread's work. The
+    // slices' work while a key waits is counted in that thread's processor time, which other
+    // programs of a loaded machine do not stretch; it grows with the machine's time scale,
+    // on top of what the idle editor showed. The wall-clock wait, which a busy machine
+    // stretches, must stay below the seconds of a layout in one go.
+    qInfo("longest key wait %lld ms (GUI work meanwhile %lld ms), %lld ms (%lld ms) when idle",
+          typist.longestWait(), typist.longestWork(), idleWait, idleWork);
+    QVERIFY2(typist.longestWork() <= scaledMs(200) + idleWork,
+             qPrintable(QStringLiteral("a key waited for %1 ms of work, %2 ms when idle")
+                            .arg(typist.longestWork())
+                            .arg(idleWork)));
+    QVERIFY2(typist.longestWait() <= scaledMs(1000) + idleWait,
              qPrintable(QStringLiteral("a key waited %1 ms, %2 ms when idle")
                             .arg(typist.longestWait())
                             .arg(idleWait)));

@@ -104,6 +104,8 @@ void TestSystemEnd::endWhileTracking_data()
     QTest::newRow("SIGTERM, service down") << QList<int>{SIGTERM} << false << 0;
     // A session's end: SIGTERM, then SIGHUP at once. The SIGHUP does not cut the wait.
     QTest::newRow("SIGTERM and SIGHUP") << QList<int>{SIGTERM, SIGHUP} << true << 0;
+    // The same two may reach the program the other way round.
+    QTest::newRow("SIGHUP and SIGTERM") << QList<int>{SIGHUP, SIGTERM} << true << 0;
     // The second ends the program at once if it is still waiting for the service (-1:
     // it may have ended in order already): the stop is stored, sent now or later.
     QTest::newRow("two SIGTERMs") << QList<int>{SIGTERM, SIGTERM} << true << -1;

@@ -25,7 +25,9 @@
 namespace flashbeep {
 
 constexpr int sampleRate = 44100;
-constexpr int flashMs = 100;
+// Long enough that a frame of a loaded machine's recording (gaps of 300 ms and more were
+// seen on 2 cores with one busy) still shows each flash; its onset is what is timed.
+constexpr int flashMs = 400;
 constexpr int beepMs = 50;
 constexpr int beepHz = 1000;
 
@@ -223,7 +225,7 @@ inline QVector<QPair<qint64, double>> loudnessByTime(const QString &path)
 // Flash onsets and beep onsets of a recording.
 inline QVector<qint64> flashOnsets(const QString &path, const QRect &crop)
 {
-    return onsets(lumaByTime(path, crop), 128, 500);
+    return onsets(lumaByTime(path, crop), 128, 1000 - flashMs - 100);
 }
 
 inline QVector<qint64> beepOnsets(const QString &path)

@@ -77,11 +77,13 @@ private slots:
         fixture.kill();
         fixture.waitForFinished();
         QCOMPARE(interrupted.count(), 0);
+        qInfo() << "frames grabbed" << recorder.grabbedFrames() << "replaced while waiting"
+                << recorder.replacedFrames();
 
         QVector<qint64> flashes =
             flashbeep::flashOnsets(file, square.translated(-region.topLeft()));
         // A flash already under way in the first frames began, with its beep, before the
-        // file (a flash lasts 100 ms).
+        // file.
         if (!flashes.isEmpty() && flashes.first() <= 50)
             flashes.removeFirst();
         // A beep cut by the file's start has its flash before the file.
