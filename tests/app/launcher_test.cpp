@@ -380,7 +380,8 @@ void LauncherTest::executableRunsItselfAsMainProcess()
 
     const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, env);
     QCOMPARE(quit.exitCode, 0);
-    QVERIFY(launcher.waitForFinished(10000));
+    // Guards against a hang only: a loaded machine ends the program slowly.
+    QVERIFY(launcher.waitForFinished(scaledMs(30000)));
     QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launcher.exitCode(), 0);
     QCOMPARE(launcher.readAllStandardOutput(), QByteArray());
@@ -430,7 +431,8 @@ void LauncherTest::executableEndsWithItsMainProcessCode()
     QCOMPARE(children.size(), 1);
     QVERIFY(::kill(pid_t(children.first()), signal) == 0);
 
-    QVERIFY(launcher.waitForFinished(10000));
+    // Guards against a hang only: a loaded machine ends the program slowly.
+    QVERIFY(launcher.waitForFinished(scaledMs(30000)));
     QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launcher.exitCode(), 128 + signal);
     const QByteArray err = launcher.readAllStandardError();

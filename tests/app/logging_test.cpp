@@ -270,7 +270,8 @@ void LoggingTest::unwritableDataFolderProgramRunsOn()
 
     const ProcessResult quit = runProcess(tavoExecutable(), {"--quit"}, env);
     QCOMPARE(quit.exitCode, 0);
-    QVERIFY(launcher.waitForFinished(10000));
+    // Guards against a hang only: a loaded machine ends the program slowly.
+    QVERIFY(launcher.waitForFinished(scaledMs(30000)));
     QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launcher.exitCode(), 0);
 }

@@ -2,7 +2,8 @@
 # scripts/setup.sh while another process holds a package lock: it says so, waits and
 # goes on once the lock is free, or ends with a message after its bound. A copy of the
 # script runs (no npm work beside it) with a missing package and a fake apt-get that
-# only records its calls; the real lock files are held for a few seconds at most.
+# only records its calls; the real lock files are held for a few seconds at most,
+# each until the set-up says it waits for it.
 # Usage: setuplock_test.sh <source dir>
 set -uo pipefail
 src="$1"
@@ -76,11 +77,21 @@ setup() { # lock wait, output file
 for kind in flock fcntl; do
   for file in /var/lib/dpkg/lock-frontend /var/lib/apt/lists/lock; do
     : >"$work/apt.log"
-    hold "$kind" "$file" 2
+    # Held until the set-up says it waits (a loaded machine takes seconds to get there).
+    hold "$kind" "$file" 300
     start=$(date +%s.%N)
-    setup 30 "$work/out" &
+    setup 300 "$work/out" &
     run=$!
-    end_of_lock="$(released)"
+    for _ in $(seq 1 1200); do
+      grep -q "waiting for it" "$work/out" && break
+      kill -0 "$run" 2>/dev/null || break
+      sleep 0.1
+    done
+    sleep 1
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+    holder=""
+    end_of_lock="$(date +%s.%N)"
     wait "$run"
     rc=$?
     [ "$rc" = 0 ] || fail "$kind on $file: the set-up ended with $rc"

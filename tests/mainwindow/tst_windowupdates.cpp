@@ -358,7 +358,8 @@ void TestWindowUpdates::laterStartQuits()
         },
         10000);
     QCOMPARE(rc, 0);
-    QVERIFY(second.waitForFinished(10000));
+    // Guards against a hang only: a loaded machine ends the program slowly.
+    QVERIFY(second.waitForFinished(scaledMs(30000)));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(Globals::instance()->isUninstall(), uninstall);
     QVERIFY(!m_window->isVisible());

@@ -135,11 +135,13 @@ int failingReader(AVFormatContext *context, AVPacket *packet)
 }
 
 // Decoded frames as packed RGB.
+// Every frame of the file once, in presentation order (no frame repeated to fill gaps).
 QVector<QImage> decodedFrames(const QString &path, const QSize &size)
 {
     const QByteArray raw =
         MediaProbe::run(QStringLiteral("ffmpeg"),
-                        {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+                        {"-v", "error", "-i", path, "-fps_mode", "passthrough", "-f", "rawvideo",
+                         "-pix_fmt", "rgb24", "-"});
     QVector<QImage> frames;
     const int bytes = size.width() * size.height() * 3;
     for (int at = 0; bytes > 0 && at + bytes <= raw.size(); at += bytes)
@@ -547,29 +549,46 @@ void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
     QVERIFY(finished.wait(10000));
 
     const QVector<QImage> frames = decodedFrames(file, QSize(device(400), device(300)));
-    QCOMPARE(qint64(MediaProbe::packetTimesMs(file, QStringLiteral("v")).size()),
-             recorder.grabbedFrames() - recorder.replacedFrames());
+    const QVector<qint64> times = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
+    QCOMPARE(qint64(times.size()), recorder.grabbedFrames() - recorder.replacedFrames());
+    QCOMPARE(times.size(), frames.size());
     // At least 40% of the frame clock's pictures, fewer on a machine slowed by the time scale.
     QVERIFY2(frames.size() > int(seconds * 12) / testTimeScale(),
              qPrintable(QString::number(frames.size())));
     // Region-relative, where the ring is centred (2 px up and left, as the cursor).
     const QPoint inside(device(150 - 2), device(100 - 2));
     const QPoint nearOutside(device(400 - 1), device(200 - 2));
-    int ringFrames = 0;
-    for (const QImage &frame : frames) {
+    int firstRing = -1;
+    int lastRing = -1;
+    for (int i = 0; i < frames.size(); ++i) {
+        const QImage &frame = frames.at(i);
         QCOMPARE(redAround(frame, nearOutside, device(40)), 0);
         const int total = redAround(frame, frame.rect().center(), frame.width());
         const int near = redAround(frame, inside, device(60));
         // Red only around the inside click.
         QCOMPARE(total, near);
-        ringFrames += near > 0 ? 1 : 0;
+        if (near > 0) {
+            // One ring, in one run of frames.
+            QVERIFY2(lastRing == -1 || lastRing == i - 1, qPrintable(QString::number(i)));
+            firstRing = firstRing == -1 ? i : firstRing;
+            lastRing = i;
+        }
     }
-    // The ring lasts about half a second: 15 frames at 30 fps, a few may be dropped. A busy
-    // machine records fewer frames a second, and the ring shows in as many fewer.
-    const double fps = qMin(30.0, frames.size() / seconds);
-    const int fewest = qMax(2, int(fps * 0.5 / 3));
-    QVERIFY2(ringFrames >= fewest && ringFrames <= 16,
-             qPrintable(QString("%1 frames with the ring, %2 fps").arg(ringFrames).arg(fps)));
+    // The ring lasts half a second of the recording's own clock and fades out; about its
+    // first two thirds show red. On that clock, whatever frames a busy machine kept: its
+    // frames lie within 500 ms, and the frames around them (the last without it before,
+    // the first without it after) lie at least 250 ms apart.
+    QVERIFY(firstRing > 0 && lastRing + 1 < frames.size());
+    const qint64 shown = times.at(lastRing) - times.at(firstRing);
+    const qint64 around = times.at(lastRing + 1) - times.at(firstRing - 1);
+    qInfo("ring in %d frames over %lld ms, %lld ms between the frames around it",
+          lastRing - firstRing + 1, shown, around);
+    QVERIFY2(shown < 500 + 2 && around >= 250,
+             qPrintable(QStringLiteral("ring in %1 frames over %2 ms, %3 ms between the frames "
+                                       "around it")
+                            .arg(lastRing - firstRing + 1)
+                            .arg(shown)
+                            .arg(around)));
 }
 
 void TestNativeScreenRecorder::tinyRegion_data()

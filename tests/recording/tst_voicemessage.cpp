@@ -140,6 +140,7 @@ void TestVoiceMessage::recordsAndConverts()
     clock.start();
     // The sound server's first block takes a while: 2 s are recorded once sound flows.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recorder->fileName()).size() > 0, 8000);
+    const qint64 flowing = clock.elapsed();
     QTest::qWait(2000);
     recorder->micStop();
     const qint64 wall = clock.elapsed();
@@ -157,10 +158,14 @@ void TestVoiceMessage::recordsAndConverts()
     }
     QCOMPARE(MediaFiles::probeAudioCodec(file),
              QString(recorder->isOpusSupported() || fake.isEmpty() ? "opus" : "pcm_s16le"));
-    // From the start to the stop, nothing lost.
+    // Nothing lost from the first sound to the stop, nothing more than from the start to
+    // the stop. A loaded sound server may begin seconds after the start.
     const qint64 ms = MediaFiles::probeDurationMs(file);
-    QVERIFY2(ms >= 2000 - 300 && qAbs(ms - wall) <= 300,
-             qPrintable(QStringLiteral("%1 of %2").arg(ms).arg(wall)));
+    QVERIFY2(ms >= 2000 - 300 && ms >= wall - flowing - 300 && ms <= wall + 300,
+             qPrintable(QStringLiteral("%1 ms of %2, sound from %3 ms on")
+                            .arg(ms)
+                            .arg(wall)
+                            .arg(flowing)));
     QCOMPARE(entries(dir), QStringList{QFileInfo(file).fileName()});
     QFile::remove(file);
 }

@@ -261,13 +261,54 @@ QRect ProgramDriver::settledFirstCard(const QString &window, int minHeight, int 
     return QRect();
 }
 
+namespace {
+
+// The processes started by pid, and theirs.
+QList<qint64> processTree(qint64 pid)
+{
+    QList<qint64> tree{pid};
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (children.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &child : children.readAll().trimmed().split(' ')) {
+            if (child.toLongLong() > 0)
+                tree << processTree(child.toLongLong());
+        }
+    }
+    return tree;
+}
+
+// What a program that does not end is doing: its log's end and every thread's stack.
+void reportStuck(const ProgramHome &home, QProcess *p)
+{
+    qWarning().noquote() << "the program's log ends with:\n" << home.log().right(4000);
+    if (p->state() == QProcess::NotRunning)
+        return;
+    for (qint64 pid : processTree(p->processId())) {
+        const ProcessResult stacks =
+            runProcess(QStringLiteral("gdb"),
+                       {"-p", QString::number(pid), "-batch", "-nx", "-ex",
+                        "thread apply all bt 25"},
+                       QProcessEnvironment::systemEnvironment(), 60000);
+        qWarning().noquote() << "threads of process" << pid << ":\n"
+                             << QString::fromLocal8Bit(stacks.out).right(30000);
+    }
+}
+
+} // namespace
+
 bool ProgramDriver::quit(ProgramHome &home, QProcess *p, int expectedCode)
 {
     // Generous: a loaded machine finishes a recording or an upload slowly, and a program
     // that ends in time ends the wait at once.
     if (!endedWith(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 30000), 0,
-                   "the program started with --quit"))
+                   "the program started with --quit")) {
+        reportStuck(home, p);
         return false;
+    }
+    if (p->state() != QProcess::NotRunning && !p->waitForFinished(scaledMs(30000))) {
+        reportStuck(home, p);
+        return false;
+    }
     return waitForExit(p, 30000, expectedCode);
 }
 
