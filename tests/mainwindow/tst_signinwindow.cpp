@@ -156,12 +156,21 @@ void TestSignInWindow::signupOpensTheWebSiteAndSecondStartFocuses()
     QProcess *p = m_driver.start(home, m_service);
     const QString w = m_driver.windowOf(p);
     QVERIFY(!w.isEmpty());
-    QTest::qWait(300);
+    // A loaded machine lays the window out and places it a while after it shows: the link
+    // is looked for once two grabs 300 ms apart agree.
+    QImage shot = m_driver.grab(w);
+    QElapsedTimer settling;
+    settling.start();
+    for (bool settled = false; !settled && settling.elapsed() < scaledMs(10000);) {
+        QTest::qWait(300);
+        const QImage again = m_driver.grab(w);
+        settled = again == shot;
+        shot = again;
+    }
     const QString geometry = ProgramDriver::xdotool({"getwindowgeometry", w});
     const QRegularExpressionMatch g = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(geometry);
     QVERIFY(g.hasMatch());
     // The link sits at the bottom of the form column; find it by its colour.
-    const QImage shot = m_driver.grab(w);
     QPoint link;
     for (int y = shot.height() - 1; y > 0 && link.isNull(); --y)
         for (int x = 0; x < shot.width(); ++x)
@@ -175,7 +184,12 @@ void TestSignInWindow::signupOpensTheWebSiteAndSecondStartFocuses()
     ProgramDriver::clickAt(w, link.x(), link.y());
     // The fake opener is a process the program starts: on a loaded machine that takes
     // longer, so the wait grows with the time scale.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_driver.openLog()), scaledMs(5000));
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(m_driver.openLog()),
+                              qPrintable(QStringLiteral("link clicked at %1,%2; log:\n%3")
+                                             .arg(link.x())
+                                             .arg(link.y())
+                                             .arg(home.log().right(3000))),
+                              scaledMs(5000));
     QFile f(m_driver.openLog());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll().trimmed(), QByteArray("https://tavo.example/signup"));

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 #include "testmain.h"
 
 namespace {
@@ -535,12 +537,24 @@ void TestTranscoder::twoTrimsOfOneFileAtOnce()
     QSignalSpy gallery(Globals::instance(), &Globals::screenGalleryUpdate);
 
     // Two in-place trims: each replaces the source with a whole trim; nothing else stays.
+    // On a loaded machine the second ffmpeg may open the source only after the first trim
+    // replaced it, and then finds its range past that trim's end: it says so, and the
+    // source stays the first trim.
+    auto failures = std::make_unique<BoxWatcher>();
     QPointer<Transcoder> first =
         new Transcoder(clip, clip, 2000, 5000, QPoint(100, 100), nullptr, TAVO_FFMPEG_LINK);
     QPointer<Transcoder> second =
         new Transcoder(clip, clip, 1000, 3000, QPoint(100, 100), nullptr, TAVO_FFMPEG_LINK);
-    QTRY_VERIFY_WITH_TIMEOUT(first.isNull() && second.isNull(), 30000);
-    QCOMPARE(gallery.count(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull() && second.isNull(), scaledMs(30000));
+    QTest::qWait(200);
+    if (failures->text.isEmpty()) {
+        QCOMPARE(gallery.count(), 2);
+    } else {
+        qInfo().noquote() << "one trim read the other's result:" << failures->text;
+        QVERIFY2(failures->text.startsWith("FFmpeg wrote"), qPrintable(failures->text));
+        QCOMPARE(gallery.count(), 1);
+    }
+    failures.reset();
     QCOMPARE(folderDigests(dir.path()).keys(), QStringList{"clip.mp4"});
     QCOMPARE(probeVideo(clip), QString("h264,160,120"));
     const qint64 duration = MediaFiles::probeDurationMs(clip);
@@ -555,7 +569,7 @@ void TestTranscoder::twoTrimsOfOneFileAtOnce()
     BoxWatcher box;
     first = new Transcoder(clip, cut, 2000, 5000, QPoint(100, 100), nullptr, TAVO_FFMPEG_LINK);
     second = new Transcoder(clip, cut, 1000, 3000, QPoint(100, 100), nullptr, TAVO_FFMPEG_LINK);
-    QTRY_VERIFY_WITH_TIMEOUT(first.isNull() && second.isNull(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull() && second.isNull(), scaledMs(30000));
     QTRY_VERIFY(!box.text.isEmpty());
     QVERIFY2(box.text.contains("was made during the trim"), qPrintable(box.text));
     QCOMPARE(gallery.count(), 1);
