@@ -22,6 +22,9 @@ public:
     QString linkify(const QString &text);
     // Makes the engine now (it is made at the first call otherwise); whether it works.
     bool prepare() { return load(); }
+    // Whether the engine was made, working or not: prepare and the first call then cost
+    // no engine.
+    bool isPrepared() const { return m_tried; }
     // Finds the addresses of many texts in one call of the script (each call from C++
     // costs milliseconds, a text inside one call a fraction of one); linkify then answers
     // them from its results.

@@ -157,6 +157,43 @@ public:
     }
 };
 
+// Times each event the GUI thread's loop delivers (not those sent from inside another)
+// while `clock` is set: the holds of the click window are listed from it.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    struct Hold
+    {
+        qint64 start;
+        qint64 length;
+        QString what;
+    };
+    QElapsedTimer *clock = nullptr;
+    QVector<Hold> holds;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!clock || depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        ++depth;
+        const qint64 start = clock->nsecsElapsed();
+        const int type = event->type();
+        const QString what = QStringLiteral("event %1 to %2 \"%3\"")
+                                 .arg(type)
+                                 .arg(QString::fromLatin1(receiver->metaObject()->className()),
+                                      receiver->objectName());
+        const bool done = QApplication::notify(receiver, event);
+        --depth;
+        const qint64 length = clock->nsecsElapsed() - start;
+        if (length >= 2000000)
+            holds.append({start, length, what});
+        return done;
+    }
+
+private:
+    int depth = 0;
+};
+
 } // namespace
 
 class CommentsPageBench
@@ -196,6 +233,8 @@ int CommentsPageBench::run()
     CommentsModel *model = form->m_commentsModel;
     QElapsedTimer clock;
     clock.start();
+    auto *timedApp = static_cast<TimedApplication *>(qApp);
+    timedApp->clock = &clock;
     PaintClock paints;
     paints.clock = &clock;
     view->viewport()->installEventFilter(&paints);
@@ -336,6 +375,14 @@ int CommentsPageBench::run()
         << " ms, the reply came after " << (replyAt - clickAt) / 1e6 << " ms)\n";
     out << "  longest hold of the GUI thread from the click to the painted first screen: "
         << longestClickHold / 1e6 << " ms\n";
+    // TAVO_BENCH_HOLDS: the events that held the GUI thread 2 ms or more in that window.
+    if (qEnvironmentVariableIsSet("TAVO_BENCH_HOLDS")) {
+        for (const TimedApplication::Hold &hold : timedApp->holds) {
+            if (hold.start + hold.length >= clickAt && hold.start <= firstScreenAt)
+                out << "    hold " << hold.length / 1e6 << " ms at " << (hold.start - clickAt) / 1e6
+                    << " ms: " << hold.what << "\n";
+        }
+    }
     out << "  reply to painted first screen: " << firstScreenMs << " ms\n";
     out << "  reply to all rows built: " << builtMs << " ms, painted " << builtPaintMs << " ms\n";
     out << "  longest hold of the GUI thread from the reply to 300 ms after all rows were built: "
@@ -362,6 +409,6 @@ int CommentsPageBench::run()
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     return CommentsPageBench().run();
 }
