@@ -81,6 +81,17 @@ void prepareLinkifier()
         linkifier->prepare();
 }
 
+// Makes the engine and then, in a turn of its own (input that came meanwhile goes first),
+// runs the script once.
+void prepareLinkifierAhead()
+{
+    Linkifier *linkifier = Globals::instance()->linkifier();
+    if (!linkifier)
+        return;
+    linkifier->prepare();
+    QTimer::singleShot(0, linkifier, [linkifier] { linkifier->warmUp(); });
+}
+
 } // namespace
 
 void MainForm::setUpCommentsPage()
@@ -144,7 +155,7 @@ void MainForm::setUpCommentsPage()
     setUpComposer();
     // The link script's engine is made in the first quiet moment after the ticket list
     // shows, so that opening a ticket from it does not wait on the engine.
-    new AfterFirstPaint(ui->ticketsListView->viewport(), prepareLinkifier);
+    new AfterFirstPaint(ui->ticketsListView->viewport(), prepareLinkifierAhead);
 
     if (SocketIO *socket = Globals::instance()->socket()) {
         connect(socket, &SocketIO::newIssueCommentRequested, this,

@@ -25,6 +25,11 @@ public:
     // Whether the engine was made, working or not: prepare and the first call then cost
     // no engine.
     bool isPrepared() const { return m_tried; }
+    // Makes the engine if need be and runs the script once over a few sample texts: the
+    // engine turns the script's busiest functions into machine code during their first
+    // calls, which the first texts asked for then do not wait on. Their results are not
+    // kept. Only the first call does anything.
+    void warmUp();
     // Finds the addresses of many texts in one call of the script (each call from C++
     // costs milliseconds, a text inside one call a fraction of one); linkify then answers
     // them from its results.
@@ -46,6 +51,7 @@ private:
     QString m_modulePath;
     std::unique_ptr<Script> m_script;
     bool m_tried = false;
+    bool m_warmedUp = false;
     // Results by text: a list is rebuilt whole each time one comment arrives.
     QCache<QString, QString> m_results{4 * 1024 * 1024};
 };
