@@ -59,39 +59,6 @@ add_custom_command(
   COMMENT "Wrapping Autolinker as a module"
   VERBATIM)
 
-# The module is also compiled ahead of time into the client: an engine that imports it
-# from the resources takes the compiled code instead of parsing and compiling the 220 KB
-# script again (each engine did, a third of the time it took to make one). The source
-# stays in the resources; another Qt build than the one that compiled it falls back to it.
-get_target_property(_qmake Qt5::qmake IMPORTED_LOCATION)
-get_filename_component(_qt_bin ${_qmake} DIRECTORY)
-find_program(TAVO_QMLCACHEGEN qmlcachegen HINTS ${_qt_bin} NO_DEFAULT_PATH REQUIRED)
-set(_scripts_qrc ${_assets_out}/tavo_scripts.qrc)
-file(GENERATE OUTPUT ${_scripts_qrc} CONTENT
-     "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/assets\">\n  <file alias=\"scripts/autolinker.mjs\">${_autolinker_mjs}</file>\n</qresource>\n</RCC>\n")
-set(_autolinker_unit ${_assets_out}/scripts/autolinker_mjs.cpp)
-add_custom_command(
-  OUTPUT ${_autolinker_unit}
-  COMMAND ${TAVO_QMLCACHEGEN} --resource-path /assets/scripts/autolinker.mjs -o ${_autolinker_unit}
-          ${_autolinker_mjs}
-  DEPENDS ${_autolinker_mjs}
-  COMMENT "Compiling the Autolinker module ahead of time"
-  VERBATIM)
-# Registers the compiled module under its resource path when the client is loaded (and
-# makes sure the resources it stands for are registered too).
-# (qmlcachegen writes a loader when the output name ends in qmlcache_loader.cpp.)
-set(_scripts_loader ${_assets_out}/scripts/tavo_scripts_qmlcache_loader.cpp)
-add_custom_command(
-  OUTPUT ${_scripts_loader}
-  COMMAND ${TAVO_QMLCACHEGEN} --resource-file-mapping=${_scripts_qrc}=tavo_assets.qrc
-          ${_scripts_qrc} -o ${_scripts_loader}
-  DEPENDS ${_scripts_qrc}
-  VERBATIM)
-add_library(tavo_scripts_cache OBJECT ${_autolinker_unit} ${_scripts_loader})
-set_target_properties(tavo_scripts_cache PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF
-                      TAVO_NO_PCH ON UNITY_BUILD OFF)
-target_link_libraries(tavo_scripts_cache PRIVATE Qt5::Qml)
-
 # Sub-folders of assets/images keep their place in the resource path.
 file(GLOB_RECURSE _images CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/images/*)
 set(_qrc "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/assets\">\n")

@@ -30,6 +30,7 @@ public:
     // calls, which the first texts asked for then do not wait on. Their results are not
     // kept. Only the first call does anything.
     void warmUp();
+    bool isWarmedUp() const { return m_warmedUp; }
     // Finds the addresses of many texts in one call of the script (each call from C++
     // costs milliseconds, a text inside one call a fraction of one); linkify then answers
     // them from its results.
