@@ -66,18 +66,17 @@ void Linkifier::warmUp()
     m_warmedUp = true;
     if (!load() || !m_script->batch.isCallable())
         return;
-    // What comments hold: addresses with a scheme in markup, anchors, IPv4 addresses;
-    // each a few times, as the engine compiles a function after a few calls.
+    // What comments hold: addresses with a scheme in markup, anchors, IPv4 addresses.
+    // Measured: the first texts cost the most; more samples cost more than they save.
     static const char *const samples[] = {
         "<div>See https://example.test/a/b?c=1#d and <a href=\"https://example.test/\">this</a>.</div>",
         "<p><b>Build</b> log: http://10.0.0.1:8080/logs, mirror 192.168.1.2</p>",
         "Plain words: no address, a time 10:30 and a version 1.2.3",
     };
-    constexpr int rounds = 3;
     constexpr int count = int(sizeof samples / sizeof *samples);
-    QJSValue array = m_script->engine.newArray(uint(rounds * count));
-    for (int i = 0; i < rounds * count; ++i)
-        array.setProperty(quint32(i), QString::fromLatin1(samples[i % count]));
+    QJSValue array = m_script->engine.newArray(uint(count));
+    for (int i = 0; i < count; ++i)
+        array.setProperty(quint32(i), QString::fromLatin1(samples[i]));
     m_script->batch.call({array});
 }
 

@@ -26,9 +26,9 @@ public:
     // no engine.
     bool isPrepared() const { return m_tried; }
     // Makes the engine if need be and runs the script once over a few sample texts: the
-    // engine turns the script's busiest functions into machine code during their first
-    // calls, which the first texts asked for then do not wait on. Their results are not
-    // kept. Only the first call does anything.
+    // script's first calls in an engine cost several times what later ones do, and the
+    // first texts asked for then do not wait on that. The samples' results are not kept.
+    // Only the first call does anything.
     void warmUp();
     bool isWarmedUp() const { return m_warmedUp; }
     // Finds the addresses of many texts in one call of the script (each call from C++

@@ -13,7 +13,9 @@
 // "scroll"; TAVO_BENCH_FRAMES caps the scrolled frames there. The longest hold of the GUI
 // thread during the opening is printed too, and from the click (the row's handler,
 // dumped under callgrind as "click") to the painted first screen; TAVO_BENCH_COMMENTS sets
-// another number of comments (0 too: a ticket without comments).
+// another number of comments (0 too: a ticket without comments). The click comes once the
+// page has settled, as a user's would. TAVO_BENCH_HOLDS lists the events that held the GUI
+// thread 2 ms or more in the click window.
 #include "commentspageworld.h"
 
 #include "browser/mainformui.h"
@@ -284,6 +286,8 @@ int CommentsPageBench::run()
     // click to the first tick after the painted first screen: a timer that should fire
     // every millisecond.
     qint64 lastTick = -1;
+    // Since when no tick came 15 ms or more late: the page has settled.
+    qint64 quietSince = clock.nsecsElapsed();
     qint64 longestHold = 0;
     qint64 longestClickHold = 0;
     bool clickWindowOpen = true;
@@ -297,14 +301,26 @@ int CommentsPageBench::run()
             longestClickHold = qMax(longestClickHold, now - qMax(lastTick, clickAt));
             clickWindowOpen = firstScreenAt < 0;
         }
+        if (lastTick >= 0 && now - lastTick >= 15000000)
+            quietSince = now;
         lastTick = now;
     });
     ticks.start();
     const double loadBefore = loadAverage().section(' ', 0, 0).toDouble();
 
+    // A user clicks a ticket on a page that has settled: the click waits until the GUI
+    // thread held no event 15 ms or more for 200 ms (at most 2 s; TAVO_BENCH_SETTLE=0: a
+    // fixed 50 ms instead).
+    const qint64 settleStart = clock.nsecsElapsed();
+    if (qEnvironmentVariable("TAVO_BENCH_SETTLE") == QLatin1String("0")) {
+        QTest::qWait(50);
+    } else {
+        QTest::qWait(50);
+        QTest::qWaitFor([&] { return clock.nsecsElapsed() - quietSince >= 200000000; }, 2000);
+    }
+    const double settleMs = (clock.nsecsElapsed() - settleStart) / 1e6;
     // The click on the ticket's row calls this on the GUI thread; under callgrind its
     // instructions are dumped as "click".
-    QTest::qWait(50);
     clickAt = clock.nsecsElapsed();
     CALLGRIND_START_INSTRUMENTATION;
     form->onEnterTicketComments(11);
@@ -374,7 +390,8 @@ int CommentsPageBench::run()
         << " ms (the click's handler returned after " << (clickReturnedAt - clickAt) / 1e6
         << " ms, the reply came after " << (replyAt - clickAt) / 1e6 << " ms)\n";
     out << "  longest hold of the GUI thread from the click to the painted first screen: "
-        << longestClickHold / 1e6 << " ms\n";
+        << longestClickHold / 1e6 << " ms (the click came " << settleMs
+        << " ms after the page was set up)\n";
     // TAVO_BENCH_HOLDS: the events that held the GUI thread 2 ms or more in that window.
     if (qEnvironmentVariableIsSet("TAVO_BENCH_HOLDS")) {
         for (const TimedApplication::Hold &hold : timedApp->holds) {

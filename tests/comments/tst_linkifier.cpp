@@ -156,7 +156,7 @@ void TestLinkifier::warmUpRunsTheScriptAndKeepsNothing()
     const QString first = counted.linkify("a: 1");
     // The script ran over the samples before this text.
     const int calls = first.section('#', 1).toInt();
-    QVERIFY2(calls > 3, qPrintable(first));
+    QVERIFY2(calls > 1, qPrintable(first));
     counted.warmUp();
     QCOMPARE(counted.linkify("b: 2"), QString("b: 2#%1").arg(calls + 1));
 
