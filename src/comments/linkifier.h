@@ -25,10 +25,10 @@ public:
     // Whether the engine was made, working or not: prepare and the first call then cost
     // no engine.
     bool isPrepared() const { return m_tried; }
-    // Makes the engine if need be and runs the script once over a few sample texts: the
-    // script's first calls in an engine cost several times what later ones do, and the
-    // first texts asked for then do not wait on that. The samples' results are not kept.
-    // Only the first call does anything.
+    // Makes the engine if need be and runs the script once over a few sample texts: in a
+    // new engine the first texts took about twice as long as the same texts after these,
+    // and the first texts asked for then do not wait on that. The samples' results are
+    // not kept. Only the first call does anything.
     void warmUp();
     bool isWarmedUp() const { return m_warmedUp; }
     // Finds the addresses of many texts in one call of the script (each call from C++
