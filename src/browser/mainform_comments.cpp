@@ -29,6 +29,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 #include <limits>
 
 // The comments page of one ticket.
@@ -43,6 +45,51 @@ int smallSpacing()
 int pageMargin()
 {
     return uiMetric(20);
+}
+
+// Calls its function once, in an event-loop turn after the watched widget's first paint.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *watched, std::function<void()> then)
+        : QObject(watched), m_then(std::move(then))
+    {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_then) {
+            watched->removeEventFilter(this);
+            // Posted: the paint ends and reaches the screen first.
+            QTimer::singleShot(0, watched, std::move(m_then));
+            m_then = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+// Makes the link script's engine (tens of milliseconds on the GUI thread); one already
+// made, working or not, costs nothing.
+void prepareLinkifier()
+{
+    if (Linkifier *linkifier = Globals::instance()->linkifier())
+        linkifier->prepare();
+}
+
+// Makes the engine and then, in a turn of its own (input that came meanwhile goes first),
+// runs the script once.
+void prepareLinkifierAhead()
+{
+    Linkifier *linkifier = Globals::instance()->linkifier();
+    if (!linkifier)
+        return;
+    linkifier->prepare();
+    QTimer::singleShot(0, linkifier, [linkifier] { linkifier->warmUp(); });
 }
 
 } // namespace
@@ -106,6 +153,9 @@ void MainForm::setUpCommentsPage()
             &MainForm::openCommentLink);
     setUpCommentRowActions();
     setUpComposer();
+    // The link script's engine is made in the first quiet moment after the ticket list
+    // shows, so that opening a ticket from it does not wait on the engine.
+    new AfterFirstPaint(ui->ticketsListView->viewport(), prepareLinkifierAhead);
 
     if (SocketIO *socket = Globals::instance()->socket()) {
         connect(socket, &SocketIO::newIssueCommentRequested, this,
@@ -176,11 +226,9 @@ void MainForm::onEnterTicketComments(const Ticket *ticket)
     if (m_commentsApi->isBusy())
         m_commentsApi->abort();
     enqueueApiRequest(m_commentsApi, number);
-    // The link script's engine is made while the service answers, not when the rows are.
-    QTimer::singleShot(0, this, [] {
-        if (Linkifier *linkifier = Globals::instance()->linkifier())
-            linkifier->prepare();
-    });
+    // Should the engine not be made yet, it is made while the service answers, not when
+    // the rows are.
+    QTimer::singleShot(0, this, prepareLinkifier);
 }
 
 void MainForm::onCommentsLoaded()

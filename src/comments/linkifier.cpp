@@ -59,6 +59,27 @@ bool Linkifier::load()
     return true;
 }
 
+void Linkifier::warmUp()
+{
+    if (m_warmedUp)
+        return;
+    m_warmedUp = true;
+    if (!load() || !m_script->batch.isCallable())
+        return;
+    // What comments hold: addresses with a scheme in markup, anchors, IPv4 addresses.
+    // Measured: the first texts cost the most; more samples cost more than they save.
+    static const char *const samples[] = {
+        "<div>See https://example.test/a/b?c=1#d and <a href=\"https://example.test/\">this</a>.</div>",
+        "<p><b>Build</b> log: http://10.0.0.1:8080/logs, mirror 192.168.1.2</p>",
+        "Plain words: no address, a time 10:30 and a version 1.2.3",
+    };
+    constexpr int count = int(sizeof samples / sizeof *samples);
+    QJSValue array = m_script->engine.newArray(uint(count));
+    for (int i = 0; i < count; ++i)
+        array.setProperty(quint32(i), QString::fromLatin1(samples[i]));
+    m_script->batch.call({array});
+}
+
 bool Linkifier::mayHoldAddress(const QString &text)
 {
     const int n = text.size();

@@ -22,6 +22,15 @@ public:
     QString linkify(const QString &text);
     // Makes the engine now (it is made at the first call otherwise); whether it works.
     bool prepare() { return load(); }
+    // Whether the engine was made, working or not: prepare and the first call then cost
+    // no engine.
+    bool isPrepared() const { return m_tried; }
+    // Makes the engine if need be and runs the script once over a few sample texts: in a
+    // new engine the first texts took about twice as long as the same texts after these,
+    // and the first texts asked for then do not wait on that. The samples' results are
+    // not kept. Only the first call does anything.
+    void warmUp();
+    bool isWarmedUp() const { return m_warmedUp; }
     // Finds the addresses of many texts in one call of the script (each call from C++
     // costs milliseconds, a text inside one call a fraction of one); linkify then answers
     // them from its results.
@@ -43,6 +52,7 @@ private:
     QString m_modulePath;
     std::unique_ptr<Script> m_script;
     bool m_tried = false;
+    bool m_warmedUp = false;
     // Results by text: a list is rebuilt whole each time one comment arrives.
     QCache<QString, QString> m_results{4 * 1024 * 1024};
 };

@@ -13,7 +13,9 @@
 // "scroll"; TAVO_BENCH_FRAMES caps the scrolled frames there. The longest hold of the GUI
 // thread during the opening is printed too, and from the click (the row's handler,
 // dumped under callgrind as "click") to the painted first screen; TAVO_BENCH_COMMENTS sets
-// another number of comments (0 too: a ticket without comments).
+// another number of comments (0 too: a ticket without comments). The click comes once the
+// page has settled, as a user's would. TAVO_BENCH_HOLDS lists the events that held the GUI
+// thread 2 ms or more in the click window.
 #include "commentspageworld.h"
 
 #include "browser/mainformui.h"
@@ -157,6 +159,43 @@ public:
     }
 };
 
+// Times each event the GUI thread's loop delivers (not those sent from inside another)
+// while `clock` is set: the holds of the click window are listed from it.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    struct Hold
+    {
+        qint64 start;
+        qint64 length;
+        QString what;
+    };
+    QElapsedTimer *clock = nullptr;
+    QVector<Hold> holds;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!clock || depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        ++depth;
+        const qint64 start = clock->nsecsElapsed();
+        const int type = event->type();
+        const QString what = QStringLiteral("event %1 to %2 \"%3\"")
+                                 .arg(type)
+                                 .arg(QString::fromLatin1(receiver->metaObject()->className()),
+                                      receiver->objectName());
+        const bool done = QApplication::notify(receiver, event);
+        --depth;
+        const qint64 length = clock->nsecsElapsed() - start;
+        if (length >= 2000000)
+            holds.append({start, length, what});
+        return done;
+    }
+
+private:
+    int depth = 0;
+};
+
 } // namespace
 
 class CommentsPageBench
@@ -196,6 +235,8 @@ int CommentsPageBench::run()
     CommentsModel *model = form->m_commentsModel;
     QElapsedTimer clock;
     clock.start();
+    auto *timedApp = static_cast<TimedApplication *>(qApp);
+    timedApp->clock = &clock;
     PaintClock paints;
     paints.clock = &clock;
     view->viewport()->installEventFilter(&paints);
@@ -245,6 +286,8 @@ int CommentsPageBench::run()
     // click to the first tick after the painted first screen: a timer that should fire
     // every millisecond.
     qint64 lastTick = -1;
+    // Since when no tick came 15 ms or more late: the page has settled.
+    qint64 quietSince = clock.nsecsElapsed();
     qint64 longestHold = 0;
     qint64 longestClickHold = 0;
     bool clickWindowOpen = true;
@@ -258,14 +301,26 @@ int CommentsPageBench::run()
             longestClickHold = qMax(longestClickHold, now - qMax(lastTick, clickAt));
             clickWindowOpen = firstScreenAt < 0;
         }
+        if (lastTick >= 0 && now - lastTick >= 15000000)
+            quietSince = now;
         lastTick = now;
     });
     ticks.start();
     const double loadBefore = loadAverage().section(' ', 0, 0).toDouble();
 
+    // A user clicks a ticket on a page that has settled: the click waits until the GUI
+    // thread held no event 15 ms or more for 200 ms (at most 2 s; TAVO_BENCH_SETTLE=0: a
+    // fixed 50 ms instead).
+    const qint64 settleStart = clock.nsecsElapsed();
+    if (qEnvironmentVariable("TAVO_BENCH_SETTLE") == QLatin1String("0")) {
+        QTest::qWait(50);
+    } else {
+        QTest::qWait(50);
+        QTest::qWaitFor([&] { return clock.nsecsElapsed() - quietSince >= 200000000; }, 2000);
+    }
+    const double settleMs = (clock.nsecsElapsed() - settleStart) / 1e6;
     // The click on the ticket's row calls this on the GUI thread; under callgrind its
     // instructions are dumped as "click".
-    QTest::qWait(50);
     clickAt = clock.nsecsElapsed();
     CALLGRIND_START_INSTRUMENTATION;
     form->onEnterTicketComments(11);
@@ -335,7 +390,16 @@ int CommentsPageBench::run()
         << " ms (the click's handler returned after " << (clickReturnedAt - clickAt) / 1e6
         << " ms, the reply came after " << (replyAt - clickAt) / 1e6 << " ms)\n";
     out << "  longest hold of the GUI thread from the click to the painted first screen: "
-        << longestClickHold / 1e6 << " ms\n";
+        << longestClickHold / 1e6 << " ms (the click came " << settleMs
+        << " ms after the page was set up)\n";
+    // TAVO_BENCH_HOLDS: the events that held the GUI thread 2 ms or more in that window.
+    if (qEnvironmentVariableIsSet("TAVO_BENCH_HOLDS")) {
+        for (const TimedApplication::Hold &hold : timedApp->holds) {
+            if (hold.start + hold.length >= clickAt && hold.start <= firstScreenAt)
+                out << "    hold " << hold.length / 1e6 << " ms at " << (hold.start - clickAt) / 1e6
+                    << " ms: " << hold.what << "\n";
+        }
+    }
     out << "  reply to painted first screen: " << firstScreenMs << " ms\n";
     out << "  reply to all rows built: " << builtMs << " ms, painted " << builtPaintMs << " ms\n";
     out << "  longest hold of the GUI thread from the reply to 300 ms after all rows were built: "
@@ -362,6 +426,6 @@ int CommentsPageBench::run()
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     return CommentsPageBench().run();
 }

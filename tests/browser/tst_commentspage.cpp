@@ -3,6 +3,7 @@
 #include "commentspageworld.h"
 #include "mainformtestsupport.h"
 #include "messagecapture.h"
+#include "processrunner.h"
 #include "standinservice.h"
 #include "testca.h"
 #include "testhome.h"
@@ -21,6 +22,7 @@
 #include "comments/commentitemcachedelegate.h"
 #include "comments/commentsmodel.h"
 #include "comments/commentsview.h"
+#include "comments/linkifier.h"
 #include "editors/commenteditor.h"
 #include "editors/commenttextedit.h"
 #include "editors/taglabel.h"
@@ -125,6 +127,8 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    // First: the engine belongs to the process.
+    void linkEngineIsReadyBeforeATicketOpens();
     void enteringAsksCommentsAndFillsHeader_data();
     void enteringAsksCommentsAndFillsHeader();
     void unknownTicketOrOfflineOpensNothing();
@@ -916,6 +920,26 @@ void CommentsPageTest::commentLinks()
     QTRY_COMPARE_WITH_TIMEOUT(openedLinks().size(), opened ? 2 : 1, 5000);
     if (opened)
         QVERIFY(openedLinks().contains(link));
+}
+
+void CommentsPageTest::linkEngineIsReadyBeforeATicketOpens()
+{
+    // The shown main page makes the link script's engine and runs it once while nobody
+    // waits on it: opening a ticket makes none (tens of milliseconds on the GUI thread).
+    Linkifier *linkifier = Globals::instance()->linkifier();
+    QVERIFY(linkifier);
+    QTRY_VERIFY_WITH_TIMEOUT(linkifier->isPrepared() && linkifier->isWarmedUp(), scaledMs(5000));
+    // The rows of the first ticket opened have their links.
+    const QJsonArray comments{pageComment(1, "<div>see https://tavo.test/a?b=1 now</div>")};
+    QVERIFY(m_service.script("GET", "/comments/index",
+                             Reply::withJson(200, QJsonObject{{"comments", comments}})));
+    QVERIFY(enter(11));
+    CommentsModel *model = m_form->m_commentsModel;
+    int row = -1;
+    QTRY_VERIFY_WITH_TIMEOUT((row = rowWith(model, "see ")) > 0, 5000);
+    const CommentItem item = model->index(row, 0).data(Qt::UserRole).value<CommentItem>();
+    QVERIFY2(item.html.contains("<a href=\"https://tavo.test/a?b=1\">https://tavo.test/a?b=1</a>"),
+             qPrintable(item.html));
 }
 
 TAVO_TEST_MAIN(CommentsPageTest)

@@ -34,6 +34,7 @@ private slots:
     void missingScriptIsReportedOnce();
     void longTextsAreLeftAlone();
     void manyTextsInOneCall();
+    void warmUpRunsTheScriptAndKeepsNothing();
     void engineGoesWithTheServices();
 };
 
@@ -142,6 +143,37 @@ void TestLinkifier::manyTextsInOneCall()
     failing.linkifyAll({"x: good", "x: bad"});
     QCOMPARE(failing.linkify("x: good"), QString("[x: good]"));
     QCOMPARE(failing.linkify("x: bad"), QString("x: bad"));
+}
+
+void TestLinkifier::warmUpRunsTheScriptAndKeepsNothing()
+{
+    QTemporaryDir dir;
+    Linkifier counted(writeModule(
+        dir, "count.mjs", "var n = 0; export function linkify(t) { n++; return t + '#' + n; }"));
+    QVERIFY(!counted.isPrepared());
+    counted.warmUp();
+    QVERIFY(counted.isPrepared());
+    const QString first = counted.linkify("a: 1");
+    // The script ran over the samples before this text.
+    const int calls = first.section('#', 1).toInt();
+    QVERIFY2(calls > 1, qPrintable(first));
+    counted.warmUp();
+    QCOMPARE(counted.linkify("b: 2"), QString("b: 2#%1").arg(calls + 1));
+
+    // A script that fails or does not load leaves the text as it is afterwards.
+    Linkifier throwing(writeModule(dir, "throw.mjs", "export function linkify(t) { throw 1; }"));
+    throwing.warmUp();
+    QCOMPARE(throwing.linkify("see https://a.test"), QString("see https://a.test"));
+    Linkifier broken(writeModule(dir, "broken.mjs", "export function linkify(t) { return t.; }"));
+    broken.warmUp();
+    QVERIFY(broken.isPrepared());
+    QCOMPARE(broken.linkify("see https://a.test"), QString("see https://a.test"));
+
+    // The program's script links as before after its warm-up.
+    Linkifier program;
+    program.warmUp();
+    QCOMPARE(program.linkify("see https://a.test/x?y=1"),
+             QString("see <a href=\"https://a.test/x?y=1\">https://a.test/x?y=1</a>"));
 }
 
 void TestLinkifier::missingScriptIsReportedOnce()
