@@ -1,4 +1,5 @@
 #include "app/updatecontroller.h"
+#include "processrunner.h"
 #include "testhome.h"
 
 #include <QCoreApplication>
@@ -328,7 +329,9 @@ void TestUpdateController::retryFromErrorHandlerRunsRealCheck()
     qputenv("FAKE_TOOL_OUTPUT", "<update name=\"Tavo\" version=\"0.1.447\"/>\n");
     UpdateController controller;
     controller.setApplicationDir(m_appDir->path());
-    controller.setDeadline(hang.isEmpty() ? 10000 : 300);
+    // Long enough for the step before the hanging one on a loaded machine: the deadline
+    // must end the step that hangs, which the calls below tell.
+    controller.setDeadline(hang.isEmpty() ? 10000 : scaledMs(2000));
     QSignalSpy errors(&controller, &UpdateController::checkUpdateError);
     QSignalSpy notFound(&controller, &UpdateController::updateNotFound);
     QSignalSpy found(&controller, &UpdateController::updateFound);
@@ -345,7 +348,8 @@ void TestUpdateController::retryFromErrorHandlerRunsRealCheck()
         QVERIFY(controller.isRunning());
     });
     controller.checkUpdate();
-    QTRY_COMPARE_WITH_TIMEOUT(found.count() + notFound.count() + errors.count(), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(found.count() + notFound.count() + errors.count(), 2,
+                              scaledMs(15000));
     QTest::qWait(300);
     QCOMPARE(errors.count(), 1);
     QCOMPARE(notFound.count(), 0);

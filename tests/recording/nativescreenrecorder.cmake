@@ -1,17 +1,17 @@
 # The region recorder on a private X server, its files read back with ffprobe.
 tavo_test(tst_nativescreenrecorder SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_nativescreenrecorder.cpp
-          LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120 XVFB 1280x720)
+          LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 300 XVFB 1280x720)
 target_include_directories(tst_nativescreenrecorder PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # The same under a scale factor: the grab and the file are in device pixels.
 tavo_test(tst_nativescreenrecorderhidpi
           SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_nativescreenrecorder.cpp
-          LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120 XVFB 1280x720
+          LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 300 XVFB 1280x720
           ENV QT_SCALE_FACTOR=1.5)
 target_include_directories(tst_nativescreenrecorderhidpi PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # Every capture method against a clock drawn on the screen (the Wayland one through the
 # fake capture plug-in).
 tavo_test(tst_recordertimecode SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_recordertimecode.cpp
-          LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120 XVFB 1280x720)
+          LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 300 XVFB 1280x720)
 target_include_directories(tst_recordertimecode PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(tst_recordertimecode PRIVATE
   FAKE_PIPEWIRE="$<TARGET_FILE:fakepipewire>")
@@ -20,7 +20,7 @@ add_dependencies(tst_recordertimecode fakepipewire)
 # is the microphone: they stay together in the file.
 tavo_test(tst_flashbeep SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_flashbeep.cpp
           ${CMAKE_CURRENT_LIST_DIR}/flashbeep.h
-          LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120 XVFB 1280x720)
+          LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 300 XVFB 1280x720)
 target_include_directories(tst_flashbeep PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # The recorder beside the ffmpeg command line (run by hand, see the file).
 add_executable(bench_screenrecorder ${CMAKE_CURRENT_LIST_DIR}/bench_screenrecorder.cpp

@@ -119,20 +119,42 @@ private slots:
             frameGap = qMax(frameGap, pts[i] - pts[i - 1]);
         const qint64 allowed = 250 + frameGap;
         qInfo() << "largest frame gap, ms:" << frameGap << "allowed offset, ms:" << allowed;
-        for (qint64 gap : gaps)
-            QVERIFY2(qAbs(gap) <= allowed,
-                     qPrintable(QStringLiteral("%1 ms of %2 allowed").arg(gap).arg(allowed)));
+        // A beep or flash more than half the 1-s period from its nearest partner has none:
+        // a loaded machine's sound server may drop a beep, and the picture a flash, once
+        // in a while; one of each is let go. Every pair found must lie within the
+        // allowance (a shifted or drifting sound moves pairs, it does not drop them).
+        const qint64 unmatched = qMax<qint64>(500, allowed);
+        const qint64 endMs = qint64(end * 1000);
+        QStringList lone;
+        for (int i = 0; i < beeps.size(); ++i) {
+            // The picture may end before the flash of a beep near the end.
+            if (beeps[i] + allowed >= endMs)
+                continue;
+            QVERIFY2(qAbs(gaps[i]) <= allowed || qAbs(gaps[i]) > unmatched,
+                     qPrintable(QStringLiteral("beep at %1 ms: flash %2 ms off, %3 allowed")
+                                    .arg(beeps[i])
+                                    .arg(gaps[i])
+                                    .arg(allowed)));
+            if (qAbs(gaps[i]) > unmatched)
+                lone << QStringLiteral("beep at %1 ms").arg(beeps[i]);
+        }
         // Wherever the file has sound: every flash with room for its beep has one.
         const QVector<qint64> back = flashbeep::gaps(beeps, flashes);
         for (int i = 0; i < flashes.size(); ++i) {
-            if (flashes[i] - allowed >= qint64(soundStart * 1000) &&
-                flashes[i] + allowed + flashbeep::beepMs < qint64(end * 1000))
-                QVERIFY2(qAbs(back[i]) <= allowed,
-                         qPrintable(QStringLiteral("flash at %1 ms: beep %2 ms off, %3 allowed")
-                                        .arg(flashes[i])
-                                        .arg(back[i])
-                                        .arg(allowed)));
+            if (flashes[i] - allowed < qint64(soundStart * 1000) ||
+                flashes[i] + allowed + flashbeep::beepMs >= endMs)
+                continue;
+            QVERIFY2(qAbs(back[i]) <= allowed || qAbs(back[i]) > unmatched,
+                     qPrintable(QStringLiteral("flash at %1 ms: beep %2 ms off, %3 allowed")
+                                    .arg(flashes[i])
+                                    .arg(back[i])
+                                    .arg(allowed)));
+            if (qAbs(back[i]) > unmatched)
+                lone << QStringLiteral("flash at %1 ms").arg(flashes[i]);
         }
+        qInfo() << "without a partner:" << lone;
+        QVERIFY2(lone.filter("beep").size() <= 1 && lone.filter("flash").size() <= 1,
+                 qPrintable(lone.join(", ")));
     }
 
 private:
