@@ -1,6 +1,7 @@
 // The real program in the demo world, driven like a user: the requests a sign-in sends
 // and its socket, company switches through the company menu, and the ticket page's
 // Double-Esc at every visit and with the focus in the comment list.
+#include "processrunner.h"
 #include "programdriver.h"
 #include "programhome.h"
 #include "standinservice.h"
@@ -463,7 +464,9 @@ QStringList TestMainPageCompany::currentProjectsSinceBackOn(ProgramHome &home, c
 
 void TestMainPageCompany::fastSwitchBackEndsOnTheFirstCompany()
 {
-    const int lateMs = 3000;
+    // The other company's answers must come after the switch back, which two picks on a
+    // loaded machine take seconds to reach: the delay grows with the time scale.
+    const int lateMs = scaledMs(5000);
     for (const QString path :
          {"/auth/init", "/projects", "/issues", "/timers/issues-stats", "/timers/aggregate",
           "/users/by-project", "/events/counts-by-project-unread", "/categories", "/users/profile"})

@@ -201,9 +201,13 @@ void TestContinuousMemory::savesLeaveNoThreadsOrMemoryBehind()
                      .arg(threadCount())
                      .arg(megabytes(residentBytes()));
     }
-    const int threads = threadCount();
     qInfo().noquote() << trace.join(QStringLiteral("; "));
-    QVERIFY2(threads <= baselineThreads, qPrintable(trace.join('\n')));
+    // A thread of the last recorder may still be on its way out (a loaded machine ends it
+    // late); one left behind by each save never goes.
+    QTRY_VERIFY2_WITH_TIMEOUT(threadCount() <= baselineThreads,
+                              qPrintable(QStringLiteral("%1 threads now\n").arg(threadCount()) +
+                                         trace.join('\n')),
+                              scaledMs(5000));
     // The allocator gives memory back now and then, so single readings jump by several
     // megabytes: the lowest of the last five rounds against the lowest of the first five.
     // A recorder's encoder, frames and buffer left behind each round pass the bound well

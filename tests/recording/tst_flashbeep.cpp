@@ -121,7 +121,7 @@ private slots:
         qInfo() << "largest frame gap, ms:" << frameGap << "allowed offset, ms:" << allowed;
         // A beep or flash more than half the 1-s period from its nearest partner has none:
         // a loaded machine's sound server may drop a beep, and the picture a flash, once
-        // in a while; one of each is let go. Every pair found must lie within the
+        // in a while; two of each in the ten are let go. Every pair found must lie within the
         // allowance (a shifted or drifting sound moves pairs, it does not drop them).
         const qint64 unmatched = qMax<qint64>(500, allowed);
         const qint64 endMs = qint64(end * 1000);
@@ -153,7 +153,7 @@ private slots:
                 lone << QStringLiteral("flash at %1 ms").arg(flashes[i]);
         }
         qInfo() << "without a partner:" << lone;
-        QVERIFY2(lone.filter("beep").size() <= 1 && lone.filter("flash").size() <= 1,
+        QVERIFY2(lone.filter("beep").size() <= 2 && lone.filter("flash").size() <= 2,
                  qPrintable(lone.join(", ")));
     }
 

@@ -300,10 +300,23 @@ bool ProgramDriver::quit(ProgramHome &home, QProcess *p, int expectedCode)
 {
     // Generous: a loaded machine finishes a recording or an upload slowly, and a program
     // that ends in time ends the wait at once.
-    if (!endedWith(runProcess(tavoExecutable(), {"--quit"}, home.environment(), 30000), 0,
-                   "the program started with --quit")) {
-        reportStuck(home, p);
-        return false;
+    // A message the running instance does not take within its 100 ms is lost, and the
+    // second instance still ends with 0 (a loaded machine may hold either side that long):
+    // then it is sent again, as a user would.
+    const QString notTaken = QStringLiteral("did not take the message");
+    for (int attempt = 1;; ++attempt) {
+        const int lostBefore = home.log().count(notTaken);
+        const ProcessResult sent =
+            runProcess(tavoExecutable(), {"--quit"}, home.environment(), scaledMs(30000));
+        if (!endedWith(sent, 0, "the program started with --quit")) {
+            reportStuck(home, p);
+            return false;
+        }
+        const bool lost = (sent.out + sent.err).contains(notTaken.toUtf8()) ||
+                          home.log().count(notTaken) > lostBefore;
+        if (!lost || attempt == 5)
+            break;
+        qWarning("the quit message was not taken (attempt %d); sent again", attempt);
     }
     if (p->state() != QProcess::NotRunning && !p->waitForFinished(scaledMs(30000))) {
         reportStuck(home, p);
