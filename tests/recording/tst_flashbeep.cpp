@@ -126,32 +126,30 @@ private slots:
         const qint64 unmatched = qMax<qint64>(500, allowed);
         const qint64 endMs = qint64(end * 1000);
         QStringList lone;
-        for (int i = 0; i < beeps.size(); ++i) {
+        // One beep or flash at `at`, `gap` from its nearest partner.
+        const auto pair = [&](const char *what, const char *partner, qint64 at, qint64 gap) {
+            QVERIFY2(qAbs(gap) <= allowed || qAbs(gap) > unmatched,
+                     qPrintable(QStringLiteral("%1 at %2 ms: %3 %4 ms off, %5 allowed")
+                                    .arg(QLatin1String(what), QString::number(at),
+                                         QLatin1String(partner), QString::number(gap),
+                                         QString::number(allowed))));
+            if (qAbs(gap) > unmatched)
+                lone << QStringLiteral("%1 at %2 ms").arg(QLatin1String(what)).arg(at);
+        };
+        for (int i = 0; i < beeps.size() && !QTest::currentTestFailed(); ++i) {
             // The picture may end before the flash of a beep near the end.
-            if (beeps[i] + allowed >= endMs)
-                continue;
-            QVERIFY2(qAbs(gaps[i]) <= allowed || qAbs(gaps[i]) > unmatched,
-                     qPrintable(QStringLiteral("beep at %1 ms: flash %2 ms off, %3 allowed")
-                                    .arg(beeps[i])
-                                    .arg(gaps[i])
-                                    .arg(allowed)));
-            if (qAbs(gaps[i]) > unmatched)
-                lone << QStringLiteral("beep at %1 ms").arg(beeps[i]);
+            if (beeps[i] + allowed < endMs)
+                pair("beep", "flash", beeps[i], gaps[i]);
         }
         // Wherever the file has sound: every flash with room for its beep has one.
         const QVector<qint64> back = flashbeep::gaps(beeps, flashes);
-        for (int i = 0; i < flashes.size(); ++i) {
-            if (flashes[i] - allowed < qint64(soundStart * 1000) ||
-                flashes[i] + allowed + flashbeep::beepMs >= endMs)
-                continue;
-            QVERIFY2(qAbs(back[i]) <= allowed || qAbs(back[i]) > unmatched,
-                     qPrintable(QStringLiteral("flash at %1 ms: beep %2 ms off, %3 allowed")
-                                    .arg(flashes[i])
-                                    .arg(back[i])
-                                    .arg(allowed)));
-            if (qAbs(back[i]) > unmatched)
-                lone << QStringLiteral("flash at %1 ms").arg(flashes[i]);
+        for (int i = 0; i < flashes.size() && !QTest::currentTestFailed(); ++i) {
+            if (flashes[i] - allowed >= qint64(soundStart * 1000) &&
+                flashes[i] + allowed + flashbeep::beepMs < endMs)
+                pair("flash", "beep", flashes[i], back[i]);
         }
+        if (QTest::currentTestFailed())
+            return;
         qInfo() << "without a partner:" << lone;
         QVERIFY2(lone.filter("beep").size() <= 2 && lone.filter("flash").size() <= 2,
                  qPrintable(lone.join(", ")));
