@@ -169,8 +169,10 @@ void TestMainRoad::aMinuteBringsAScreenshotAndActivity()
         return;
     const QString timer = QString::number(timerId);
     // The demo company takes a screenshot a minute at "hd".
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers-screens/create").size(), 1,
-                              65000);
+    const bool shotSent = QTest::qWaitFor(
+        [&] { return !m_service.received("POST", "/timers-screens/create").isEmpty(); }, 65000);
+    QVERIFY2(shotSent, qPrintable(home.log()));
+    QCOMPARE(m_service.received("POST", "/timers-screens/create").size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers-activity-input/create").size(), 1,
                               5000);
     ProgramDriver::key("ctrl+alt+w");

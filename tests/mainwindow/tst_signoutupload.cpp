@@ -188,7 +188,7 @@ CommentEditor *TestSignOutUpload::openTicket()
     for (int attempt = 0; attempt < 10 && !opened(); ++attempt) {
         Globals::instance()->tickets()->setFromJson({ticketJson(11, 101), ticketJson(12, 102)});
         form->onEnterTicketComments(11);
-        QTest::qWaitFor(opened, 1500);
+        (void)QTest::qWaitFor(opened, 1500); // the loop checks it again
     }
     QTest::qWait(500);
     if (!opened())

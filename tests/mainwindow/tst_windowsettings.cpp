@@ -153,7 +153,8 @@ SettingsForm *TestWindowSettings::openSettings()
     if (!settings->isVisible())
         return nullptr;
     m_window->activateWindow();
-    QTest::qWaitForWindowActive(m_window.get());
+    // Best effort: the focus below is what the test relies on.
+    (void)QTest::qWaitForWindowActive(m_window.get());
     settings->setFocus();
     return settings;
 }

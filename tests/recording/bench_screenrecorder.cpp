@@ -110,24 +110,40 @@ Run recordReference(const QString &file, const QRect &area, int seconds, const Q
     return {file, runReference(file, area, fps, monitor, seconds, extra, inputQueue).cpu};
 }
 
-// Frames of the recording, and those that differ from the one before (mean luma change
-// above half a level).
+// Frames of the recording, those that differ from the one before (mean luma change above
+// half a level), and the longest the picture stood still between two changes. The busy
+// screen changes every fifth of a second, so a recorder that shows every change keeps that
+// step near 200 ms, however many unchanged frames it wrote (a constant-rate writer repeats
+// its last picture; ours writes fewer frames).
 QString frameCounts(const QString &file)
 {
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"),
                 {"-v", "error", "-f", "lavfi", QStringLiteral("movie=%1,signalstats").arg(file),
-                 "-show_entries", "frame_tags=lavfi.signalstats.YDIF", "-of", "csv=p=0"});
+                 "-show_entries", "frame=best_effort_timestamp_time:frame_tags=lavfi.signalstats.YDIF",
+                 "-of", "csv=p=0"});
     probe.waitForFinished(300000);
     int frames = 0;
     int changed = 0;
+    double lastChange = -1;
+    double stillest = 0;
     for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
-        if (line.trimmed().isEmpty())
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() < 2)
             continue;
         ++frames;
-        changed += line.toDouble() > 0.5 ? 1 : 0;
+        if (fields.at(1).toDouble() <= 0.5)
+            continue;
+        ++changed;
+        const double at = fields.at(0).toDouble();
+        if (lastChange >= 0)
+            stillest = std::max(stillest, at - lastChange);
+        lastChange = at;
     }
-    return QStringLiteral("%1 frames, %2 changed").arg(frames).arg(changed);
+    return QStringLiteral("%1 frames, %2 changed, longest still between changes %3 ms")
+        .arg(frames)
+        .arg(changed)
+        .arg(qRound(stillest * 1000));
 }
 
 qint64 largestStep(const QVector<qint64> &times)
@@ -242,8 +258,9 @@ int main(int argc, char **argv)
         out << "busy " << full.width() << "x" << full.height() << ", " << busySeconds
             << " s: CPU ours " << ours.cpu << " s, reference " << reference.cpu << " s, ratio "
             << (reference.cpu > 0 ? ours.cpu / reference.cpu : 0) << "\n";
-        out << "  ours " << frameCounts(ours.file) << "; reference " << frameCounts(reference.file)
-            << "\n";
+        out << "  the screen changed " << busySeconds * BusyScreen::changesPerSecond
+            << " times; ours " << frameCounts(ours.file) << "; reference "
+            << frameCounts(reference.file) << "\n";
         settings->setScreenCaptureMethod(0);
         const Run qtGrab = recordOurs(dir.filePath("busy-qtgrab.mp4"), full, busySeconds);
         settings->setScreenCaptureMethod(1);
