@@ -220,7 +220,7 @@ bool TestContinuousKeptRestart::switchOn(ProgramHome &home, QProcess *p)
     }
     qWarning("no recording file (Esc pressed %d times on the region selector); the program's "
              "log:\n%s",
-             escapes, qPrintable(home.log()));
+             escapes, qPrintable(home.logTail()));
     return false;
 }
 
@@ -259,7 +259,7 @@ void TestContinuousKeptRestart::keptRecordingOutlivesTheRestart()
         if (!saved)
             QTest::qWait(1000);
     }
-    QVERIFY2(saved, qPrintable(home.log()));
+    QVERIFY2(saved, qPrintable(home.logTail()));
     const QRegularExpressionMatch named =
         QRegularExpression("Continuous recording kept in (\\S+)").match(home.log());
     QVERIFY(named.hasMatch());

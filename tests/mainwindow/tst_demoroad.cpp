@@ -100,9 +100,10 @@ void TestDemoRoad::cleanup()
 
 QString TestDemoRoad::signIn(QProcess *p)
 {
-    if (m_driver.windowOf(p).isEmpty())
+    const QString signInWindow = m_driver.windowOf(p);
+    if (signInWindow.isEmpty())
         return QString();
-    ProgramDriver::signInAsDemo();
+    ProgramDriver::signInAsDemo(signInWindow);
     return m_driver.windowNamed(p, "Worked today", 15000);
 }
 

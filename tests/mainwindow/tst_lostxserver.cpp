@@ -125,7 +125,7 @@ void TestLostXServer::atTheSignInWindow()
         ProgramHome home;
         QProcess *p = startOnOwnServer(home);
         QVERIFY(p);
-        QVERIFY2(!m_driver.windowOf(p).isEmpty(), qPrintable(home.log()));
+        QVERIFY2(!m_driver.windowOf(p).isEmpty(), qPrintable(home.logTail()));
         QVERIFY(home.waitForLog("Event loop running"));
         loseServer(home, p);
     }

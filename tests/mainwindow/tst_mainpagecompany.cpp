@@ -157,9 +157,10 @@ void TestMainPageCompany::cleanup()
 QString TestMainPageCompany::signIn(ProgramHome &home, QProcess *p)
 {
     Q_UNUSED(home)
-    if (m_driver.windowOf(p).isEmpty())
+    const QString signInWindow = m_driver.windowOf(p);
+    if (signInWindow.isEmpty())
         return QString();
-    ProgramDriver::signInAsDemo();
+    ProgramDriver::signInAsDemo(signInWindow);
     return m_driver.windowNamed(p, "Worked today", 15000);
 }
 
@@ -198,7 +199,7 @@ void TestMainPageCompany::signInRequestsAndSocket()
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
     const QString main = signIn(home, p);
-    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    QVERIFY2(!main.isEmpty(), qPrintable(home.logTail()));
     const int signInAll = settle();
     const int signInAggregates = count("/timers/aggregate");
     const int signInStats = count("/timers/issues-stats");
@@ -224,7 +225,7 @@ void TestMainPageCompany::doubleEscAtEveryVisitAndFromTheCommentList()
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
     const QString main = signIn(home, p);
-    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    QVERIFY2(!main.isEmpty(), qPrintable(home.logTail()));
     const int cardHeight = ProgramDriver::metric(home, 70);
     QRect card;
     settle(800);
@@ -320,7 +321,7 @@ void TestMainPageCompany::companySwitchMovesTheSocket()
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
     const QString main = signIn(home, p);
-    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    QVERIFY2(!main.isEmpty(), qPrintable(home.logTail()));
     settle();
     // This program's connection is the newest; earlier programs' closed before it.
     QTRY_VERIFY_WITH_TIMEOUT(connections().size() > 0 && connections().last() == kStudio, 5000);
@@ -336,7 +337,7 @@ void TestMainPageCompany::companySwitchMovesTheSocket()
                             {1, 0, {kStudio + " closed", kNorthwind + " closed", kStudio}}};
     for (const Step &step : steps) {
         const int asked = m_service.received().size();
-        QVERIFY2(pickCompany(p, main, step.marked, step.wanted), qPrintable(home.log()));
+        QVERIFY2(pickCompany(p, main, step.marked, step.wanted), qPrintable(home.logTail()));
         QTRY_COMPARE_WITH_TIMEOUT(ours().join(", "), step.connections.join(", "), 10000);
         settle();
         QList<StandInService::Received> sent;
@@ -379,11 +380,11 @@ void TestMainPageCompany::equalQueriesInFlightAreAskedOnce()
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
     const QString main = signIn(home, p);
-    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    QVERIFY2(!main.isEmpty(), qPrintable(home.logTail()));
     settle(3500, 40000);
     const QList<StandInService::Received> signInRequests = apiRequestsFrom(0);
     const int switchFrom = m_service.received().size();
-    QVERIFY2(pickCompany(p, main, 0, 1), qPrintable(home.log()));
+    QVERIFY2(pickCompany(p, main, 0, 1), qPrintable(home.logTail()));
     settle(3500, 40000);
     const QList<StandInService::Received> switchRequests = apiRequestsFrom(switchFrom);
 
@@ -474,7 +475,7 @@ void TestMainPageCompany::fastSwitchBackEndsOnTheFirstCompany()
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
     const QString main = signIn(home, p);
-    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    QVERIFY2(!main.isEmpty(), qPrintable(home.logTail()));
     settle();
     QTRY_VERIFY_WITH_TIMEOUT(connections().size() > 0 && connections().last() == kStudio, 5000);
     const int first = connections().size() - 1;
@@ -484,8 +485,8 @@ void TestMainPageCompany::fastSwitchBackEndsOnTheFirstCompany()
     QVERIFY(!shownBefore.isEmpty());
     const QString projectBefore = shownBefore.last();
 
-    QVERIFY2(pickCompany(p, main, 0, 1), qPrintable(home.log()));
-    QVERIFY2(pickCompany(p, main, 1, 0), qPrintable(home.log()));
+    QVERIFY2(pickCompany(p, main, 0, 1), qPrintable(home.logTail()));
+    QVERIFY2(pickCompany(p, main, 1, 0), qPrintable(home.logTail()));
     const qint64 back = QDateTime::currentMSecsSinceEpoch();
     settle(lateMs + 1000, 40000);
 
@@ -527,7 +528,7 @@ void TestMainPageCompany::switchAsksNothingOfTheCompanyLeft()
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
     const QString main = signIn(home, p);
-    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    QVERIFY2(!main.isEmpty(), qPrintable(home.logTail()));
     settle(lateMs + 1000, 40000);
 
     // What the page asked of the first company: its task's totals and its lists.
@@ -544,7 +545,7 @@ void TestMainPageCompany::switchAsksNothingOfTheCompanyLeft()
     QVERIFY2(!studioNoteHashes.isEmpty(), "no task totals were asked at the sign-in");
 
     const int switchFrom = m_service.received().size();
-    QVERIFY2(pickCompany(p, main, 0, 1), qPrintable(home.log()));
+    QVERIFY2(pickCompany(p, main, 0, 1), qPrintable(home.logTail()));
     settle(lateMs + 1000, 40000);
     const QList<StandInService::Received> sent = apiRequestsFrom(switchFrom);
 

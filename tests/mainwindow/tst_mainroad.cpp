@@ -77,8 +77,9 @@ void TestMainRoad::cleanup()
 void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString *mainWindow,
                                          int *ticketId, int *timerId)
 {
-    QVERIFY(!m_driver.windowOf(p).isEmpty());
-    ProgramDriver::signInAsDemo();
+    const QString signInWindow = m_driver.windowOf(p);
+    QVERIFY(!signInWindow.isEmpty());
+    ProgramDriver::signInAsDemo(signInWindow);
     QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), 10000);
     const QString main = *mainWindow = m_driver.windowNamed(p, "Worked today");
     QVERIFY(!main.isEmpty());
@@ -152,7 +153,7 @@ void TestMainRoad::trackTheFirstTicketForFiveSeconds()
             titled = m_driver.windowNamed(
                 p, QString("Worked today: 00:00:%1").arg(s, 2, 10, QChar('0')), 0);
     }
-    QVERIFY2(!titled.isEmpty(), qPrintable(home.log()));
+    QVERIFY2(!titled.isEmpty(), qPrintable(home.logTail()));
     qInfo().noquote() << ProgramDriver::windowName(titled);
     QVERIFY(ProgramDriver::quit(home, p));
 }
@@ -171,7 +172,7 @@ void TestMainRoad::aMinuteBringsAScreenshotAndActivity()
     // The demo company takes a screenshot a minute at "hd".
     const bool shotSent = QTest::qWaitFor(
         [&] { return !m_service.received("POST", "/timers-screens/create").isEmpty(); }, 65000);
-    QVERIFY2(shotSent, qPrintable(home.log()));
+    QVERIFY2(shotSent, qPrintable(home.logTail()));
     QCOMPARE(m_service.received("POST", "/timers-screens/create").size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers-activity-input/create").size(), 1,
                               5000);

@@ -45,10 +45,11 @@ void TestNewTicket::ticketWrittenInTheFormIsCreatedAndOpened()
 {
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
-    QVERIFY(!m_driver.windowOf(p).isEmpty());
-    ProgramDriver::signInAsDemo();
+    const QString signInWindow = m_driver.windowOf(p);
+    QVERIFY(!signInWindow.isEmpty());
+    ProgramDriver::signInAsDemo(signInWindow);
     const QString main = m_driver.windowNamed(p, "Worked today", 15000);
-    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    QVERIFY2(!main.isEmpty(), qPrintable(home.logTail()));
 
     // The form's Create button, right of the left column.
     QRect create;

@@ -113,10 +113,11 @@ void TestPageHotkeys::hotkeyPressesLeaveThePriorityAlone()
         s.setValue("AppSettings/screenshotsManagerKeySequence", "Alt+8");
     }
     QProcess *p = m_driver.start(home, m_service);
-    QVERIFY(!m_driver.windowOf(p).isEmpty());
-    ProgramDriver::signInAsDemo();
+    const QString signInWindow = m_driver.windowOf(p);
+    QVERIFY(!signInWindow.isEmpty());
+    ProgramDriver::signInAsDemo(signInWindow);
     const QString main = m_driver.windowNamed(p, "Worked today", 15000);
-    QVERIFY2(!main.isEmpty(), qPrintable(home.log()));
+    QVERIFY2(!main.isEmpty(), qPrintable(home.logTail()));
     QVERIFY(enterFirstTicket(home, main));
 
     // The capture hotkey, ten times: ten overlays, the page's Alt+1 never acts.

@@ -204,7 +204,7 @@ void TestSignedIn::restartWithStoredToken()
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/auth/init").size(), 1, scaledMs(5000));
     QVERIFY(home.waitForLog(logLine, 15000));
     if (mainPage) {
-        QVERIFY2(!m_driver.windowNamed(p, "Worked today").isEmpty(), qPrintable(home.log()));
+        QVERIFY2(!m_driver.windowNamed(p, "Worked today").isEmpty(), qPrintable(home.logTail()));
         // Online or not, the socket is tried.
         QTRY_VERIFY_WITH_TIMEOUT(!connections("tok-restart").isEmpty(), scaledMs(5000));
     } else {

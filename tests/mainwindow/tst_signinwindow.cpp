@@ -53,7 +53,7 @@ void TestSignInWindow::freshStartShowsCentredFixedSignInWindow()
     t.start();
     QProcess *p = m_driver.start(home, m_service);
     const QString w = m_driver.windowOf(p);
-    QVERIFY2(!w.isEmpty(), qPrintable(home.log()));
+    QVERIFY2(!w.isEmpty(), qPrintable(home.logTail()));
     QVERIFY(home.waitForLog("Font size:"));
     qInfo("sign-in window visible after %lld ms", qint64(t.elapsed()));
     QTRY_COMPARE_WITH_TIMEOUT(ProgramDriver::xdotool({"getwindowname", w}), QString("Tavo 0.1.446"),

@@ -98,7 +98,7 @@ void TestWindowFits::windowLiesOnTheScreen()
                                              .arg(windowRect(signInWindow).height())),
                               scaledMs(5000));
 
-    ProgramDriver::signInAsDemo();
+    ProgramDriver::signInAsDemo(signInWindow);
     const QString window = m_driver.windowNamed(p, "Worked today", 20000);
     QVERIFY(!window.isEmpty());
     QTRY_VERIFY2_WITH_TIMEOUT(m_screen.contains(windowRect(window)),

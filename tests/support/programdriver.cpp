@@ -335,8 +335,22 @@ void ProgramDriver::killAll()
     }
 }
 
-void ProgramDriver::signInAsDemo()
+bool ProgramDriver::waitForFocus(const QString &window, int timeoutMs)
 {
+    QElapsedTimer t;
+    t.start();
+    do {
+        if (xdotool({"getwindowfocus"}) == window)
+            return true;
+        QTest::qWait(50);
+    } while (t.elapsed() < scaledMs(timeoutMs));
+    return false;
+}
+
+void ProgramDriver::signInAsDemo(const QString &signInWindow)
+{
+    if (!waitForFocus(signInWindow))
+        qWarning() << "the sign-in window" << signInWindow << "did not get the focus";
     QTest::qWait(300);
     type(QStringLiteral("demo@tavo.test"));
     key(QStringLiteral("Tab"));

@@ -31,8 +31,11 @@ public:
     static void type(const QString &text);
     static void key(const QString &name);
     static void clickAt(const QString &window, int x, int y);
-    // Types the demo account's address and password into the shown sign-in card.
-    static void signInAsDemo();
+    // Types the demo account's address and password into the shown sign-in card, once
+    // its window has the keyboard focus (keys typed before that are lost).
+    static void signInAsDemo(const QString &signInWindow);
+    // Whether the window has the X keyboard focus within the (scaled) time.
+    static bool waitForFocus(const QString &window, int timeoutMs = 10000);
     static QString windowName(const QString &window);
     // A visible window of the program whose name holds the text (its id may change
     // while the program builds its pages), polled every 50 ms; empty when none shows.

@@ -33,7 +33,10 @@ void ProgramFixture::signIn(ProgramHome &home, QProcess *p, const QString &user)
         QSettings s(home.home().settingsFile(), QSettings::IniFormat);
         s.setValue(user + "/agreeToScreenshot", true);
     }
-    QVERIFY(!driver.windowOf(p).isEmpty());
+    const QString signInWindow = driver.windowOf(p);
+    QVERIFY(!signInWindow.isEmpty());
+    if (!ProgramDriver::waitForFocus(signInWindow))
+        qWarning() << "the sign-in window" << signInWindow << "did not get the focus";
     QTest::qWait(300);
     ProgramDriver::type(user);
     ProgramDriver::key("Tab");

@@ -18,6 +18,9 @@ public:
     QString runtimeDir() const;
     QProcessEnvironment environment() const;
     QString log() const { return m_home.readLog(); }
+    // The log's last lines, for a failure message: QTest cuts a message at 1 KB, which
+    // the start of the log alone fills.
+    QString logTail(int chars = 800) const { return "...\n" + log().right(chars); }
     QString autostartDir() const;
     QStringList autostartEntries() const;
 
