@@ -344,13 +344,13 @@ bool ProgramDriver::waitForFocus(const QString &window, int timeoutMs)
             return true;
         QTest::qWait(50);
     } while (t.elapsed() < scaledMs(timeoutMs));
+    qWarning() << "window" << window << "did not get the keyboard focus";
     return false;
 }
 
 void ProgramDriver::signInAsDemo(const QString &signInWindow)
 {
-    if (!waitForFocus(signInWindow))
-        qWarning() << "the sign-in window" << signInWindow << "did not get the focus";
+    waitForFocus(signInWindow);
     QTest::qWait(300);
     type(QStringLiteral("demo@tavo.test"));
     key(QStringLiteral("Tab"));

@@ -34,7 +34,7 @@ public:
     // Types the demo account's address and password into the shown sign-in card, once
     // its window has the keyboard focus (keys typed before that are lost).
     static void signInAsDemo(const QString &signInWindow);
-    // Whether the window has the X keyboard focus within the (scaled) time.
+    // Whether the window has the X keyboard focus within the (scaled) time; logs when not.
     static bool waitForFocus(const QString &window, int timeoutMs = 10000);
     static QString windowName(const QString &window);
     // A visible window of the program whose name holds the text (its id may change

@@ -35,8 +35,8 @@ void ProgramFixture::signIn(ProgramHome &home, QProcess *p, const QString &user)
     }
     const QString signInWindow = driver.windowOf(p);
     QVERIFY(!signInWindow.isEmpty());
-    if (!ProgramDriver::waitForFocus(signInWindow))
-        qWarning() << "the sign-in window" << signInWindow << "did not get the focus";
+    // Typed anyway when the focus does not come, as before.
+    ProgramDriver::waitForFocus(signInWindow);
     QTest::qWait(300);
     ProgramDriver::type(user);
     ProgramDriver::key("Tab");
