@@ -1,8 +1,8 @@
 // The comment composer on the comments page of a real main page: the stand-in service
 // over TLS and its socket.io server, under the test X server.
-#include "testmain.h"
 #include "commentspageworld.h"
 #include "processrunner.h"
+#include "testmain.h"
 
 #include "api/ticketsapi.h"
 #include "app/uimetrics.h"
@@ -387,7 +387,7 @@ void CommentComposerPageTest::replyToPictureRow()
     QCOMPARE(editor()->replyAuthorLabel()->text(), QStringLiteral("<b>Ada</b>"));
     QCOMPARE(editor()->replyAuthorLabel()->textFormat(), Qt::PlainText);
     QVERIFY(editor()->replyPictureLabel()->isVisible());
-    QVERIFY(!editor()->replyPictureLabel()->pixmap()->isNull());
+    QVERIFY(!editor()->replyPictureLabel()->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(m_form->focusWidget(), input());
 
     QTest::keyClicks(input(), "answer");

@@ -1,9 +1,9 @@
 // Voice messages from the composer of a real comments page: the microphone button held
 // with the real pointer (xdotool) on the test X server, recording from the sound
 // server's sine source, uploaded to the stand-in.
-#include "testmain.h"
 #include "commentspageworld.h"
 #include "processrunner.h"
+#include "testmain.h"
 
 #include "api/ticketsapi.h"
 #include "app/privatefiles.h"
@@ -185,7 +185,8 @@ void ComposerVoiceTest::releasedInsideUploadsOneVoiceMessage()
     QVERIFY(open());
     QVERIFY(holdMicrophone(2000, true));
 
-    QTest::qWaitFor(
+    // Checked below, with what the recorder said when nothing came.
+    (void)QTest::qWaitFor(
         [&] { return !m_service.received("POST", "/comments/create-attachments").isEmpty(); },
         scaledMs(10000));
     // What the recorder and the editor said, when nothing was uploaded.

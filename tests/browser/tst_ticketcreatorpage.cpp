@@ -1,8 +1,8 @@
 // The new-ticket form on the ticket list of a real main page: the stand-in service over
 // TLS and its socket.io server, under the test X server.
-#include "testmain.h"
 #include "commentspageworld.h"
 #include "processrunner.h"
+#include "testmain.h"
 
 #include "app/uimetrics.h"
 #include "browser/mainformui.h"
@@ -29,6 +29,21 @@
 #include <QStackedWidget>
 
 using Reply = StandInService::Reply;
+
+// Named, not anonymous: the test class has a member of this type.
+namespace ticketcreator_test {
+
+// Stands in for the main window: the form reaches its tag signals by name.
+class TagSignalsWindow : public QWidget
+{
+    Q_OBJECT
+signals:
+    void updateCategory();
+    void manageCategory();
+};
+
+} // namespace ticketcreator_test
+using ticketcreator_test::TagSignalsWindow;
 
 namespace {
 
@@ -70,15 +85,6 @@ Reply created(int id, int number)
     issue.insert("name", "Created");
     return Reply::withJson(200, QJsonObject{{"issue", issue}});
 }
-
-// Stands in for the main window: the form reaches its tag signals by name.
-class TagSignalsWindow : public QWidget
-{
-    Q_OBJECT
-signals:
-    void updateCategory();
-    void manageCategory();
-};
 
 } // namespace
 
@@ -646,7 +652,7 @@ void TicketCreatorPageTest::projectChangeEmptiesTheFormAndLogoFollows()
 
     // The logo follows the project's picture.
     QVERIFY(creator()->logoLabel()->isVisible());
-    const QImage before = creator()->logoLabel()->pixmap()->toImage();
+    const QImage before = creator()->logoLabel()->pixmap(Qt::ReturnByValue).toImage();
     auto *project = Globals::instance()->projectById(projectSix);
     QVariantMap map = project->toVariantMap().toMap();
     QPixmap red(64, 64);
@@ -657,15 +663,15 @@ void TicketCreatorPageTest::projectChangeEmptiesTheFormAndLogoFollows()
             *it = red;
     project->fromVariantMap(map);
     emit project->dataUpdated();
-    const QImage after = creator()->logoLabel()->pixmap()->toImage();
+    const QImage after = creator()->logoLabel()->pixmap(Qt::ReturnByValue).toImage();
     QVERIFY(before != after);
     const QPoint centre(after.width() / 2, after.height() / 2);
     QCOMPARE(after.pixelColor(centre), QColor(Qt::red));
     // Leaving the project lets its updates go.
     QVERIFY(chooseProject(projectFive, {"bug"}, {41}));
-    const QImage five = creator()->logoLabel()->pixmap()->toImage();
+    const QImage five = creator()->logoLabel()->pixmap(Qt::ReturnByValue).toImage();
     emit project->dataUpdated();
-    QCOMPARE(creator()->logoLabel()->pixmap()->toImage(), five);
+    QCOMPARE(creator()->logoLabel()->pixmap(Qt::ReturnByValue).toImage(), five);
 }
 
 void TicketCreatorPageTest::unknownProjectShowsNoLogo()

@@ -11,11 +11,12 @@
 #include "settings/settings.h"
 #include "tracking/keymouseeventstracker.h"
 
+#include "testmain.h"
 #include <QSignalSpy>
 #include <QtTest>
-#include "testmain.h"
 
-namespace {
+// Named, not anonymous: the test class has a member of this type.
+namespace screenshotsmenu_test {
 
 // The overlay's part: it sets the frame mode the toolbar reads.
 class HostDrawer : public Drawer
@@ -24,6 +25,11 @@ public:
     QImage imageDisplay() override { return {}; }
     void setFrameMode(int mode) { m_frameMode = mode; }
 };
+
+} // namespace screenshotsmenu_test
+using screenshotsmenu_test::HostDrawer;
+
+namespace {
 
 void xdotool(const QStringList &args)
 {

@@ -15,12 +15,12 @@
 #include "tracking/keymouseeventstracker.h"
 #include "windowtestsupport.h"
 
+#include "testmain.h"
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
-#include "testmain.h"
 
 namespace {
 void sendXdotool(const QStringList &args)
@@ -277,7 +277,7 @@ void TestSelectFrame::mainWindowRecordsTheChoice()
     for (int attempt = 0; attempt < 10 && saved() == 0; ++attempt) {
         if (!window->continuousBusy())
             globals->trayActions()->saveLastScreenRecording()->trigger();
-        QTest::qWaitFor([&] { return saved() == 1; }, scaledMs(1500));
+        (void)QTest::qWaitFor([&] { return saved() == 1; }, scaledMs(1500));
     }
     QCOMPARE(saved(), 1);
     const QString file = QDir(recordings.path()).entryList({"contiuous_*.mp4"}).first();

@@ -19,13 +19,13 @@
 
 #include "processrunner.h"
 
+#include "testmain.h"
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
-#include "testmain.h"
 
 #include <functional>
 #include <memory>
@@ -265,7 +265,8 @@ void TestCommentBands::largeCommentLeavesTheGuiThreadFree()
     longest = qMax(longest, clock.elapsed() - before);
     last = clock.elapsed();
     const int row = [&] {
-        QTest::qWaitFor([&] { return !m_model->isBuilding(); }, 60000);
+        // The wait below fails if the rows never come.
+        (void)QTest::qWaitFor([&] { return !m_model->isBuilding(); }, 60000);
         return m_model->rowCount() - 2;
     }();
     m_view->scrollToBottom();

@@ -10,6 +10,7 @@
 #include "model/comment.h"
 #include "model/commentfile.h"
 
+#include "testmain.h"
 #include <QAction>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -20,7 +21,6 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
-#include "testmain.h"
 
 #include <memory>
 #include <vector>
@@ -50,7 +50,11 @@ bool xdotool(const QStringList &args)
     process.start(QStringLiteral("xdotool"), args);
     if (!process.waitForStarted(5000))
         return false;
-    QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -363,10 +367,12 @@ void TestCommentsView::piecesOfOneBlockJoinWithNothingAdded_data()
 {
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("copied");
-    QTest::newRow("one long div") << "<div>" + numberedWords(0, 900) + "</div>" << numberedWords(0, 900);
+    QTest::newRow("one long div") << "<div>" + numberedWords(0, 900) + "</div>"
+                                  << numberedWords(0, 900);
     QTest::newRow("long bare text") << numberedWords(0, 900) << numberedWords(0, 900);
     QTest::newRow("a short div before a long one")
-        << "<div>alpha</div><div>" + numberedWords(0, 900) + "</div>" << "alpha\n" + numberedWords(0, 900);
+        << "<div>alpha</div><div>" + numberedWords(0, 900) + "</div>"
+        << "alpha\n" + numberedWords(0, 900);
     QTest::newRow("two long divs")
         << "<div>" + numberedWords(0, 600) + "</div><div>" + numberedWords(600, 1200) + "</div>"
         << numberedWords(0, 600) + "\n" + numberedWords(600, 1200);
@@ -395,8 +401,7 @@ void TestCommentsView::piecesOfOneBlockJoinWithNothingAdded()
             CommentSelection::rowDocument(row.html, width, m_view->font()));
         auto *cell = new QStandardItem;
         cell->setData(QVariant::fromValue(row), Qt::UserRole);
-        cell->setData(QSize(CommentRowGeometry::columnWidth(),
-                            int(document->size().height()) + 80),
+        cell->setData(QSize(CommentRowGeometry::columnWidth(), int(document->size().height()) + 80),
                       Qt::SizeHintRole);
         model->appendRow(cell);
     }

@@ -19,13 +19,13 @@
 #include "widgets/dropwatchers.h"
 #include "widgets/propertylabel.h"
 
+#include "testmain.h"
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QtTest>
-#include "testmain.h"
 
 using namespace EditorTestKit;
 using Reply = StandInService::Reply;
@@ -326,7 +326,7 @@ void TestComposerProperties::watchersCount()
     QCOMPARE(w.editor->watchersCount(), count);
     DigitLabel *number = w.editor->watchersLabel()->digitLabel();
     QCOMPARE(number->number(), QString::number(count));
-    QVERIFY(number->pixmap() && !number->pixmap()->isNull());
+    QVERIFY(!number->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(number->numberFont().pixelSize(), uiMetric(14));
     QVERIFY(number->numberFont().bold());
 }

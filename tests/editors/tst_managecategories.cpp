@@ -12,6 +12,7 @@
 
 #include "processrunner.h"
 
+#include "testmain.h"
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFrame>
@@ -23,14 +24,9 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QtTest>
-#include "testmain.h"
 
-namespace {
-
-bool xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
+// Named, not anonymous: the test class has a member of this type.
+namespace managecategories_test {
 
 // Watches what reaches a widget, so a test waits for its own pointer events. A press
 // close in time and place to the last case's click arrives as a double click.
@@ -49,6 +45,16 @@ public:
         return false;
     }
 };
+
+} // namespace managecategories_test
+using managecategories_test::PointerLog;
+
+namespace {
+
+bool xdotool(const QStringList &args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
 
 const QStringList fiveNames{"bug", "ui", "docs", "api", "build"};
 const QList<int> fiveWeights{4, 9, 0, 12, 3};
