@@ -101,10 +101,9 @@ NativeScreenRecorder::~NativeScreenRecorder()
         m_encoderContext, [this] { finishRecording(); }, Qt::BlockingQueuedConnection);
     m_encoderThread->quit();
     m_encoderThread->wait();
-    if (m_frameWaiting) {
-        m_frameWaiting = false;
-        freeFrame(m_waiting);
-    }
+    for (FrameData &frameData : m_waiting)
+        freeFrame(frameData);
+    m_waiting.clear();
     delete m_encoder;
     delete m_captureContext;
     delete m_encoderContext;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 
 class QThread;
@@ -72,9 +73,11 @@ public:
     static void setPacketReader(PacketReader reader);
     static void setEncodedHook(EncodedHook hook);
     // Of the current or last recording: pictures grabbed after the warm-up, and those of
-    // them dropped because a newer one was grabbed before the encoder was free.
+    // them dropped from the line of frames waiting for the encoder, oldest first.
     qint64 grabbedFrames() const { return m_grabbedFrames; }
     qint64 replacedFrames() const { return m_replacedFrames; }
+    // How many grabbed frames of this many bytes may wait for the encoder.
+    static int waitingFramesBound(qint64 frameBytes);
     // x11grab when the settings ask for it and the session is X11; Qt's grab otherwise.
     static bool useX11Grab();
     static QString errorText(int code);
@@ -139,11 +142,12 @@ private:
     double m_dpr = 0;
     qint64 m_frameCounter = 0;
     qint64 m_droppedFrames = 0;
-    // The newest grabbed frame the encoder has not taken yet: a newer grab replaces it.
-    // m_takeQueued: a takeFrame call is queued on the encoder thread.
+    // Grabbed frames the encoder has not taken yet, oldest first. The encoder works in
+    // bursts (a group of B-frames is encoded at once), so a few frames wait here; when
+    // more wait than the bound allows, the oldest goes. m_takeQueued: a takeFrame call is
+    // queued on the encoder thread or running.
     std::mutex m_handOffMutex;
-    FrameData m_waiting;
-    bool m_frameWaiting = false;
+    std::deque<FrameData> m_waiting;
     bool m_takeQueued = false;
     std::atomic<qint64> m_grabbedFrames{0};
     std::atomic<qint64> m_replacedFrames{0};

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -133,48 +134,64 @@ void NativeScreenRecorder::sendFrame(qint64 capturedAt, FrameData &frameData)
     handOn(frameData);
 }
 
-// The grab never waits for the encoder: the frame waits in one place until the encoder is
-// free, and a newer grab replaces it there. A frame is thus dropped only when the next one
-// is already grabbed, and the encoder always takes the newest.
+int NativeScreenRecorder::waitingFramesBound(qint64 frameBytes)
+{
+    // A third of a second at 24 frames a second, within 64 MB of pictures.
+    constexpr qint64 maxFrames = 8;
+    constexpr qint64 maxBytes = qint64(64) << 20;
+    return int(qBound<qint64>(1, maxBytes / qMax<qint64>(1, frameBytes), maxFrames));
+}
+
+// The grab never waits for the encoder: frames wait in a short line until the encoder takes
+// them, oldest first. A frame is dropped only when newer ones fill the line, so a burst of
+// the encoder's work costs no frames and an encoder too slow for the rate loses the oldest.
 void NativeScreenRecorder::handOn(FrameData &frameData)
 {
     ++m_grabbedFrames;
-    FrameData replaced;
+    const qint64 bytes = frameData.avFrame && frameData.avFrame->buf[0]
+                             ? qint64(frameData.avFrame->buf[0]->size)
+                             : qint64(frameData.image.sizeInBytes());
+    const size_t bound = size_t(waitingFramesBound(bytes));
+    std::vector<FrameData> dropped;
     bool queueTake = false;
     {
         std::lock_guard<std::mutex> lock(m_handOffMutex);
-        if (m_frameWaiting) {
-            replaced = m_waiting;
+        m_waiting.push_back(frameData);
+        while (m_waiting.size() > bound) {
+            dropped.push_back(m_waiting.front());
+            m_waiting.pop_front();
             ++m_replacedFrames;
         }
-        m_waiting = frameData;
-        m_frameWaiting = true;
         queueTake = !m_takeQueued;
         m_takeQueued = true;
     }
     frameData.avFrame = nullptr;
-    freeFrame(replaced);
+    for (FrameData &old : dropped)
+        freeFrame(old);
     if (queueTake)
-        QMetaObject::invokeMethod(m_encoderContext, [this] { takeFrame(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_encoderContext, [this] { takeFrame(); }, Qt::QueuedConnection);
 }
 
-// Encoder thread. Queued behind every take of the frames before it, so the frame waiting
-// when the capture ends is encoded before the end marker.
+// Encoder thread: encodes the waiting frames in order until none is left. It was queued
+// before the end marker, so every frame grabbed before the capture ended is encoded first.
 void NativeScreenRecorder::takeFrame()
 {
-    FrameData frameData;
-    {
-        std::lock_guard<std::mutex> lock(m_handOffMutex);
-        m_takeQueued = false;
-        if (!m_frameWaiting)
-            return;
-        frameData = m_waiting;
-        m_waiting = FrameData();
-        m_frameWaiting = false;
+    for (;;) {
+        FrameData frameData;
+        {
+            std::lock_guard<std::mutex> lock(m_handOffMutex);
+            if (m_waiting.empty()) {
+                m_takeQueued = false;
+                return;
+            }
+            frameData = m_waiting.front();
+            m_waiting.pop_front();
+        }
+        processFrame(frameData);
+        if (const EncodedHook hook = g_encodedHook.load())
+            hook();
     }
-    processFrame(frameData);
-    if (const EncodedHook hook = g_encodedHook.load())
-        hook();
 }
 
 void NativeScreenRecorder::sendEndMarker()

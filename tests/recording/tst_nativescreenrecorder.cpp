@@ -10,14 +10,14 @@
 #include "settingshome.h"
 #include "tracking/keymouseeventstracker.h"
 
+#include "testmain.h"
 #include <QCursor>
-#include <QPainter>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
-#include "testmain.h"
 
 #include <algorithm>
 #include <atomic>
@@ -116,6 +116,16 @@ void slowEncoder()
     QThread::msleep(slowEncodeMs);
 }
 
+// Works as x264 does with B-frames: nothing for three pictures, then all four at once. On
+// average it needs half the frame interval at 30 frames a second.
+constexpr int burstMs = 67;
+std::atomic<int> g_burstCount{0};
+void burstyEncoder()
+{
+    if (++g_burstCount % 4 == 0)
+        QThread::msleep(burstMs);
+}
+
 // Fails after g_goodReads pictures. Pictures x11grab read ahead before the capture
 // began (its time stamps are wall-clock microseconds) are passed on uncounted: the
 // recorder drops them, they are no captured frames.
@@ -138,10 +148,9 @@ int failingReader(AVFormatContext *context, AVPacket *packet)
 // Every frame of the file once, in presentation order (no frame repeated to fill gaps).
 QVector<QImage> decodedFrames(const QString &path, const QSize &size)
 {
-    const QByteArray raw =
-        MediaProbe::run(QStringLiteral("ffmpeg"),
-                        {"-v", "error", "-i", path, "-fps_mode", "passthrough", "-f", "rawvideo",
-                         "-pix_fmt", "rgb24", "-"});
+    const QByteArray raw = MediaProbe::run(QStringLiteral("ffmpeg"),
+                                           {"-v", "error", "-i", path, "-fps_mode", "passthrough",
+                                            "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     QVector<QImage> frames;
     const int bytes = size.width() * size.height() * 3;
     for (int at = 0; bytes > 0 && at + bytes <= raw.size(); at += bytes)
@@ -178,8 +187,10 @@ private slots:
     void areaPastTheScreenFailsToStart();
     void warmUpFramesNeverReachTheFile_data();
     void warmUpFramesNeverReachTheFile();
-    void slowEncoderGetsTheNewestFrame_data();
-    void slowEncoderGetsTheNewestFrame();
+    void slowEncoderDropsTheOldestFrames_data();
+    void slowEncoderDropsTheOldestFrames();
+    void burstyEncoderLosesNoFrame_data();
+    void burstyEncoderLosesNoFrame();
     void clicksInsideTheRegionRipple();
     void tinyRegion_data();
     void tinyRegion();
@@ -304,10 +315,10 @@ void TestNativeScreenRecorder::recordsTheRegion()
     // The grab runs on the frame clock: 30 a second, less the warm-up and a loaded
     // machine's slower start (by the time scale).
     const int clockFrames = int(recordedSeconds * 30) - 4;
-    QVERIFY2(recorder.grabbedFrames() >= clockFrames / (2 * testTimeScale()),
-             qPrintable(QStringLiteral("%1 grabbed, %2 due")
-                            .arg(recorder.grabbedFrames())
-                            .arg(clockFrames)));
+    QVERIFY2(
+        recorder.grabbedFrames() >= clockFrames / (2 * testTimeScale()),
+        qPrintable(
+            QStringLiteral("%1 grabbed, %2 due").arg(recorder.grabbedFrames()).arg(clockFrames)));
     bool green = false;
     bool yellow = false;
     for (const QImage &frame : frames) {
@@ -447,16 +458,17 @@ void TestNativeScreenRecorder::warmUpFramesNeverReachTheFile()
         QCOMPARE(times.first(), 0);
 }
 
-void TestNativeScreenRecorder::slowEncoderGetsTheNewestFrame_data()
+void TestNativeScreenRecorder::slowEncoderDropsTheOldestFrames_data()
 {
     QTest::addColumn<int>("method");
     QTest::newRow("x11grab") << 1;
     QTest::newRow("Qt grab") << 0;
 }
 
-// The grab keeps the frame clock while the encoder is busy; the encoder takes the newest
-// picture, those it could not take are dropped, and the one waiting at the stop is kept.
-void TestNativeScreenRecorder::slowEncoderGetsTheNewestFrame()
+// The grab keeps the frame clock while the encoder is busy; pictures wait for the encoder
+// in a short line, the oldest is dropped when the line is full, and those waiting at the
+// stop are kept.
+void TestNativeScreenRecorder::slowEncoderDropsTheOldestFrames()
 {
     QFETCH(int, method);
     Globals::instance()->settings()->setScreenCaptureMethod(method);
@@ -489,21 +501,66 @@ void TestNativeScreenRecorder::slowEncoderGetsTheNewestFrame()
     // waiting when the stop came included.
     QCOMPARE(qint64(times.size()), grabbed - replaced);
     // The encoder takes at most one picture per slowEncodeMs on any machine (a slower one
-    // only takes fewer), so a file with more frames encoded a queue of old pictures.
-    QVERIFY2(times.size() >= 2 && times.size() <= recordedMs / slowEncodeMs + 2,
+    // only takes fewer), and the line's pictures after the stop: a file with more frames
+    // encoded a longer line of old pictures.
+    const int line = NativeScreenRecorder::waitingFramesBound(64 * 64 * 4);
+    QVERIFY2(times.size() >= 2 && times.size() <= recordedMs / slowEncodeMs + line + 2,
              qPrintable(figures));
     // Meanwhile the grab went on at 30 a second; a grab that waited for the encoder would
     // grab no more pictures than it encodes. Three times as many ask for 30% of the frame
     // clock at most, which a 64x64 grab keeps on a loaded machine.
     QVERIFY2(grabbed >= 3 * times.size(), qPrintable(figures));
-    // The picture taken is the newest, not the next in line: encoded pictures lie about an
-    // encoding apart (the grabs were 33 ms apart).
+    // While the line is full, each encoding drops the pictures grabbed meanwhile: encoded
+    // pictures lie about an encoding apart (the grabs were 33 ms apart), except for the
+    // line drained at the stop.
     QVector<qint64> steps;
     for (int i = 1; i < times.size(); ++i)
         steps << times[i] - times[i - 1];
     std::sort(steps.begin(), steps.end());
     QVERIFY2(steps[steps.size() / 2] >= slowEncodeMs / 2,
              qPrintable(QString::number(steps[steps.size() / 2])));
+}
+
+void TestNativeScreenRecorder::burstyEncoderLosesNoFrame_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::newRow("x11grab") << 1;
+    QTest::newRow("Qt grab") << 0;
+}
+
+// An encoder that keeps up on average but works in bursts loses no picture: those grabbed
+// during a burst wait for it.
+void TestNativeScreenRecorder::burstyEncoderLosesNoFrame()
+{
+    QFETCH(int, method);
+    Globals::instance()->settings()->setScreenCaptureMethod(method);
+    Globals::instance()->setAllowMovingVideorecFrame(false);
+    g_burstCount = 0;
+    NativeScreenRecorder::setEncodedHook(burstyEncoder);
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    const QString file = path(QStringLiteral("bursty-encoder-%1.mp4").arg(method));
+    int code = 0;
+    QVERIFY(recorder.start(QRect(0, 0, 64, 64), file, &code, 1.0));
+    QTest::qWait(scaledMs(3000));
+    recorder.stop();
+    QVERIFY(finished.wait(scaledMs(10000)));
+    NativeScreenRecorder::setEncodedHook(nullptr);
+
+    const QVector<qint64> times = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
+    const qint64 grabbed = recorder.grabbedFrames();
+    const qint64 replaced = recorder.replacedFrames();
+    const QString figures = QStringLiteral("%1 grabbed, %2 dropped, %3 encoded, %4 bursts")
+                                .arg(grabbed)
+                                .arg(replaced)
+                                .arg(times.size())
+                                .arg(g_burstCount / 4);
+    qInfo("%s", qPrintable(figures));
+    QCOMPARE(qint64(times.size()), grabbed - replaced);
+    QVERIFY2(g_burstCount >= 20, qPrintable(figures));
+    // A recorder that keeps only the newest picture drops two of every four here; a loaded
+    // machine that stalls the encoder thread now and then may cost a few.
+    QVERIFY2(replaced * 20 <= grabbed, qPrintable(figures));
 }
 
 // Clicks reach the recorder through the input hook: a ring grows around a click inside

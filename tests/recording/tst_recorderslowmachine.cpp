@@ -1,7 +1,7 @@
 // The region recorder asked for 60 fps on a machine too slow for it: the whole process
 // runs on one core while a full-screen picture of noise changes 60 times a second.
-// A grabbed frame the encoder cannot take before the next grab is dropped (never queued),
-// memory stays flat, the file covers the whole recording and the stop does not wait for
+// Grabbed frames wait for the encoder in a short line whose oldest is dropped when it is
+// full, so memory stays flat, the file covers the whole recording and the stop does not wait for
 // a backlog.
 #include "benchprocess.h"
 #include "mediaprobe.h"
@@ -14,11 +14,11 @@
 #include "settingshome.h"
 #include "tracking/keymouseeventstracker.h"
 
+#include "testmain.h"
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-#include "testmain.h"
 
 #include <atomic>
 
@@ -150,8 +150,9 @@ void TestRecorderSlowMachine::sixtyFramesASecondOnOneCoreDropsFramesAndKeepsMemo
     // a frame per thread, 2 threads on one core), at the pace measured above: a backlog of
     // grabbed pictures would add one encoding each.
     const double drainMs = (40 + 3 + 2) * encodeMs * 1.5;
-    QVERIFY2(stopMs < scaledMs(2000) + drainMs,
-             qPrintable(QStringLiteral("stop %1 ms, drain allowed %2 ms").arg(stopMs).arg(drainMs)));
+    QVERIFY2(
+        stopMs < scaledMs(2000) + drainMs,
+        qPrintable(QStringLiteral("stop %1 ms, drain allowed %2 ms").arg(stopMs).arg(drainMs)));
     // The pictures kept coming to the end of the recording: the last one is at most two
     // of the encoder's own steps before the stop, less the warm-up (rebased to 0 above).
     QVERIFY2(times.last() > recordedMs - 500 * testTimeScale() - 2 * encodeMs,
@@ -163,12 +164,12 @@ void TestRecorderSlowMachine::sixtyFramesASecondOnOneCoreDropsFramesAndKeepsMemo
     }
     qInfo("%d frames of %d asked for, largest step %lld ms", int(times.size()), fps * seconds,
           largestStep);
-    // No step is much longer than the encoder's own (a picture waits for at most one
-    // encoding), whatever the machine's pace.
-    QVERIFY2(largestStep < 4 * encodeMs + scaledMs(1000),
-             qPrintable(QString::number(largestStep)));
-    // Every picture grabbed after the warm-up is encoded or replaced by a newer one before
-    // the encoder took it; the reads of the device also count the warm-up.
+    // No step is much longer than the encoder's own (with the line full, each encoding
+    // takes the oldest picture and the grabs meanwhile push out as many), whatever the
+    // machine's pace.
+    QVERIFY2(largestStep < 4 * encodeMs + scaledMs(1000), qPrintable(QString::number(largestStep)));
+    // Every picture grabbed after the warm-up is encoded or dropped from the full line
+    // before the encoder took it; the reads of the device also count the warm-up.
     const qint64 grabbed = recorder.grabbedFrames();
     const qint64 replaced = recorder.replacedFrames();
     qInfo("%d pictures read, %lld grabbed, %lld replaced", int(g_grabs), grabbed, replaced);
