@@ -187,9 +187,9 @@ private slots:
     void areaPastTheScreenFailsToStart();
     void warmUpFramesNeverReachTheFile_data();
     void warmUpFramesNeverReachTheFile();
-    void slowEncoderDropsTheOldestFrames_data();
+    void slowEncoderDropsTheOldestFrames_data() { grabMethods(); }
     void slowEncoderDropsTheOldestFrames();
-    void burstyEncoderLosesNoFrame_data();
+    void burstyEncoderLosesNoFrame_data() { grabMethods(); }
     void burstyEncoderLosesNoFrame();
     void clicksInsideTheRegionRipple();
     void tinyRegion_data();
@@ -197,7 +197,18 @@ private slots:
     void regionHalfOffScreenWithQtGrab();
 
 private:
+    struct HookedRun
+    {
+        QVector<qint64> times;
+        qint64 grabbed = 0;
+        qint64 dropped = 0;
+        qint64 recordedMs = 0;
+        QString figures;
+    };
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    static void grabMethods();
+    void recordWithEncoderHook(NativeScreenRecorder::EncodedHook hook, const QString &name, int ms,
+                               HookedRun &run);
 
     SettingsHome m_home;
     QTemporaryDir m_dir;
@@ -458,7 +469,44 @@ void TestNativeScreenRecorder::warmUpFramesNeverReachTheFile()
         QCOMPARE(times.first(), 0);
 }
 
-void TestNativeScreenRecorder::slowEncoderDropsTheOldestFrames_data()
+// A 64x64 recording of `ms` with `hook` run after each encoded picture, by grab method.
+void TestNativeScreenRecorder::recordWithEncoderHook(NativeScreenRecorder::EncodedHook hook,
+                                                     const QString &name, int ms, HookedRun &run)
+{
+    QFETCH(int, method);
+    Globals::instance()->settings()->setScreenCaptureMethod(method);
+    Globals::instance()->setAllowMovingVideorecFrame(false);
+    NativeScreenRecorder::setEncodedHook(hook);
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
+    const QString file = path(QStringLiteral("%1-%2.mp4").arg(name).arg(method));
+    int code = 0;
+    QElapsedTimer recorded;
+    QVERIFY(recorder.start(QRect(0, 0, 64, 64), file, &code, 1.0));
+    recorded.start();
+    QTest::qWait(ms);
+    recorder.stop();
+    run.recordedMs = recorded.elapsed();
+    QVERIFY(finished.wait(scaledMs(10000)));
+    NativeScreenRecorder::setEncodedHook(nullptr);
+    QCOMPARE(interrupted.count(), 0);
+
+    run.times = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
+    run.grabbed = recorder.grabbedFrames();
+    run.dropped = recorder.replacedFrames();
+    run.figures = QStringLiteral("%1 grabbed, %2 dropped, %3 encoded in %4 ms")
+                      .arg(run.grabbed)
+                      .arg(run.dropped)
+                      .arg(run.times.size())
+                      .arg(run.recordedMs);
+    qInfo("%s", qPrintable(run.figures));
+    // Every picture grabbed after the warm-up is encoded or dropped from the full line, those
+    // waiting when the stop came included.
+    QCOMPARE(qint64(run.times.size()), run.grabbed - run.dropped);
+}
+
+void TestNativeScreenRecorder::grabMethods()
 {
     QTest::addColumn<int>("method");
     QTest::newRow("x11grab") << 1;
@@ -470,97 +518,46 @@ void TestNativeScreenRecorder::slowEncoderDropsTheOldestFrames_data()
 // stop are kept.
 void TestNativeScreenRecorder::slowEncoderDropsTheOldestFrames()
 {
-    QFETCH(int, method);
-    Globals::instance()->settings()->setScreenCaptureMethod(method);
-    Globals::instance()->setAllowMovingVideorecFrame(false);
-    NativeScreenRecorder::setEncodedHook(slowEncoder);
-    NativeScreenRecorder recorder;
-    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
-    QSignalSpy interrupted(&recorder, &NativeScreenRecorder::recordingInterrupted);
-    const QString file = path(QStringLiteral("slow-encoder-%1.mp4").arg(method));
-    int code = 0;
-    QElapsedTimer recorded;
-    QVERIFY(recorder.start(QRect(0, 0, 64, 64), file, &code, 1.0));
-    recorded.start();
-    QTest::qWait(scaledMs(2400));
-    recorder.stop();
-    const qint64 recordedMs = recorded.elapsed();
-    QVERIFY(finished.wait(scaledMs(10000)));
-    QCOMPARE(interrupted.count(), 0);
-
-    const QVector<qint64> times = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
-    const qint64 grabbed = recorder.grabbedFrames();
-    const qint64 replaced = recorder.replacedFrames();
-    const QString figures = QStringLiteral("%1 grabbed, %2 replaced, %3 encoded in %4 ms")
-                                .arg(grabbed)
-                                .arg(replaced)
-                                .arg(times.size())
-                                .arg(recordedMs);
-    qInfo("%s", qPrintable(figures));
-    // Every picture grabbed after the warm-up is encoded or replaced by a newer one, the one
-    // waiting when the stop came included.
-    QCOMPARE(qint64(times.size()), grabbed - replaced);
+    HookedRun run;
+    recordWithEncoderHook(slowEncoder, QStringLiteral("slow-encoder"), scaledMs(2400), run);
+    if (QTest::currentTestFailed())
+        return;
+    const QVector<qint64> &times = run.times;
     // The encoder takes at most one picture per slowEncodeMs on any machine (a slower one
     // only takes fewer), and the line's pictures after the stop: a file with more frames
     // encoded a longer line of old pictures.
     const int line = NativeScreenRecorder::waitingFramesBound(64 * 64 * 4);
-    QVERIFY2(times.size() >= 2 && times.size() <= recordedMs / slowEncodeMs + line + 2,
-             qPrintable(figures));
+    QVERIFY2(times.size() >= 2 && times.size() <= run.recordedMs / slowEncodeMs + line + 2,
+             qPrintable(run.figures));
     // Meanwhile the grab went on at 30 a second; a grab that waited for the encoder would
     // grab no more pictures than it encodes. Three times as many ask for 30% of the frame
     // clock at most, which a 64x64 grab keeps on a loaded machine.
-    QVERIFY2(grabbed >= 3 * times.size(), qPrintable(figures));
+    QVERIFY2(run.grabbed >= 3 * times.size(), qPrintable(run.figures));
     // While the line is full, each encoding drops the pictures grabbed meanwhile: encoded
-    // pictures lie about an encoding apart (the grabs were 33 ms apart), except for the
-    // line drained at the stop.
+    // pictures lie about an encoding apart (the grabs were 33 ms apart). The line drained
+    // at the stop is left out.
     QVector<qint64> steps;
-    for (int i = 1; i < times.size(); ++i)
+    for (int i = 1; i < times.size() - line; ++i)
         steps << times[i] - times[i - 1];
+    QVERIFY2(steps.size() >= 2, qPrintable(run.figures));
     std::sort(steps.begin(), steps.end());
     QVERIFY2(steps[steps.size() / 2] >= slowEncodeMs / 2,
              qPrintable(QString::number(steps[steps.size() / 2])));
-}
-
-void TestNativeScreenRecorder::burstyEncoderLosesNoFrame_data()
-{
-    QTest::addColumn<int>("method");
-    QTest::newRow("x11grab") << 1;
-    QTest::newRow("Qt grab") << 0;
 }
 
 // An encoder that keeps up on average but works in bursts loses no picture: those grabbed
 // during a burst wait for it.
 void TestNativeScreenRecorder::burstyEncoderLosesNoFrame()
 {
-    QFETCH(int, method);
-    Globals::instance()->settings()->setScreenCaptureMethod(method);
-    Globals::instance()->setAllowMovingVideorecFrame(false);
     g_burstCount = 0;
-    NativeScreenRecorder::setEncodedHook(burstyEncoder);
-    NativeScreenRecorder recorder;
-    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
-    const QString file = path(QStringLiteral("bursty-encoder-%1.mp4").arg(method));
-    int code = 0;
-    QVERIFY(recorder.start(QRect(0, 0, 64, 64), file, &code, 1.0));
-    QTest::qWait(scaledMs(3000));
-    recorder.stop();
-    QVERIFY(finished.wait(scaledMs(10000)));
-    NativeScreenRecorder::setEncodedHook(nullptr);
-
-    const QVector<qint64> times = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
-    const qint64 grabbed = recorder.grabbedFrames();
-    const qint64 replaced = recorder.replacedFrames();
-    const QString figures = QStringLiteral("%1 grabbed, %2 dropped, %3 encoded, %4 bursts")
-                                .arg(grabbed)
-                                .arg(replaced)
-                                .arg(times.size())
-                                .arg(g_burstCount / 4);
-    qInfo("%s", qPrintable(figures));
-    QCOMPARE(qint64(times.size()), grabbed - replaced);
-    QVERIFY2(g_burstCount >= 20, qPrintable(figures));
-    // A recorder that keeps only the newest picture drops two of every four here; a loaded
+    HookedRun run;
+    recordWithEncoderHook(burstyEncoder, QStringLiteral("bursty-encoder"), scaledMs(3000), run);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(g_burstCount >= 20, qPrintable(run.figures));
+    // A recorder that keeps only the newest picture drops one of every four here; a loaded
     // machine that stalls the encoder thread now and then may cost a few.
-    QVERIFY2(replaced * 20 <= grabbed, qPrintable(figures));
+    QVERIFY2(run.dropped * 20 <= run.grabbed, qPrintable(run.figures));
 }
 
 // Clicks reach the recorder through the input hook: a ring grows around a click inside
