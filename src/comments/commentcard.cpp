@@ -23,6 +23,8 @@ namespace CommentCard {
 namespace {
 const QColor shadowColour(0, 0, 0, 60);
 const QColor composerLine(0xde, 0xde, 0xde);
+// Shadows blurred so far.
+int blurs = 0;
 
 QImage transparentImage(const QSize &pixels, double ratio)
 {
@@ -129,6 +131,7 @@ struct CardShadow
 // The shadow of a slice image: its blurred alpha in the shadow colour, size pixels.
 QImage blurredShadow(QImage source, const QSize &pixels, double ratio)
 {
+    ++blurs;
     QImage blurred = transparentImage(pixels, ratio);
     QPainter p(&blurred);
     qt_blurImage(&p, source, uiMetric(9), false, true);
@@ -184,6 +187,117 @@ QImage narrowShadow(const QImage &source, const QRect &card, const QSize &pixels
     return blurred;
 }
 
+// A middle slice's card is white from its top to its bottom, so away from its ends every
+// line of its shadow is the same, and its first and last lines depend on how far they lie
+// from the end, not on the slice's height (the picture is blurred at half size, so the
+// last lines also depend on whether the height is odd). A slice at least composedFrom
+// device pixels high is therefore made of the ends of a reference slice of about
+// referenceHeight and the same oddness, blurred once per width and look, with that
+// slice's line at endLines repeated between them.
+constexpr int endLines = 64;
+constexpr int composedFrom = 2 * endLines + 8;
+constexpr int referenceHeight = 2 * endLines + 32;
+
+CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &pen);
+
+// The reference slice of a tall middle slice; false when the slice is not one.
+bool referenceOf(const SliceKey &key, const CardSlice &slice, SliceKey *referenceKey,
+                 CardSlice *reference)
+{
+    const int lines = key.pixels.height();
+    if (slice.first || slice.last || lines < composedFrom || key.card.top() != 0 ||
+        key.card.height() != slice.band.height())
+        return false;
+    const double ratio = key.ratio;
+    // The reference's height in device pixels: at least referenceHeight, as odd as this one.
+    int height = int(std::ceil(referenceHeight / ratio));
+    int referenceLines = int(std::lround(height * ratio));
+    for (int i = 0; i < 8 && (referenceLines - lines) % 2 != 0; ++i)
+        referenceLines = int(std::lround(++height * ratio));
+    // The reference itself is blurred.
+    if ((referenceLines - lines) % 2 != 0 || referenceLines == lines)
+        return false;
+    *referenceKey = key;
+    referenceKey->pixels.setHeight(referenceLines);
+    referenceKey->card.setHeight(height);
+    *reference = slice;
+    reference->band.setHeight(height);
+    reference->card = QRect(slice.card.left(), slice.band.top(), slice.card.width(), height);
+    return true;
+}
+
+// The blurred reference of a tall middle slice; null when the slice is not one.
+QImage referenceShadow(const SliceKey &key, const CardSlice &slice, const QPen &pen)
+{
+    SliceKey referenceKey;
+    CardSlice reference;
+    if (!referenceOf(key, slice, &referenceKey, &reference))
+        return QImage();
+    const QImage ends = cardShadow(referenceKey, reference, pen).blurred;
+    if (ends.height() != referenceKey.pixels.height() || ends.width() != key.pixels.width() ||
+        ends.height() < 2 * endLines + 1)
+        return QImage();
+    return ends;
+}
+
+// The shadow of a tall middle slice made from its reference slice's; null when the slice
+// is not one.
+QImage composedShadow(const SliceKey &key, const CardSlice &slice, const QPen &pen)
+{
+    const QImage ends = referenceShadow(key, slice, pen);
+    if (ends.isNull())
+        return QImage();
+    const int lines = key.pixels.height();
+    const int referenceLines = ends.height();
+    QImage blurred = transparentImage(key.pixels, key.ratio);
+    const size_t bytes = size_t(ends.bytesPerLine());
+    for (int y = 0; y < lines; ++y) {
+        const int from = y < endLines              ? y
+                         : y >= lines - endLines ? referenceLines - (lines - y)
+                                                 : endLines;
+        memcpy(blurred.scanLine(y), ends.constScanLine(from), bytes);
+    }
+    return blurred;
+}
+
+// A tall middle slice at a ratio of 1 drawn straight from its reference: the shadow beside
+// the card, then the card. Nothing the size of the slice is made (new pictures cost page
+// faults). False when the slice is not one.
+bool drawComposed(const SliceKey &key, const CardSlice &slice, const QPen &pen,
+                  QPainter *painter)
+{
+    if (key.ratio != 1.0)
+        return false;
+    const QImage ends = referenceShadow(key, slice, pen);
+    if (ends.isNull())
+        return false;
+    const QRect &b = slice.band;
+    const QRect &k = slice.card;
+    const int lines = key.pixels.height();
+    const int width = key.pixels.width();
+    const int referenceLines = ends.height();
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const int sides[2][2] = {{0, k.left() - b.left()}, {k.right() + 1 - b.left(), width}};
+    for (const auto &side : sides) {
+        const int x = qMax(0, side[0]);
+        const int w = qMin(width, side[1]) - x;
+        if (w <= 0)
+            continue;
+        painter->drawImage(QRect(b.left() + x, b.top(), w, endLines), ends,
+                           QRect(x, 0, w, endLines));
+        // The steady line, repeated down to the last lines.
+        painter->drawImage(QRect(b.left() + x, b.top() + endLines, w, lines - 2 * endLines),
+                           ends, QRect(x, endLines, w, 1));
+        painter->drawImage(QRect(b.left() + x, b.top() + lines - endLines, w, endLines), ends,
+                           QRect(x, referenceLines - endLines, w, endLines));
+    }
+    painter->restore();
+    // The card's picture was white across its columns, uiMetric(10) below the slice too.
+    painter->fillRect(QRect(k.left(), b.top(), k.width(), lines + uiMetric(10)), Qt::white);
+    return true;
+}
+
 // Rows of one height share their slice; blurring each new row again made first paints slow.
 CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &pen)
 {
@@ -213,8 +327,10 @@ CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &p
     auto *shadow = new CardShadow;
     shadow->card = sliceImage.copy();
     const bool middle = !slice.first && !slice.last;
-    shadow->blurred =
-        middle ? narrowShadow(sliceImage, k.translated(-b.topLeft()), key.pixels, ratio) : QImage();
+    if (middle)
+        shadow->blurred = composedShadow(key, slice, pen);
+    if (middle && shadow->blurred.isNull())
+        shadow->blurred = narrowShadow(sliceImage, k.translated(-b.topLeft()), key.pixels, ratio);
     if (shadow->blurred.isNull())
         shadow->blurred = blurredShadow(sliceImage, key.pixels, ratio);
     const int cost = int((shadow->blurred.sizeInBytes() + shadow->card.sizeInBytes()) / 1024) + 1;
@@ -223,6 +339,11 @@ CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &p
     return result;
 }
 } // namespace
+
+int shadowBlurs()
+{
+    return blurs;
+}
 
 void drawCard(const CardSlice &slice, QPainter *painter)
 {
@@ -247,9 +368,11 @@ void drawCard(const CardSlice &slice, QPainter *painter)
                            painter->pen().color().rgba(),
                            painter->pen().widthF(),
                            int(painter->pen().style())};
-        const CardShadow shadow = cardShadow(key, slice, painter->pen());
-        painter->drawImage(b.topLeft(), shadow.blurred);
-        painter->drawImage(b.topLeft(), shadow.card);
+        if (!drawComposed(key, slice, painter->pen(), painter)) {
+            const CardShadow shadow = cardShadow(key, slice, painter->pen());
+            painter->drawImage(b.topLeft(), shadow.blurred);
+            painter->drawImage(b.topLeft(), shadow.card);
+        }
     }
 
     const QRect &k = slice.card;

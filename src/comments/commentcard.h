@@ -45,6 +45,9 @@ constexpr int starGlyph = 0xE811;
 
 // Draws on painter, whose pen and brush are white.
 void drawCard(const CardSlice &slice, QPainter *painter);
+// How many shadows were blurred so far (slices of a size drawn before, and tall middle
+// slices of a width and look drawn before, blur none).
+int shadowBlurs();
 // Leaves the painter's state as it found it.
 void drawHeaderTime(const QFontMetrics &metrics, const CommentItem &item, QPainter *painter,
                     const QRect &area);
