@@ -79,6 +79,8 @@ bool CommentsAPI::parseReplyLater(const QByteArray &body)
         return false;
     m_shareHash.clear();
     const quint64 reading = ++m_reading;
+    // Comments fetched one by one meanwhile are newer than this list.
+    m_comments->expectReplacement(this);
     QPointer<CommentsAPI> self(this);
     m_pool.start(QRunnable::create([self, reading, body] {
         const Parsed parsed = parse(body);
@@ -100,6 +102,7 @@ void CommentsAPI::takeParsed(quint64 reading, const Parsed &parsed)
         return;
     if (!parsed.ok) {
         // No list: nothing changes.
+        m_comments->cancelSteps(this);
         replyParsed();
         return;
     }

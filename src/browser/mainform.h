@@ -170,6 +170,7 @@ private:
     friend class CommentsPageBench;
     friend class CommentsLargeTest;
     friend class CommentsLiveTest;
+    friend class CommentsReadingTest;
     friend class CommentClicksTest;
     friend class CommentComposerPageTest;
     friend class ComposerVoiceTest;
@@ -416,9 +417,6 @@ private:
     // The comments arrived while their rows were still made: the list goes to its end
     // once they are.
     bool m_commentsToBottom = false;
-    // The shown ticket's comments changed while its list was being fetched or read: they
-    // are fetched again once that ends.
-    bool m_commentsReloadWanted = false;
 
     // ---- members: company and project selection ----
     // A loaded project list has held a project.

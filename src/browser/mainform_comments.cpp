@@ -127,10 +127,8 @@ void MainForm::setUpCommentsPage()
     m_statusFrame->hide();
 
     connect(m_commentsApi, &BaseAPI::finished, this, &MainForm::onCommentsLoaded);
-    connect(m_commentsApi, &BaseAPI::error, this, [this] {
-        m_commentsReloadWanted = false;
-        ui->commentsView->setUpdatesEnabled(true);
-    });
+    connect(m_commentsApi, &BaseAPI::error, this,
+            [this] { ui->commentsView->setUpdatesEnabled(true); });
     connect(m_commentsApi, &CommentsAPI::countCommentsStar, this,
             [this](int count) { m_starredSectionCount = count; });
 
@@ -227,7 +225,6 @@ void MainForm::onEnterTicketComments(const Ticket *ticket)
     // An answer still due for another ticket is not wanted any more.
     if (m_commentsApi->isBusy())
         m_commentsApi->abort();
-    m_commentsReloadWanted = false;
     enqueueApiRequest(m_commentsApi, number);
     // Should the engine not be made yet, it is made while the service answers, not when
     // the rows are.
@@ -252,8 +249,6 @@ void MainForm::onCommentsLoaded()
     ui->commentEditor->setFocus();
     ui->commentsView->scrollToBottom();
     placeFloatingWidgets();
-    if (m_commentsReloadWanted)
-        reloadComments();
 }
 
 void MainForm::onLeaveTicketComments()
@@ -266,7 +261,6 @@ void MainForm::onLeaveTicketComments()
     dropCommentFetches();
     if (m_commentsApi->isBusy())
         m_commentsApi->abort();
-    m_commentsReloadWanted = false;
     resetCommentList();
 
     QStackedWidget *stack = ui->ticketsStackedWidget;
@@ -330,11 +324,7 @@ void MainForm::resetCommentList()
 // The list changed under the shown ticket: its comments are read again.
 void MainForm::reloadComments()
 {
-    if (m_openedTicketId <= 0 || m_openedTicketNumber <= 0)
-        return;
-    // The list on its way may predate the change: it is fetched again after it.
-    m_commentsReloadWanted = m_commentsApi->isBusy();
-    if (m_commentsReloadWanted)
+    if (m_openedTicketId <= 0 || m_openedTicketNumber <= 0 || m_commentsApi->isBusy())
         return;
     ui->commentEditor->clearId();
     enqueueApiRequest(m_commentsApi, m_openedTicketNumber);

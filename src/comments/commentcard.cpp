@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -25,6 +26,9 @@ const QColor shadowColour(0, 0, 0, 60);
 const QColor composerLine(0xde, 0xde, 0xde);
 // Shadows blurred so far.
 int blurs = 0;
+// Whether tall and wide slices take the shortcuts below (tests compare them with the
+// whole blur).
+bool shortcuts = true;
 
 QImage transparentImage(const QSize &pixels, double ratio)
 {
@@ -103,10 +107,11 @@ struct SliceKey
     QRgb pen;
     double penWidth;
     int penStyle;
+    bool shortcuts;
 
     bool operator==(const SliceKey &o) const
     {
-        return pixels == o.pixels && card == o.card && first == o.first && last == o.last &&
+        return shortcuts == o.shortcuts && pixels == o.pixels && card == o.card && first == o.first && last == o.last &&
                typing == o.typing && composerOffset == o.composerOffset && radius == o.radius &&
                qFuzzyCompare(ratio, o.ratio) && scale == o.scale && pen == o.pen &&
                qFuzzyCompare(penWidth + 1, o.penWidth + 1) && penStyle == o.penStyle;
@@ -140,14 +145,17 @@ QImage blurredShadow(QImage source, const QSize &pixels, double ratio)
     return blurred;
 }
 
-// The same shadow for a middle slice, whose card (white from top to bottom between the
-// card's edges) covers the shadow's middle: only both edges are blurred, each with a
-// stretch of the card beside it. The blur runs along each line and then each column,
-// and after that stretch of plain white it is the same as after the whole card, so the
-// edges come out as the whole slice would give them; the middle, under the card, stays
-// empty. Only at a device pixel ratio of 1: at others the blurred half-size picture is
-// drawn back at a scale that depends on its width. Null when not made.
-QImage narrowShadow(const QImage &source, const QRect &card, const QSize &pixels, double ratio)
+// The same shadow with the middle of the slice left out of the blur: between both edges
+// of the card (a stretch of it beside each kept) every column of the slice is the same.
+// The blur runs along each line and then each column, and after that stretch it is the
+// same as after the whole card, so the edges come out as the whole slice would give
+// them. The middle is left empty for a middle slice, whose white card covers it, and
+// filled with the column at the cut for the first and last slices, whose shadow shows
+// above or below the card. Only at a device pixel ratio of 1: at others the blurred
+// half-size picture is drawn back at a scale that depends on its width. Null when not
+// made.
+QImage narrowShadow(const QImage &source, const QRect &card, const QSize &pixels, double ratio,
+                    bool fillMiddle)
 {
     // Device pixels of plain card kept beside each edge (the blur runs at half size), and
     // the part of it next to the cut that is not taken. Even, as the half-size steps are.
@@ -183,6 +191,11 @@ QImage narrowShadow(const QImage &source, const QRect &card, const QSize &pixels
         if (tail > 0)
             memcpy(to + (right + guard) * bytes, from + (left + guard) * bytes,
                    size_t(tail) * bytes);
+        if (fillMiddle) {
+            const QRgb seam = reinterpret_cast<const QRgb *>(from)[left];
+            QRgb *middle = reinterpret_cast<QRgb *>(to);
+            std::fill(middle + (left - guard), middle + qMin(pixels.width(), right + guard), seam);
+        }
     }
     return blurred;
 }
@@ -266,7 +279,7 @@ QImage composedShadow(const SliceKey &key, const CardSlice &slice, const QPen &p
 bool drawComposed(const SliceKey &key, const CardSlice &slice, const QPen &pen,
                   QPainter *painter)
 {
-    if (key.ratio != 1.0)
+    if (key.ratio != 1.0 || !key.shortcuts)
         return false;
     const QImage ends = referenceShadow(key, slice, pen);
     if (ends.isNull())
@@ -327,10 +340,11 @@ CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &p
     auto *shadow = new CardShadow;
     shadow->card = sliceImage.copy();
     const bool middle = !slice.first && !slice.last;
-    if (middle)
+    if (middle && key.shortcuts)
         shadow->blurred = composedShadow(key, slice, pen);
-    if (middle && shadow->blurred.isNull())
-        shadow->blurred = narrowShadow(sliceImage, k.translated(-b.topLeft()), key.pixels, ratio);
+    if (shadow->blurred.isNull() && key.shortcuts)
+        shadow->blurred =
+            narrowShadow(sliceImage, k.translated(-b.topLeft()), key.pixels, ratio, !middle);
     if (shadow->blurred.isNull())
         shadow->blurred = blurredShadow(sliceImage, key.pixels, ratio);
     const int cost = int((shadow->blurred.sizeInBytes() + shadow->card.sizeInBytes()) / 1024) + 1;
@@ -343,6 +357,11 @@ CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &p
 int shadowBlurs()
 {
     return blurs;
+}
+
+void setShadowShortcuts(bool on)
+{
+    shortcuts = on;
 }
 
 void drawCard(const CardSlice &slice, QPainter *painter)
@@ -367,7 +386,8 @@ void drawCard(const CardSlice &slice, QPainter *painter)
                            uiMetric(100),
                            painter->pen().color().rgba(),
                            painter->pen().widthF(),
-                           int(painter->pen().style())};
+                           int(painter->pen().style()),
+                           shortcuts};
         if (!drawComposed(key, slice, painter->pen(), painter)) {
             const CardShadow shadow = cardShadow(key, slice, painter->pen());
             painter->drawImage(b.topLeft(), shadow.blurred);

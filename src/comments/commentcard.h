@@ -48,6 +48,8 @@ void drawCard(const CardSlice &slice, QPainter *painter);
 // How many shadows were blurred so far (slices of a size drawn before, and tall middle
 // slices of a width and look drawn before, blur none).
 int shadowBlurs();
+// Tests: false blurs every slice's shadow whole, as the shortcuts must match.
+void setShadowShortcuts(bool on);
 // Leaves the painter's state as it found it.
 void drawHeaderTime(const QFontMetrics &metrics, const CommentItem &item, QPainter *painter,
                     const QRect &area);

@@ -1,5 +1,7 @@
 #include "model/entitycollection.h"
 
+#include "model/jsonread.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -26,6 +28,8 @@ struct EntityCollection::Steps
     QVector<EntityBase *> made;
     QPointer<QObject> owner;
     std::function<void()> done;
+    // Read one by one meanwhile, in order.
+    QJsonArray later;
 };
 
 EntityCollection::~EntityCollection()
@@ -98,6 +102,7 @@ void EntityCollection::appendFromJson(const QJsonArray &array)
 {
     if (array.isEmpty())
         return;
+    noteLater(array);
     const int n = m_entities.size();
     emit appendNewDataBegin(n, n + array.size() - 1);
     addEntitiesFromJson(array);
@@ -108,6 +113,7 @@ void EntityCollection::appendOneFromJson(const QJsonObject &json)
 {
     if (json.isEmpty())
         return;
+    noteLater(QJsonArray{json});
     const int n = m_entities.size();
     emit appendNewDataBegin(n, n);
     addEntity(n, json);
@@ -187,14 +193,27 @@ void EntityCollection::fromVariant(const QVariant &value)
 void EntityCollection::setFromJsonInSteps(const QJsonArray &array, QObject *owner,
                                           std::function<void()> done)
 {
+    // What was read one by one since the owner's list was on its way.
+    QJsonArray later;
+    if (m_steps && m_steps->owner == owner && !m_steps->done)
+        later = m_steps->later;
     supersedeSteps();
     m_steps = std::make_unique<Steps>();
     m_steps->generation = ++m_stepsGeneration;
+    m_steps->later = later;
     m_steps->array = array;
     m_steps->made.reserve(array.size());
     m_steps->owner = owner;
     m_steps->done = std::move(done);
     runSteps(m_steps->generation);
+}
+
+void EntityCollection::expectReplacement(QObject *owner)
+{
+    supersedeSteps();
+    m_steps = std::make_unique<Steps>();
+    m_steps->generation = ++m_stepsGeneration;
+    m_steps->owner = owner;
 }
 
 void EntityCollection::cancelSteps(QObject *owner)
@@ -253,9 +272,52 @@ void EntityCollection::runSteps(quint64 generation)
     swapInSteps();
 }
 
+void EntityCollection::noteLater(const QJsonArray &objects)
+{
+    if (!m_steps)
+        return;
+    for (const QJsonValue &object : objects)
+        m_steps->later.append(object);
+}
+
+void EntityCollection::updateOrAppendFromJson(const QJsonObject &json)
+{
+    if (json.isEmpty())
+        return;
+    const int row = indexOf(JsonRead::intAt(json, QLatin1String("id"), 0));
+    if (row < 0) {
+        appendOneFromJson(json);
+        return;
+    }
+    noteLater(QJsonArray{json});
+    EntityBase *held = m_entities.at(row);
+    held->fromJson(json);
+    emit held->dataUpdated();
+}
+
 void EntityCollection::swapInSteps()
 {
     std::unique_ptr<Steps> steps = std::move(m_steps);
+    // What was read one by one meanwhile is newer than the list.
+    for (const QJsonValue &value : qAsConst(steps->later)) {
+        const QJsonObject json = value.toObject();
+        EntityBase *entity = make();
+        entity->fromJson(json);
+        int row = steps->made.size() - 1;
+        while (row >= 0 && (!steps->made.at(row) || steps->made.at(row)->id() != entity->id()))
+            --row;
+        if (row >= 0) {
+            delete entity;
+            steps->made.at(row)->fromJson(json);
+            continue;
+        }
+        row = steps->made.size();
+        steps->made.append(entity);
+        connect(entity, &EntityBase::dataUpdated, this, [this, row, entity] {
+            if (m_entities.value(row) == entity)
+                emit entityUpdated(row);
+        });
+    }
     emit beforeAllUpdated();
     QVector<EntityBase *> old;
     old.swap(m_entities);

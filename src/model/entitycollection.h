@@ -42,6 +42,13 @@ public:
     // list did not land. cancelSteps(owner) drops the owner's replacement without `done`.
     void setFromJsonInSteps(const QJsonArray &array, QObject *owner, std::function<void()> done);
     void cancelSteps(QObject *owner);
+    // The owner's replacement is on its way (its list is being read): objects read one by
+    // one from now on are laid over it too.
+    void expectReplacement(QObject *owner);
+    // The entry with the object's id read anew (entityUpdated follows), or the object
+    // appended when none has it. What is read so while a replacement is made in steps is
+    // newer than the replacement's list: it is laid over that list when it comes in.
+    void updateOrAppendFromJson(const QJsonObject &json);
     bool isReplacing() const { return bool(m_steps); }
     int stepBudgetMs() const { return m_stepBudgetMs; }
     // Tests: 0 makes one entry a turn.
@@ -86,6 +93,8 @@ private:
     void supersedeSteps();
     void runSteps(quint64 generation);
     void swapInSteps();
+    // Objects read one by one while a replacement is made go into it too.
+    void noteLater(const QJsonArray &objects);
     // Entries no longer listed go a few at a time, in later turns.
     void dispose(QVector<EntityBase *> entries);
     void disposeStep();

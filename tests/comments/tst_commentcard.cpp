@@ -90,6 +90,8 @@ private slots:
     void middleSliceAsTheWholeBlurMakesIt_data();
     void middleSliceAsTheWholeBlurMakesIt();
     void newRowHeightsBlurNoShadow();
+    void shortcutsDrawAsTheWholeBlur_data();
+    void shortcutsDrawAsTheWholeBlur();
     void readMarkOnOwnCommentsOnly_data();
     void readMarkOnOwnCommentsOnly();
     void selectionAcrossRows();
@@ -107,6 +109,7 @@ void TestCommentCard::cleanup()
     RelativeTime::setClock({});
     Globals::instance()->options()->setServerTimeDifference(0);
     Globals::instance()->setCommentEditor(nullptr);
+    CommentCard::setShadowShortcuts(true);
 }
 
 void TestCommentCard::cleanupTestCase()
@@ -439,6 +442,68 @@ void TestCommentCard::newRowHeightsBlurNoShadow()
     // The shadow is there: beside the card at its middle, neither clear nor opaque.
     const int alpha = last.pixelColor(uiMetric(10) - uiMetric(3), 170).alpha();
     QVERIFY2(alpha > 0 && alpha < 128, qPrintable(QString::number(alpha)));
+}
+
+void TestCommentCard::shortcutsDrawAsTheWholeBlur_data()
+{
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<bool>("last");
+    QTest::addColumn<bool>("typing");
+    QTest::addColumn<int>("height");
+    for (int height : {40, 137, 280, 512}) {
+        QTest::addRow("first, %d px", height) << true << false << false << height;
+        QTest::addRow("last, %d px", height) << false << true << false << height;
+        QTest::addRow("last with the typing row, %d px", height) << false << true << true << height;
+        QTest::addRow("middle, %d px", height) << false << false << false << height;
+    }
+}
+
+// The first and last slices blurred without their middle, and tall middle slices drawn
+// from the ends of another, give the pixels of the whole slice blurred.
+void TestCommentCard::shortcutsDrawAsTheWholeBlur()
+{
+    QFETCH(bool, first);
+    QFETCH(bool, last);
+    QFETCH(bool, typing);
+    QFETCH(int, height);
+    TypingComposer composer;
+    composer.typing = typing;
+    Globals::instance()->setCommentEditor(&composer);
+    const QRect row(0, 40, 1200, height);
+    const auto draw = [&](bool shortcuts) {
+        CommentCard::setShadowShortcuts(shortcuts);
+        CardSlice slice;
+        slice.first = first;
+        slice.last = last;
+        slice.radius = uiMetric(1) + uiMetric(3);
+        slice.band = CommentRowGeometry::band(row);
+        slice.card = CommentRowGeometry::content(row);
+        QImage image = canvas(slice.band.size());
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-slice.band.topLeft());
+        painter.setPen(Qt::white);
+        painter.setBrush(Qt::white);
+        CommentCard::drawCard(slice, &painter);
+        return image;
+    };
+    const int blurs = CommentCard::shadowBlurs();
+    const QImage whole = draw(false);
+    QCOMPARE(CommentCard::shadowBlurs(), blurs + 1);
+    const QImage drawn = draw(true);
+    CommentCard::setShadowShortcuts(true);
+    Globals::instance()->setCommentEditor(nullptr);
+    QCOMPARE(drawn.size(), whole.size());
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != whole.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(drawn.pixel(x, y), 8, 16)
+                                     .arg(whole.pixel(x, y), 8, 16)));
+        }
+    }
 }
 
 void TestCommentCard::readMarkOnOwnCommentsOnly_data()
