@@ -207,7 +207,7 @@ QImage narrowShadow(const QImage &source, const QRect &card, const QSize &pixels
 // device pixels high is therefore made of the ends of a reference slice of about
 // referenceHeight and the same oddness, blurred once per width and look, with that
 // slice's line at endLines repeated between them.
-constexpr int endLines = 64;
+constexpr int endLines = 20;
 constexpr int composedFrom = 2 * endLines + 8;
 constexpr int referenceHeight = 2 * endLines + 32;
 
@@ -338,7 +338,8 @@ CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &p
         }
     }
     auto *shadow = new CardShadow;
-    shadow->card = sliceImage.copy();
+    // Shared: the blur below reads the slice picture and writes pictures of its own.
+    shadow->card = sliceImage;
     const bool middle = !slice.first && !slice.last;
     if (middle && key.shortcuts)
         shadow->blurred = composedShadow(key, slice, pen);
@@ -352,6 +353,32 @@ CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &p
     cache.insert(key, shadow, cost); // deletes it when larger than the whole cache
     return result;
 }
+// The key of a slice drawn with pen; false for a slice of no pixels.
+bool keyOf(const CardSlice &slice, const QPen &pen, SliceKey *key)
+{
+    const QRect &b = slice.band;
+    const double ratio = slice.ratio > 0 ? slice.ratio : 1.0;
+    const QSize bandPixels(int(std::lround(b.width() * ratio)),
+                           int(std::lround(b.height() * ratio)));
+    if (bandPixels.width() <= 0 || bandPixels.height() <= 0)
+        return false;
+    bool typing = false;
+    const int offset = slice.last ? composerOffset(&typing) : 0;
+    *key = SliceKey{bandPixels,
+                    slice.card.translated(-b.topLeft()),
+                    slice.first,
+                    slice.last,
+                    typing,
+                    offset,
+                    slice.radius,
+                    ratio,
+                    uiMetric(100),
+                    pen.color().rgba(),
+                    pen.widthF(),
+                    int(pen.style()),
+                    shortcuts};
+    return true;
+}
 } // namespace
 
 int shadowBlurs()
@@ -364,30 +391,36 @@ void setShadowShortcuts(bool on)
     shortcuts = on;
 }
 
+void prepareShadow(const CardSlice &slice)
+{
+    const QPen pen(Qt::white);
+    SliceKey key;
+    if (slice.top || !keyOf(slice, pen, &key))
+        return;
+    if (slice.first || slice.last) {
+        cardShadow(key, slice, pen);
+        return;
+    }
+    // Tall middle slices of both oddnesses.
+    for (int lines : {composedFrom, composedFrom + 1}) {
+        SliceKey tall = key;
+        const int height = int(std::ceil(lines / tall.ratio));
+        tall.pixels.setHeight(int(std::lround(height * tall.ratio)));
+        tall.card.setHeight(height);
+        CardSlice tallSlice = slice;
+        tallSlice.band.setHeight(height);
+        tallSlice.card.setHeight(height);
+        referenceShadow(tall, tallSlice, pen);
+    }
+}
+
 void drawCard(const CardSlice &slice, QPainter *painter)
 {
     if (!painter)
         return;
     const QRect &b = slice.band;
-    const double ratio = slice.ratio > 0 ? slice.ratio : 1.0;
-    const QSize bandPixels(int(std::lround(b.width() * ratio)),
-                           int(std::lround(b.height() * ratio)));
-    if (!slice.top && bandPixels.width() > 0 && bandPixels.height() > 0) {
-        bool typing = false;
-        const int offset = slice.last ? composerOffset(&typing) : 0;
-        const SliceKey key{bandPixels,
-                           slice.card.translated(-b.topLeft()),
-                           slice.first,
-                           slice.last,
-                           typing,
-                           offset,
-                           slice.radius,
-                           ratio,
-                           uiMetric(100),
-                           painter->pen().color().rgba(),
-                           painter->pen().widthF(),
-                           int(painter->pen().style()),
-                           shortcuts};
+    SliceKey key;
+    if (!slice.top && keyOf(slice, painter->pen(), &key)) {
         if (!drawComposed(key, slice, painter->pen(), painter)) {
             const CardShadow shadow = cardShadow(key, slice, painter->pen());
             painter->drawImage(b.topLeft(), shadow.blurred);

@@ -334,9 +334,9 @@ void TestCommentCard::middleSliceAsTheWholeBlurMakesIt_data()
 {
     QTest::addColumn<int>("height");
     QTest::addColumn<double>("ratio");
-    // Tall slices are made from the ends of one blurred slice (from 136 device pixels on):
+    // Tall slices are made from the ends of one blurred slice (from 48 device pixels on):
     // heights on both sides of that and of the reference heights.
-    for (int height : {1, 23, 57, 108, 109, 135, 136, 159, 160, 161, 180, 333, 511, 512, 517})
+    for (int height : {1, 23, 47, 48, 49, 53, 71, 72, 73, 77, 128, 180, 333, 511, 512, 517})
         for (double ratio : {1.0, 1.25, 1.5, 2.0})
             QTest::addRow("%d px at %g", height, ratio) << height << ratio;
 }
@@ -450,7 +450,7 @@ void TestCommentCard::shortcutsDrawAsTheWholeBlur_data()
     QTest::addColumn<bool>("last");
     QTest::addColumn<bool>("typing");
     QTest::addColumn<int>("height");
-    for (int height : {40, 137, 280, 512}) {
+    for (int height : {40, 53, 137, 280, 512}) {
         QTest::addRow("first, %d px", height) << true << false << false << height;
         QTest::addRow("last, %d px", height) << false << true << false << height;
         QTest::addRow("last with the typing row, %d px", height) << false << true << true << height;
