@@ -11,6 +11,8 @@
 #include "comments/commentsmodel.h"
 #include "model/comment.h"
 #include "model/entitycollection.h"
+#include "taskbar/currenttaskbar.h"
+#include "tracking/task.h"
 
 #include <QRunnable>
 #include <QSemaphore>
@@ -177,6 +179,10 @@ void CommentsReadingTest::listOfATicketLeftChangesNothing()
     if (openAnother) {
         QTRY_COMPARE(ui->ticketsStackedWidget->currentWidget(), ui->ticketCommentsPage);
         QTRY_COMPARE(commentIds(), QList<int>({7, 8}));
+        // The quick second click's ticket is the task.
+        const Task *task = m_world.form->currentTaskBar()->currentTask();
+        QVERIFY(task);
+        QCOMPARE(task->ticketId(), 12);
     }
     m_api->threadPool()->waitForDone();
     QTest::qWait(200);
