@@ -256,20 +256,15 @@ void EntityCollection::runSteps(quint64 generation)
         if (turn.elapsed() >= m_stepBudgetMs)
             break;
     }
-    // The list is replaced in a turn of its own unless little of this one was used: its
-    // listeners have work of their own.
-    if (steps->next < count || turn.elapsed() >= 2 || m_stepBudgetMs == 0) {
-        QTimer::singleShot(0, this, [this, generation] {
-            if (m_steps && m_steps->generation == generation) {
-                if (m_steps->next < m_steps->array.size())
-                    runSteps(generation);
-                else
-                    swapInSteps();
-            }
-        });
-        return;
-    }
-    swapInSteps();
+    // The list is replaced in a turn of its own: its listeners have work of their own.
+    QTimer::singleShot(0, this, [this, generation] {
+        if (!m_steps || m_steps->generation != generation)
+            return;
+        if (m_steps->next < m_steps->array.size())
+            runSteps(generation);
+        else
+            swapInSteps();
+    });
 }
 
 void EntityCollection::noteLater(const QJsonArray &objects)
