@@ -9,7 +9,7 @@
 #include <QUrlQuery>
 
 CommentsAPI::CommentsAPI(EntityCollection *comments, QObject *parent)
-    : GetAPI(parent), m_comments(comments)
+    : GetAPI(parent), m_comments(comments), m_list(comments)
 {
     m_pool.setMaxThreadCount(1);
 }
@@ -115,5 +115,6 @@ void CommentsAPI::takeParsed(quint64 reading, const Parsed &parsed)
 void CommentsAPI::cancelParse()
 {
     ++m_reading;
-    m_comments->cancelSteps(this);
+    if (EntityCollection *list = m_list.data())
+        list->cancelSteps(this);
 }

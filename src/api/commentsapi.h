@@ -3,6 +3,7 @@
 #include "api/getapi.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
 
@@ -50,6 +51,8 @@ private:
     void takeParsed(quint64 reading, const Parsed &parsed);
 
     EntityCollection *m_comments;
+    // The same, for the end of this object: an owner may delete the list first.
+    QPointer<EntityCollection> m_list;
     int m_ticketNumber = 0;
     QString m_shareHash;
     // Counts the readings begun and dropped: a result for another one changes nothing.
