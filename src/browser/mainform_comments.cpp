@@ -229,9 +229,15 @@ void MainForm::onEnterTicketComments(const Ticket *ticket)
     // Should the engine not be made yet, it is made while the service answers, not when
     // the rows are; so are the card shadows of the first screen.
     QTimer::singleShot(0, this, prepareLinkifier);
-    QTimer::singleShot(0, this, [this] {
+    // The last row's in a turn after the middle rows'.
+    const auto prepare = [this](bool lastRow) {
         QWidget *viewport = ui->commentsView->viewport();
-        m_commentsDelegate->prepareCards(viewport->width(), viewport->devicePixelRatioF());
+        m_commentsDelegate->prepareCards(viewport->width(), viewport->devicePixelRatioF(),
+                                         lastRow);
+    };
+    QTimer::singleShot(0, this, [this, prepare] {
+        prepare(false);
+        QTimer::singleShot(0, this, [prepare] { prepare(true); });
     });
 }
 

@@ -367,7 +367,7 @@ void CommentItemCacheDelegate::remeasure()
     v->relayoutKeepingPosition();
 }
 
-void CommentItemCacheDelegate::prepareCards(int viewportWidth, double ratio) const
+void CommentItemCacheDelegate::prepareCards(int viewportWidth, double ratio, bool lastRow) const
 {
     if (viewportWidth <= 0)
         return;
@@ -380,7 +380,10 @@ void CommentItemCacheDelegate::prepareCards(int viewportWidth, double ratio) con
         s.ratio = ratio;
         return s;
     };
-    CommentCard::prepareShadow(slice(m(100)));
+    if (!lastRow) {
+        CommentCard::prepareShadow(slice(m(100)));
+        return;
+    }
     // The last row, as sizeHint measures it.
     const int bottom = contentHeight(CommentItem(nullptr, CommentItem::Bottom), -1, QFont());
     if (bottom <= 0)
