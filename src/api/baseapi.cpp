@@ -86,6 +86,7 @@ BaseAPI::~BaseAPI()
 void BaseAPI::dropCalls()
 {
     m_queue.clear();
+    dropParse();
     m_timeoutTimer.stop();
     m_busy = false;
     if (QNetworkReply *reply = m_reply) {
@@ -224,6 +225,7 @@ void BaseAPI::refresh()
 
 void BaseAPI::sendRequest()
 {
+    dropParse();
     if (QNetworkReply *old = m_reply) {
         // A send while a reply is in flight (or from its failure handler): the old
         // reply is no longer reported, and goes once it is done.
@@ -306,8 +308,50 @@ void BaseAPI::timerEvent(QTimerEvent *event)
 
 void BaseAPI::abort()
 {
-    if (m_reply)
+    if (m_reply) {
         abortReply();
+        return;
+    }
+    if (!m_parsing)
+        return;
+    // As an aborted reply's, the reading ends and the queue goes on.
+    dropParse();
+    m_manager.reset();
+    runNextQueuedCall();
+}
+
+bool BaseAPI::parseReplyLater(const QByteArray &)
+{
+    return false;
+}
+
+void BaseAPI::cancelParse()
+{
+}
+
+void BaseAPI::dropParse()
+{
+    if (!m_parsing)
+        return;
+    m_parsing = false;
+    m_busy = false;
+    cancelParse();
+}
+
+void BaseAPI::replyParsed()
+{
+    if (!m_parsing)
+        return;
+    m_parsing = false;
+    m_busy = false;
+    QPointer<BaseAPI> self(this);
+    const quint64 sends = m_sends;
+    qInfo() << metaObject()->className() << "Finished";
+    emit finished();
+    if (!self || m_sends != sends || m_busy)
+        return;
+    m_manager.reset();
+    runNextQueuedCall();
 }
 
 // abort() usually finishes the reply at once, and its handling may already have
@@ -421,7 +465,15 @@ void BaseAPI::onReplyFinished(QNetworkReply *reply)
     reply->deleteLater();
     if (!failed) {
         parseHeaders(reply);
-        parseReply(reply->readAll());
+        const QByteArray body = reply->readAll();
+        // Busy until read: the queue waits too.
+        m_parsing = true;
+        m_busy = true;
+        if (parseReplyLater(body))
+            return;
+        m_parsing = false;
+        m_busy = false;
+        parseReply(body);
         qInfo() << metaObject()->className() << "Finished";
         emit finished();
         if (!self)

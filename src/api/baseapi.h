@@ -40,6 +40,8 @@ public:
     void abort();
 
     bool isBusy() const { return m_busy; }
+    // A successful reply is still being read (busy until it is).
+    bool isParsing() const { return m_parsing; }
     // The company (its uid, the "Client-Company" header) the call in flight, or the
     // last one, was sent for.
     QString sentCompanyUid() const { return m_sentCompanyUid; }
@@ -117,6 +119,13 @@ protected:
     void runNextQueuedCall();
     // For the sign-in request: a 401 there is a wrong password, not an ended session.
     void keepSessionOnAuthenticationError();
+    // A class whose reply takes long to read may read it later, off the GUI thread or in
+    // steps: it answers true and calls replyParsed when done. The object stays busy until
+    // then; finished follows, then the next queued call. abort, a new send or the object's
+    // end drop the reading (cancelParse), and replyParsed is then not called.
+    virtual bool parseReplyLater(const QByteArray &body);
+    virtual void cancelParse();
+    void replyParsed();
 
 private slots:
     void onSslErrors(const QList<QSslError> &errors);
@@ -125,6 +134,7 @@ private slots:
 private:
     void attachReply(QNetworkReply *reply);
     void abortReply();
+    void dropParse();
     void onReplyError(QNetworkReply *reply);
     void handleFailure(QNetworkReply *reply);
     void onReplyFinished(QNetworkReply *reply);
@@ -144,6 +154,8 @@ private:
     QMetaObject::Connection m_signOutConnection;
     QNetworkReply *m_failedReply = nullptr; // the reply whose failure has been reported
     quint64 m_sends = 0;
+    // A successful reply is being read (parseReplyLater).
+    bool m_parsing = false;
     QString m_sentCompanyUid;
     QString m_sentToken;
 };

@@ -2,7 +2,6 @@
 
 #include "api/apijson.h"
 #include "model/entitycollection.h"
-#include "model/jsonread.h"
 
 #include <QUrlQuery>
 
@@ -27,14 +26,5 @@ void CommentGetAPI::parseReply(const QByteArray &body)
     QJsonObject reply;
     if (!ApiJson::parseObject(body, &reply))
         return;
-    const QJsonObject comment = reply.value(QLatin1String("comment")).toObject();
-    const int id = JsonRead::intAt(comment, QLatin1String("id"), 0);
-    const int row = comment.isEmpty() ? -1 : m_comments->indexOf(id);
-    if (row < 0) {
-        m_comments->appendOneFromJson(comment);
-        return;
-    }
-    EntityBase *held = m_comments->at(row);
-    held->fromJson(comment);
-    emit held->dataUpdated();
+    m_comments->updateOrAppendFromJson(reply.value(QLatin1String("comment")).toObject());
 }

@@ -170,6 +170,7 @@ private:
     friend class CommentsPageBench;
     friend class CommentsLargeTest;
     friend class CommentsLiveTest;
+    friend class CommentsReadingTest;
     friend class CommentClicksTest;
     friend class CommentComposerPageTest;
     friend class ComposerVoiceTest;

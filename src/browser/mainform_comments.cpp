@@ -227,8 +227,18 @@ void MainForm::onEnterTicketComments(const Ticket *ticket)
         m_commentsApi->abort();
     enqueueApiRequest(m_commentsApi, number);
     // Should the engine not be made yet, it is made while the service answers, not when
-    // the rows are.
+    // the rows are; so are the card shadows of the first screen.
     QTimer::singleShot(0, this, prepareLinkifier);
+    // The last row's in a turn after the middle rows'.
+    const auto prepare = [this](bool lastRow) {
+        QWidget *viewport = ui->commentsView->viewport();
+        m_commentsDelegate->prepareCards(viewport->width(), viewport->devicePixelRatioF(),
+                                         lastRow);
+    };
+    QTimer::singleShot(0, this, [this, prepare] {
+        prepare(false);
+        QTimer::singleShot(0, this, [prepare] { prepare(true); });
+    });
 }
 
 void MainForm::onCommentsLoaded()

@@ -271,14 +271,17 @@ void MainForm::setCurrentTicketInGui(int id)
     const int oldIndex = oldId == -1 ? -1 : m_tickets->indexOf(oldId);
     const int newIndex = id == -1 ? -1 : m_tickets->indexOf(id);
     m_tickets->setCurrentId(newIndex >= 0 ? id : -1);
+    bool changed = false;
     for (int index : {oldIndex, newIndex}) {
         if (index < 0)
             continue;
-        const int row = index + TicketsModel::fixedRows;
-        m_ticketsDelegate->invalidateRow(row);
-        HoveringListView *list = ui->ticketsListView;
-        list->viewport()->update(list->visualRect(m_ticketsModel->index(row)));
+        m_ticketsDelegate->invalidateRow(index + TicketsModel::fixedRows);
+        changed = true;
     }
+    // The rows are drawn anew with the next paint of the list, if it shows: finding
+    // their places here would draw them at once (opening a ticket waited on it).
+    if (changed)
+        ui->ticketsListView->viewport()->update();
 }
 
 void MainForm::selectTicketByCurrentTask()

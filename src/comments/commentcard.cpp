@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +24,11 @@ namespace CommentCard {
 namespace {
 const QColor shadowColour(0, 0, 0, 60);
 const QColor composerLine(0xde, 0xde, 0xde);
+// Shadows blurred so far.
+int blurs = 0;
+// Whether tall and wide slices take the shortcuts below (tests compare them with the
+// whole blur).
+bool shortcuts = true;
 
 QImage transparentImage(const QSize &pixels, double ratio)
 {
@@ -101,10 +107,11 @@ struct SliceKey
     QRgb pen;
     double penWidth;
     int penStyle;
+    bool shortcuts;
 
     bool operator==(const SliceKey &o) const
     {
-        return pixels == o.pixels && card == o.card && first == o.first && last == o.last &&
+        return shortcuts == o.shortcuts && pixels == o.pixels && card == o.card && first == o.first && last == o.last &&
                typing == o.typing && composerOffset == o.composerOffset && radius == o.radius &&
                qFuzzyCompare(ratio, o.ratio) && scale == o.scale && pen == o.pen &&
                qFuzzyCompare(penWidth + 1, o.penWidth + 1) && penStyle == o.penStyle;
@@ -129,6 +136,7 @@ struct CardShadow
 // The shadow of a slice image: its blurred alpha in the shadow colour, size pixels.
 QImage blurredShadow(QImage source, const QSize &pixels, double ratio)
 {
+    ++blurs;
     QImage blurred = transparentImage(pixels, ratio);
     QPainter p(&blurred);
     qt_blurImage(&p, source, uiMetric(9), false, true);
@@ -137,14 +145,17 @@ QImage blurredShadow(QImage source, const QSize &pixels, double ratio)
     return blurred;
 }
 
-// The same shadow for a middle slice, whose card (white from top to bottom between the
-// card's edges) covers the shadow's middle: only both edges are blurred, each with a
-// stretch of the card beside it. The blur runs along each line and then each column,
-// and after that stretch of plain white it is the same as after the whole card, so the
-// edges come out as the whole slice would give them; the middle, under the card, stays
-// empty. Only at a device pixel ratio of 1: at others the blurred half-size picture is
-// drawn back at a scale that depends on its width. Null when not made.
-QImage narrowShadow(const QImage &source, const QRect &card, const QSize &pixels, double ratio)
+// The same shadow with the middle of the slice left out of the blur: between both edges
+// of the card (a stretch of it beside each kept) every column of the slice is the same.
+// The blur runs along each line and then each column, and after that stretch it is the
+// same as after the whole card, so the edges come out as the whole slice would give
+// them. The middle is left empty for a middle slice, whose white card covers it, and
+// filled with the column at the cut for the first and last slices, whose shadow shows
+// above or below the card. Only at a device pixel ratio of 1: at others the blurred
+// half-size picture is drawn back at a scale that depends on its width. Null when not
+// made.
+QImage narrowShadow(const QImage &source, const QRect &card, const QSize &pixels, double ratio,
+                    bool fillMiddle)
 {
     // Device pixels of plain card kept beside each edge (the blur runs at half size), and
     // the part of it next to the cut that is not taken. Even, as the half-size steps are.
@@ -180,8 +191,124 @@ QImage narrowShadow(const QImage &source, const QRect &card, const QSize &pixels
         if (tail > 0)
             memcpy(to + (right + guard) * bytes, from + (left + guard) * bytes,
                    size_t(tail) * bytes);
+        if (fillMiddle) {
+            const QRgb seam = reinterpret_cast<const QRgb *>(from)[left];
+            QRgb *middle = reinterpret_cast<QRgb *>(to);
+            std::fill(middle + (left - guard), middle + qMin(pixels.width(), right + guard), seam);
+        }
     }
     return blurred;
+}
+
+// A middle slice's card is white from its top to its bottom, so away from its ends every
+// line of its shadow is the same, and its first and last lines depend on how far they lie
+// from the end, not on the slice's height (the picture is blurred at half size, so the
+// last lines also depend on whether the height is odd). A slice at least composedFrom
+// device pixels high is therefore made of the ends of a reference slice of about
+// referenceHeight and the same oddness, blurred once per width and look, with that
+// slice's line at endLines repeated between them.
+constexpr int endLines = 20;
+constexpr int composedFrom = 2 * endLines + 8;
+constexpr int referenceHeight = 2 * endLines + 32;
+
+CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &pen);
+
+// The reference slice of a tall middle slice; false when the slice is not one.
+bool referenceOf(const SliceKey &key, const CardSlice &slice, SliceKey *referenceKey,
+                 CardSlice *reference)
+{
+    const int lines = key.pixels.height();
+    if (slice.first || slice.last || lines < composedFrom || key.card.top() != 0 ||
+        key.card.height() != slice.band.height())
+        return false;
+    const double ratio = key.ratio;
+    // The reference's height in device pixels: at least referenceHeight, as odd as this one.
+    int height = int(std::ceil(referenceHeight / ratio));
+    int referenceLines = int(std::lround(height * ratio));
+    for (int i = 0; i < 8 && (referenceLines - lines) % 2 != 0; ++i)
+        referenceLines = int(std::lround(++height * ratio));
+    // The reference itself is blurred.
+    if ((referenceLines - lines) % 2 != 0 || referenceLines == lines)
+        return false;
+    *referenceKey = key;
+    referenceKey->pixels.setHeight(referenceLines);
+    referenceKey->card.setHeight(height);
+    *reference = slice;
+    reference->band.setHeight(height);
+    reference->card = QRect(slice.card.left(), slice.band.top(), slice.card.width(), height);
+    return true;
+}
+
+// The blurred reference of a tall middle slice; null when the slice is not one.
+QImage referenceShadow(const SliceKey &key, const CardSlice &slice, const QPen &pen)
+{
+    SliceKey referenceKey;
+    CardSlice reference;
+    if (!referenceOf(key, slice, &referenceKey, &reference))
+        return QImage();
+    const QImage ends = cardShadow(referenceKey, reference, pen).blurred;
+    if (ends.height() != referenceKey.pixels.height() || ends.width() != key.pixels.width() ||
+        ends.height() < 2 * endLines + 1)
+        return QImage();
+    return ends;
+}
+
+// The shadow of a tall middle slice made from its reference slice's; null when the slice
+// is not one.
+QImage composedShadow(const SliceKey &key, const CardSlice &slice, const QPen &pen)
+{
+    const QImage ends = referenceShadow(key, slice, pen);
+    if (ends.isNull())
+        return QImage();
+    const int lines = key.pixels.height();
+    const int referenceLines = ends.height();
+    QImage blurred = transparentImage(key.pixels, key.ratio);
+    const size_t bytes = size_t(ends.bytesPerLine());
+    for (int y = 0; y < lines; ++y) {
+        const int from = y < endLines              ? y
+                         : y >= lines - endLines ? referenceLines - (lines - y)
+                                                 : endLines;
+        memcpy(blurred.scanLine(y), ends.constScanLine(from), bytes);
+    }
+    return blurred;
+}
+
+// A tall middle slice at a ratio of 1 drawn straight from its reference: the shadow beside
+// the card, then the card. Nothing the size of the slice is made (new pictures cost page
+// faults). False when the slice is not one.
+bool drawComposed(const SliceKey &key, const CardSlice &slice, const QPen &pen,
+                  QPainter *painter)
+{
+    if (key.ratio != 1.0 || !key.shortcuts)
+        return false;
+    const QImage ends = referenceShadow(key, slice, pen);
+    if (ends.isNull())
+        return false;
+    const QRect &b = slice.band;
+    const QRect &k = slice.card;
+    const int lines = key.pixels.height();
+    const int width = key.pixels.width();
+    const int referenceLines = ends.height();
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const int sides[2][2] = {{0, k.left() - b.left()}, {k.right() + 1 - b.left(), width}};
+    for (const auto &side : sides) {
+        const int x = qMax(0, side[0]);
+        const int w = qMin(width, side[1]) - x;
+        if (w <= 0)
+            continue;
+        painter->drawImage(QRect(b.left() + x, b.top(), w, endLines), ends,
+                           QRect(x, 0, w, endLines));
+        // The steady line, repeated down to the last lines.
+        painter->drawImage(QRect(b.left() + x, b.top() + endLines, w, lines - 2 * endLines),
+                           ends, QRect(x, endLines, w, 1));
+        painter->drawImage(QRect(b.left() + x, b.top() + lines - endLines, w, endLines), ends,
+                           QRect(x, referenceLines - endLines, w, endLines));
+    }
+    painter->restore();
+    // The card's picture was white across its columns, uiMetric(10) below the slice too.
+    painter->fillRect(QRect(k.left(), b.top(), k.width(), lines + uiMetric(10)), Qt::white);
+    return true;
 }
 
 // Rows of one height share their slice; blurring each new row again made first paints slow.
@@ -211,10 +338,14 @@ CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &p
         }
     }
     auto *shadow = new CardShadow;
-    shadow->card = sliceImage.copy();
+    // Shared: the blur below reads the slice picture and writes pictures of its own.
+    shadow->card = sliceImage;
     const bool middle = !slice.first && !slice.last;
-    shadow->blurred =
-        middle ? narrowShadow(sliceImage, k.translated(-b.topLeft()), key.pixels, ratio) : QImage();
+    if (middle && key.shortcuts)
+        shadow->blurred = composedShadow(key, slice, pen);
+    if (shadow->blurred.isNull() && key.shortcuts)
+        shadow->blurred =
+            narrowShadow(sliceImage, k.translated(-b.topLeft()), key.pixels, ratio, !middle);
     if (shadow->blurred.isNull())
         shadow->blurred = blurredShadow(sliceImage, key.pixels, ratio);
     const int cost = int((shadow->blurred.sizeInBytes() + shadow->card.sizeInBytes()) / 1024) + 1;
@@ -222,34 +353,79 @@ CardShadow cardShadow(const SliceKey &key, const CardSlice &slice, const QPen &p
     cache.insert(key, shadow, cost); // deletes it when larger than the whole cache
     return result;
 }
+// The key of a slice drawn with pen; false for a slice of no pixels.
+bool keyOf(const CardSlice &slice, const QPen &pen, SliceKey *key)
+{
+    const QRect &b = slice.band;
+    const double ratio = slice.ratio > 0 ? slice.ratio : 1.0;
+    const QSize bandPixels(int(std::lround(b.width() * ratio)),
+                           int(std::lround(b.height() * ratio)));
+    if (bandPixels.width() <= 0 || bandPixels.height() <= 0)
+        return false;
+    bool typing = false;
+    const int offset = slice.last ? composerOffset(&typing) : 0;
+    *key = SliceKey{bandPixels,
+                    slice.card.translated(-b.topLeft()),
+                    slice.first,
+                    slice.last,
+                    typing,
+                    offset,
+                    slice.radius,
+                    ratio,
+                    uiMetric(100),
+                    pen.color().rgba(),
+                    pen.widthF(),
+                    int(pen.style()),
+                    shortcuts};
+    return true;
+}
 } // namespace
+
+int shadowBlurs()
+{
+    return blurs;
+}
+
+void setShadowShortcuts(bool on)
+{
+    shortcuts = on;
+}
+
+void prepareShadow(const CardSlice &slice)
+{
+    const QPen pen(Qt::white);
+    SliceKey key;
+    if (slice.top || !keyOf(slice, pen, &key))
+        return;
+    if (slice.first || slice.last) {
+        cardShadow(key, slice, pen);
+        return;
+    }
+    // Tall middle slices of both oddnesses.
+    for (int lines : {composedFrom, composedFrom + 1}) {
+        SliceKey tall = key;
+        const int height = int(std::ceil(lines / tall.ratio));
+        tall.pixels.setHeight(int(std::lround(height * tall.ratio)));
+        tall.card.setHeight(height);
+        CardSlice tallSlice = slice;
+        tallSlice.band.setHeight(height);
+        tallSlice.card.setHeight(height);
+        referenceShadow(tall, tallSlice, pen);
+    }
+}
 
 void drawCard(const CardSlice &slice, QPainter *painter)
 {
     if (!painter)
         return;
     const QRect &b = slice.band;
-    const double ratio = slice.ratio > 0 ? slice.ratio : 1.0;
-    const QSize bandPixels(int(std::lround(b.width() * ratio)),
-                           int(std::lround(b.height() * ratio)));
-    if (!slice.top && bandPixels.width() > 0 && bandPixels.height() > 0) {
-        bool typing = false;
-        const int offset = slice.last ? composerOffset(&typing) : 0;
-        const SliceKey key{bandPixels,
-                           slice.card.translated(-b.topLeft()),
-                           slice.first,
-                           slice.last,
-                           typing,
-                           offset,
-                           slice.radius,
-                           ratio,
-                           uiMetric(100),
-                           painter->pen().color().rgba(),
-                           painter->pen().widthF(),
-                           int(painter->pen().style())};
-        const CardShadow shadow = cardShadow(key, slice, painter->pen());
-        painter->drawImage(b.topLeft(), shadow.blurred);
-        painter->drawImage(b.topLeft(), shadow.card);
+    SliceKey key;
+    if (!slice.top && keyOf(slice, painter->pen(), &key)) {
+        if (!drawComposed(key, slice, painter->pen(), painter)) {
+            const CardShadow shadow = cardShadow(key, slice, painter->pen());
+            painter->drawImage(b.topLeft(), shadow.blurred);
+            painter->drawImage(b.topLeft(), shadow.card);
+        }
     }
 
     const QRect &k = slice.card;

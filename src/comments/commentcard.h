@@ -45,6 +45,14 @@ constexpr int starGlyph = 0xE811;
 
 // Draws on painter, whose pen and brush are white.
 void drawCard(const CardSlice &slice, QPainter *painter);
+// How many shadows were blurred so far (slices of a size drawn before, and tall middle
+// slices of a width and look drawn before, blur none).
+int shadowBlurs();
+// Makes the shadow a slice drawn with a white pen needs (for a middle slice, those of
+// tall middle slices of its width) ahead of its first paint.
+void prepareShadow(const CardSlice &slice);
+// Tests: false blurs every slice's shadow whole, as the shortcuts must match.
+void setShadowShortcuts(bool on);
 // Leaves the painter's state as it found it.
 void drawHeaderTime(const QFontMetrics &metrics, const CommentItem &item, QPainter *painter,
                     const QRect &area);

@@ -50,6 +50,9 @@ public:
 
     void clearCaches();
     void deletePlayers();
+    // Makes ahead (while a list is on its way) the card shadows that rows of a list in a
+    // viewport this wide are likely to need first: of tall middle rows, or of the last row.
+    void prepareCards(int viewportWidth, double ratio, bool lastRow) const;
     void invalidateComment(int row);
 
     // The player of a video or voice row, or null before the row is painted.

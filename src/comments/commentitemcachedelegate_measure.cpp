@@ -366,3 +366,29 @@ void CommentItemCacheDelegate::remeasure()
     m_waiting.clear();
     v->relayoutKeepingPosition();
 }
+
+void CommentItemCacheDelegate::prepareCards(int viewportWidth, double ratio, bool lastRow) const
+{
+    if (viewportWidth <= 0)
+        return;
+    const auto slice = [&](int height) {
+        const QRect row(0, 0, viewportWidth, height);
+        CardSlice s;
+        s.radius = m(1) + m(3);
+        s.band = CommentRowGeometry::band(row);
+        s.card = CommentRowGeometry::content(row);
+        s.ratio = ratio;
+        return s;
+    };
+    if (!lastRow) {
+        CommentCard::prepareShadow(slice(m(100)));
+        return;
+    }
+    // The last row, as sizeHint measures it.
+    const int bottom = contentHeight(CommentItem(nullptr, CommentItem::Bottom), -1, QFont());
+    if (bottom <= 0)
+        return;
+    CardSlice last = slice(bottom + m(30) + m(10));
+    last.last = true;
+    CommentCard::prepareShadow(last);
+}

@@ -129,7 +129,13 @@ void CurrentTaskBar::setTimeSpent(TimeSpent *timeSpent)
 void CurrentTaskBar::setCurrentTask(Task *task)
 {
     m_task = task;
-    ui->taskEdit->cancelEdit();
+    // Without a note being edited only the preview closes: the look is brought up to
+    // date below, once (ending the edit would do it twice).
+    if (m_isEditingNote || m_isTracking) {
+        ui->taskEdit->cancelEdit();
+    } else {
+        closePreview();
+    }
     updateCurrentTaskFromApi();
     if (task)
         emit taskTextUpdated(task->numberPrefix(), task->shownTitle(true));

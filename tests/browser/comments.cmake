@@ -3,6 +3,11 @@
 tavo_test(tst_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentspage.cpp
           LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 120
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+# A comment list read off the GUI thread: a list of a ticket left lands nowhere, comments
+# fetched one by one during the reading stay.
+tavo_test(tst_commentsreading SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentsreading.cpp
+          LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 120
+          ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 # A 1 MiB comment arriving over the socket while the user types: keys reach the composer
 # in time, the comment reads from start to end, the peak RSS stays below 300 MB.
 tavo_test(tst_commentslarge SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentslarge.cpp

@@ -89,6 +89,9 @@ private slots:
     void slicesOfOneShapeAgreeWherePainted();
     void middleSliceAsTheWholeBlurMakesIt_data();
     void middleSliceAsTheWholeBlurMakesIt();
+    void newRowHeightsBlurNoShadow();
+    void shortcutsDrawAsTheWholeBlur_data();
+    void shortcutsDrawAsTheWholeBlur();
     void readMarkOnOwnCommentsOnly_data();
     void readMarkOnOwnCommentsOnly();
     void selectionAcrossRows();
@@ -106,6 +109,7 @@ void TestCommentCard::cleanup()
     RelativeTime::setClock({});
     Globals::instance()->options()->setServerTimeDifference(0);
     Globals::instance()->setCommentEditor(nullptr);
+    CommentCard::setShadowShortcuts(true);
 }
 
 void TestCommentCard::cleanupTestCase()
@@ -330,7 +334,9 @@ void TestCommentCard::middleSliceAsTheWholeBlurMakesIt_data()
 {
     QTest::addColumn<int>("height");
     QTest::addColumn<double>("ratio");
-    for (int height : {1, 23, 180, 517})
+    // Tall slices are made from the ends of one blurred slice (from 48 device pixels on):
+    // heights on both sides of that and of the reference heights.
+    for (int height : {1, 23, 47, 48, 49, 53, 71, 72, 73, 77, 128, 180, 333, 511, 512, 517})
         for (double ratio : {1.0, 1.25, 1.5, 2.0})
             QTest::addRow("%d px at %g", height, ratio) << height << ratio;
 }
@@ -388,10 +394,114 @@ void TestCommentCard::middleSliceAsTheWholeBlurMakesIt()
         p.drawImage(QPoint(0, 0), card);
     }
     QCOMPARE(drawn.size(), expected.size());
+    // At a ratio of 1 the same pixels; at others the blurred half-size picture is drawn
+    // back at a scale that depends on its height, so the last lines may differ a little.
+    const int tolerance = ratio == 1.0 ? 0 : 2;
     for (int y = 0; y < drawn.height(); ++y) {
         for (int x = 0; x < drawn.width(); ++x) {
-            if (drawn.pixel(x, y) != expected.pixel(x, y))
-                QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb e = expected.pixel(x, y);
+            const int difference =
+                qMax(qMax(qAbs(qRed(a) - qRed(e)), qAbs(qGreen(a) - qGreen(e))),
+                     qMax(qAbs(qBlue(a) - qBlue(e)), qAbs(qAlpha(a) - qAlpha(e))));
+            if (difference > tolerance)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 levels apart")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(difference)));
+        }
+    }
+}
+
+// A first paint meets rows of many heights: only the first tall middle row of a width
+// blurs a shadow, the others are made from it.
+void TestCommentCard::newRowHeightsBlurNoShadow()
+{
+    const auto draw = [](int top, int height) {
+        const QRect row(0, top, 1200, height);
+        QImage image = canvas(CommentRowGeometry::band(row).size());
+        CardSlice slice;
+        slice.radius = uiMetric(1) + uiMetric(3);
+        slice.band = CommentRowGeometry::band(row);
+        slice.card = CommentRowGeometry::content(row);
+        QPainter painter(&image);
+        painter.translate(-slice.band.topLeft());
+        painter.setPen(Qt::white);
+        painter.setBrush(Qt::white);
+        CommentCard::drawCard(slice, &painter);
+        return image;
+    };
+    // One slice of each oddness.
+    draw(0, 300);
+    draw(0, 301);
+    const int before = CommentCard::shadowBlurs();
+    QImage last;
+    for (int height = 302; height < 340; ++height)
+        last = draw(height * 3, height);
+    QCOMPARE(CommentCard::shadowBlurs(), before);
+    // The shadow is there: beside the card at its middle, neither clear nor opaque.
+    const int alpha = last.pixelColor(uiMetric(10) - uiMetric(3), 170).alpha();
+    QVERIFY2(alpha > 0 && alpha < 128, qPrintable(QString::number(alpha)));
+}
+
+void TestCommentCard::shortcutsDrawAsTheWholeBlur_data()
+{
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<bool>("last");
+    QTest::addColumn<bool>("typing");
+    QTest::addColumn<int>("height");
+    for (int height : {40, 53, 137, 280, 512}) {
+        QTest::addRow("first, %d px", height) << true << false << false << height;
+        QTest::addRow("last, %d px", height) << false << true << false << height;
+        QTest::addRow("last with the typing row, %d px", height) << false << true << true << height;
+        QTest::addRow("middle, %d px", height) << false << false << false << height;
+    }
+}
+
+// The first and last slices blurred without their middle, and tall middle slices drawn
+// from the ends of another, give the pixels of the whole slice blurred.
+void TestCommentCard::shortcutsDrawAsTheWholeBlur()
+{
+    QFETCH(bool, first);
+    QFETCH(bool, last);
+    QFETCH(bool, typing);
+    QFETCH(int, height);
+    TypingComposer composer;
+    composer.typing = typing;
+    Globals::instance()->setCommentEditor(&composer);
+    const QRect row(0, 40, 1200, height);
+    const auto draw = [&](bool shortcuts) {
+        CommentCard::setShadowShortcuts(shortcuts);
+        CardSlice slice;
+        slice.first = first;
+        slice.last = last;
+        slice.radius = uiMetric(1) + uiMetric(3);
+        slice.band = CommentRowGeometry::band(row);
+        slice.card = CommentRowGeometry::content(row);
+        QImage image = canvas(slice.band.size());
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-slice.band.topLeft());
+        painter.setPen(Qt::white);
+        painter.setBrush(Qt::white);
+        CommentCard::drawCard(slice, &painter);
+        return image;
+    };
+    const int blurs = CommentCard::shadowBlurs();
+    const QImage whole = draw(false);
+    QCOMPARE(CommentCard::shadowBlurs(), blurs + 1);
+    const QImage drawn = draw(true);
+    CommentCard::setShadowShortcuts(true);
+    Globals::instance()->setCommentEditor(nullptr);
+    QCOMPARE(drawn.size(), whole.size());
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != whole.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(drawn.pixel(x, y), 8, 16)
+                                     .arg(whole.pixel(x, y), 8, 16)));
         }
     }
 }

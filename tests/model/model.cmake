@@ -17,3 +17,6 @@ target_link_libraries(bench_ticketparse PRIVATE tavo_model)
 tavo_test(tst_comments SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_comments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fakeimagesource.h LIBS tavo_model LABELS model
   ENV QT_QPA_PLATFORM=offscreen)
+# A list replaced over several turns of the event loop: shown whole, a newer one wins.
+tavo_test(tst_steppedlist SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_steppedlist.cpp LIBS tavo_model
+  LABELS model ENV QT_QPA_PLATFORM=offscreen)
