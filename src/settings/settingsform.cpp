@@ -368,8 +368,7 @@ void SettingsForm::setUpScale()
         // A scale that matches no button even rounded: the operating system decides.
         (button ? button : m_ui->defaultScaleRadioButton)->setChecked(true);
     }
-    connect(&m_scaleGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
-            &SettingsForm::onScaleChosen);
+    connect(&m_scaleGroup, &QButtonGroup::idClicked, this, &SettingsForm::onScaleChosen);
     m_ui->applyScalePushButton->hide();
     connect(m_ui->applyScalePushButton, &QPushButton::clicked, this, [this] {
         Settings *s = Globals::instance()->settings();
@@ -452,12 +451,12 @@ void SettingsForm::setUpSelectors()
 
     m_typedKeysGroup.addButton(m_ui->showItypeOnVideo, 0);
     m_typedKeysGroup.addButton(m_ui->hideItypeOnVideo, 1);
-    connect(&m_typedKeysGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(&m_typedKeysGroup, &QButtonGroup::idClicked, this,
             [](int id) { Globals::instance()->settings()->setShowWhatItypeOnVideo(id != 1); });
     m_typedKeysGroup.button(settings->showWhatItypeOnVideo() ? 0 : 1)->toggle();
     m_lastAreaGroup.addButton(m_ui->showLastSelectedArea, 0);
     m_lastAreaGroup.addButton(m_ui->hideLastSelectedArea, 1);
-    connect(&m_lastAreaGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(&m_lastAreaGroup, &QButtonGroup::idClicked, this,
             [](int id) { Globals::instance()->settings()->setShowLastSelectedArea(id != 1); });
     m_lastAreaGroup.button(settings->showLastSelectedArea() ? 0 : 1)->toggle();
 }

@@ -316,7 +316,8 @@ int CommentsPageBench::run()
         QTest::qWait(50);
     } else {
         QTest::qWait(50);
-        QTest::qWaitFor([&] { return clock.nsecsElapsed() - quietSince >= 200000000; }, 2000);
+        // At most 2 s: a page that never settles is clicked anyway; the settle time shows it.
+        (void)QTest::qWaitFor([&] { return clock.nsecsElapsed() - quietSince >= 200000000; }, 2000);
     }
     const double settleMs = (clock.nsecsElapsed() - settleStart) / 1e6;
     // The click on the ticket's row calls this on the GUI thread; under callgrind its

@@ -1,13 +1,14 @@
 #include "capture_frame/xcbdesktopgrab.h"
 
+#include "testmain.h"
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
 #include <QtTest>
-#include "testmain.h"
 
-namespace {
+// Named, not anonymous: the test class holds one of these.
+namespace desktopgrab_test {
 // Each pixel says where it is: red and green the low bytes of x and y, blue their high bits.
 QRgb coded(int x, int y)
 {
@@ -33,7 +34,8 @@ protected:
         QPainter(this).drawImage(0, 0, image);
     }
 };
-} // namespace
+} // namespace desktopgrab_test
+using namespace desktopgrab_test;
 
 class TestDesktopGrab : public QObject
 {
