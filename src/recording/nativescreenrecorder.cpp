@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -232,6 +233,7 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
     m_droppedFrames = 0;
     m_grabbedFrames = 0;
     m_replacedFrames = 0;
+    m_lastHandedOn = std::numeric_limits<qint64>::min();
     m_dpr = dpr > 0 ? dpr : 1.0;
     m_frameCounter = 0;
     m_pressFrameIndex = m_releaseFrameIndex = -1;

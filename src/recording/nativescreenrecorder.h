@@ -149,6 +149,8 @@ private:
     std::mutex m_handOffMutex;
     std::deque<FrameData> m_waiting;
     bool m_takeQueued = false;
+    // The time stamp of the last frame put in the line.
+    qint64 m_lastHandedOn = 0;
     std::atomic<qint64> m_grabbedFrames{0};
     std::atomic<qint64> m_replacedFrames{0};
     std::atomic<qint64> m_startTime{-1};

@@ -156,7 +156,21 @@ void NativeScreenRecorder::handOn(FrameData &frameData)
     bool queueTake = false;
     {
         std::lock_guard<std::mutex> lock(m_handOffMutex);
-        m_waiting.push_back(frameData);
+        if (frameData.timestamp > m_lastHandedOn) {
+            m_waiting.push_back(frameData);
+            m_lastHandedOn = frameData.timestamp;
+        } else if (frameData.timestamp == m_lastHandedOn && !m_waiting.empty() &&
+                   m_waiting.back().timestamp == m_lastHandedOn) {
+            // A second picture in the same millisecond takes the first one's place: the
+            // file holds one frame per time stamp.
+            dropped.push_back(m_waiting.back());
+            m_waiting.back() = frameData;
+            ++m_replacedFrames;
+        } else {
+            // Its time is already in the file (or behind it).
+            dropped.push_back(frameData);
+            ++m_replacedFrames;
+        }
         while (m_waiting.size() > bound) {
             dropped.push_back(m_waiting.front());
             m_waiting.pop_front();

@@ -144,6 +144,28 @@ int failingReader(AVFormatContext *context, AVPacket *packet)
     return rc;
 }
 
+// Gives every fifth picture the time stamp of the one before it, and every seventh one a
+// stamp 100 ms behind it, as a device catching up with its clock may.
+std::atomic<int> g_stampedReads{0};
+std::atomic<int> g_sameStamps{0};
+int64_t g_lastPts = AV_NOPTS_VALUE;
+int restampingReader(AVFormatContext *context, AVPacket *packet)
+{
+    const int rc = av_read_frame(context, packet);
+    if (rc < 0 || packet->pts == AV_NOPTS_VALUE)
+        return rc;
+    const int read = ++g_stampedReads;
+    const int64_t own = packet->pts;
+    if (g_lastPts != AV_NOPTS_VALUE && read % 5 == 0) {
+        packet->pts = packet->dts = g_lastPts;
+        ++g_sameStamps;
+    } else if (g_lastPts != AV_NOPTS_VALUE && read % 7 == 0) {
+        packet->pts = packet->dts = g_lastPts - 100000;
+    }
+    g_lastPts = own;
+    return rc;
+}
+
 // Decoded frames as packed RGB.
 // Every frame of the file once, in presentation order (no frame repeated to fill gaps).
 QVector<QImage> decodedFrames(const QString &path, const QSize &size)
@@ -191,6 +213,7 @@ private slots:
     void slowEncoderDropsTheOldestFrames();
     void burstyEncoderLosesNoFrame_data() { grabMethods(); }
     void burstyEncoderLosesNoFrame();
+    void picturesStampedAlikeMakeOneFrame();
     void clicksInsideTheRegionRipple();
     void tinyRegion_data();
     void tinyRegion();
@@ -558,6 +581,42 @@ void TestNativeScreenRecorder::burstyEncoderLosesNoFrame()
     // A recorder that keeps only the newest picture drops one of every four here; a loaded
     // machine that stalls the encoder thread now and then may cost a few.
     QVERIFY2(run.dropped * 20 <= run.grabbed, qPrintable(run.figures));
+}
+
+// Two pictures with one time stamp, or one stamped behind the last, leave one frame per
+// time in the file, in order; the encoder meets no repeated time.
+void TestNativeScreenRecorder::picturesStampedAlikeMakeOneFrame()
+{
+    Globals::instance()->settings()->setScreenCaptureMethod(1);
+    Globals::instance()->setAllowMovingVideorecFrame(false);
+    g_stampedReads = 0;
+    g_sameStamps = 0;
+    g_lastPts = AV_NOPTS_VALUE;
+    NativeScreenRecorder::setPacketReader(restampingReader);
+    NativeScreenRecorder recorder;
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    const QString file = path(QStringLiteral("restamped.mp4"));
+    int code = 0;
+    QVERIFY(recorder.start(QRect(0, 0, 64, 64), file, &code, 1.0));
+    QTest::qWait(scaledMs(2000));
+    recorder.stop();
+    QVERIFY(finished.wait(scaledMs(10000)));
+    NativeScreenRecorder::setPacketReader(nullptr);
+
+    const QVector<qint64> times = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
+    const QString figures = QStringLiteral("%1 grabbed, %2 dropped, %3 encoded, %4 stamped alike")
+                                .arg(recorder.grabbedFrames())
+                                .arg(recorder.replacedFrames())
+                                .arg(times.size())
+                                .arg(g_sameStamps.load());
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(g_sameStamps >= 5, qPrintable(figures));
+    // A picture the encoder skipped as a repeated time would be missing here.
+    QCOMPARE(qint64(times.size()), recorder.grabbedFrames() - recorder.replacedFrames());
+    // Some stamped alike came before the warm-up ended and never counted.
+    QVERIFY2(recorder.replacedFrames() > 0, qPrintable(figures));
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(times[i] > times[i - 1], qPrintable(QString::number(i)));
 }
 
 // Clicks reach the recorder through the input hook: a ring grows around a click inside
