@@ -4,7 +4,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+// Named, not anonymous: the document's data holds an arena.
+namespace qgumbodocument_detail {
 
 // Bump allocator for one parse; gumbo's frees are ignored and everything goes with it.
 class Arena
@@ -47,7 +48,8 @@ void *arenaAllocate(void *userdata, size_t size)
 
 void arenaFree(void *, void *) {}
 
-} // namespace
+} // namespace qgumbodocument_detail
+using namespace qgumbodocument_detail;
 
 struct QGumboDocument::Data
 {
@@ -66,8 +68,8 @@ QGumboDocument QGumboDocument::parse(const QString &html)
     options.deallocator = arenaFree;
     options.userdata = &doc.d->arena;
     options.max_errors = 0;
-    doc.d->output = gumbo_parse_with_options(&options, doc.d->source.constData(),
-                                             size_t(doc.d->source.size()));
+    doc.d->output =
+        gumbo_parse_with_options(&options, doc.d->source.constData(), size_t(doc.d->source.size()));
     return doc;
 }
 
@@ -94,9 +96,8 @@ bool QGumboNode::isElement() const
 
 bool QGumboNode::isText() const
 {
-    return m_node
-           && (m_node->type == GUMBO_NODE_TEXT || m_node->type == GUMBO_NODE_WHITESPACE
-               || m_node->type == GUMBO_NODE_CDATA);
+    return m_node && (m_node->type == GUMBO_NODE_TEXT || m_node->type == GUMBO_NODE_WHITESPACE ||
+                      m_node->type == GUMBO_NODE_CDATA);
 }
 
 GumboTag QGumboNode::tag() const
@@ -186,8 +187,8 @@ QStringList QGumboNode::classList() const
     const QString value = attribute("class");
     int start = -1;
     for (int i = 0; i <= value.size(); ++i) {
-        const bool blank = i == value.size() || value.at(i) == ' ' || value.at(i) == '\t'
-                           || value.at(i) == '\n' || value.at(i) == '\f' || value.at(i) == '\r';
+        const bool blank = i == value.size() || value.at(i) == ' ' || value.at(i) == '\t' ||
+                           value.at(i) == '\n' || value.at(i) == '\f' || value.at(i) == '\r';
         if (blank && start >= 0) {
             names.append(value.mid(start, i - start));
             start = -1;
@@ -270,8 +271,8 @@ int QGumboNode::sourceEnd() const
         // "</name ...>": the element's own end tag, not one that closed it from outside.
         const QByteArray tag(e.original_end_tag.data, int(e.original_end_tag.length));
         int end = 2;
-        while (end < tag.size() && !QChar::isSpace(uchar(tag.at(end))) && tag.at(end) != '/'
-               && tag.at(end) != '>')
+        while (end < tag.size() && !QChar::isSpace(uchar(tag.at(end))) && tag.at(end) != '/' &&
+               tag.at(end) != '>')
             ++end;
         if (tag.startsWith("</") && tag.mid(2, end - 2).toLower() == tagName().toUtf8())
             return int(e.original_end_tag.data - base) + int(e.original_end_tag.length);
