@@ -208,9 +208,7 @@ int CommentsPageBench::run()
 {
     QTextStream out(stdout);
     CommentsPageWorld world;
-    const QString error = world.setUp(
-        QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", "owner"}},
-        QRect(0, 0, 1200, 900));
+    const QString error = world.setUp(CommentsPageWorld::owner(), QRect(0, 0, 1200, 900));
     if (!error.isEmpty()) {
         out << "set-up failed: " << error << "\n";
         return 2;

@@ -41,6 +41,13 @@ struct CommentsPageWorld
     QTemporaryDir dir;
     QString openLog;
 
+    // The user most page tests sign in as: Ann, the company's owner.
+    static QJsonObject owner()
+    {
+        return QJsonObject{
+            {"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", "owner"}};
+    }
+
     // Sets the program's names and resources first. Empty, or what failed.
     QString setUp(const QJsonObject &user, const QRect &formGeometry)
     {

@@ -1,8 +1,8 @@
 // Large comments on the comments page of a real main page, against the stand-in over
 // TLS and its socket server, on a private X server: a 1 MiB comment arriving over the
 // socket while the user types in the composer, then read from start to end.
-#include "testmain.h"
 #include "commentspageworld.h"
+#include "testmain.h"
 
 #include "app/uimetrics.h"
 #include "browser/mainformui.h"
@@ -162,9 +162,7 @@ void CommentsLargeTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display");
-    const QString error = m_world.setUp(
-        QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", "owner"}},
-        QRect(0, 0, 1200, 1000));
+    const QString error = m_world.setUp(CommentsPageWorld::owner(), QRect(0, 0, 1200, 1000));
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 

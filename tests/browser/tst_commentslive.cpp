@@ -84,9 +84,7 @@ void CommentsLiveTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display");
-    const QString error = m_world.setUp(
-        QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", "owner"}},
-        QRect(0, 0, 1200, 900));
+    const QString error = m_world.setUp(CommentsPageWorld::owner(), QRect(0, 0, 1200, 900));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     ui = m_world.form->ui;
     m_model = m_world.form->m_commentsModel;

@@ -45,9 +45,9 @@ QJsonArray comments(int ticketId, std::initializer_list<int> ids)
 
 QJsonObject ticket(int id, int number)
 {
-    return QJsonObject{{"id", id},         {"id_project", 1},  {"number", number},
-                       {"name", "Read"},   {"status", "open"}, {"is_open", true},
-                       {"priority_weight", 24}, {"unread_events", 0}};
+    return QJsonObject{
+        {"id", id},         {"id_project", 1}, {"number", number},      {"name", "Read"},
+        {"status", "open"}, {"is_open", true}, {"priority_weight", 24}, {"unread_events", 0}};
 }
 
 // Holds a thread pool of one thread until released.
@@ -100,9 +100,7 @@ void CommentsReadingTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display");
-    const QString error = m_world.setUp(
-        QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", "owner"}},
-        QRect(0, 0, 1200, 900));
+    const QString error = m_world.setUp(CommentsPageWorld::owner(), QRect(0, 0, 1200, 900));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     ui = m_world.form->ui;
     m_api = m_world.form->m_commentsApi;
@@ -187,7 +185,8 @@ void CommentsReadingTest::listOfATicketLeftChangesNothing()
     m_api->threadPool()->waitForDone();
     QTest::qWait(200);
     QVERIFY(!m_api->isBusy());
-    const QList<QList<int>> landed = openAnother ? QList<QList<int>>({{7, 8}}) : QList<QList<int>>();
+    const QList<QList<int>> landed =
+        openAnother ? QList<QList<int>>({{7, 8}}) : QList<QList<int>>();
     QCOMPARE(lists, landed);
     QCOMPARE(commentIds(), openAnother ? QList<int>({7, 8}) : QList<int>());
     if (!openAnother)

@@ -18,6 +18,7 @@
 #include "widgets/checkboxlabel.h"
 #include "widgets/clickablelabel.h"
 
+#include "testmain.h"
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -25,7 +26,6 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QtTest>
-#include "testmain.h"
 
 using Reply = StandInService::Reply;
 
@@ -148,9 +148,7 @@ void ManageCategoriesPageTest::initTestCase()
     QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is needed");
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display");
-    const QString error = m_world.setUp(
-        QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", "owner"}},
-        QRect(20, 20, 1200, 960));
+    const QString error = m_world.setUp(CommentsPageWorld::owner(), QRect(20, 20, 1200, 960));
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 

@@ -1,7 +1,7 @@
 // The priority drop-down of the ticket header on a real main page, against the stand-in.
-#include "testmain.h"
 #include "commentspageworld.h"
 #include "processrunner.h"
+#include "testmain.h"
 
 #include "api/ticketsapi.h"
 #include "app/uimetrics.h"
@@ -81,9 +81,7 @@ void PriorityDropDownTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display (scripts/test.sh)");
-    const QString error = m_world.setUp(
-        QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", "owner"}},
-        QRect(0, 0, 1200, 900));
+    const QString error = m_world.setUp(CommentsPageWorld::owner(), QRect(0, 0, 1200, 900));
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 

@@ -1,8 +1,8 @@
 // Ticket changes made from the header of a real comments page whose success replies
 // carry no ticket: the ticket the list and the header share stays as it was, and so
 // does what the header shows.
-#include "testmain.h"
 #include "commentspageworld.h"
+#include "testmain.h"
 
 #include "api/putapi.h"
 #include "api/ticketsapi.h"
@@ -84,9 +84,7 @@ void TicketChangeRepliesTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display (scripts/test.sh)");
-    const QString error = m_world.setUp(
-        QJsonObject{{"id", 1}, {"name", "Ann"}, {"email", "ann@tavo.test"}, {"role", "owner"}},
-        QRect(0, 0, 1200, 900));
+    const QString error = m_world.setUp(CommentsPageWorld::owner(), QRect(0, 0, 1200, 900));
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
