@@ -66,10 +66,15 @@ void EntityCollection::append(EntityBase *entity, bool connectUpdates)
     m_entities.append(entity);
     // An entry made aside, or one no longer listed, does not report under this row.
     if (connectUpdates)
-        connect(entity, &EntityBase::dataUpdated, this, [this, row, entity] {
-            if (m_entities.value(row) == entity)
-                emit entityUpdated(row);
-        });
+        reportUpdatesAt(entity, row);
+}
+
+void EntityCollection::reportUpdatesAt(EntityBase *entity, int row)
+{
+    connect(entity, &EntityBase::dataUpdated, this, [this, row, entity] {
+        if (m_entities.value(row) == entity)
+            emit entityUpdated(row);
+    });
 }
 
 void EntityCollection::addEntity(int index, const QJsonObject &json)
@@ -248,10 +253,7 @@ void EntityCollection::runSteps(quint64 generation)
         entity->fromJson(steps->array.at(steps->next).toObject());
         const int row = steps->made.size();
         steps->made.append(entity);
-        connect(entity, &EntityBase::dataUpdated, this, [this, row, entity] {
-            if (m_entities.value(row) == entity)
-                emit entityUpdated(row);
-        });
+        reportUpdatesAt(entity, row);
         ++steps->next;
         if (turn.elapsed() >= m_stepBudgetMs)
             break;
@@ -308,10 +310,7 @@ void EntityCollection::swapInSteps()
         }
         row = steps->made.size();
         steps->made.append(entity);
-        connect(entity, &EntityBase::dataUpdated, this, [this, row, entity] {
-            if (m_entities.value(row) == entity)
-                emit entityUpdated(row);
-        });
+        reportUpdatesAt(entity, row);
     }
     emit beforeAllUpdated();
     QVector<EntityBase *> old;

@@ -89,6 +89,8 @@ protected:
 private:
     struct Steps;
     void deleteEntries();
+    // The entry reports its updates under `row` while it is listed there.
+    void reportUpdatesAt(EntityBase *entity, int row);
     // Ends a replacement in steps that another takes the place of.
     void supersedeSteps();
     void runSteps(quint64 generation);
