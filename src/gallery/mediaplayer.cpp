@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 namespace {
 // How far a report may lie before the target of the last seek and still be current.
@@ -14,6 +15,10 @@ constexpr qint64 seekTolerance = 50;
 constexpr int lostSeekReports = 3;
 // Each seek sent again waits twice as many reports, up to 3 << 4.
 constexpr int maxSeekRetryShift = 4;
+// How close to the end a position counts as the last moments of the media.
+constexpr qint64 endSlack = 250;
+// How long a position there may stand still before it counts as the end.
+constexpr int endStallMs = 1000;
 } // namespace
 
 MediaPlayer::MediaPlayer(QObject *parent)
@@ -21,6 +26,9 @@ MediaPlayer::MediaPlayer(QObject *parent)
       m_surface(new FrameSurface(this))
 {
     m_player->setVideoOutput(m_surface);
+    m_endWatch.setSingleShot(true);
+    m_endWatch.setInterval(endStallMs);
+    connect(&m_endWatch, &QTimer::timeout, this, &MediaPlayer::endWatchFired);
     m_player->setNotifyInterval(m_notifyInterval);
     connect(m_surface, &FrameSurface::frameReady, this, &MediaPlayer::onFrame);
     connect(m_player, &QMediaPlayer::positionChanged, this, &MediaPlayer::onBackendPosition);
@@ -146,6 +154,7 @@ void MediaPlayer::pause(bool on)
     } else if (!on && m_state == PausedState) {
         m_state = PlayingState;
         m_player->play();
+        watchEnd();
         emit stateChanged(m_state);
         emit paused(false);
     }
@@ -170,6 +179,7 @@ void MediaPlayer::stopAt(qint64 position)
 {
     m_state = StoppedState;
     m_startPending = false;
+    m_endWatch.stop();
     m_seekTarget = -1;
     m_player->stop();
     emit stateChanged(m_state);
@@ -189,6 +199,8 @@ void MediaPlayer::setPosition(qint64 position)
 void MediaPlayer::seekBackend(qint64 position, bool again)
 {
     m_seekRetries = again ? qMin(m_seekRetries + 1, maxSeekRetryShift) : 0;
+    // A position away from the end is this seek's, not a stuck backend's.
+    m_endWatch.stop();
     m_seekTarget = position;
     m_staleAdvancing = 0;
     m_lastStale = -1;
@@ -212,7 +224,19 @@ void MediaPlayer::loopOrStop()
             m_player->play();
         return;
     }
-    stopAt(hasStop() ? m_stop : m_position);
+    const qint64 at = hasStop() ? m_stop : m_position;
+    // Before `stopped`: a listener may play again at once.
+    unload();
+    stopAt(at);
+}
+
+void MediaPlayer::unload()
+{
+    // A backend played to its end does not always play again: the next play loads afresh.
+    // What the backend reports of its emptying is not this play's.
+    const QSignalBlocker quiet(m_player);
+    m_player->setMedia(QMediaContent());
+    m_loadedUrl = QUrl();
 }
 
 void MediaPlayer::onBackendPosition(qint64 position)
@@ -237,7 +261,51 @@ void MediaPlayer::onBackendPosition(qint64 position)
     if (position < m_start)
         return;
     m_position = position;
+    if (!m_endWatch.isActive())
+        watchEnd();
     emit positionChanged(position);
+}
+
+bool MediaPlayer::nearEnd(qint64 position) const
+{
+    const qint64 end = hasStop() ? m_stop : m_duration;
+    return end > 0 && position >= end - endSlack;
+}
+
+void MediaPlayer::watchEnd()
+{
+    if (m_state != PlayingState || !nearEnd(m_position))
+        return;
+    m_watchedPosition = m_position;
+    m_endWatch.start();
+}
+
+void MediaPlayer::endWatchFired()
+{
+    if (m_state != PlayingState || m_startPending)
+        return;
+    // Still moving, or waiting for data: not stuck.
+    if (m_position > m_watchedPosition || m_player->mediaStatus() == QMediaPlayer::StalledMedia) {
+        watchEnd();
+        return;
+    }
+    // No step forward since its last moments (some backends report 0 there): ended as if
+    // the backend had said so.
+    qDebug().noquote() << "MediaPlayer: no end reported at" << m_position << "ms, ended";
+    m_position = hasStop() ? m_stop : m_duration;
+    // The backend stays stuck: a loop loads the media afresh.
+    if (m_repeat < 0 || m_loopsDone < m_repeat) {
+        ++m_loopsDone;
+        const QUrl url = m_loadedUrl;
+        m_player->setMedia(QMediaContent());
+        m_player->setMedia(url);
+        if (m_start > 0)
+            seekBackend(m_start);
+        m_player->play();
+        return;
+    }
+    unload();
+    stopAt(m_position);
 }
 
 void MediaPlayer::onBackendStatus(QMediaPlayer::MediaStatus status)

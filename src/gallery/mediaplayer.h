@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <QMediaPlayer>
@@ -83,12 +84,16 @@ private:
     void onFrame(const QImage &frame);
     void loopOrStop();
     void stopAt(qint64 position);
+    void unload();
     void refuse(const QString &message);
     void fail(const QString &message);
     qint64 clamped(qint64 position) const;
     void seekBackend(qint64 position, bool again = false);
     bool lostSeek(qint64 position);
     bool hasStop() const { return m_stop > 0; }
+    bool nearEnd(qint64 position) const;
+    void watchEnd();
+    void endWatchFired();
 
     QMediaPlayer *m_player = nullptr;
     FrameSurface *m_surface = nullptr;
@@ -117,4 +122,8 @@ private:
     // Seeks sent again for one target: a slow backend gets longer each time, so a seek
     // that takes longer than a few reports is not sent again for ever.
     int m_seekRetries = 0;
+    // Resumed in its last moments, the backend may play on without ever reaching the end:
+    // a position that stands still there for a while counts as the end.
+    QTimer m_endWatch;
+    qint64 m_watchedPosition = -1;
 };

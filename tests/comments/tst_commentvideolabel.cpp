@@ -61,6 +61,8 @@ private slots:
     void cleanupTestCase();
 
     void clickPlaysPausesAndPlaysAgainFromTheStart();
+    void pauseAtTheEndStillEnds_data();
+    void pauseAtTheEndStillEnds();
     void maskRoundsTheFlaggedCorners_data();
     void maskRoundsTheFlaggedCorners();
     void maskIsBuiltOnlyForANewRectangle();
@@ -197,6 +199,57 @@ void TestCommentVideoLabel::clickPlaysPausesAndPlaysAgainFromTheStart()
     QCOMPARE(player->state(), MediaPlayer::StoppedState);
     QCOMPARE(started.count(), 1);
     QCOMPARE(MessageCapture::count("CommentVideoLabel"), 0);
+}
+
+void TestCommentVideoLabel::pauseAtTheEndStillEnds_data()
+{
+    QTest::addColumn<int>("at");
+    // Ms into the 3 s clip; the last ones leave the backend a few ms before its end.
+    for (int at : {2500, 2900, 2940, 2950, 2960, 2970, 2980, 2990})
+        QTest::newRow(qPrintable(QString::number(at))) << at;
+}
+
+// Paused in the clip's last moments and played on, the clip still ends: the play symbol
+// comes back.
+void TestCommentVideoLabel::pauseAtTheEndStillEnds()
+{
+    QFETCH(int, at);
+    auto label = shownLabel(m_clipUrl);
+    QVERIFY(QTest::qWaitForWindowExposed(label.get()));
+    InlineVideoPlayback *playback = label->playback();
+    click(label.get());
+    MediaPlayer *player = playback->player();
+    QVERIFY(player);
+    player->setNotifyInterval(10);
+    QSignalSpy started(player, &MediaPlayer::started);
+    QVERIFY(started.wait(scaledMs(10000)));
+    // The pause comes with the first report at or past `at`, as a click would.
+    qint64 pausedAt = -1;
+    connect(player, &MediaPlayer::positionChanged, label.get(), [&](qint64 position) {
+        if (pausedAt < 0 && position >= at) {
+            pausedAt = position;
+            click(label.get());
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(pausedAt >= 0 || player->state() == MediaPlayer::StoppedState,
+                             scaledMs(10000));
+    if (pausedAt < 0)
+        QSKIP("the clip ended before a report came at that time");
+    QCOMPARE(player->state(), MediaPlayer::PausedState);
+    QTest::qWait(300);
+    click(label.get());
+    QCOMPARE(player->state(), MediaPlayer::PlayingState);
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), MediaPlayer::StoppedState, scaledMs(5000));
+    QTRY_VERIFY(playback->playIcon()->isVisible());
+    // And plays again from the start.
+    started.clear();
+    QSignalSpy moved(player, &MediaPlayer::positionChanged);
+    click(label.get());
+    // Loaded media starts within the click.
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, scaledMs(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty() && moved.last().first().toLongLong() >= 300,
+                             scaledMs(5000));
+    QVERIFY(moved.first().first().toLongLong() < 1000);
 }
 
 void TestCommentVideoLabel::maskRoundsTheFlaggedCorners_data()
