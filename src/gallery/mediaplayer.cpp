@@ -17,8 +17,10 @@ constexpr int lostSeekReports = 3;
 constexpr int maxSeekRetryShift = 4;
 // How close to the end a position counts as the last moments of the media.
 constexpr qint64 endSlack = 250;
-// How long a position there may stand still before it counts as the end.
-constexpr int endStallMs = 1000;
+// How long a playing position may stand still before the backend counts as stuck.
+constexpr int standStillMs = 1000;
+// Loads again for a stuck backend in one play before it counts as failed.
+constexpr int maxReloads = 3;
 } // namespace
 
 MediaPlayer::MediaPlayer(QObject *parent)
@@ -26,9 +28,9 @@ MediaPlayer::MediaPlayer(QObject *parent)
       m_surface(new FrameSurface(this))
 {
     m_player->setVideoOutput(m_surface);
-    m_endWatch.setSingleShot(true);
-    m_endWatch.setInterval(endStallMs);
-    connect(&m_endWatch, &QTimer::timeout, this, &MediaPlayer::endWatchFired);
+    m_progressWatch.setSingleShot(true);
+    m_progressWatch.setInterval(standStillMs);
+    connect(&m_progressWatch, &QTimer::timeout, this, &MediaPlayer::progressWatchFired);
     m_player->setNotifyInterval(m_notifyInterval);
     connect(m_surface, &FrameSurface::frameReady, this, &MediaPlayer::onFrame);
     connect(m_player, &QMediaPlayer::positionChanged, this, &MediaPlayer::onBackendPosition);
@@ -131,8 +133,10 @@ void MediaPlayer::play()
         m_player->setMedia(url);
     }
     m_loopsDone = 0;
+    m_reloads = 0;
     m_failed = false;
     m_position = m_start;
+    m_reached = m_start;
     m_seekTarget = -1;
     m_state = PlayingState;
     m_startPending = true;
@@ -154,7 +158,7 @@ void MediaPlayer::pause(bool on)
     } else if (!on && m_state == PausedState) {
         m_state = PlayingState;
         m_player->play();
-        watchEnd();
+        watchProgress();
         emit stateChanged(m_state);
         emit paused(false);
     }
@@ -179,7 +183,7 @@ void MediaPlayer::stopAt(qint64 position)
 {
     m_state = StoppedState;
     m_startPending = false;
-    m_endWatch.stop();
+    m_progressWatch.stop();
     m_seekTarget = -1;
     m_player->stop();
     emit stateChanged(m_state);
@@ -199,8 +203,9 @@ void MediaPlayer::setPosition(qint64 position)
 void MediaPlayer::seekBackend(qint64 position, bool again)
 {
     m_seekRetries = again ? qMin(m_seekRetries + 1, maxSeekRetryShift) : 0;
-    // A position away from the end is this seek's, not a stuck backend's.
-    m_endWatch.stop();
+    // Positions from here on are this seek's.
+    m_progressWatch.stop();
+    m_reached = position;
     m_seekTarget = position;
     m_staleAdvancing = 0;
     m_lastStale = -1;
@@ -261,8 +266,9 @@ void MediaPlayer::onBackendPosition(qint64 position)
     if (position < m_start)
         return;
     m_position = position;
-    if (!m_endWatch.isActive())
-        watchEnd();
+    m_reached = qMax(m_reached, position);
+    if (!m_progressWatch.isActive())
+        watchProgress();
     emit positionChanged(position);
 }
 
@@ -272,40 +278,58 @@ bool MediaPlayer::nearEnd(qint64 position) const
     return end > 0 && position >= end - endSlack;
 }
 
-void MediaPlayer::watchEnd()
+void MediaPlayer::watchProgress()
 {
-    if (m_state != PlayingState || !nearEnd(m_position))
+    if (m_state != PlayingState || m_startPending)
         return;
-    m_watchedPosition = m_position;
-    m_endWatch.start();
+    m_watchedPosition = m_reached;
+    m_progressWatch.start();
 }
 
-void MediaPlayer::endWatchFired()
+void MediaPlayer::progressWatchFired()
 {
     if (m_state != PlayingState || m_startPending)
         return;
     // Still moving, or waiting for data: not stuck.
-    if (m_position > m_watchedPosition || m_player->mediaStatus() == QMediaPlayer::StalledMedia) {
-        watchEnd();
+    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    if (m_reached > m_watchedPosition || status == QMediaPlayer::LoadingMedia ||
+        status == QMediaPlayer::StalledMedia || status == QMediaPlayer::BufferingMedia) {
+        watchProgress();
         return;
     }
-    // No step forward since its last moments (some backends report 0 there): ended as if
-    // the backend had said so.
-    qDebug().noquote() << "MediaPlayer: no end reported at" << m_position << "ms, ended";
+    if (!nearEnd(m_reached)) {
+        loadAgainAt(m_reached);
+        return;
+    }
+    // Stuck in its last moments: ended as if the backend had said so.
+    qDebug().noquote() << "MediaPlayer: no end reported at" << m_reached << "ms, ended";
     m_position = hasStop() ? m_stop : m_duration;
-    // The backend stays stuck: a loop loads the media afresh.
     if (m_repeat < 0 || m_loopsDone < m_repeat) {
         ++m_loopsDone;
-        const QUrl url = m_loadedUrl;
-        m_player->setMedia(QMediaContent());
-        m_player->setMedia(url);
-        if (m_start > 0)
-            seekBackend(m_start);
-        m_player->play();
+        loadAgainAt(m_start);
         return;
     }
     unload();
     stopAt(m_position);
+}
+
+void MediaPlayer::loadAgainAt(qint64 position)
+{
+    if (++m_reloads > maxReloads) {
+        fail(QStringLiteral("playback stood still"));
+        return;
+    }
+    qDebug().noquote() << "MediaPlayer: playback stood still at" << m_reached
+                       << "ms, loaded again at" << position << "ms";
+    const QUrl url = m_loadedUrl;
+    {
+        const QSignalBlocker quiet(m_player);
+        m_player->setMedia(QMediaContent());
+    }
+    m_player->setMedia(url);
+    seekBackend(position);
+    m_player->play();
+    watchProgress();
 }
 
 void MediaPlayer::onBackendStatus(QMediaPlayer::MediaStatus status)
@@ -316,6 +340,7 @@ void MediaPlayer::onBackendStatus(QMediaPlayer::MediaStatus status)
     case QMediaPlayer::BufferedMedia:
         if (m_startPending && m_state != StoppedState) {
             m_startPending = false;
+            watchProgress();
             emit started();
             if (m_state == PausedState)
                 emit paused(true);

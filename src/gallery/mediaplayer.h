@@ -92,8 +92,9 @@ private:
     bool lostSeek(qint64 position);
     bool hasStop() const { return m_stop > 0; }
     bool nearEnd(qint64 position) const;
-    void watchEnd();
-    void endWatchFired();
+    void watchProgress();
+    void progressWatchFired();
+    void loadAgainAt(qint64 position);
 
     QMediaPlayer *m_player = nullptr;
     FrameSurface *m_surface = nullptr;
@@ -122,8 +123,13 @@ private:
     // Seeks sent again for one target: a slow backend gets longer each time, so a seek
     // that takes longer than a few reports is not sent again for ever.
     int m_seekRetries = 0;
-    // Resumed in its last moments, the backend may play on without ever reaching the end:
-    // a position that stands still there for a while counts as the end.
-    QTimer m_endWatch;
+    // Resumed from a pause, the backend may play on with its position standing still (or
+    // reported as 0), and never reach the end. Standing still for a while counts as the
+    // end near the end, and elsewhere has the media loaded again where it stood.
+    QTimer m_progressWatch;
     qint64 m_watchedPosition = -1;
+    // The furthest position reported since the play started or last sought.
+    qint64 m_reached = 0;
+    // Loads again for standing still in this play.
+    int m_reloads = 0;
 };
