@@ -13,7 +13,8 @@
 #include <memory>
 
 CommentHeadBuilder::Result CommentHeadBuilder::build(const QVector<Source> &comments, int firstRow,
-                                                     const std::atomic_bool &cancelled)
+                                                     const std::atomic_bool &cancelled,
+                                                     const Before *before)
 {
     Result out;
     // A script engine of its own: the program's one belongs to the GUI thread.
@@ -53,8 +54,12 @@ CommentHeadBuilder::Result CommentHeadBuilder::build(const QVector<Source> &comm
         comment->fromJson(json);
         const int index = comments.at(i).index;
         QVector<CommentItem> rows;
-        if (!previous || comment->idUser() != previous->idUser() ||
-            comment->depth() != previous->depth())
+        const bool sameAuthor =
+            previous ? comment->idUser() == previous->idUser() &&
+                           comment->depth() == previous->depth()
+                     : before && comment->idUser() == before->idUser &&
+                           comment->depth() == before->depth;
+        if (!sameAuthor)
             rows.append(CommentItem(comment.get(), CommentItem::Header));
         rows += builder.rows(comment.get(), firstRow + out.rows.size() + rows.size());
         for (CommentItem &row : rows) {

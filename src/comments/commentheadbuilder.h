@@ -28,9 +28,17 @@ public:
         CommentLinkTable links;
     };
 
+    // Who wrote the comment before the first, and at what depth: its author line shows
+    // only on a change.
+    struct Before
+    {
+        int idUser = 0;
+        int depth = 0;
+    };
+
     // The rows of the comments in order, the first being row firstRow, as the list makes
     // them on the GUI thread (one author line per change of author or depth). Stops with
     // nothing when cancelled turns true.
     static Result build(const QVector<Source> &comments, int firstRow,
-                        const std::atomic_bool &cancelled);
+                        const std::atomic_bool &cancelled, const Before *before = nullptr);
 };

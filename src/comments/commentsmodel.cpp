@@ -16,6 +16,7 @@
 
 #include "model/comment.h"
 #include "model/entitycollection.h"
+#include "model/laterturn.h"
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 CommentsModel::CommentsModel(EntityCollection *comments, QObject *parent)
     : QAbstractListModel(parent), m_comments(comments)
@@ -181,9 +183,14 @@ void CommentsModel::startBuild(int from, bool reset)
         b->rows.append(CommentItem(qobject_cast<Comment *>(entities.first()), CommentItem::Top));
         // The list opens at its end: the last comments' rows come first.
         b->headEnd = qMax(0, entities.size() - firstScreenComments);
-        b->next = b->headEnd;
-        b->linkedUpTo = b->next;
-        b->previous = previousComment(b->next);
+        if (b->headEnd > 0) {
+            // A long list makes its first screen off the GUI thread, as the rest after it.
+            endResetEarly();
+            startFirstScreen();
+            return;
+        }
+        b->next = 0;
+        b->linkedUpTo = 0;
     } else {
         // Appended rows go before the last row.
         b->firstRow = m_rows.size() - 1;
@@ -232,12 +239,7 @@ void CommentsModel::continueBuild()
         b->previous = comment;
         ++b->next;
         if (slice.elapsed() >= sliceMs && b->next < entities.size()) {
-            b->scheduled = true;
-            const quint64 generation = b->generation;
-            QTimer::singleShot(0, this, [this, generation] {
-                if (m_build && m_build->generation == generation)
-                    continueBuild();
-            });
+            scheduleBuild();
             break;
         }
     }
@@ -245,6 +247,23 @@ void CommentsModel::continueBuild()
         finishBuild();
         return;
     }
+    endResetEarly();
+}
+
+void CommentsModel::scheduleBuild()
+{
+    Build *b = m_build.get();
+    b->scheduled = true;
+    const quint64 generation = b->generation;
+    runInLaterTurn(this, [this, generation] {
+        if (m_build && m_build->generation == generation)
+            continueBuild();
+    });
+}
+
+void CommentsModel::endResetEarly()
+{
+    Build *b = m_build.get();
     if (b->reset && !b->resetEnded) {
         // Events go on meanwhile: the reset ends now, with no rows, until the rows are made.
         b->resetEnded = true;
@@ -361,6 +380,65 @@ void CommentsModel::finishBuild()
         emit dataChanged(i, i, {});
     }
     landed(b->revisions);
+}
+
+void CommentsModel::startFirstScreen()
+{
+    // Made off the GUI thread too: the link script and the rows of a screenful of
+    // comments would hold the window.
+    Build *b = m_build.get();
+    b->waiting = true;
+    const QVector<EntityBase *> &entities = m_comments->entities();
+    b->tailEnd = entities.size();
+    QVector<CommentHeadBuilder::Source> sources;
+    sources.reserve(b->tailEnd - b->headEnd);
+    for (int i = b->headEnd; i < b->tailEnd; ++i) {
+        if (auto *comment = qobject_cast<Comment *>(entities.at(i))) {
+            sources.append({i, comment->toVariantMap().toJsonObject()});
+            b->revisions.insert(comment, comment->revision());
+        }
+    }
+    std::optional<CommentHeadBuilder::Before> before;
+    if (const Comment *previous = previousComment(b->headEnd))
+        before = CommentHeadBuilder::Before{previous->idUser(), previous->depth()};
+    const int firstRow = b->firstRow + b->rows.size();
+    const quint64 generation = b->generation;
+    const std::shared_ptr<std::atomic_bool> cancelled = b->cancelled;
+    QPointer<CommentsModel> self(this);
+    m_pool.start(QRunnable::create([self, sources, firstRow, before, generation, cancelled] {
+        const CommentHeadBuilder::Result result = CommentHeadBuilder::build(
+            sources, firstRow, *cancelled, before ? &*before : nullptr);
+        if (*cancelled)
+            return;
+        // The pool is waited for before the model goes: self is alive here.
+        QMetaObject::invokeMethod(
+            self.data(), [self, generation, result] { self->takeFirstScreen(generation, result); },
+            Qt::QueuedConnection);
+    }));
+}
+
+void CommentsModel::takeFirstScreen(quint64 generation, const CommentHeadBuilder::Result &result)
+{
+    Build *b = m_build.get();
+    if (!b || b->generation != generation || !b->waiting || b->head)
+        return;
+    for (int i = 0; i < result.rows.size(); ++i) {
+        CommentItem row = result.rows.at(i);
+        row.comment = qobject_cast<Comment *>(m_comments->at(result.commentIndexes.at(i)));
+        if (const int id = result.attachmentIds.at(i); id && row.comment)
+            row.attachment =
+                qobject_cast<CommentFile *>(row.comment->commentFiles()->entityById(id));
+        b->rows.append(row);
+    }
+    CommentLinkTable &links = Globals::instance()->commentLinks();
+    for (auto it = result.links.cbegin(); it != result.links.cend(); ++it)
+        links.insert(it.key(), it.value());
+    // Comments appended meanwhile are made here, as an open list's are.
+    b->next = b->tailEnd;
+    b->linkedUpTo = b->next;
+    b->previous = previousComment(b->next);
+    b->waiting = false;
+    continueBuild();
 }
 
 void CommentsModel::startHead()

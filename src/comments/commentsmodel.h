@@ -80,7 +80,11 @@ private:
     // Rows for the collection from entity `from` on: all rows after a reset, or the rows
     // of appended comments, inserted before the last row.
     void startBuild(int from, bool reset);
+    void startFirstScreen();
+    void takeFirstScreen(quint64 generation, const CommentHeadBuilder::Result &result);
     void continueBuild();
+    void scheduleBuild();
+    void endResetEarly();
     void linkifyAhead();
     void buildLarge(Comment *comment, int firstRow);
     // What a thread makes rows from: the comment's object without its author's picture.

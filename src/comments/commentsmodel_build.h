@@ -32,6 +32,8 @@ struct CommentsModel::Build
     // head) are made off the GUI thread and inserted above them at once.
     bool head = false;
     int headEnd = 0;
+    // The reset's last comments (from headEnd to here) are being made off the GUI thread.
+    int tailEnd = 0;
     // What each comment's rows were made from (Comment::revision), for the rows made
     // here and, by collection index, for the head's.
     QHash<const Comment *, quint64> revisions;

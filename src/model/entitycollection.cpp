@@ -1,6 +1,7 @@
 #include "model/entitycollection.h"
 
 #include "model/jsonread.h"
+#include "model/laterturn.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -259,7 +260,7 @@ void EntityCollection::runSteps(quint64 generation)
             break;
     }
     // The list is replaced in a turn of its own: its listeners have work of their own.
-    QTimer::singleShot(0, this, [this, generation] {
+    runInLaterTurn(this, [this, generation] {
         if (!m_steps || m_steps->generation != generation)
             return;
         if (m_steps->next < m_steps->array.size())

@@ -12,11 +12,14 @@
 // "open: reply to first screen", "open: first screen to all rows built and painted" and
 // "scroll"; TAVO_BENCH_FRAMES caps the scrolled frames there. The longest hold of the GUI
 // thread during the opening is printed too, and from the click (the row's handler,
-// dumped under callgrind as "click") to the painted first screen; TAVO_BENCH_COMMENTS sets
+// dumped under callgrind as "click") to the painted first screen, two ways: the longest
+// gap between the ticks of a 1 ms timer (a timer waits until no other event is ready), and
+// the longest an input waited (InputProbe); TAVO_BENCH_COMMENTS sets
 // another number of comments (0 too: a ticket without comments). The click comes once the
 // page has settled, as a user's would. TAVO_BENCH_HOLDS lists the events that held the GUI
-// thread 2 ms or more in the click window.
+// thread 2 ms or more in the click window, and the ticks that came 5 ms or more apart.
 #include "commentspageworld.h"
+#include "inputprobe.h"
 
 #include "browser/mainformui.h"
 #include "comments/commentitemcachedelegate.h"
@@ -36,11 +39,19 @@
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 using Reply = StandInService::Reply;
 
 namespace {
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 double rssMb()
 {
@@ -169,16 +180,24 @@ public:
     {
         qint64 start;
         qint64 length;
+        // CPU time of the GUI thread meanwhile: the rest it waited (on the X server, or
+        // for a CPU).
+        qint64 cpu;
         QString what;
     };
     QElapsedTimer *clock = nullptr;
     QVector<Hold> holds;
+    // TAVO_BENCH_HOLD_US: the shortest event listed, in microseconds (2 ms unless given).
+    const qint64 shortestHold = qEnvironmentVariableIsSet("TAVO_BENCH_HOLD_US")
+                                    ? qMax(1, qEnvironmentVariableIntValue("TAVO_BENCH_HOLD_US")) * 1000LL
+                                    : 2000000;
     bool notify(QObject *receiver, QEvent *event) override
     {
         if (!clock || depth > 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         ++depth;
         const qint64 start = clock->nsecsElapsed();
+        const qint64 cpuStart = threadCpuNs();
         const int type = event->type();
         const QString what = QStringLiteral("event %1 to %2 \"%3\"")
                                  .arg(type)
@@ -187,8 +206,8 @@ public:
         const bool done = QApplication::notify(receiver, event);
         --depth;
         const qint64 length = clock->nsecsElapsed() - start;
-        if (length >= 2000000)
-            holds.append({start, length, what});
+        if (length >= shortestHold)
+            holds.append({start, length, threadCpuNs() - cpuStart, what});
         return done;
     }
 
@@ -235,6 +254,7 @@ int CommentsPageBench::run()
     clock.start();
     auto *timedApp = static_cast<TimedApplication *>(qApp);
     timedApp->clock = &clock;
+    InputProbe input(&clock);
     PaintClock paints;
     paints.clock = &clock;
     view->viewport()->installEventFilter(&paints);
@@ -289,6 +309,8 @@ int CommentsPageBench::run()
     qint64 longestHold = 0;
     qint64 longestClickHold = 0;
     bool clickWindowOpen = true;
+    // Ticks 5 ms or more apart in the click window: from, to.
+    QVector<QPair<qint64, qint64>> tickGaps;
     QTimer ticks;
     ticks.setInterval(1);
     QObject::connect(&ticks, &QTimer::timeout, form, [&] {
@@ -297,6 +319,8 @@ int CommentsPageBench::run()
             longestHold = qMax(longestHold, now - qMax(lastTick, replyAt));
         if (clickAt >= 0 && clickWindowOpen && lastTick >= 0) {
             longestClickHold = qMax(longestClickHold, now - qMax(lastTick, clickAt));
+            if (now - qMax(lastTick, clickAt) >= 5000000)
+                tickGaps.append({qMax(lastTick, clickAt), now});
             clickWindowOpen = firstScreenAt < 0;
         }
         if (lastTick >= 0 && now - lastTick >= 15000000)
@@ -391,13 +415,20 @@ int CommentsPageBench::run()
     out << "  longest hold of the GUI thread from the click to the painted first screen: "
         << longestClickHold / 1e6 << " ms (the click came " << settleMs
         << " ms after the page was set up)\n";
+    const InputProbe::Wait inputWait = input.longestWait(clickAt, firstScreenAt);
+    out << "  longest wait of an input from the click to the painted first screen: "
+        << inputWait.length / 1e6 << " ms (sent at " << (inputWait.sentAt - clickAt) / 1e6
+        << " ms; a pipe written every 1 ms, read as the X server's events are)\n";
     // TAVO_BENCH_HOLDS: the events that held the GUI thread 2 ms or more in that window.
     if (qEnvironmentVariableIsSet("TAVO_BENCH_HOLDS")) {
         for (const TimedApplication::Hold &hold : timedApp->holds) {
             if (hold.start + hold.length >= clickAt && hold.start <= firstScreenAt)
-                out << "    hold " << hold.length / 1e6 << " ms at " << (hold.start - clickAt) / 1e6
-                    << " ms: " << hold.what << "\n";
+                out << "    hold " << hold.length / 1e6 << " ms (CPU " << hold.cpu / 1e6
+                    << " ms) at " << (hold.start - clickAt) / 1e6 << " ms: " << hold.what << "\n";
         }
+        for (const auto &gap : qAsConst(tickGaps))
+            out << "    no tick from " << (gap.first - clickAt) / 1e6 << " to "
+                << (gap.second - clickAt) / 1e6 << " ms\n";
     }
     out << "  reply to painted first screen: " << firstScreenMs << " ms\n";
     out << "  reply to all rows built: " << builtMs << " ms, painted " << builtPaintMs << " ms\n";

@@ -17,6 +17,7 @@ tavo_test(tst_commentslarge SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_comme
 # to all rows built, the longest GUI-thread hold, scrolled frames (p50, p95, max) and RSS
 # printed; fails when scrolling through keeps 100 MB or more.
 tavo_test(bench_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_commentspage.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/inputprobe.cpp
           LIBS tavo_browser tavo_mainwindow LABELS "browser;bench" TIMEOUT 300 XVFB 1280x1024
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 # The priority drop-down of the comments page's ticket header.

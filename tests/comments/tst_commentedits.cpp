@@ -190,6 +190,8 @@ private slots:
     void editRemakesTheCommentsRowsInPlace();
     void readsThatChangeNothingKeepTheRows();
     void editOfACommentNotYetBuilt();
+    void longListsShowAsOneGoMakesThem_data();
+    void longListsShowAsOneGoMakesThem();
     void largeCommentEditedTwiceQuickly();
     void deletedWhileItsRowsAreMade();
     void replacedWhileRowsAreMadeAgain();
@@ -254,22 +256,65 @@ void TestCommentEdits::readsThatChangeNothingKeepTheRows()
 
 void TestCommentEdits::editOfACommentNotYetBuilt()
 {
-    // The rows above the first screen are made off the GUI thread from copies: a comment
-    // edited meanwhile gets its rows made again when they come in.
+    // A long list's rows are made off the GUI thread from copies, its first screen and
+    // then the comments above it: a comment edited meanwhile gets its rows made again
+    // when they come in.
     const int count = CommentsModel::firstScreenComments + 12;
     EntityCollection collection(editMakeComment);
     CommentsModel model(&collection);
+    // Edited while the first screen's rows are on their way.
     auto hold = std::make_unique<EditPoolHold>(model.threadPool());
     collection.setFromJson(editCollectionOf(count));
-    QVERIFY(QTest::qWaitFor([&] { return !model.isPreparing(); }, 10000));
-    QVERIFY(model.isBuilding());
-    editReadAnew(collection, 3, editSplitBody("late"));
-    editReadAnew(collection, 5, editShortBody("later"));
+    QVERIFY(model.isPreparing());
+    editReadAnew(collection, count - 3, editSplitBody("screen"));
+    // Edited while the rows above the first screen are on their way: their copies were
+    // taken as the first screen showed.
+    int shown = 0;
+    connect(&model, &CommentsModel::parsingFinished, this, [&] {
+        if (++shown > 1)
+            return;
+        QVERIFY(model.isBuilding());
+        editReadAnew(collection, 3, editSplitBody("late"));
+        editReadAnew(collection, 5, editShortBody("later"));
+    });
     hold->release();
     QVERIFY(QTest::qWaitFor([&] { return !model.isBuilding() && !model.isRebuilding(); }, 20000));
+    QCOMPARE(shown, 1);
+    QVERIFY(editRowsShow(model, "screen899"));
     QVERIFY(editRowsShow(model, "late899"));
     QVERIFY(editRowsShow(model, "later"));
     QVERIFY(!editRowsShow(model, "three0"));
+    QString why;
+    QVERIFY2(editSameAsOneGo(model, collection, &why), qPrintable(why));
+}
+
+void TestCommentEdits::longListsShowAsOneGoMakesThem_data()
+{
+    QTest::addColumn<QVector<int>>("authors");
+    const int n = CommentsModel::firstScreenComments;
+    // Authors by comment; where the first screen starts the author line shows only on a
+    // change of author.
+    QTest::newRow("one author") << QVector<int>(n + 6, 5);
+    QVector<int> change(n + 6, 5);
+    for (int i = 6; i < change.size(); ++i)
+        change[i] = 7;
+    QTest::newRow("a new author where the first screen starts") << change;
+    QVector<int> before(n + 6, 5);
+    before[4] = 7;
+    QTest::newRow("a new author just before it") << before;
+    QTest::newRow("one screenful") << QVector<int>(n, 5);
+}
+
+void TestCommentEdits::longListsShowAsOneGoMakesThem()
+{
+    QFETCH(QVector<int>, authors);
+    QJsonArray array;
+    for (int i = 0; i < authors.size(); ++i)
+        array.append(editComment(i + 1, authors.at(i), editShortBody(QString("c%1").arg(i + 1))));
+    EntityCollection collection(editMakeComment);
+    CommentsModel model(&collection);
+    collection.setFromJson(array);
+    QVERIFY(QTest::qWaitFor([&] { return !model.isBuilding(); }, 10000));
     QString why;
     QVERIFY2(editSameAsOneGo(model, collection, &why), qPrintable(why));
 }

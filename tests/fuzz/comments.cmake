@@ -24,5 +24,6 @@ tavo_fuzz_target(commentrows
                          ${CMAKE_SOURCE_DIR}/src/model/entitycollection.cpp
                          ${CMAKE_SOURCE_DIR}/src/model/imagesource.cpp
                          ${CMAKE_SOURCE_DIR}/src/model/jsonread.cpp
+                         ${CMAKE_SOURCE_DIR}/src/model/laterturn.cpp
                  LIBS Qt5::Gui PkgConfig::GUMBO CORPUS_MAIN COMMENTROWS_FUZZ_CORPUS_MAIN TIMEOUT 240
                  ENV QT_QPA_PLATFORM=offscreen)

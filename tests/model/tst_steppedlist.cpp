@@ -75,7 +75,7 @@ void TestSteppedList::listStaysUntilTheNewOneIsWhole()
     while (c->isReplacing() && turns < 100) {
         QCOMPARE(idsOf(*c), range(1, 2));
         QVERIFY(log.isEmpty());
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         ++turns;
     }
     QVERIFY2(turns >= 5, qPrintable(QString::number(turns))); // one entry a turn
@@ -95,7 +95,7 @@ void TestSteppedList::entriesReportOnlyUnderTheirRow()
     connect(c.get(), &EntityCollection::entityUpdated, this, [&](int row) { rows << row; });
     QObject owner;
     c->setFromJsonInSteps(ids(10, 3), &owner, [] {});
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QVERIFY(c->isReplacing());
     // An entry made aside is not the list's row 0 yet; the old row 1 still reports.
     old->setSpentTime(5);
@@ -127,7 +127,7 @@ void TestSteppedList::newerReplacementTakesThePlace()
     QObject owner;
     int firstDone = 0;
     c->setFromJsonInSteps(ids(10, 5), &owner, [&] { ++firstDone; });
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     int secondDone = 0;
     if (newer == "set")
         c->setFromJson(ids(20, 2));
@@ -199,7 +199,7 @@ void TestSteppedList::collectionGoesMidway()
     QObject owner;
     int done = 0;
     c->setFromJsonInSteps(ids(10, 50), &owner, [&] { ++done; });
-    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     c.reset();
     QTest::qWait(50);
     QCOMPARE(done, 0);
