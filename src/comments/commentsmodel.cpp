@@ -422,14 +422,7 @@ void CommentsModel::takeFirstScreen(quint64 generation, const CommentHeadBuilder
     Build *b = m_build.get();
     if (!b || b->generation != generation || !b->waiting || b->head)
         return;
-    for (int i = 0; i < result.rows.size(); ++i) {
-        CommentItem row = result.rows.at(i);
-        row.comment = qobject_cast<Comment *>(m_comments->at(result.commentIndexes.at(i)));
-        if (const int id = result.attachmentIds.at(i); id && row.comment)
-            row.attachment =
-                qobject_cast<CommentFile *>(row.comment->commentFiles()->entityById(id));
-        b->rows.append(row);
-    }
+    b->rows += pointedRows(result);
     CommentLinkTable &links = Globals::instance()->commentLinks();
     for (auto it = result.links.cbegin(); it != result.links.cend(); ++it)
         links.insert(it.key(), it.value());
@@ -439,6 +432,20 @@ void CommentsModel::takeFirstScreen(quint64 generation, const CommentHeadBuilder
     b->previous = previousComment(b->next);
     b->waiting = false;
     continueBuild();
+}
+
+QVector<CommentItem> CommentsModel::pointedRows(const CommentHeadBuilder::Result &result) const
+{
+    // The rows name their comments by index and their files by id.
+    QVector<CommentItem> rows = result.rows;
+    for (int i = 0; i < rows.size(); ++i) {
+        CommentItem &row = rows[i];
+        row.comment = qobject_cast<Comment *>(m_comments->at(result.commentIndexes.at(i)));
+        if (const int id = result.attachmentIds.at(i); id && row.comment)
+            row.attachment =
+                qobject_cast<CommentFile *>(row.comment->commentFiles()->entityById(id));
+    }
+    return rows;
 }
 
 void CommentsModel::startHead()
@@ -479,14 +486,7 @@ void CommentsModel::takeHead(quint64 generation, const CommentHeadBuilder::Resul
         if (const auto *comment = qobject_cast<const Comment *>(m_comments->at(it.key())))
             revisions.insert(comment, it.value());
     }
-    QVector<CommentItem> rows = result.rows;
-    for (int i = 0; i < rows.size(); ++i) {
-        CommentItem &row = rows[i];
-        row.comment = qobject_cast<Comment *>(m_comments->at(result.commentIndexes.at(i)));
-        if (const int id = result.attachmentIds.at(i); id && row.comment)
-            row.attachment =
-                qobject_cast<CommentFile *>(row.comment->commentFiles()->entityById(id));
-    }
+    const QVector<CommentItem> rows = pointedRows(result);
     const int count = rows.size();
     if (count > 0) {
         // Links are kept by row number: the shown rows' links move down with them.

@@ -82,6 +82,7 @@ private:
     void startBuild(int from, bool reset);
     void startFirstScreen();
     void takeFirstScreen(quint64 generation, const CommentHeadBuilder::Result &result);
+    QVector<CommentItem> pointedRows(const CommentHeadBuilder::Result &result) const;
     void continueBuild();
     void scheduleBuild();
     void endResetEarly();

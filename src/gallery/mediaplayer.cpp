@@ -322,10 +322,8 @@ void MediaPlayer::loadAgainAt(qint64 position)
     qDebug().noquote() << "MediaPlayer: playback stood still at" << m_reached
                        << "ms, loaded again at" << position << "ms";
     const QUrl url = m_loadedUrl;
-    {
-        const QSignalBlocker quiet(m_player);
-        m_player->setMedia(QMediaContent());
-    }
+    unload();
+    m_loadedUrl = url;
     m_player->setMedia(url);
     seekBackend(position);
     m_player->play();
