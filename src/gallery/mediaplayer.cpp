@@ -17,9 +17,10 @@ constexpr int lostSeekReports = 3;
 constexpr int maxSeekRetryShift = 4;
 // How close to the end a position counts as the last moments of the media.
 constexpr qint64 endSlack = 250;
-// How long a playing position may stand still before the backend counts as stuck.
-constexpr int standStillMs = 1000;
-// Loads again for a stuck backend in one play before it counts as failed.
+// How long a position played on from a pause may stand still before the backend counts
+// as stuck.
+constexpr int standStillMs = 1500;
+// Loads again for a stuck backend in one play; after them it is left to itself.
 constexpr int maxReloads = 3;
 } // namespace
 
@@ -134,6 +135,7 @@ void MediaPlayer::play()
     }
     m_loopsDone = 0;
     m_reloads = 0;
+    m_resumed = false;
     m_failed = false;
     m_position = m_start;
     m_reached = m_start;
@@ -158,6 +160,7 @@ void MediaPlayer::pause(bool on)
     } else if (!on && m_state == PausedState) {
         m_state = PlayingState;
         m_player->play();
+        m_resumed = true;
         watchProgress();
         emit stateChanged(m_state);
         emit paused(false);
@@ -280,7 +283,7 @@ bool MediaPlayer::nearEnd(qint64 position) const
 
 void MediaPlayer::watchProgress()
 {
-    if (m_state != PlayingState || m_startPending)
+    if (m_state != PlayingState || m_startPending || !m_resumed)
         return;
     m_watchedPosition = m_reached;
     m_progressWatch.start();
@@ -316,7 +319,7 @@ void MediaPlayer::progressWatchFired()
 void MediaPlayer::loadAgainAt(qint64 position)
 {
     if (++m_reloads > maxReloads) {
-        fail(QStringLiteral("playback stood still"));
+        qWarning().noquote() << "MediaPlayer: playback stands still at" << m_reached << "ms";
         return;
     }
     qDebug().noquote() << "MediaPlayer: playback stood still at" << m_reached
@@ -338,7 +341,6 @@ void MediaPlayer::onBackendStatus(QMediaPlayer::MediaStatus status)
     case QMediaPlayer::BufferedMedia:
         if (m_startPending && m_state != StoppedState) {
             m_startPending = false;
-            watchProgress();
             emit started();
             if (m_state == PausedState)
                 emit paused(true);

@@ -123,10 +123,12 @@ private:
     // Seeks sent again for one target: a slow backend gets longer each time, so a seek
     // that takes longer than a few reports is not sent again for ever.
     int m_seekRetries = 0;
-    // Resumed from a pause, the backend may play on with its position standing still (or
-    // reported as 0), and never reach the end. Standing still for a while counts as the
-    // end near the end, and elsewhere has the media loaded again where it stood.
+    // Played on from a pause, the backend may keep its position standing still (or report
+    // it as 0) and never reach the end. Once a play was paused and played on, standing
+    // still for a while counts as the end near the end, and elsewhere has the media
+    // loaded again where it stood.
     QTimer m_progressWatch;
+    bool m_resumed = false;
     qint64 m_watchedPosition = -1;
     // The furthest position reported since the play started or last sought.
     qint64 m_reached = 0;
