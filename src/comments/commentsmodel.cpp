@@ -401,18 +401,25 @@ void CommentsModel::startFirstScreen()
     std::optional<CommentHeadBuilder::Before> before;
     if (const Comment *previous = previousComment(b->headEnd))
         before = CommentHeadBuilder::Before{previous->idUser(), previous->depth()};
-    const int firstRow = b->firstRow + b->rows.size();
-    const quint64 generation = b->generation;
-    const std::shared_ptr<std::atomic_bool> cancelled = b->cancelled;
+    buildAside(sources, b->firstRow + b->rows.size(), before, &CommentsModel::takeFirstScreen);
+}
+
+void CommentsModel::buildAside(const QVector<CommentHeadBuilder::Source> &sources, int firstRow,
+                               std::optional<CommentHeadBuilder::Before> before,
+                               void (CommentsModel::*take)(quint64,
+                                                           const CommentHeadBuilder::Result &))
+{
+    const quint64 generation = m_build->generation;
+    const std::shared_ptr<std::atomic_bool> cancelled = m_build->cancelled;
     QPointer<CommentsModel> self(this);
-    m_pool.start(QRunnable::create([self, sources, firstRow, before, generation, cancelled] {
+    m_pool.start(QRunnable::create([self, sources, firstRow, before, take, generation, cancelled] {
         const CommentHeadBuilder::Result result = CommentHeadBuilder::build(
             sources, firstRow, *cancelled, before ? &*before : nullptr);
         if (*cancelled)
             return;
         // The pool is waited for before the model goes: self is alive here.
         QMetaObject::invokeMethod(
-            self.data(), [self, generation, result] { self->takeFirstScreen(generation, result); },
+            self.data(), [self, take, generation, result] { (self->*take)(generation, result); },
             Qt::QueuedConnection);
     }));
 }
@@ -462,18 +469,7 @@ void CommentsModel::startHead()
             b->headRevisions.insert(i, comment->revision());
         }
     }
-    const quint64 generation = b->generation;
-    const std::shared_ptr<std::atomic_bool> cancelled = b->cancelled;
-    QPointer<CommentsModel> self(this);
-    m_pool.start(QRunnable::create([self, sources, generation, cancelled] {
-        const CommentHeadBuilder::Result result = CommentHeadBuilder::build(sources, 1, *cancelled);
-        if (*cancelled)
-            return;
-        // The pool is waited for before the model goes: self is alive here.
-        QMetaObject::invokeMethod(
-            self.data(), [self, generation, result] { self->takeHead(generation, result); },
-            Qt::QueuedConnection);
-    }));
+    buildAside(sources, 1, std::nullopt, &CommentsModel::takeHead);
 }
 
 void CommentsModel::takeHead(quint64 generation, const CommentHeadBuilder::Result &result)

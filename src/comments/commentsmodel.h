@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 class Comment;
 class CommentFile;
@@ -83,6 +84,10 @@ private:
     void startFirstScreen();
     void takeFirstScreen(quint64 generation, const CommentHeadBuilder::Result &result);
     QVector<CommentItem> pointedRows(const CommentHeadBuilder::Result &result) const;
+    // Makes the rows of `sources` off the GUI thread; `take` gets them for this build.
+    void buildAside(const QVector<CommentHeadBuilder::Source> &sources, int firstRow,
+                    std::optional<CommentHeadBuilder::Before> before,
+                    void (CommentsModel::*take)(quint64, const CommentHeadBuilder::Result &));
     void continueBuild();
     void scheduleBuild();
     void endResetEarly();
