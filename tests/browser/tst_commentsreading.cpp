@@ -121,6 +121,10 @@ void CommentsReadingTest::init()
 {
     m_world.form->onLeaveTicketComments();
     QTRY_VERIFY(!m_api->isBusy());
+    // A list re-read that leaving starts is answered before the service is reset: a late
+    // answer from the reset service would empty the tickets.
+    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_world.form->m_ticketsApi->isBusy(), 10000);
     m_comments->clearAll();
     QVERIFY(resetService());
     QTest::qWait(100);
