@@ -13,10 +13,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
+#include <libavutil/buffer.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -39,6 +41,19 @@ enum Library
 // Each forwarded function: library, result, name, parameters, arguments.
 #define TAVO_FFMPEG_FUNCTIONS(X)                                                                   \
     X(Avutil, void, av_channel_layout_default, (AVChannelLayout * l, int n), (l, n))               \
+    X(Avutil, AVBufferRef *, av_buffer_alloc, (size_t s), (s))                                     \
+    X(Avutil, void, av_buffer_unref, (AVBufferRef * *b), (b))                                      \
+    X(Avutil, AVBufferPool *, av_buffer_pool_init2,                                                \
+      (size_t s, void *o, AVBufferRef *(*a)(void *, size_t), void (*f)(void *)), (s, o, a, f))     \
+    X(Avutil, AVBufferRef *, av_buffer_pool_get, (AVBufferPool * p), (p))                          \
+    X(Avutil, void, av_buffer_pool_uninit, (AVBufferPool * *p), (p))                               \
+    X(Avutil, int, av_frame_copy, (AVFrame * d, const AVFrame *s), (d, s))                         \
+    X(Avutil, int, av_frame_copy_props, (AVFrame * d, const AVFrame *s), (d, s))                   \
+    X(Avutil, int, av_image_get_buffer_size, (enum AVPixelFormat p, int w, int h, int a),          \
+      (p, w, h, a))                                                                                \
+    X(Avutil, int, av_image_fill_arrays,                                                           \
+      (uint8_t * d[4], int l[4], const uint8_t *s, enum AVPixelFormat p, int w, int h, int a),     \
+      (d, l, s, p, w, h, a))                                                                       \
     X(Avutil, void, av_dict_free, (AVDictionary * *m), (m))                                        \
     X(Avutil, AVDictionaryEntry *, av_dict_get,                                                    \
       (const AVDictionary *m, const char *k, const AVDictionaryEntry *p, int f), (m, k, p, f))     \
@@ -46,6 +61,7 @@ enum Library
       (m, k, v, f))                                                                                \
     X(Avutil, AVFrame *, av_frame_alloc, (void), ())                                               \
     X(Avutil, void, av_frame_free, (AVFrame * *f), (f))                                            \
+    X(Avutil, void, av_frame_unref, (AVFrame * f), (f))                                            \
     X(Avutil, AVFrame *, av_frame_clone, (const AVFrame *f), (f))                                  \
     X(Avutil, int64_t, av_rescale_q, (int64_t a, AVRational b, AVRational c), (a, b, c))           \
     X(Avutil, int, av_frame_get_buffer, (AVFrame * f, int a), (f, a))                              \

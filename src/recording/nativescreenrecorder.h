@@ -78,6 +78,9 @@ public:
     qint64 replacedFrames() const { return m_replacedFrames; }
     // How many grabbed frames of this many bytes may wait for the encoder.
     static int waitingFramesBound(qint64 frameBytes);
+    // How many grabbed pictures of this many bytes the recorder holds at most at once: the
+    // waiting ones, the one being encoded, the encoder's last picture and the one being read.
+    static int heldFramesBound(long long frameBytes) { return waitingFramesBound(frameBytes) + 3; }
     // x11grab when the settings ask for it and the session is X11; Qt's grab otherwise.
     static bool useX11Grab();
     static QString errorText(int code);

@@ -7,6 +7,7 @@
 #include "app/screengeometry.h"
 #include "app/waylandcapture.h"
 #include "recording/clickripple.h"
+#include "recording/grabbedframepool.h"
 #include "recording/recordingclock.h"
 #include "settings/settings.h"
 
@@ -311,6 +312,8 @@ void NativeScreenRecorder::x11InputLoop()
     // The device keeps its own clock and takes the next picture at once when behind it
     // (it is, from the probing on): the loop's frame clock paces the grabs.
     FrameClock clock(loopStart, m_fps);
+    // Frames waiting for the encoder hold copies, not the device's buffers.
+    GrabbedFramePool copies(&heldFramesBound);
     while (!m_stopRequested) {
         QCoreApplication::processEvents();
         clock.wait();
@@ -321,7 +324,8 @@ void NativeScreenRecorder::x11InputLoop()
             if (packet->stream_index == m_videoStreamIndex) {
                 rc = avcodec_send_packet(m_decoderContext, packet);
                 // The decoder holds its own reference: the frames become the only owners of
-                // the grabbed buffer, which the encoder thread then paints on in place.
+                // the grabbed buffer (or of its copy), which the encoder thread then paints on
+                // in place.
                 av_packet_unref(packet);
                 if (rc < 0) {
                     qDebug() << "NativeScreenRecorder:: avcodec_send_packet error" << rc
@@ -346,9 +350,15 @@ void NativeScreenRecorder::x11InputLoop()
                         continue;
                     clock.grabbedAt(now);
                     FrameData frameData;
-                    frameData.avFrame = frame;
-                    sendFrame(now, frameData);
-                    frame = av_frame_alloc();
+                    if (AVFrame *copy = copies.copy(frame)) {
+                        av_frame_unref(frame);
+                        frameData.avFrame = copy;
+                        sendFrame(now, frameData);
+                    } else {
+                        frameData.avFrame = frame;
+                        sendFrame(now, frameData);
+                        frame = av_frame_alloc();
+                    }
                 }
             }
             av_packet_unref(packet);

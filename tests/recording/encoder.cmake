@@ -33,3 +33,7 @@ tavo_test(tst_encoderthreads SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_enco
           LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120
           ENV QT_QPA_PLATFORM=offscreen)
 target_include_directories(tst_encoderthreads PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# Grabbed pictures copied into the recorder's own buffers.
+tavo_test(tst_grabbedframepool SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_grabbedframepool.cpp
+          LIBS tavo_all LABELS recording TIMEOUT 60 ENV QT_QPA_PLATFORM=offscreen)

@@ -8,6 +8,10 @@ tavo_test(tst_nativescreenrecorderhidpi
           LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 300 XVFB 1280x720
           ENV QT_SCALE_FACTOR=1.5)
 target_include_directories(tst_nativescreenrecorderhidpi PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+# Pictures waiting for a slow encoder hold no buffer of x11grab's.
+tavo_test(tst_recordergrabbuffers SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_recordergrabbuffers.cpp
+          LIBS tavo_all PkgConfig::FFMPEG LABELS recording TIMEOUT 120 XVFB 1280x720)
+target_include_directories(tst_recordergrabbuffers PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # Every capture method against a clock drawn on the screen (the Wayland one through the
 # fake capture plug-in).
 tavo_test(tst_recordertimecode SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_recordertimecode.cpp
@@ -34,4 +38,5 @@ target_include_directories(tst_recorderslowmachine PRIVATE ${CMAKE_CURRENT_LIST_
 # Real-time recordings that count frames against the clock: one at a time, so two of them
 # do not starve each other on a machine of few cores.
 set_tests_properties(tst_nativescreenrecorder tst_nativescreenrecorderhidpi tst_flashbeep
-                     tst_recordertimecode PROPERTIES RESOURCE_LOCK realtime_recording)
+                     tst_recordertimecode tst_recordergrabbuffers
+                     PROPERTIES RESOURCE_LOCK realtime_recording)
