@@ -41,7 +41,8 @@ enum Library
 // Each forwarded function: library, result, name, parameters, arguments.
 #define TAVO_FFMPEG_FUNCTIONS(X)                                                                   \
     X(Avutil, void, av_channel_layout_default, (AVChannelLayout * l, int n), (l, n))               \
-    X(Avutil, AVBufferRef *, av_buffer_alloc, (size_t s), (s))                                     \
+    X(Avutil, AVBufferRef *, av_buffer_create,                                                     \
+      (uint8_t * d, size_t s, void (*f)(void *, uint8_t *), void *o, int fl), (d, s, f, o, fl))    \
     X(Avutil, void, av_buffer_unref, (AVBufferRef * *b), (b))                                      \
     X(Avutil, AVBufferPool *, av_buffer_pool_init2,                                                \
       (size_t s, void *o, AVBufferRef *(*a)(void *, size_t), void (*f)(void *)), (s, o, a, f))     \

@@ -1,7 +1,9 @@
 #include "recording/grabbedframepool.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+
+#include <sys/mman.h>
 
 extern "C" {
 #include <libavutil/buffer.h>
@@ -10,72 +12,137 @@ extern "C" {
 }
 
 namespace {
-// The pool hands out buffers through this, so it can count the ones it made.
-struct PoolOwner
+// Blocks start on a 2 MB boundary and ask for huge pages: a picture's pages then fault in
+// a few at a time.
+constexpr size_t hugePage = size_t(2) << 20;
+
+uint8_t *newBlock(size_t size)
 {
-    int *made;
+    const size_t rounded = (size + hugePage - 1) / hugePage * hugePage;
+    void *data = nullptr;
+    if (posix_memalign(&data, hugePage, rounded) != 0)
+        return nullptr;
+    madvise(data, rounded, MADV_HUGEPAGE);
+    return static_cast<uint8_t *>(data);
+}
+
+void freeBlock(void *, uint8_t *data)
+{
+    free(data);
+}
+
+struct PoolState
+{
+    GrabbedFramePool::Ahead *written;
+    std::atomic<int> *made;
+    std::atomic<int> *unwritten;
 };
 
+// The pool makes a buffer when none is free: from a block written ahead when one is ready.
 AVBufferRef *allocate(void *opaque, size_t size)
 {
-    auto *owner = static_cast<PoolOwner *>(opaque);
-    AVBufferRef *buffer = av_buffer_alloc(size);
-    if (buffer)
-        ++*owner->made;
+    auto *state = static_cast<PoolState *>(opaque);
+    uint8_t *data = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(state->written->mutex);
+        if (!state->written->blocks.empty()) {
+            data = state->written->blocks.back();
+            state->written->blocks.pop_back();
+        }
+    }
+    const bool unwritten = !data;
+    if (unwritten)
+        data = newBlock(size);
+    if (!data)
+        return nullptr;
+    AVBufferRef *buffer = av_buffer_create(data, size, freeBlock, nullptr, 0);
+    if (!buffer) {
+        free(data);
+        return nullptr;
+    }
+    ++*state->made;
+    if (unwritten)
+        ++*state->unwritten;
     return buffer;
 }
 
-void freeOwner(void *opaque)
+void freeState(void *opaque)
 {
-    delete static_cast<PoolOwner *>(opaque);
+    delete static_cast<PoolState *>(opaque);
 }
 } // namespace
 
-GrabbedFramePool::GrabbedFramePool(PreparedCount prepared) : m_prepared(prepared) {}
+GrabbedFramePool::GrabbedFramePool(AheadCount ahead) : m_ahead(ahead) {}
 
 GrabbedFramePool::~GrabbedFramePool()
 {
+    stopAhead();
     // Copies still held keep their buffers until they are freed.
     av_buffer_pool_uninit(&m_pool);
+}
+
+void GrabbedFramePool::stopAhead()
+{
+    m_stopAhead = true;
+    if (m_aheadThread.joinable())
+        m_aheadThread.join();
+    m_stopAhead = false;
+    std::lock_guard<std::mutex> lock(m_written.mutex);
+    for (uint8_t *block : m_written.blocks)
+        free(block);
+    m_written.blocks.clear();
+}
+
+void GrabbedFramePool::waitForAhead()
+{
+    if (m_aheadThread.joinable())
+        m_aheadThread.join();
 }
 
 bool GrabbedFramePool::prepare(int format, int width, int height)
 {
     if (m_pool && format == m_format && width == m_width && height == m_height)
         return true;
+    stopAhead();
     av_buffer_pool_uninit(&m_pool);
     m_made = 0;
+    m_unwritten = 0;
     const int bytes = av_image_get_buffer_size(AVPixelFormat(format), width, height, 1);
     if (bytes <= 0)
         return false;
-    auto *owner = new PoolOwner{&m_made};
-    m_pool = av_buffer_pool_init2(size_t(bytes), owner, allocate, freeOwner);
+    auto *state = new PoolState{&m_written, &m_made, &m_unwritten};
+    m_pool = av_buffer_pool_init2(size_t(bytes), state, allocate, freeState);
     if (!m_pool) {
-        delete owner;
+        delete state;
         return false;
     }
     m_format = format;
     m_width = width;
     m_height = height;
-    // Written once now, so no copy of the recording faults in fresh pages.
-    const int wanted = m_prepared ? m_prepared(bytes) : 1;
-    std::vector<AVBufferRef *> held;
-    for (int i = 0; i < wanted; ++i) {
-        AVBufferRef *buffer = av_buffer_pool_get(m_pool);
-        if (!buffer)
-            break;
-        memset(buffer->data, 0, buffer->size);
-        held.push_back(buffer);
-    }
-    for (AVBufferRef *&buffer : held)
-        av_buffer_unref(&buffer);
+    const int ahead = m_ahead ? m_ahead(bytes) : 0;
+    if (ahead > 0)
+        m_aheadThread = std::thread([this, ahead, bytes] {
+            for (int i = 0; i < ahead && !m_stopAhead; ++i) {
+                uint8_t *block = newBlock(size_t(bytes));
+                if (!block)
+                    break;
+                memset(block, 0, size_t(bytes));
+                std::lock_guard<std::mutex> lock(m_written.mutex);
+                m_written.blocks.push_back(block);
+            }
+        });
     return true;
+}
+
+bool GrabbedFramePool::prepare(const AVFrame *frame)
+{
+    return frame && frame->width > 0 && frame->height > 0 &&
+           prepare(frame->format, frame->width, frame->height);
 }
 
 AVFrame *GrabbedFramePool::copy(const AVFrame *frame)
 {
-    if (!frame || frame->width <= 0 || frame->height <= 0 ||
-        !prepare(frame->format, frame->width, frame->height))
+    if (!prepare(frame))
         return nullptr;
     AVFrame *own = av_frame_alloc();
     if (!own)

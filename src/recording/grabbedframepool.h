@@ -1,37 +1,63 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 struct AVBufferPool;
 struct AVFrame;
 
-// Copies of grabbed pictures in buffers of the recorder's own, made and written to once before
-// they are needed. x11grab reads into shared buffers of its pool and adds one whenever all
-// are held; the X server then faults in the new buffer's pages while it serves the grab,
-// tens of milliseconds on a busy machine. A grab copied out at once gives its buffer back,
-// so the device's pool stays at a buffer or two, and pictures waiting for the encoder hold
-// ours. Used by the capture thread; the copies may be freed on any thread.
+// Copies of grabbed pictures in buffers of the recorder's own pool. x11grab reads into shared
+// buffers of its pool and adds one whenever all are held; the X server then faults in the new
+// buffer's pages while it serves the grab, tens of milliseconds on a busy machine. A grab
+// copied out at once gives its buffer back, so the device's pool stays at a buffer or two,
+// and pictures waiting for the encoder hold ours. Fresh memory is as slow to fault in here, so
+// a thread of the pool's own writes the blocks a recording may hold before they are needed.
+// Used by the capture thread; the copies may be freed on any thread.
 class GrabbedFramePool
 {
 public:
-    // `prepared(bytes)`: how many buffers of a picture's bytes are made at the first copy.
-    using PreparedCount = int (*)(long long bytes);
-    explicit GrabbedFramePool(PreparedCount prepared);
+    // `ahead(bytes)`: how many blocks for pictures of that many bytes are written ahead.
+    using AheadCount = int (*)(long long bytes);
+    explicit GrabbedFramePool(AheadCount ahead = nullptr);
     ~GrabbedFramePool();
     GrabbedFramePool(const GrabbedFramePool &) = delete;
     GrabbedFramePool &operator=(const GrabbedFramePool &) = delete;
 
+    // Makes ready for pictures like `frame`: the blocks ahead are written from now on.
+    bool prepare(const AVFrame *frame);
     // A copy of `frame` in one of our buffers, or nullptr when none could be made (the
     // caller keeps the grabbed frame then).
     AVFrame *copy(const AVFrame *frame);
-    // Buffers made so far for the current picture size.
+    // Buffers made so far for the current picture size, and those of them a copy had to
+    // make from unwritten memory because no block written ahead was ready.
     int madeBuffers() const { return m_made; }
+    int unwrittenBuffers() const { return m_unwritten; }
+    // Waits until the blocks written ahead are ready (for tests).
+    void waitForAhead();
+
+    // Blocks written ahead, taken by the pool when it makes a buffer.
+    struct Ahead
+    {
+        std::mutex mutex;
+        std::vector<uint8_t *> blocks;
+    };
 
 private:
     bool prepare(int format, int width, int height);
+    void stopAhead();
 
-    PreparedCount m_prepared;
+    AheadCount m_ahead;
     AVBufferPool *m_pool = nullptr;
     int m_format = -1;
     int m_width = 0;
     int m_height = 0;
-    int m_made = 0;
+    std::atomic<int> m_made{0};
+    std::atomic<int> m_unwritten{0};
+    Ahead m_written;
+    std::atomic<bool> m_stopAhead{false};
+    std::thread m_aheadThread;
 };

@@ -350,7 +350,14 @@ void NativeScreenRecorder::x11InputLoop()
                         continue;
                     clock.grabbedAt(now);
                     FrameData frameData;
-                    if (AVFrame *copy = copies.copy(frame)) {
+                    // A warm-up picture is dropped at once and holds no buffer; meanwhile the
+                    // copies' buffers are written.
+                    AVFrame *copy = nullptr;
+                    if (m_frameCounter < m_warmupFrames)
+                        copies.prepare(frame);
+                    else
+                        copy = copies.copy(frame);
+                    if (copy) {
                         av_frame_unref(frame);
                         frameData.avFrame = copy;
                         sendFrame(now, frameData);

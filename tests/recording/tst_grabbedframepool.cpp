@@ -2,6 +2,7 @@
 // survive the copy, the buffers are made once and reused, and a copy outlives its pool.
 #include "recording/grabbedframepool.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include "testmain.h"
 
@@ -14,16 +15,15 @@ extern "C" {
 
 namespace {
 // A picture with padded rows, as a device hands them out: every byte of a row says where it is.
-AVFrame *grabbed(int format, int width, int height, int stride)
+AVFrame *grabbed(int format, int width, int height)
 {
     AVFrame *frame = av_frame_alloc();
     frame->format = format;
     frame->width = width;
     frame->height = height;
     frame->pts = 1234;
-    frame->buf[0] = av_buffer_alloc(size_t(stride) * height);
-    frame->data[0] = frame->buf[0]->data;
-    frame->linesize[0] = stride;
+    av_frame_get_buffer(frame, 64);
+    const int stride = frame->linesize[0];
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < stride; ++x)
             frame->data[0][y * stride + x] = uint8_t(x < width * 4 ? (y * 7 + x) & 0xff : 0xee);
@@ -39,10 +39,6 @@ bool samePicture(const AVFrame *a, const AVFrame *b)
     return true;
 }
 
-int threeBuffers(long long)
-{
-    return 3;
-}
 } // namespace
 
 class TestGrabbedFramePool : public QObject
@@ -53,20 +49,23 @@ private slots:
     void copiesThePictureAndItsStamps();
     void buffersAreMadeOnceAndReused();
     void aNewSizeMakesNewBuffers();
+    void buffersMadeAhead();
+    void aPoolGoneWhileMakingAhead();
     void aCopyOutlivesItsPool();
     void nothingToCopy();
 };
 
 void TestGrabbedFramePool::copiesThePictureAndItsStamps()
 {
-    GrabbedFramePool pool(&threeBuffers);
-    AVFrame *frame = grabbed(AV_PIX_FMT_BGR0, 37, 11, 37 * 4 + 24);
+    GrabbedFramePool pool;
+    AVFrame *frame = grabbed(AV_PIX_FMT_BGR0, 37, 11);
     AVFrame *copy = pool.copy(frame);
     QVERIFY(copy);
     QCOMPARE(copy->format, int(AV_PIX_FMT_BGR0));
     QCOMPARE(copy->width, 37);
     QCOMPARE(copy->height, 11);
     QCOMPARE(copy->pts, qint64(1234));
+    QVERIFY(frame->linesize[0] > 37 * 4);
     QVERIFY(copy->linesize[0] >= 37 * 4);
     QVERIFY(samePicture(frame, copy));
     // The copy is the only owner of its buffer: the encoder may paint on it.
@@ -78,12 +77,11 @@ void TestGrabbedFramePool::copiesThePictureAndItsStamps()
 
 void TestGrabbedFramePool::buffersAreMadeOnceAndReused()
 {
-    GrabbedFramePool pool(&threeBuffers);
-    AVFrame *frame = grabbed(AV_PIX_FMT_BGR0, 64, 48, 64 * 4);
+    GrabbedFramePool pool;
+    AVFrame *frame = grabbed(AV_PIX_FMT_BGR0, 64, 48);
     std::vector<AVFrame *> held;
     for (int i = 0; i < 3; ++i)
         held.push_back(pool.copy(frame));
-    // Made at the first copy, before they were needed.
     QCOMPARE(pool.madeBuffers(), 3);
     for (AVFrame *&copy : held)
         av_frame_free(&copy);
@@ -94,7 +92,7 @@ void TestGrabbedFramePool::buffersAreMadeOnceAndReused()
         av_frame_free(&copy);
     }
     QCOMPARE(pool.madeBuffers(), 3);
-    // More held than prepared: one more is made.
+    // More held than before: one more is made.
     for (int i = 0; i < 4; ++i)
         held.push_back(pool.copy(frame));
     QCOMPARE(pool.madeBuffers(), 4);
@@ -107,9 +105,9 @@ void TestGrabbedFramePool::buffersAreMadeOnceAndReused()
 
 void TestGrabbedFramePool::aNewSizeMakesNewBuffers()
 {
-    GrabbedFramePool pool(&threeBuffers);
-    AVFrame *small = grabbed(AV_PIX_FMT_BGR0, 16, 16, 64);
-    AVFrame *large = grabbed(AV_PIX_FMT_BGR0, 40, 30, 160);
+    GrabbedFramePool pool;
+    AVFrame *small = grabbed(AV_PIX_FMT_BGR0, 16, 16);
+    AVFrame *large = grabbed(AV_PIX_FMT_BGR0, 40, 30);
     AVFrame *first = pool.copy(small);
     AVFrame *second = pool.copy(large);
     QVERIFY(first && second);
@@ -117,17 +115,66 @@ void TestGrabbedFramePool::aNewSizeMakesNewBuffers()
     QVERIFY(second->buf[0]->size >= size_t(40 * 30 * 4));
     QVERIFY(samePicture(small, first));
     QVERIFY(samePicture(large, second));
-    QCOMPARE(pool.madeBuffers(), 3);
+    QCOMPARE(pool.madeBuffers(), 1);
     for (AVFrame *f : {small, large, first, second})
         av_frame_free(&f);
 }
 
+void TestGrabbedFramePool::buffersMadeAhead()
+{
+    GrabbedFramePool pool([](long long bytes) { return bytes == 64 * 48 * 4 ? 5 : 0; });
+    AVFrame *frame = grabbed(AV_PIX_FMT_BGR0, 64, 48);
+    std::vector<AVFrame *> held{pool.copy(frame)};
+    pool.waitForAhead();
+    // The first copy may have come before the first block was written.
+    const int unwritten = pool.unwrittenBuffers();
+    QVERIFY2(unwritten <= 1, qPrintable(QString::number(unwritten)));
+    for (int i = 0; i < 4; ++i)
+        held.push_back(pool.copy(frame));
+    QCOMPARE(pool.madeBuffers(), 5);
+    QCOMPARE(pool.unwrittenBuffers(), unwritten);
+    // Past what was written ahead, a copy makes its own.
+    for (int i = 0; i < 2; ++i)
+        held.push_back(pool.copy(frame));
+    QCOMPARE(pool.madeBuffers(), 7);
+    // One left over from the five written (when the first copy made its own) and one more,
+    // or two.
+    QCOMPARE(pool.unwrittenBuffers(), 2);
+    for (AVFrame *&copy : held) {
+        QVERIFY(samePicture(frame, copy));
+        av_frame_free(&copy);
+    }
+    av_frame_free(&frame);
+}
+
+// Stopping a recording at once ends the making ahead: the pool waits at most for the buffer
+// being made. Copies already made stay whole.
+void TestGrabbedFramePool::aPoolGoneWhileMakingAhead()
+{
+    AVFrame *frame = grabbed(AV_PIX_FMT_BGR0, 1920, 1080);
+    auto *pool = new GrabbedFramePool([](long long) { return 1000; });
+    QElapsedTimer timer;
+    timer.start();
+    AVFrame *copy = pool->copy(frame);
+    QVERIFY(copy);
+    // The first copy made a buffer of its own or took one the thread wrote.
+    const qint64 oneBuffer = timer.restart();
+    delete pool;
+    const qint64 stopping = timer.elapsed();
+    // Without the stop it would make 1000 buffers of 8 MB.
+    QVERIFY2(stopping <= 5 * oneBuffer + 100,
+             qPrintable(QStringLiteral("%1 ms to stop, %2 ms for a buffer").arg(stopping).arg(oneBuffer)));
+    QVERIFY(samePicture(frame, copy));
+    av_frame_free(&copy);
+    av_frame_free(&frame);
+}
+
 void TestGrabbedFramePool::aCopyOutlivesItsPool()
 {
-    AVFrame *frame = grabbed(AV_PIX_FMT_BGR0, 20, 10, 80);
+    AVFrame *frame = grabbed(AV_PIX_FMT_BGR0, 20, 10);
     AVFrame *copy = nullptr;
     {
-        GrabbedFramePool pool(&threeBuffers);
+        GrabbedFramePool pool;
         copy = pool.copy(frame);
     }
     QVERIFY(samePicture(frame, copy));
@@ -137,7 +184,7 @@ void TestGrabbedFramePool::aCopyOutlivesItsPool()
 
 void TestGrabbedFramePool::nothingToCopy()
 {
-    GrabbedFramePool pool(&threeBuffers);
+    GrabbedFramePool pool;
     QVERIFY(!pool.copy(nullptr));
     AVFrame *empty = av_frame_alloc();
     QVERIFY(!pool.copy(empty));

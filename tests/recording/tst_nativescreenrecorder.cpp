@@ -334,6 +334,7 @@ void TestNativeScreenRecorder::recordsTheRegion()
     QCOMPARE(video.value("height").toInt(), device(120));
     const double duration =
         probed.value("format").toObject().value("duration").toString().toDouble();
+    qInfo("%.3f s of %.3f s recorded", duration, recordedSeconds);
     // The file lasts as long as the recording, less the warm-up and the capture's start, which
     // a loaded machine stretches (by the time scale).
     QVERIFY2(duration > recordedSeconds - 0.6 * testTimeScale() && duration < recordedSeconds + 0.2,

@@ -131,7 +131,8 @@ void TestRecorderGrabBuffers::aFullLineHoldsNoDeviceBuffer()
     qInfo("%s", qPrintable(figures));
     // The line overflowed: the recording held as many pictures as it ever does.
     QVERIFY2(recorder.replacedFrames() > 0, qPrintable(figures));
-    QVERIFY2(recorder.grabbedFrames() > NativeScreenRecorder::heldFramesBound(g_bufferBytes),
+    QVERIFY2(recorder.grabbedFrames() >
+                 NativeScreenRecorder::waitingFramesBound(g_bufferBytes) + 3,
              qPrintable(figures));
     // The device read into a buffer or two the whole time.
     QVERIFY2(g_buffersAtFirstRead >= 1, qPrintable(figures));
