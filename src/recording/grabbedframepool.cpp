@@ -87,6 +87,7 @@ void GrabbedFramePool::stopAhead()
     if (m_aheadThread.joinable())
         m_aheadThread.join();
     m_stopAhead = false;
+    m_aheadBytes = 0;
     std::lock_guard<std::mutex> lock(m_written.mutex);
     for (uint8_t *block : m_written.blocks)
         free(block);
@@ -99,17 +100,39 @@ void GrabbedFramePool::waitForAhead()
         m_aheadThread.join();
 }
 
+void GrabbedFramePool::warm(long long bytes)
+{
+    if (bytes == m_aheadBytes)
+        return;
+    stopAhead();
+    m_aheadBytes = bytes;
+    const int ahead = m_ahead && bytes > 0 ? m_ahead(bytes) : 0;
+    if (ahead <= 0)
+        return;
+    m_aheadThread = std::thread([this, ahead, bytes] {
+        for (int i = 0; i < ahead && !m_stopAhead; ++i) {
+            uint8_t *block = newBlock(size_t(bytes));
+            if (!block)
+                break;
+            memset(block, 0, size_t(bytes));
+            std::lock_guard<std::mutex> lock(m_written.mutex);
+            m_written.blocks.push_back(block);
+        }
+    });
+}
+
 bool GrabbedFramePool::prepare(int format, int width, int height)
 {
     if (m_pool && format == m_format && width == m_width && height == m_height)
         return true;
-    stopAhead();
     av_buffer_pool_uninit(&m_pool);
     m_made = 0;
     m_unwritten = 0;
     const int bytes = av_image_get_buffer_size(AVPixelFormat(format), width, height, 1);
     if (bytes <= 0)
         return false;
+    // Blocks written for pictures of another size are of no use.
+    warm(bytes);
     auto *state = new PoolState{&m_written, &m_made, &m_unwritten};
     m_pool = av_buffer_pool_init2(size_t(bytes), state, allocate, freeState);
     if (!m_pool) {
@@ -119,18 +142,6 @@ bool GrabbedFramePool::prepare(int format, int width, int height)
     m_format = format;
     m_width = width;
     m_height = height;
-    const int ahead = m_ahead ? m_ahead(bytes) : 0;
-    if (ahead > 0)
-        m_aheadThread = std::thread([this, ahead, bytes] {
-            for (int i = 0; i < ahead && !m_stopAhead; ++i) {
-                uint8_t *block = newBlock(size_t(bytes));
-                if (!block)
-                    break;
-                memset(block, 0, size_t(bytes));
-                std::lock_guard<std::mutex> lock(m_written.mutex);
-                m_written.blocks.push_back(block);
-            }
-        });
     return true;
 }
 

@@ -27,7 +27,10 @@ public:
     GrabbedFramePool(const GrabbedFramePool &) = delete;
     GrabbedFramePool &operator=(const GrabbedFramePool &) = delete;
 
-    // Makes ready for pictures like `frame`: the blocks ahead are written from now on.
+    // Starts writing the blocks ahead for pictures of `bytes`, before the first one comes.
+    void warm(long long bytes);
+    // Makes ready for pictures like `frame`: the blocks ahead are written from now on, unless
+    // they already are for pictures of its size.
     bool prepare(const AVFrame *frame);
     // A copy of `frame` in one of our buffers, or nullptr when none could be made (the
     // caller keeps the grabbed frame then).
@@ -55,6 +58,8 @@ private:
     int m_format = -1;
     int m_width = 0;
     int m_height = 0;
+    // The bytes of the pictures the blocks ahead are written for.
+    long long m_aheadBytes = 0;
     std::atomic<int> m_made{0};
     std::atomic<int> m_unwritten{0};
     Ahead m_written;

@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/screengeometry.h"
 #include "recording/clickripple.h"
+#include "recording/grabbedframepool.h"
 #include "recording/recordingclock.h"
 #include "recording/screenshotencoder.h"
 #include "settings/settings.h"
@@ -254,8 +255,17 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
     m_waylandCapture = nullptr;
 
     if (m_useX11Grab) {
-        if (!openInput(errorCode))
+        // Grabs come as 4 bytes a pixel from a screen of 24 or 32 bits.
+        const QSize grab =
+            (m_allowMoving ? deviceRect(QRect(QPoint(), m_desktopSize), m_desktopOrigin, m_dpr)
+                           : deviceRect(m_area, m_desktopOrigin, m_dpr))
+                .size();
+        m_copies = std::make_unique<GrabbedFramePool>(&heldFramesBound);
+        m_copies->warm(4LL * grab.width() * grab.height());
+        if (!openInput(errorCode)) {
+            m_copies.reset();
             return false;
+        }
     } else if (!openQtGrab(errorCode)) {
         return false;
     }
@@ -263,6 +273,7 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
                           m_bufferMode)) {
         closeInput();
         releaseWaylandSession();
+        m_copies.reset();
         return false;
     }
     m_open = true;
@@ -465,6 +476,7 @@ void NativeScreenRecorder::stop()
     m_stopRequested = 1;
     if (m_waitingForPaint.exchange(false) || !m_captureThread->isRunning()) {
         releaseWaylandSession();
+        m_copies.reset();
         // No capture loop sends the end marker: the file is finished directly.
         QMetaObject::invokeMethod(m_encoderContext, [this] { finishRecording(); });
         return;

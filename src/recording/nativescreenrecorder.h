@@ -12,8 +12,10 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <mutex>
 
+class GrabbedFramePool;
 class QThread;
 class ScreenshotEncoder;
 class WaylandCapture;
@@ -163,6 +165,9 @@ private:
     int m_videoStreamIndex = 0;
     AVCodecContext *m_decoderContext = nullptr;
     SwsContext *m_swsContext = nullptr;
+    // The x11grab pictures' copies of one recording: made at its start, so their buffers are
+    // written while the input is probed, and ended by its capture loop.
+    std::unique_ptr<GrabbedFramePool> m_copies;
     QImage m_cursorImage;
     bool m_allowMoving = false;
     int m_fps = 0;

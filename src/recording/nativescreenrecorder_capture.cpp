@@ -313,7 +313,9 @@ void NativeScreenRecorder::x11InputLoop()
     // (it is, from the probing on): the loop's frame clock paces the grabs.
     FrameClock clock(loopStart, m_fps);
     // Frames waiting for the encoder hold copies, not the device's buffers.
-    GrabbedFramePool copies(&heldFramesBound);
+    if (!m_copies)
+        m_copies = std::make_unique<GrabbedFramePool>(&heldFramesBound);
+    GrabbedFramePool &copies = *m_copies;
     while (!m_stopRequested) {
         QCoreApplication::processEvents();
         clock.wait();
@@ -380,5 +382,7 @@ void NativeScreenRecorder::x11InputLoop()
     sendEndMarker();
     av_packet_free(&packet);
     av_frame_free(&frame);
+    // Copies still waiting keep their buffers until they are encoded.
+    m_copies.reset();
     QThread::currentThread()->quit();
 }

@@ -50,6 +50,7 @@ private slots:
     void buffersAreMadeOnceAndReused();
     void aNewSizeMakesNewBuffers();
     void buffersMadeAhead();
+    void warmedBeforeTheFirstPicture();
     void aPoolGoneWhileMakingAhead();
     void aCopyOutlivesItsPool();
     void nothingToCopy();
@@ -140,6 +141,39 @@ void TestGrabbedFramePool::buffersMadeAhead()
     // One left over from the five written (when the first copy made its own) and one more,
     // or two.
     QCOMPARE(pool.unwrittenBuffers(), 2);
+    for (AVFrame *&copy : held) {
+        QVERIFY(samePicture(frame, copy));
+        av_frame_free(&copy);
+    }
+    av_frame_free(&frame);
+}
+
+// A recording warms its pool at its start, from the size it asks of the device; a picture of
+// another size has blocks of its own written.
+void TestGrabbedFramePool::warmedBeforeTheFirstPicture()
+{
+    AVFrame *frame = grabbed(AV_PIX_FMT_BGR0, 64, 48);
+    std::vector<AVFrame *> held;
+    {
+        GrabbedFramePool pool([](long long) { return 5; });
+        pool.warm(64 * 48 * 4);
+        pool.waitForAhead();
+        for (int i = 0; i < 5; ++i)
+            held.push_back(pool.copy(frame));
+        QCOMPARE(pool.madeBuffers(), 5);
+        QCOMPARE(pool.unwrittenBuffers(), 0);
+    }
+    {
+        GrabbedFramePool pool([](long long) { return 5; });
+        pool.warm(10 * 10 * 4);
+        pool.waitForAhead();
+        held.push_back(pool.copy(frame));
+        pool.waitForAhead();
+        for (int i = 0; i < 4; ++i)
+            held.push_back(pool.copy(frame));
+        QCOMPARE(pool.madeBuffers(), 5);
+        QVERIFY(pool.unwrittenBuffers() <= 1);
+    }
     for (AVFrame *&copy : held) {
         QVERIFY(samePicture(frame, copy));
         av_frame_free(&copy);
