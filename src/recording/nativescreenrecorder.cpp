@@ -260,7 +260,9 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
             (m_allowMoving ? deviceRect(QRect(QPoint(), m_desktopSize), m_desktopOrigin, m_dpr)
                            : deviceRect(m_area, m_desktopOrigin, m_dpr))
                 .size();
-        m_copies = std::make_unique<GrabbedFramePool>(&heldFramesBound);
+        // The continuous recording runs for hours behind the user's back: its buffers are
+        // made as its line needs them, not all at its start.
+        m_copies = std::make_unique<GrabbedFramePool>(m_bufferMode ? nullptr : &heldFramesBound);
         m_copies->warm(4LL * grab.width() * grab.height());
         if (!openInput(errorCode)) {
             m_copies.reset();

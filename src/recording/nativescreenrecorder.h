@@ -166,7 +166,7 @@ private:
     AVCodecContext *m_decoderContext = nullptr;
     SwsContext *m_swsContext = nullptr;
     // The x11grab pictures' copies of one recording: made at its start, so their buffers are
-    // written while the input is probed, and ended by its capture loop.
+    // written while the input is probed, and ended by its capture loop or a stop before it.
     std::unique_ptr<GrabbedFramePool> m_copies;
     QImage m_cursorImage;
     bool m_allowMoving = false;

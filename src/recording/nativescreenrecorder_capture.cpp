@@ -314,7 +314,7 @@ void NativeScreenRecorder::x11InputLoop()
     FrameClock clock(loopStart, m_fps);
     // Frames waiting for the encoder hold copies, not the device's buffers.
     if (!m_copies)
-        m_copies = std::make_unique<GrabbedFramePool>(&heldFramesBound);
+        m_copies = std::make_unique<GrabbedFramePool>();
     GrabbedFramePool &copies = *m_copies;
     while (!m_stopRequested) {
         QCoreApplication::processEvents();
