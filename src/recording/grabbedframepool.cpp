@@ -12,17 +12,19 @@ extern "C" {
 }
 
 namespace {
-// Blocks start on a 2 MB boundary and ask for huge pages: a picture's pages then fault in
-// a few at a time.
+// Blocks of a huge page or more start on a 2 MB boundary and ask for huge pages: a picture's
+// pages then fault in a few at a time. Smaller ones are left to the allocator.
 constexpr size_t hugePage = size_t(2) << 20;
 
 uint8_t *newBlock(size_t size)
 {
-    const size_t rounded = (size + hugePage - 1) / hugePage * hugePage;
+    const bool huge = size >= hugePage;
+    const size_t rounded = huge ? (size + hugePage - 1) / hugePage * hugePage : size;
     void *data = nullptr;
-    if (posix_memalign(&data, hugePage, rounded) != 0)
+    if (posix_memalign(&data, huge ? hugePage : 64, rounded) != 0)
         return nullptr;
-    madvise(data, rounded, MADV_HUGEPAGE);
+    if (huge)
+        madvise(data, rounded, MADV_HUGEPAGE);
     return static_cast<uint8_t *>(data);
 }
 
