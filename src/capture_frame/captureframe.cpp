@@ -533,6 +533,10 @@ void CaptureFrame::closeFrame()
     m_controlsWidget->hide();
     m_galleryStrip->hide();
     m_cancelWidget->hide();
+    // A video overlay is kept for the next opening: its recording menu shows again once
+    // placed for that opening's area, not where this one left it.
+    m_recordMenu->hide();
+    m_placedMode = Closed;
     releaseKeyboard();
     close();
 }
