@@ -4,7 +4,6 @@
 #include "capture_frame/recordsbuttonmenu.h"
 #include "capture_frame/screenbutton.h"
 #include "capture_frame/screenshotsbuttonmenu.h"
-#include "capture_frame/workarea.h"
 #include "captureframetestkit.h"
 #include "settings/settings.h"
 
@@ -282,12 +281,11 @@ private slots:
                                     .arg(answered)
                                     .arg(placedAgain);
         qInfo().noquote() << "opening with a silent program:" << figures;
-        // The silent program adds its limit to the measured opening, whose time varies as much
-        // again on a loaded machine; a wait without the limit adds a minute. A second wait
-        // would have asked again, which the log above shows it did not.
-        QVERIFY2(took < 2 * answered + WorkArea::limitMs + scaledMs(1000), qPrintable(figures));
-        // Placing the controls again waits for no program.
-        QVERIFY2(placedAgain < WorkArea::limitMs, qPrintable(figures));
+        // The silent program adds its limit to the measured opening; a wait without the limit
+        // adds a minute, a second wait another limit.
+        QVERIFY2(took < answered + 1000 + scaledMs(700), qPrintable(figures));
+        // Placing the controls again is a small part of an opening, and waits for nothing.
+        QVERIFY2(placedAgain < qMax<qint64>(answered, scaledMs(300)), qPrintable(figures));
     }
 
     // The recording menu spans the selection's width under it, or sits inside it at the
