@@ -314,6 +314,28 @@ private slots:
         QVERIFY(!frame()->toolMenu()->isVisible());
     }
 
+    // A closed video overlay is kept for the next opening: its recording menu goes with it
+    // and comes back only once placed for the new opening, also on the same area.
+    void reopenedOverlayPlacesItsRecordMenu()
+    {
+        const QRect first(400, 300, 500, 300);
+        recordArea(first);
+        RecordsButtonMenu *menu = frame()->recordMenu();
+        QTRY_VERIFY(menu->isVisible());
+        QPointer<CaptureFrame> kept = frame();
+        cleanup();
+        QVERIFY(kept);
+        QVERIFY(!menu->isVisibleTo(kept));
+        for (const QRect &area : {QRect(300, 200, 700, 300), QRect(300, 200, 700, 300)}) {
+            recordArea(area);
+            QCOMPARE(frame(), kept.data());
+            QTRY_VERIFY(menu->isVisible());
+            QCOMPARE(menu->geometry().topLeft(), QPoint(area.left(), area.bottom() + uiMetric(10)));
+            QCOMPARE(menu->width(), area.width());
+            cleanup();
+        }
+    }
+
     // The tool buttons show the current tool pressed, never an action button; colour mode
     // shows swatches and a chosen colour goes to the tool's setting, except for the
     // pixelator, which has none.

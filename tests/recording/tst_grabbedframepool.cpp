@@ -39,6 +39,18 @@ bool samePicture(const AVFrame *a, const AVFrame *b)
     return true;
 }
 
+
+// Every copy holds the picture; all are freed.
+bool allHoldThePicture(const AVFrame *frame, std::vector<AVFrame *> &copies)
+{
+    bool same = true;
+    for (AVFrame *&copy : copies) {
+        same = same && copy && samePicture(frame, copy);
+        av_frame_free(&copy);
+    }
+    copies.clear();
+    return same;
+}
 } // namespace
 
 class TestGrabbedFramePool : public QObject
@@ -97,10 +109,7 @@ void TestGrabbedFramePool::buffersAreMadeOnceAndReused()
     for (int i = 0; i < 4; ++i)
         held.push_back(pool.copy(frame));
     QCOMPARE(pool.madeBuffers(), 4);
-    for (AVFrame *&copy : held) {
-        QVERIFY(samePicture(frame, copy));
-        av_frame_free(&copy);
-    }
+    QVERIFY(allHoldThePicture(frame, held));
     av_frame_free(&frame);
 }
 
@@ -141,10 +150,7 @@ void TestGrabbedFramePool::buffersMadeAhead()
     // One left over from the five written (when the first copy made its own) and one more,
     // or two.
     QCOMPARE(pool.unwrittenBuffers(), 2);
-    for (AVFrame *&copy : held) {
-        QVERIFY(samePicture(frame, copy));
-        av_frame_free(&copy);
-    }
+    QVERIFY(allHoldThePicture(frame, held));
     av_frame_free(&frame);
 }
 
@@ -174,10 +180,7 @@ void TestGrabbedFramePool::warmedBeforeTheFirstPicture()
         QCOMPARE(pool.madeBuffers(), 5);
         QVERIFY(pool.unwrittenBuffers() <= 1);
     }
-    for (AVFrame *&copy : held) {
-        QVERIFY(samePicture(frame, copy));
-        av_frame_free(&copy);
-    }
+    QVERIFY(allHoldThePicture(frame, held));
     av_frame_free(&frame);
 }
 
