@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QStandardPaths>
 
 #include <spdlog/sinks/rotating_file_sink.h>
@@ -73,6 +74,19 @@ std::shared_ptr<spdlog::logger> &keptLogger()
 
 std::atomic<spdlog::logger *> s_logger{nullptr};
 
+struct HeldMessage
+{
+    QtMsgType type;
+    QString text;
+};
+
+// Start-up runs on one thread before the log opens.
+QList<HeldMessage> &heldMessages()
+{
+    static auto *held = new QList<HeldMessage>();
+    return *held;
+}
+
 } // namespace
 
 QString logFilePath()
@@ -97,9 +111,20 @@ void initLogging()
         s_logger = logger.get();
         keptLogger() = std::move(logger);
         qInstallMessageHandler(qtMessageHandler);
+        for (const HeldMessage &m : qAsConst(heldMessages()))
+            qtMessageHandler(m.type, QMessageLogContext(), m.text);
+        heldMessages().clear();
     } catch (const spdlog::spdlog_ex &e) {
         qWarning().nospace() << "Log initialization failed: " << e.what();
     }
+}
+
+void holdForLog(QtMsgType type, const QString &message)
+{
+    if (s_logger.load())
+        qtMessageHandler(type, QMessageLogContext(), message);
+    else
+        heldMessages().append({type, message});
 }
 
 void qtMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)

@@ -10,6 +10,10 @@
 // through Qt's default output and the program goes on without a log file.
 void initLogging();
 
+// Keeps a message from before the log opened; initLogging writes the kept ones first.
+// Once the log is open it is written at once.
+void holdForLog(QtMsgType type, const QString &message);
+
 // Qt message handler writing the message text, alone, to the default logger.
 void qtMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 

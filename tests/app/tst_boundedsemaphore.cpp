@@ -1,6 +1,5 @@
 #include "app/boundedsemaphore.h"
 #include "processrunner.h"
-#include "programhome.h"
 
 #include "testmain.h"
 #include <QElapsedTimer>
@@ -117,37 +116,6 @@ private slots:
         endHolder(holder, SIGKILL);
         BoundedSemaphore semaphore(m_key, 1, QSystemSemaphore::Open);
         QCOMPARE(semaphore.acquire(scaledMs(5000), 1000), BoundedSemaphore::Acquired);
-    }
-
-    // The real program's start: a restart semaphore that a stopped process holds makes
-    // it wait a bounded time, say so, and end with -1.
-    void startWithHeldRestartSemaphore()
-    {
-        ProgramHome home;
-        const QString tmp = home.environment().value("TMPDIR");
-        const pid_t holder = startStoppedHolder(QStringLiteral("TavoRestartSemaphore"), tmp);
-        QVERIFY(holder > 0);
-        QProcessEnvironment env = home.environment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        QElapsedTimer t;
-        t.start();
-        const ProcessResult r = runProcess(tavoExecutable(), {"--main-process"}, env, 60000);
-        const qint64 took = t.elapsed();
-        endHolder(holder, SIGCONT);
-        {
-            qputenv("TMPDIR", tmp.toLocal8Bit());
-            removeSemaphore(QStringLiteral("TavoRestartSemaphore"));
-            removeSemaphore(QStringLiteral("TavoUpdaterSemaphore"));
-            qunsetenv("TMPDIR");
-        }
-        QVERIFY2(r.started && !r.timedOut, qPrintable(QString::number(took)));
-        QCOMPARE(r.exitCode, 255);
-        const QString out = QString::fromLocal8Bit(r.err + r.out);
-        QVERIFY2(out.contains("waiting for the system semaphore"), qPrintable(out));
-        QVERIFY2(out.contains("can't acquire restart semaphore, will exit with -1"),
-                 qPrintable(out));
-        qInfo("the start ended after %lld ms", took);
-        QVERIFY(took >= 10000);
     }
 
 private:

@@ -1,0 +1,201 @@
+#include "processrunner.h"
+#include "programdriver.h"
+#include "programhome.h"
+#include "standinservice.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSystemSemaphore>
+#include <QtTest>
+#include "testmain.h"
+
+#include <csignal>
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString restartKey = QStringLiteral("TavoRestartSemaphore");
+
+// The file whose inode gives a system semaphore's key in Qt (its letters and the SHA-1 of
+// the key, under the temporary folder).
+QString keyFile(const QString &tmp, const QString &key)
+{
+    QString name = QStringLiteral("qipc_systemsem_");
+    for (QChar c : key) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            name += c;
+    }
+    name += QString::fromLatin1(
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
+    return tmp + QLatin1Char('/') + name;
+}
+
+// A hold on the restart semaphore's key that the program cannot end: either a process
+// that took the semaphore and stopped, or a set of another program that met the key,
+// standing at 0.
+class Hold
+{
+public:
+    enum Kind
+    {
+        StoppedHolder,
+        ForeignSet
+    };
+
+    Hold(Kind kind, const QString &tmp) : m_kind(kind), m_file(keyFile(tmp, restartKey))
+    {
+        if (kind == StoppedHolder)
+            m_pid = startStoppedHolder(tmp);
+        else
+            m_set = createForeignSet();
+    }
+    ~Hold() { release(); }
+
+    bool isHeld() const { return m_kind == StoppedHolder ? m_pid > 0 : m_set >= 0; }
+
+    void release()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGCONT);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+        if (m_set >= 0) {
+            ::semctl(m_set, 0, IPC_RMID);
+            m_set = -1;
+        }
+        QFile::remove(m_file);
+    }
+
+private:
+    pid_t startStoppedHolder(const QString &tmp)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return -1;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            qputenv("TMPDIR", tmp.toLocal8Bit());
+            QSystemSemaphore semaphore(restartKey, 1, QSystemSemaphore::Open);
+            const char ok = semaphore.acquire() ? '1' : '0';
+            (void)!::write(ready[1], &ok, 1);
+            ::raise(SIGSTOP);
+            semaphore.release();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char ok = '0';
+        const bool read = pid > 0 && ::read(ready[0], &ok, 1) == 1;
+        ::close(ready[0]);
+        int status = 0;
+        if (!read || ok != '1' || ::waitpid(pid, &status, WUNTRACED) != pid ||
+            !WIFSTOPPED(status)) {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            }
+            return -1;
+        }
+        return pid;
+    }
+
+    int createForeignSet()
+    {
+        QFile file(m_file);
+        if (!file.open(QIODevice::WriteOnly))
+            return -1;
+        file.close();
+        const key_t key = ::ftok(QFile::encodeName(m_file).constData(), 'Q');
+        if (key == -1)
+            return -1;
+        const int set = ::semget(key, 1, 0600 | IPC_CREAT | IPC_EXCL);
+        if (set < 0)
+            return -1;
+        if (::semctl(set, 0, SETVAL, 0) != 0) {
+            ::semctl(set, 0, IPC_RMID);
+            return -1;
+        }
+        return set;
+    }
+
+    Kind m_kind;
+    QString m_file;
+    pid_t m_pid = -1;
+    int m_set = -1;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Hold::Kind)
+
+// The restart semaphore's key may meet a set that another process holds for good: the
+// real program still starts, after a bounded wait that its log explains.
+class TestRestartSemaphore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display (scripts/test.sh)");
+        QVERIFY(m_service.start());
+    }
+    void init() { QVERIFY(m_service.reset()); }
+    void cleanup() { m_driver.killAll(); }
+
+    void startsPastAHeldRestartSemaphore_data()
+    {
+        QTest::addColumn<Hold::Kind>("kind");
+        QTest::addColumn<bool>("quitWhileHeld");
+        QTest::newRow("stopped holder") << Hold::StoppedHolder << false;
+        QTest::newRow("another program's set, quit while held") << Hold::ForeignSet << true;
+    }
+    void startsPastAHeldRestartSemaphore()
+    {
+        QFETCH(Hold::Kind, kind);
+        QFETCH(bool, quitWhileHeld);
+        ProgramHome home;
+        const QString tmp = home.environment().value("TMPDIR");
+        QVERIFY(QDir().mkpath(tmp));
+        Hold hold(kind, tmp);
+        QVERIFY(hold.isHeld());
+
+        QElapsedTimer t;
+        t.start();
+        QProcess *p = m_driver.start(home, m_service);
+        // The wait is bounded at 10 s; then the sign-in window shows as at any start.
+        const QString w = m_driver.windowOf(p, 10000 + 30000);
+        const qint64 shownAfter = t.elapsed();
+        QVERIFY2(!w.isEmpty(), qPrintable(home.logTail()));
+        QTRY_COMPARE_WITH_TIMEOUT(ProgramDriver::windowName(w), QString("Tavo 0.1.446"),
+                                  scaledMs(5000));
+        qInfo("the sign-in window showed %lld ms after the start", shownAfter);
+        QVERIFY2(shownAfter >= 10000, qPrintable(QString::number(shownAfter)));
+        QVERIFY(home.waitForLog("can't acquire restart semaphore after"));
+        QVERIFY2(home.log().contains("starting without a restart mark"),
+                 qPrintable(home.logTail()));
+        QVERIFY2(!home.log().contains("restart detected"), qPrintable(home.logTail()));
+
+        // A second start (the quit) goes through the same wait and still reaches the
+        // running instance.
+        if (!quitWhileHeld)
+            hold.release();
+        QVERIFY(ProgramDriver::quit(home, p));
+        hold.release();
+    }
+
+private:
+    StandInService m_service;
+    ProgramDriver m_driver;
+};
+
+TAVO_TEST_MAIN(TestRestartSemaphore)
+#include "tst_restartsemaphore.moc"
