@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString restartKey = QStringLiteral("TavoRestartSemaphore");
-
 // The file whose inode gives a system semaphore's key in Qt (its letters and the SHA-1 of
 // the key, under the temporary folder).
 QString keyFile(const QString &tmp, const QString &key)
@@ -36,9 +34,8 @@ QString keyFile(const QString &tmp, const QString &key)
     return tmp + QLatin1Char('/') + name;
 }
 
-// A hold on the restart semaphore's key that the program cannot end: either a process
-// that took the semaphore and stopped, or a set of another program that met the key,
-// standing at 0.
+// A hold on a semaphore's key that the program cannot end: either a process that took the
+// semaphore and stopped, or a set of another program that met the key, standing at 0.
 class Hold
 {
 public:
@@ -48,7 +45,8 @@ public:
         ForeignSet
     };
 
-    Hold(Kind kind, const QString &tmp) : m_kind(kind), m_file(keyFile(tmp, restartKey))
+    Hold(Kind kind, const QString &key, const QString &tmp)
+        : m_kind(kind), m_key(key), m_file(keyFile(tmp, key))
     {
         if (kind == StoppedHolder)
             m_pid = startStoppedHolder(tmp);
@@ -84,7 +82,7 @@ private:
         if (pid == 0) {
             ::close(ready[0]);
             qputenv("TMPDIR", tmp.toLocal8Bit());
-            QSystemSemaphore semaphore(restartKey, 1, QSystemSemaphore::Open);
+            QSystemSemaphore semaphore(m_key, 1, QSystemSemaphore::Open);
             const char ok = semaphore.acquire() ? '1' : '0';
             (void)!::write(ready[1], &ok, 1);
             ::raise(SIGSTOP);
@@ -127,6 +125,7 @@ private:
     }
 
     Kind m_kind;
+    QString m_key;
     QString m_file;
     pid_t m_pid = -1;
     int m_set = -1;
@@ -137,7 +136,8 @@ private:
 Q_DECLARE_METATYPE(Hold::Kind)
 
 // The restart semaphore's key may meet a set that another process holds for good: the
-// real program still starts, after a bounded wait that its log explains.
+// real program still starts, after a bounded wait that its log explains. The updater
+// semaphore is taken over as it always was.
 class TestRestartSemaphore : public QObject
 {
     Q_OBJECT
@@ -153,19 +153,26 @@ private slots:
 
     void startsPastAHeldRestartSemaphore_data()
     {
+        QTest::addColumn<QString>("key");
         QTest::addColumn<Hold::Kind>("kind");
         QTest::addColumn<bool>("quitWhileHeld");
-        QTest::newRow("stopped holder") << Hold::StoppedHolder << false;
-        QTest::newRow("another program's set, quit while held") << Hold::ForeignSet << true;
+        const QString restart = QStringLiteral("TavoRestartSemaphore");
+        QTest::newRow("stopped holder") << restart << Hold::StoppedHolder << false;
+        QTest::newRow("another program's set, quit while held")
+            << restart << Hold::ForeignSet << true;
+        QTest::newRow("updater semaphore of another copy")
+            << QStringLiteral("TavoUpdaterSemaphore") << Hold::StoppedHolder << true;
     }
     void startsPastAHeldRestartSemaphore()
     {
+        QFETCH(QString, key);
         QFETCH(Hold::Kind, kind);
         QFETCH(bool, quitWhileHeld);
+        const bool restartHeld = key == QLatin1String("TavoRestartSemaphore");
         ProgramHome home;
         const QString tmp = home.environment().value("TMPDIR");
         QVERIFY(QDir().mkpath(tmp));
-        Hold hold(kind, tmp);
+        Hold hold(kind, key, tmp);
         QVERIFY(hold.isHeld());
 
         QElapsedTimer t;
@@ -178,10 +185,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ProgramDriver::windowName(w), QString("Tavo 0.1.446"),
                                   scaledMs(5000));
         qInfo("the sign-in window showed %lld ms after the start", shownAfter);
-        QVERIFY2(shownAfter >= 10000, qPrintable(QString::number(shownAfter)));
-        QVERIFY(home.waitForLog("can't acquire restart semaphore after"));
-        QVERIFY2(home.log().contains("starting without a restart mark"),
-                 qPrintable(home.logTail()));
+        QVERIFY(home.waitForLog("Font size:"));
+        if (restartHeld) {
+            QVERIFY2(shownAfter >= 10000, qPrintable(QString::number(shownAfter)));
+            QVERIFY(home.waitForLog("can't acquire restart semaphore after"));
+            QVERIFY2(home.log().contains("starting without a restart mark"),
+                     qPrintable(home.logTail()));
+        } else {
+            // Created afresh, so another copy's hold does not delay the start.
+            QVERIFY2(!home.log().contains("restart semaphore"), qPrintable(home.logTail()));
+            QVERIFY2(shownAfter < 10000, qPrintable(QString::number(shownAfter)));
+        }
         QVERIFY2(!home.log().contains("restart detected"), qPrintable(home.logTail()));
 
         // A second start (the quit) goes through the same wait and still reaches the
