@@ -3,6 +3,7 @@
 #include "api/apijson.h"
 #include "model/entitycollection.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QPointer>
 #include <QRunnable>
@@ -12,6 +13,9 @@ CommentsAPI::CommentsAPI(EntityCollection *comments, QObject *parent)
     : GetAPI(parent), m_comments(comments), m_list(comments)
 {
     m_pool.setMaxThreadCount(1);
+    setPerPage(pageSize);
+    // A session that ended keeps no pages.
+    connect(this, &BaseAPI::authenticationError, this, &CommentsAPI::forgetPages);
 }
 
 CommentsAPI::~CommentsAPI()
@@ -73,14 +77,28 @@ void CommentsAPI::parseReply(const QByteArray &body)
         m_comments->appendFromJson(parsed.comments);
 }
 
+void CommentsAPI::sendRequest()
+{
+    forgetPages();
+    resetPaging();
+    setPerPage(pageSize);
+    GetAPI::sendRequest();
+}
+
+void CommentsAPI::requestNextPage()
+{
+    if (!m_awaitsNextPage)
+        return;
+    m_awaitsNextPage = false;
+    GetAPI::requestNextPage();
+}
+
 bool CommentsAPI::parseReplyLater(const QByteArray &body)
 {
-    if (currentPage() != 1)
-        return false;
-    m_shareHash.clear();
     const quint64 reading = ++m_reading;
-    // Comments fetched one by one meanwhile are newer than this list.
-    m_comments->expectReplacement(this);
+    // Comments fetched one by one from now on are newer than this list.
+    if (m_pagesRead == 0)
+        m_comments->expectReplacement(this);
     QPointer<CommentsAPI> self(this);
     m_pool.start(QRunnable::create([self, reading, body] {
         const Parsed parsed = parse(body);
@@ -97,24 +115,95 @@ void CommentsAPI::takeParsed(quint64 reading, const Parsed &parsed)
     // The reading of an aborted or replaced call.
     if (reading != m_reading || !isParsing())
         return;
-    emit countCommentsStar(parsed.sections);
-    if (reading != m_reading || !isParsing())
-        return;
-    if (!parsed.ok) {
+    const auto finish = [this] { replyParsed(); };
+    if (!parsed.ok && m_pagesRead == 0) {
         // No list: nothing changes.
-        m_comments->cancelSteps(this);
+        m_shareHash.clear();
+        emit countCommentsStar(0);
+        if (reading != m_reading || !isParsing())
+            return;
+        forgetPages();
         replyParsed();
         return;
     }
-    m_comments->setFromJsonInSteps(parsed.comments, this, [this, reading] {
+    if (!parsed.ok) {
+        qInfo() << "CommentsAPI: page" << currentPage()
+                << "does not parse; the pages read before it are shown";
+        land(reading, finish);
+        return;
+    }
+    const int page = currentPage();
+    // A page number that does not move on repeats a page read.
+    const bool advanced = page > m_lastPage;
+    if (advanced) {
+        ++m_pagesRead;
+        m_lastPage = page;
+        m_sections += parsed.sections;
+        for (const QJsonValue &comment : parsed.comments)
+            m_gathered.append(comment);
+    }
+    if (hasMore() && advanced && !parsed.comments.isEmpty() && m_pagesRead < m_pageLimit &&
+        m_gathered.size() < m_commentLimit) {
+        m_awaitsNextPage = true;
+        replyParsed();
+        return;
+    }
+    if (hasMore()) {
+        qInfo() << "CommentsAPI: the service names more pages after page" << page
+                << "; the reading stops with" << m_gathered.size() << "comments";
+    }
+    land(reading, finish);
+}
+
+void CommentsAPI::land(quint64 reading, std::function<void()> done)
+{
+    const QJsonArray comments = m_gathered;
+    const int sections = m_sections;
+    m_gathered = QJsonArray();
+    m_sections = 0;
+    m_pagesRead = 0;
+    m_lastPage = 0;
+    m_awaitsNextPage = false;
+    m_shareHash.clear();
+    emit countCommentsStar(sections);
+    // The owner dropped the reading meanwhile.
+    if (reading != m_reading)
+        return;
+    m_comments->setFromJsonInSteps(comments, this, [this, reading, done] {
         if (reading == m_reading)
-            replyParsed();
+            done();
     });
+}
+
+bool CommentsAPI::landPagesRead()
+{
+    if (m_pagesRead == 0 || isBusy())
+        return false;
+    land(++m_reading, [this] { emit pagesLanded(); });
+    return true;
+}
+
+void CommentsAPI::dropPagesRead()
+{
+    // A page being read goes as an aborted one's.
+    if (isParsing())
+        abort();
+    forgetPages();
+}
+
+void CommentsAPI::forgetPages()
+{
+    ++m_reading;
+    m_gathered = QJsonArray();
+    m_sections = 0;
+    m_pagesRead = 0;
+    m_lastPage = 0;
+    m_awaitsNextPage = false;
+    if (EntityCollection *list = m_list.data())
+        list->cancelSteps(this);
 }
 
 void CommentsAPI::cancelParse()
 {
-    ++m_reading;
-    if (EntityCollection *list = m_list.data())
-        list->cancelSteps(this);
+    forgetPages();
 }

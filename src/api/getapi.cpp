@@ -16,6 +16,14 @@ void GetAPI::setPaginated(bool paginated)
     m_perPage = paginated ? 20 : 1000;
 }
 
+void GetAPI::resetPaging()
+{
+    m_currentPage = 0;
+    m_hasMore = false;
+    m_totalCount = 0;
+    m_pageCount = 0;
+}
+
 void GetAPI::addQueryItems(QUrlQuery &query)
 {
     query.addQueryItem(QStringLiteral("per-page"), QString::number(m_perPage));

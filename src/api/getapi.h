@@ -30,6 +30,8 @@ public:
     int currentPage() const { return m_currentPage == 0 ? 1 : m_currentPage; }
     void setCurrentPage(int page) { m_currentPage = page; }
     void resetPage() { m_currentPage = 0; }
+    // Back to no page read: no current page, no further pages, no counts.
+    void resetPaging();
     int pageCount() const { return m_pageCount; }
     int totalCount() const { return m_totalCount; }
     bool hasMore() const { return m_hasMore; }

@@ -171,6 +171,7 @@ private:
     friend class CommentsLargeTest;
     friend class CommentsLiveTest;
     friend class CommentsReadingTest;
+    friend class EmptyTicketPageTest;
     friend class CommentClicksTest;
     friend class CommentComposerPageTest;
     friend class ComposerVoiceTest;
@@ -271,7 +272,11 @@ private:
     // ---- Comments page and header (mainform_comments.cpp, mainform_header.cpp) ----
     void setUpCommentsPage();
     void setUpHeader();
+    void onCommentsPageRead();
+    void onCommentsFailed();
     void onCommentsLoaded();
+    // The comments being read are those of the ticket shown.
+    bool isReadingShownTicket() const;
     void onNewIssueComment(qint64 commentId, qint64 ticketId);
     void openCommentLink(const QString &link);
     void placeFloatingHeader();

@@ -126,9 +126,9 @@ void MainForm::setUpCommentsPage()
     statusLayout->addWidget(m_statusLabel);
     m_statusFrame->hide();
 
-    connect(m_commentsApi, &BaseAPI::finished, this, &MainForm::onCommentsLoaded);
-    connect(m_commentsApi, &BaseAPI::error, this,
-            [this] { ui->commentsView->setUpdatesEnabled(true); });
+    connect(m_commentsApi, &BaseAPI::finished, this, &MainForm::onCommentsPageRead);
+    connect(m_commentsApi, &CommentsAPI::pagesLanded, this, &MainForm::onCommentsLoaded);
+    connect(m_commentsApi, &BaseAPI::error, this, &MainForm::onCommentsFailed);
     connect(m_commentsApi, &CommentsAPI::countCommentsStar, this,
             [this](int count) { m_starredSectionCount = count; });
 
@@ -241,6 +241,37 @@ void MainForm::onEnterTicketComments(const Ticket *ticket)
     });
 }
 
+// A list of several pages is read to its end before it shows.
+void MainForm::onCommentsPageRead()
+{
+    if (!m_commentsApi->awaitsNextPage()) {
+        onCommentsLoaded();
+        return;
+    }
+    if (!isReadingShownTicket()) {
+        m_commentsApi->dropPagesRead();
+        return;
+    }
+    m_commentsApi->requestNextPage();
+}
+
+// A page after the first that fails leaves the comments read before it.
+void MainForm::onCommentsFailed()
+{
+    ui->commentsView->setUpdatesEnabled(true);
+    if (m_commentsApi->pagesRead() == 0)
+        return;
+    if (isReadingShownTicket())
+        m_commentsApi->landPagesRead();
+    else
+        m_commentsApi->dropPagesRead();
+}
+
+bool MainForm::isReadingShownTicket() const
+{
+    return m_openedTicketId > 0 && m_commentsApi->ticketNumber() == m_openedTicketNumber;
+}
+
 void MainForm::onCommentsLoaded()
 {
     // Rows still being made for the first screen keep the list unpainted until they are
@@ -249,7 +280,7 @@ void MainForm::onCommentsLoaded()
     ui->commentsView->setUpdatesEnabled(!building);
     m_commentsToBottom = false;
     // Only the answer for the ticket still asked for opens the page.
-    if (m_openedTicketId <= 0 || m_commentsApi->ticketNumber() != m_openedTicketNumber)
+    if (!isReadingShownTicket())
         return;
     m_commentsToBottom = building;
     ui->ticketsStackedWidget->setCurrentWidget(ui->ticketCommentsPage);
@@ -271,6 +302,7 @@ void MainForm::onLeaveTicketComments()
     dropCommentFetches();
     if (m_commentsApi->isBusy())
         m_commentsApi->abort();
+    m_commentsApi->dropPagesRead();
     resetCommentList();
 
     QStackedWidget *stack = ui->ticketsStackedWidget;
@@ -358,15 +390,22 @@ void MainForm::openCommentLink(const QString &link)
     LinkPolicy::openLink(QUrl(link));
 }
 
+// Where the row painter puts it: in the list's first row, which keeps the header's room.
+// Without rows it stands at the list's top, centred as over the rows.
 void MainForm::placeFloatingHeader()
 {
-    QAbstractItemModel *model = ui->commentsView->model();
-    if (!model || model->rowCount() == 0)
-        return;
-    const QRect first = ui->commentsView->visualRect(model->index(0, 0));
-    const QPoint top = ui->commentsView->viewport()->mapTo(ui->ticketCommentsPage, first.topLeft());
+    CommentsView *view = ui->commentsView;
     QWidget *header = ui->commentsControlBarWidget;
-    header->move(header->x(), top.y());
+    const QRect list(view->viewport()->mapTo(ui->ticketCommentsPage, QPoint(0, 0)),
+                     view->viewport()->size());
+    QAbstractItemModel *model = view->model();
+    if (model && model->rowCount() > 0) {
+        const QRect first = view->visualRect(model->index(0, 0));
+        header->move(header->x(), list.top() + first.top() + uiMetric(10));
+        return;
+    }
+    header->move((list.left() + list.right()) / 2 - (header->width() - 1) / 2,
+                 list.top() + uiMetric(10));
 }
 
 void MainForm::updateCommentEditorStatusGeometry()

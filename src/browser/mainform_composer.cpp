@@ -80,16 +80,20 @@ void MainForm::hideComposerStatus()
 }
 
 // In the list's last row, which keeps the composer's room under the last comment; the
-// row painter puts it at the same place.
+// row painter puts it at the same place. Without rows it goes under the header.
 void MainForm::placeComposer()
 {
+    CommentEditor *editor = ui->commentEditor;
     const int rows = m_commentsModel->rowCount();
-    if (rows == 0)
+    if (rows == 0) {
+        placeFloatingHeader();
+        const QWidget *header = ui->commentsControlBarWidget;
+        editor->move(header->x(), header->y() + header->height() + uiMetric(10));
         return;
+    }
     CommentsView *view = ui->commentsView;
     const QRect last = view->visualRect(m_commentsModel->index(rows - 1, 0));
     const int y = view->viewport()->mapTo(ui->ticketCommentsPage, last.topLeft()).y();
-    CommentEditor *editor = ui->commentEditor;
     editor->move(editor->x(), y + uiMetric(10));
 }
 

@@ -1,10 +1,12 @@
 // The comments page of a real main page against the stand-in (over TLS, its socket
 // server too), opened on a ticket of 1,000 mixed comments: every fifth with a picture
-// the stand-in serves, links and formatting in the others. Prints the time from the
-// service's reply to the painted first screen (the list's end, where it opens) and to
-// all rows built (and painted after), the time of each scrolled frame (wheel steps from
-// the end to the start, pictures arriving meanwhile) as p50, p95 and max, and the
-// program's RSS after opening and after scrolling through everything. Run by hand under
+// the stand-in serves, links and formatting in the others; the stand-in pages the list by
+// 1,000, as the service does, so more comments are read in more pages. Prints the time
+// from the service's reply (its last page) to the painted first screen (the list's end,
+// where it opens) and to all rows built (and painted after), the time of each scrolled
+// frame (wheel steps from the end to the start, pictures arriving meanwhile) as p50, p95
+// and max, and the program's RSS after opening and after scrolling through everything,
+// and how many pages the list came in. Run by hand under
 // an X server (scripts/test.sh's) or as the test of the same name, which fails when the
 // RSS after scrolling is 100 MB or more above the RSS after opening (timings are only
 // printed). The machine's load is printed beside the figures. Under callgrind
@@ -244,8 +246,8 @@ int CommentsPageBench::run()
                           ? qBound(0, qEnvironmentVariableIntValue("TAVO_BENCH_COMMENTS"), 100000)
                           : 1000;
     const QJsonArray comments = mixedComments(world.service, count);
-    world.service.script("GET", "/comments/index",
-                         Reply::withJson(200, QJsonObject{{"comments", comments}}));
+    // Paged as the service pages its lists: 1,000 a page.
+    world.service.script("GET", "/comments/index", Reply::pagedList("comments", comments));
 
     MainForm *form = world.form.get();
     CommentsView *view = form->ui->commentsView;
@@ -407,11 +409,13 @@ int CommentsPageBench::run()
     const int over16 =
         int(std::count_if(frames.cbegin(), frames.cend(), [](double f) { return f > 16; }));
 
+    const QList<StandInService::Received> pages = world.service.received("GET", "/comments/index");
     out << count << " mixed comments (" << model->rowCount()
-        << " rows, every fifth with a picture from the stand-in, links):\n";
+        << " rows, every fifth with a picture from the stand-in, links; read in " << pages.size()
+        << (pages.size() == 1 ? " page" : " pages") << "):\n";
     out << "  click to painted first screen: " << (firstScreenAt - clickAt) / 1e6
         << " ms (the click's handler returned after " << (clickReturnedAt - clickAt) / 1e6
-        << " ms, the reply came after " << (replyAt - clickAt) / 1e6 << " ms)\n";
+        << " ms, the list (every page) was in after " << (replyAt - clickAt) / 1e6 << " ms)\n";
     out << "  longest hold of the GUI thread from the click to the painted first screen: "
         << longestClickHold / 1e6 << " ms (the click came " << settleMs
         << " ms after the page was set up)\n";

@@ -3,19 +3,27 @@
 tavo_test(tst_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentspage.cpp
           LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 120
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
-# A comment list read off the GUI thread: a list of a ticket left lands nowhere, comments
-# fetched one by one during the reading stay.
+# A comment list read off the GUI thread, page after page: a list of a ticket left lands
+# nowhere, comments fetched one by one during the reading stay, every page of a long list
+# shows, a failed or lying later page leaves the comments read.
 tavo_test(tst_commentsreading SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentsreading.cpp
           LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 120
+          ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
+# A ticket without comments opened after a long one scrolled to its end, after a short one,
+# from its row or by its number: its header at the list's top, the reply box under it, the
+# same screen each time.
+tavo_test(tst_emptyticketpage SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_emptyticketpage.cpp
+          LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 180 XVFB 1280x1024
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 # A 1 MiB comment arriving over the socket while the user types: keys reach the composer
 # in time, the comment reads from start to end, the peak RSS stays below 300 MB.
 tavo_test(tst_commentslarge SEPARATE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentslarge.cpp
           LIBS tavo_browser tavo_mainwindow tavo_editors LABELS browser TIMEOUT 300 XVFB 1280x1024
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
-# The comments page opened on 1,000 mixed comments: reply to the painted first screen and
-# to all rows built, the longest GUI-thread hold, scrolled frames (p50, p95, max) and RSS
-# printed; fails when scrolling through keeps 100 MB or more.
+# The comments page opened on 1,000 mixed comments (paged by 1,000 as the service pages its
+# lists): reply to the painted first screen and to all rows built, the longest GUI-thread
+# hold, scrolled frames (p50, p95, max) and RSS printed; fails when scrolling through keeps
+# 100 MB or more.
 tavo_test(bench_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_commentspage.cpp
           ${CMAKE_CURRENT_LIST_DIR}/inputprobe.cpp
           LIBS tavo_browser tavo_mainwindow LABELS "browser;bench" TIMEOUT 300 XVFB 1280x1024

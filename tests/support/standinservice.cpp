@@ -41,6 +41,13 @@ StandInService::Reply StandInService::Reply::late(int delayMs, const QString &co
     return r;
 }
 
+StandInService::Reply StandInService::Reply::pagedList(const QString &key, const QJsonArray &list)
+{
+    Reply r = withJson(200, QJsonObject{{key, list}});
+    r.paged = key;
+    return r;
+}
+
 StandInService::Reply StandInService::Reply::withPreset(const QString &name)
 {
     Reply r;
@@ -238,6 +245,8 @@ bool StandInService::script(const QByteArray &method, const QString &apiPath, co
         s.insert("world", true);
     if (!reply.company.isEmpty())
         s.insert("company", reply.company);
+    if (!reply.paged.isEmpty())
+        s.insert("paged", reply.paged);
     return control("POST", "/__control/script", s) == 200;
 }
 

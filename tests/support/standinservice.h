@@ -40,12 +40,16 @@ public:
         QString preset;              // a ready reply of server.js (PRESETS)
         bool world = false;          // the reply without a script, after delayMs
         QString company;             // only for requests with this Client-Company
+        QString paged;               // a list member of json, served page by page
 
         static Reply withJson(int status, const QJsonValue &json, const Headers &headers = {});
         static Reply withBody(int status, const QByteArray &body, const Headers &headers = {});
         static Reply withPreset(const QString &name);
         // The reply the service gives without a script, `delayMs` late.
         static Reply late(int delayMs, const QString &company = QString());
+        // {key: list}, answered a page at a time as the query asks, with the paging
+        // headers the service sends with its lists.
+        static Reply pagedList(const QString &key, const QJsonArray &list);
     };
 
     struct Part

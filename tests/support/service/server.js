@@ -49,6 +49,9 @@
 //   With the header "Accept-Ranges: bytes", a Range request gets 206 and that part.
 //   preset              name of a ready JSON reply of this file (see PRESETS);
 //                       it becomes the `json` of the script
+//   paged               name of a list member of `json`: each request gets the page of
+//                       that list its "per-page" (at most 1000) and "page" ask for,
+//                       with the X-Pagination headers the service sends with its lists
 // Scripts with `times` are used oldest first and dropped when used up; then the
 // standing script (without `times`; a new one replaces the old) answers. Without
 // a script the service gives its default reply.
@@ -388,8 +391,25 @@ function byteRange(s, headers, asked, size) {
   return { start, end };
 }
 
+// The script's reply for the page of its `paged` list that the request asks for.
+function pagedReply(s, entry) {
+  const q = new URL('http://x/?' + entry.query).searchParams;
+  const list = Array.isArray(s.json && s.json[s.paged]) ? s.json[s.paged] : [];
+  const perPage = Math.min(1000, Math.max(1, Number(q.get('per-page')) || 20));
+  const page = Math.max(1, Number(q.get('page')) || 1);
+  const json = Object.assign({}, s.json, { [s.paged]: list.slice((page - 1) * perPage, page * perPage) });
+  const headers = Object.assign({
+    'X-Pagination-Total-Count': String(list.length),
+    'X-Pagination-Page-Count': String(Math.ceil(list.length / perPage)),
+    'X-Pagination-Current-Page': String(page),
+    'X-Pagination-Per-Page': String(perPage),
+  }, s.headers || {});
+  return Object.assign({}, s, { json, headers });
+}
+
 function answer(req, res, entry) {
   let s = takeScript(entry);
+  if (s && typeof s.paged === 'string') s = pagedReply(s, entry);
   if (!s && tracking.answer(req, res, entry, API_PREFIX)) return;
   const delayMs = s && s.world ? s.delayMs : 0;
   if (!s || s.world) {
