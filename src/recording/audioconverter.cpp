@@ -45,22 +45,24 @@ QString AudioConverter::outputFor(const QString &input)
     return QStringLiteral("%1/%2.ogg").arg(info.path(), info.completeBaseName());
 }
 
-bool AudioConverter::startConverting(const QString &input)
+bool AudioConverter::startConverting(const QString &input, qint64 lengthMs)
 {
-    return start(input, true, {"-strict", "-2", "-c:a", "opus"}, "conversion");
+    return start(input, true, {"-strict", "-2", "-c:a", "opus"}, lengthMs, "conversion");
 }
 
-bool AudioConverter::startContainerConverting(const QString &input)
+bool AudioConverter::startContainerConverting(const QString &input, qint64 lengthMs)
 {
     return start(input, !input.contains(QLatin1String(".ogg")), {"-c:a", "copy", "-f", "ogg"},
-                 "container format conversion");
+                 lengthMs, "container format conversion");
 }
 
-bool AudioConverter::start(const QString &input, bool removeInput,
-                           const QStringList &codecArguments, const char *what)
+bool AudioConverter::start(const QString &input, bool removeInput, QStringList codecArguments,
+                           qint64 lengthMs, const char *what)
 {
     if (isRunning())
         return false;
+    if (lengthMs >= 0)
+        codecArguments << QStringLiteral("-t") << QString::number(lengthMs / 1000.0, 'f', 3);
     m_removeInput = removeInput;
     m_input = input;
     m_output = outputFor(input);

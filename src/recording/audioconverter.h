@@ -16,10 +16,11 @@ public:
     explicit AudioConverter(QObject *parent = nullptr);
     ~AudioConverter() override;
 
-    // A PCM recording to Ogg with Opus sound.
-    bool startConverting(const QString &input);
-    // An Opus recording's sound copied unchanged into an Ogg container.
-    bool startContainerConverting(const QString &input);
+    // A PCM recording to Ogg with Opus sound; with lengthMs at 0 or more the output holds
+    // that much of the recording at most.
+    bool startConverting(const QString &input, qint64 lengthMs = -1);
+    // An Opus recording's sound copied unchanged into an Ogg container, cut as above.
+    bool startContainerConverting(const QString &input, qint64 lengthMs = -1);
 
     bool isRunning() const { return m_process->state() != QProcess::NotRunning; }
     // The program run; "ffmpeg" in the application's folder unless a test sets another.
@@ -32,7 +33,7 @@ signals:
     void finished(const QString &filename);
 
 private:
-    bool start(const QString &input, bool removeInput, const QStringList &codecArguments,
+    bool start(const QString &input, bool removeInput, QStringList codecArguments, qint64 lengthMs,
                const char *what);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onOutput();

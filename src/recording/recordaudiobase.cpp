@@ -63,23 +63,25 @@ QString RecordAudioBase::recordingName(const QString &dir, const QString &stamp,
     }
 }
 
-void RecordAudioBase::convert(const QString &file)
+void RecordAudioBase::convert(const QString &file, qint64 lengthMs)
 {
     // One conversion at a time; a recording stopped meanwhile waits its turn.
     if (m_converter->isRunning()) {
-        m_waiting << file;
+        m_waiting.append({file, lengthMs});
         return;
     }
     if (m_opusSupported)
-        m_converter->startContainerConverting(file);
+        m_converter->startContainerConverting(file, lengthMs);
     else
-        m_converter->startConverting(file);
+        m_converter->startConverting(file, lengthMs);
 }
 
 void RecordAudioBase::convertNextWaiting()
 {
-    if (!m_waiting.isEmpty() && !m_converter->isRunning())
-        convert(m_waiting.takeFirst());
+    if (!m_waiting.isEmpty() && !m_converter->isRunning()) {
+        const QPair<QString, qint64> next = m_waiting.takeFirst();
+        convert(next.first, next.second);
+    }
 }
 
 bool RecordAudioBase::isRecording() const
@@ -108,6 +110,8 @@ void RecordAudioBase::micStart()
         m_extension);
     m_recorder->setOutputLocation(QUrl::fromLocalFile(m_fileName));
     m_captured = false;
+    m_recordedMs = -1;
+    m_clock.start();
     m_recorder->record();
     if (m_recorder->state() == QMediaRecorder::RecordingState) {
         qInfo().noquote() << "Started audio recording..." << m_fileName;
@@ -120,6 +124,8 @@ void RecordAudioBase::micStart()
 void RecordAudioBase::micStop()
 {
     qInfo().noquote() << "Finished audio recording";
+    if (m_recording && m_recordedMs < 0)
+        m_recordedMs = m_clock.elapsed();
     if (m_recorder)
         m_recorder->stop();
 }
@@ -149,5 +155,7 @@ void RecordAudioBase::onRecorderState(QMediaRecorder::State state)
         QFile::remove(m_fileName);
         return;
     }
-    convert(m_fileName);
+    // The recorder's stop waits for the input's next block, whose sound may lie past the
+    // stop: the message keeps no more than the time from its start to its stop.
+    convert(m_fileName, m_recordedMs);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QMediaRecorder>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 class AudioConverter;
@@ -38,7 +41,7 @@ signals:
 private:
     QAudioRecorder *recorder();
     void onRecorderState(QMediaRecorder::State state);
-    void convert(const QString &file);
+    void convert(const QString &file, qint64 lengthMs);
     void convertNextWaiting();
 
     AudioConverter *m_converter = nullptr;
@@ -49,6 +52,11 @@ private:
     bool m_opusSupported = false;
     // The recorder delivered sound for the current recording.
     bool m_captured = false;
-    // Stopped recordings waiting for the converter to finish the one before.
-    QStringList m_waiting;
+    // Runs from the start of the current recording.
+    QElapsedTimer m_clock;
+    // The time from the start to the stop of the current recording; -1 before the stop.
+    qint64 m_recordedMs = -1;
+    // Stopped recordings, with their lengths, waiting for the converter to finish the one
+    // before.
+    QList<QPair<QString, qint64>> m_waiting;
 };

@@ -110,8 +110,12 @@ void TestVoiceMessage::programLinkBesideExecutable()
 void TestVoiceMessage::recordsAndConverts_data()
 {
     QTest::addColumn<QString>("fake"); // empty: the program beside the executable
-    QTest::newRow("converted") << "";
-    QTest::newRow("program fails") << "echo partial > \"$out\"; exit 1";
+    QTest::addColumn<int>("soundMs");  // from the first sound to the stop
+    QTest::newRow("converted") << "" << 2000;
+    // The test server's source hands over two seconds at a time, ahead of their time: the
+    // recorder's last block reaches well past the stop.
+    QTest::newRow("stopped soon after the first sound") << "" << 200;
+    QTest::newRow("program fails") << "echo partial > \"$out\"; exit 1" << 2000;
 }
 
 void TestVoiceMessage::recordsAndConverts()
@@ -119,6 +123,7 @@ void TestVoiceMessage::recordsAndConverts()
     if (qEnvironmentVariableIsSet("TAVO_NO_SOUND_SERVER"))
         QSKIP("needs the sound server");
     QFETCH(QString, fake);
+    QFETCH(int, soundMs);
     QTemporaryDir programs;
     QObject owner;
     RecordAudioBase *recorder = newRecorder(&owner);
@@ -128,6 +133,8 @@ void TestVoiceMessage::recordsAndConverts()
         recorder->converter()->setProgram(writeFake(programs, "ffmpeg", fake));
     QSignalSpy started(recorder, &RecordAudioBase::micStarted);
     QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
+    QElapsedTimer clock;
+    clock.start();
     recorder->micStart();
     QCOMPARE(started.count(), 1);
     QVERIFY(recorder->isRecording());
@@ -136,14 +143,13 @@ void TestVoiceMessage::recordsAndConverts()
     QCOMPARE(QFileInfo(dir).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     QVERIFY(QFileInfo(recorder->fileName()).fileName().startsWith("voice_message_"));
-    QElapsedTimer clock;
-    clock.start();
-    // The sound server's first block takes a while: 2 s are recorded once sound flows.
+    // The sound server's first block takes a while: the stop comes once sound flows.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recorder->fileName()).size() > 0, 8000);
     const qint64 flowing = clock.elapsed();
-    QTest::qWait(2000);
-    recorder->micStop();
+    QTest::qWait(soundMs);
+    // The stop may wait for the input's next block before it returns.
     const qint64 wall = clock.elapsed();
+    recorder->micStop();
     QVERIFY(finished.wait(10000));
     QTest::qWait(300);
     QCOMPARE(finished.count(), 1);
@@ -158,14 +164,18 @@ void TestVoiceMessage::recordsAndConverts()
     }
     QCOMPARE(MediaFiles::probeAudioCodec(file),
              QString(recorder->isOpusSupported() || fake.isEmpty() ? "opus" : "pcm_s16le"));
-    // Nothing lost from the first sound to the stop, nothing more than from the start to
-    // the stop. A loaded sound server may begin seconds after the start.
+    // Nothing lost from the first sound to the stop. A loaded sound server may begin
+    // seconds after the start.
     const qint64 ms = MediaFiles::probeDurationMs(file);
-    QVERIFY2(ms >= 2000 - 300 && ms >= wall - flowing - 300 && ms <= wall + 300,
-             qPrintable(QStringLiteral("%1 ms of %2, sound from %3 ms on")
-                            .arg(ms)
-                            .arg(wall)
-                            .arg(flowing)));
+    const QString measured =
+        QStringLiteral("%1 ms of %2, sound from %3 ms on").arg(ms).arg(wall).arg(flowing);
+    QVERIFY2(ms >= soundMs - 300 && ms >= wall - flowing - 300, qPrintable(measured));
+    // A converted message lasts no longer than from its start to its stop (its last Opus
+    // packet and the codec's lead-in at most more); a failed conversion hands over the
+    // recording as it is.
+    if (fake.isEmpty())
+        QVERIFY2(ms <= wall + 50, qPrintable(measured));
+    qInfo().noquote() << measured;
     QCOMPARE(entries(dir), QStringList{QFileInfo(file).fileName()});
     QFile::remove(file);
 }
@@ -250,16 +260,20 @@ void TestVoiceMessage::converterResults_data()
     QTest::addColumn<bool>("opusInput");
     QTest::addColumn<bool>("returns");
     QTest::addColumn<bool>("converted");
-    QTest::newRow("pcm converted") << "" << false << true << true;
-    QTest::newRow("opus copied into its own name") << "" << true << true << true;
+    QTest::addColumn<int>("lengthMs"); // of the recording to keep; -1: all of it
+    QTest::newRow("pcm converted") << "" << false << true << true << -1;
+    QTest::newRow("opus copied into its own name") << "" << true << true << true << -1;
+    QTest::newRow("pcm cut to its length") << "" << false << true << true << 400;
+    QTest::newRow("opus cut to its length") << "" << true << true << true << 400;
+    QTest::newRow("length beyond the end") << "" << true << true << true << 5000;
     QTest::newRow("exit 1 after partial output")
-        << "echo partial > \"$out\"; exit 1" << false << true << false;
+        << "echo partial > \"$out\"; exit 1" << false << true << false << -1;
     QTest::newRow("exit 1 on an ogg recording")
-        << "echo partial > \"$out\"; exit 1" << true << true << false;
+        << "echo partial > \"$out\"; exit 1" << true << true << false << -1;
     QTest::newRow("crash after partial output")
-        << "echo partial > \"$out\"; kill -9 $$" << true << true << false;
-    QTest::newRow("exit 0 without output") << "exit 0" << true << true << false;
-    QTest::newRow("no program") << "MISSING" << true << false << false;
+        << "echo partial > \"$out\"; kill -9 $$" << true << true << false << -1;
+    QTest::newRow("exit 0 without output") << "exit 0" << true << true << false << -1;
+    QTest::newRow("no program") << "MISSING" << true << false << false << -1;
 }
 
 void TestVoiceMessage::converterResults()
@@ -268,6 +282,7 @@ void TestVoiceMessage::converterResults()
     QFETCH(bool, opusInput);
     QFETCH(bool, returns);
     QFETCH(bool, converted);
+    QFETCH(int, lengthMs);
     QTemporaryDir work, programs;
     const QString input = work.filePath(opusInput ? "voice_message_x.ogg" : "voice_message_x.wav");
     QVERIFY(QFile::copy(opusInput ? m_ogg : m_wav, input));
@@ -281,8 +296,8 @@ void TestVoiceMessage::converterResults()
     else
         converter.setProgram(writeFake(programs, "ffmpeg", fake));
     QSignalSpy finished(&converter, &AudioConverter::finished);
-    const bool result =
-        opusInput ? converter.startContainerConverting(input) : converter.startConverting(input);
+    const bool result = opusInput ? converter.startContainerConverting(input, lengthMs)
+                                  : converter.startConverting(input, lengthMs);
     QCOMPARE(result, returns);
     if (finished.isEmpty())
         QVERIFY(finished.wait(10000));
@@ -293,7 +308,9 @@ void TestVoiceMessage::converterResults()
         QCOMPARE(file, work.filePath("voice_message_x.ogg"));
         QCOMPARE(MediaFiles::probeAudioCodec(file), QStringLiteral("opus"));
         QCOMPARE(MediaFiles::probeFormat(file), QStringLiteral("ogg"));
-        QVERIFY(qAbs(MediaFiles::probeDurationMs(file) - 1000) <= 100);
+        const qint64 expected = lengthMs < 0 ? 1000 : qMin(lengthMs, 1000);
+        const qint64 ms = MediaFiles::probeDurationMs(file);
+        QVERIFY2(ms >= expected - 30 && ms <= expected + 50, qPrintable(QString::number(ms)));
     } else {
         QCOMPARE(file, input);
         QCOMPARE(digest(input), before);
