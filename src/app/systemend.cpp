@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -34,18 +35,52 @@ void onEndSignal(int signal, siginfo_t *info, void *)
     errno = saved;
 }
 
+const char *originNote(SystemEndWatcher::Origin origin)
+{
+    switch (origin) {
+    case SystemEndWatcher::Origin::Itself:
+        return " (raised by this process)";
+    case SystemEndWatcher::Origin::ParentGone:
+        return " (the launcher is gone)";
+    case SystemEndWatcher::Origin::Another:
+    case SystemEndWatcher::Origin::Launcher:
+        break;
+    }
+    return "";
+}
+
 } // namespace
 
-SystemEndWatcher::Action SystemEndWatcher::decide(bool ending, int signal, int relay,
-                                                  bool hangUpOnly)
+SystemEndWatcher::Origin SystemEndWatcher::originOf(int code, int pid, int self, int launcher,
+                                                    int parentNow)
 {
-    if (relay >= 2)
-        return Action::EndNow;
-    if (relay == 1)
+    if (pid == self)
+        return Origin::Itself;
+    if (code == SI_QUEUE && pid == parentNow)
+        return Origin::Launcher;
+    // The kernel sends the parent-death signal as if the parent had sent it.
+    if (launcher > 0 && pid == launcher && code != SI_QUEUE && parentNow != launcher)
+        return Origin::ParentGone;
+    return Origin::Another;
+}
+
+SystemEndWatcher::Action SystemEndWatcher::decide(bool ending, int signal, Origin origin, int relay,
+                                                  bool copyDue)
+{
+    switch (origin) {
+    case Origin::Launcher:
+        if (relay >= 2)
+            return Action::EndNow;
         return ending ? Action::Ignore : Action::EndAsQuit;
+    case Origin::Itself:
+    case Origin::ParentGone:
+        return ending ? Action::Ignore : Action::EndAsQuit;
+    case Origin::Another:
+        break;
+    }
     if (!ending)
         return Action::EndAsQuit;
-    return signal == SIGHUP || hangUpOnly ? Action::Ignore : Action::EndNow;
+    return signal == SIGHUP || copyDue ? Action::Ignore : Action::EndNow;
 }
 
 const char *SystemEndWatcher::signalName(int signal)
@@ -96,29 +131,44 @@ void SystemEndWatcher::requestEnd(const char *why)
         return;
     qInfo() << "SystemEndWatcher:" << why << "- ending as Quit does";
     m_ending = true;
-    m_hangUpOnly = false;
+    // The session's SIGTERM may follow its request.
+    m_copyDue = true;
     emit endRequested(0);
+}
+
+void SystemEndWatcher::endWithParent(qint64 launcher)
+{
+    m_launcher = launcher;
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // The launcher may have gone before the line above.
+    if (qint64(::getppid()) != launcher)
+        ::kill(::getpid(), SIGTERM);
 }
 
 void SystemEndWatcher::readSignals()
 {
     SignalRecord r;
     while (::read(s_endPipe[0], &r, sizeof r) == ssize_t(sizeof r)) {
-        // Only the launcher that started this process relays with a value.
-        const bool relayed = r.code == SI_QUEUE && r.pid == int(::getppid());
-        const Action action = decide(m_ending, r.signal, relayed ? r.value : 0, m_hangUpOnly);
-        if (m_ending && r.signal != SIGHUP)
-            m_hangUpOnly = false;
+        const Origin origin =
+            originOf(r.code, r.pid, int(::getpid()), int(m_launcher), int(::getppid()));
+        const bool relayed = origin == Origin::Launcher;
+        const Action action = decide(m_ending, r.signal, origin, relayed ? r.value : 0, m_copyDue);
+        if (m_ending && origin == Origin::Another && r.signal != SIGHUP)
+            m_copyDue = false;
         const QString name = QString::fromLatin1(signalName(r.signal)) +
                              (relayed ? QStringLiteral(" (relayed)") : QString());
+        const char *note = originNote(origin);
         switch (action) {
         case Action::Ignore:
-            qInfo().noquote() << "SystemEndWatcher:" << name << "while ending, nothing more to do";
+            qInfo().noquote() << "SystemEndWatcher:" << name
+                              << QStringLiteral("while ending, nothing more to do") +
+                                     QLatin1String(note);
             break;
         case Action::EndAsQuit:
-            qInfo().noquote() << "SystemEndWatcher:" << name << "- ending as Quit does";
+            qInfo().noquote() << "SystemEndWatcher:" << name
+                              << QStringLiteral("- ending as Quit does") + QLatin1String(note);
             m_ending = true;
-            m_hangUpOnly = r.signal == SIGHUP;
+            m_copyDue = r.signal == SIGHUP || origin != Origin::Another;
             emit endRequested(r.signal);
             break;
         case Action::EndNow:

@@ -16,6 +16,7 @@
 #include <QVersionNumber>
 
 #include <functional>
+#include <memory>
 
 class AppInitAPI;
 class ContinuosRecorder;
@@ -85,6 +86,10 @@ public:
     // The X server is gone and the process ends at once: a running timer's stop is
     // stored in the outbox without touching any window. Answers whether a timer ran.
     bool storeStopOnLostDisplay();
+    // The system asks the program to end: a running timer's stop goes into the outbox
+    // now, and the outbox's delivery time starts; the end of the run waits for what is
+    // left of it. Answers whether a timer ran.
+    bool storeStopOnSystemEnd();
 
 public slots:
     void onRaiseMainWindow();
@@ -166,6 +171,13 @@ private:
     bool m_destroying = false;
     // The run is ending: hiding the window starts no update.
     bool m_exiting = false;
+    // The delivery of the stop stored at the system's end, while it runs.
+    struct EndStop
+    {
+        bool done = false;
+        std::function<void()> onDone;
+    };
+    std::shared_ptr<EndStop> m_endStop;
     int m_windowState = Qt::WindowNoState;
     SocketIO m_socket;
     bool m_shownOnce = false;

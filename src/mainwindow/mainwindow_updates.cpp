@@ -275,13 +275,38 @@ bool MainWindow::storeStopOnLostDisplay()
            m_mainForm->timeManager()->storeStopOnLostDisplay();
 }
 
+bool MainWindow::storeStopOnSystemEnd()
+{
+    if (!m_mainForm || !m_mainForm->isTimerRunning())
+        return false;
+    auto endStop = std::make_shared<EndStop>();
+    m_endStop = endStop;
+    // Stored before this returns; the answer comes later, if the process lives.
+    m_mainForm->stopTimerAndDeliver([endStop](bool delivered) {
+        qInfo() << "MainWindow: quitting, the outbox"
+                << (delivered ? "is empty" : "keeps the rest");
+        endStop->done = true;
+        if (endStop->onDone)
+            endStop->onDone();
+    });
+    qInfo() << "MainWindow: the running timer's stop is in the outbox";
+    return true;
+}
+
 void MainWindow::finishTrackingBeforeExit()
 {
     if (!m_mainForm)
         return;
-    // A sign-out under way waits for its stop already: the end waits with it.
+    // A sign-out under way waits for its stop already: the end waits with it. So does
+    // the stop stored when the system asked for the end.
     const bool signingOut = m_mainForm->isSigningOut();
-    if (!signingOut && !m_mainForm->isTimerRunning())
+    const std::shared_ptr<EndStop> endStop = m_endStop && !m_endStop->done ? m_endStop : nullptr;
+    // An action that is out (a stop kept from the last run) gets its answer, or the next
+    // start would send it again.
+    ActionQueue *outbox =
+        m_mainForm->timeManager() ? m_mainForm->timeManager()->actionQueue() : nullptr;
+    const bool answerDue = outbox && outbox->isAwaitingReply();
+    if (!signingOut && !endStop && !answerDue && !m_mainForm->isTimerRunning())
         return;
     m_exiting = true;
     hide();
@@ -302,15 +327,27 @@ void MainWindow::finishTrackingBeforeExit()
         qInfo() << "MainWindow: quitting while signing out";
         connect(m_mainForm, &MainForm::logout, &guard, [&finished] { finished = true; });
         connect(m_mainForm, &QObject::destroyed, &guard, [&finished] { finished = true; });
-    } else {
+    } else if (m_mainForm->isTimerRunning()) {
         m_mainForm->stopTimerAndDeliver([&finished](bool delivered) {
             qInfo() << "MainWindow: quitting, the outbox"
                     << (delivered ? "is empty" : "keeps the rest");
             finished = true;
         });
+    } else if (endStop) {
+        endStop->onDone = [&finished] { finished = true; };
+        connect(m_mainForm, &QObject::destroyed, &guard, [&finished] { finished = true; });
+    } else {
+        qInfo() << "MainWindow: quitting while the outbox waits for an answer";
+        connect(outbox, &ActionQueue::queueEmpty, &guard, [&finished] {
+            qInfo() << "MainWindow: quitting, the outbox is empty";
+            finished = true;
+        });
+        connect(m_mainForm, &QObject::destroyed, &guard, [&finished] { finished = true; });
     }
     while (!finished)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (endStop)
+        endStop->onDone = nullptr;
 }
 
 void MainWindow::onKeyMouseTrackerFailed(int status)

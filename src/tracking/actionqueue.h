@@ -48,6 +48,8 @@ public:
     qint64 currentStartAction() const { return m_idStartAction; }
     int currentTimerId() const { return m_idTimer; }
     bool isSending() const { return m_sending != 0; }
+    // A request is out and its answer not in yet.
+    bool isAwaitingReply() const { return m_inFlight; }
     // Actions not stored yet, and answered rows whose removal did not commit yet.
     int heldCount() const { return m_held.size(); }
     int unremovedCount() const { return m_unremoved.size(); }

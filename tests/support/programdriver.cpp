@@ -24,7 +24,7 @@ ProgramDriver::ProgramDriver(QObject *parent) : QObject(parent)
 ProgramDriver::~ProgramDriver() = default;
 
 QProcess *ProgramDriver::start(ProgramHome &home, const StandInService &service,
-                               const QStringList &args)
+                               const QStringList &args, const QStringList &wrapper)
 {
     QDir().mkpath(home.home().appDataDir());
     {
@@ -38,7 +38,10 @@ QProcess *ProgramDriver::start(ProgramHome &home, const StandInService &service,
     auto *p = new QProcess(this);
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(tavoExecutable(), args);
+    if (wrapper.isEmpty())
+        p->start(tavoExecutable(), args);
+    else
+        p->start(wrapper.first(), wrapper.mid(1) + QStringList{tavoExecutable()} + args);
     connect(this, &QObject::destroyed, p, [p] { p->kill(); });
     return p;
 }
@@ -52,11 +55,16 @@ QString ProgramDriver::xdotool(const QStringList &args)
 
 QString ProgramDriver::windowOf(QProcess *p, int timeoutMs)
 {
+    return windowOf(p->processId(), timeoutMs);
+}
+
+QString ProgramDriver::windowOf(qint64 pid, int timeoutMs)
+{
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < scaledMs(timeoutMs)) {
-        const QString ids = xdotool({"search", "--onlyvisible", "--pid",
-                                     QString::number(p->processId()), "--name", "Tavo"});
+        const QString ids =
+            xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "Tavo"});
         if (!ids.isEmpty())
             return ids.split('\n').last();
         QTest::qWait(20);
@@ -88,11 +96,16 @@ QString ProgramDriver::windowName(const QString &window)
 
 QString ProgramDriver::windowNamed(QProcess *p, const QString &text, int timeoutMs)
 {
+    return windowNamed(p->processId(), text, timeoutMs);
+}
+
+QString ProgramDriver::windowNamed(qint64 pid, const QString &text, int timeoutMs)
+{
     QElapsedTimer t;
     t.start();
     do {
-        const QString ids = xdotool({"search", "--onlyvisible", "--pid",
-                                     QString::number(p->processId()), "--name", "Tavo"});
+        const QString ids =
+            xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "Tavo"});
         for (const QString &id : ids.split('\n', Qt::SkipEmptyParts))
             if (windowName(id).contains(text))
                 return id;

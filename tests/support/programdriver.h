@@ -23,10 +23,12 @@ public:
     QString openLog() const { return m_openLog; }
 
     // Writes config.ini for the service and starts the program as the main process.
+    // With a wrapper, that command is started, the program and its arguments after its own.
     QProcess *start(ProgramHome &home, const StandInService &service,
-                    const QStringList &args = {"--main-process"});
+                    const QStringList &args = {"--main-process"}, const QStringList &wrapper = {});
     // The program's visible window named "Tavo…", polled every 20 ms.
     QString windowOf(QProcess *p, int timeoutMs = 15000);
+    QString windowOf(qint64 pid, int timeoutMs = 15000);
     static QString xdotool(const QStringList &args);
     static void type(const QString &text);
     static void key(const QString &name);
@@ -40,6 +42,7 @@ public:
     // A visible window of the program whose name holds the text (its id may change
     // while the program builds its pages), polled every 50 ms; empty when none shows.
     QString windowNamed(QProcess *p, const QString &text, int timeoutMs = 5000);
+    QString windowNamed(qint64 pid, const QString &text, int timeoutMs = 5000);
     QImage grab(const QString &window);
     // The program's visible windows, newest last.
     QStringList windowsOf(QProcess *p);

@@ -29,11 +29,16 @@ void ProgramFixture::cleanup()
 
 void ProgramFixture::signIn(ProgramHome &home, QProcess *p, const QString &user)
 {
+    signIn(home, p->processId(), user);
+}
+
+void ProgramFixture::signIn(ProgramHome &home, qint64 pid, const QString &user)
+{
     {
         QSettings s(home.home().settingsFile(), QSettings::IniFormat);
         s.setValue(user + "/agreeToScreenshot", true);
     }
-    const QString signInWindow = driver.windowOf(p);
+    const QString signInWindow = driver.windowOf(pid);
     QVERIFY(!signInWindow.isEmpty());
     // Typed anyway when the focus does not come, as before.
     ProgramDriver::waitForFocus(signInWindow);
@@ -66,10 +71,15 @@ void ProgramFixture::startTimer(int timersBefore)
 
 void ProgramFixture::signInAndTrack(ProgramHome &home, QProcess *p)
 {
-    signIn(home, p);
+    signInAndTrack(home, p->processId());
+}
+
+void ProgramFixture::signInAndTrack(ProgramHome &home, qint64 pid)
+{
+    signIn(home, pid);
     if (QTest::currentTestFailed())
         return;
-    const QString main = driver.windowNamed(p, "Worked today", 10000);
+    const QString main = driver.windowNamed(pid, "Worked today", 10000);
     QVERIFY(!main.isEmpty());
     // A ticket's page makes its ticket the task to track.
     openFirstTicket(home, main);

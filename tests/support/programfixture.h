@@ -30,6 +30,8 @@ public:
     // Types `user` and the password "pw" into the sign-in form of the program's window;
     // the screenshot consent is given in its settings first.
     void signIn(ProgramHome &home, QProcess *p, const QString &user = defaultUser());
+    // The same for the program of this process id (started by a launcher or a wrapper).
+    void signIn(ProgramHome &home, qint64 pid, const QString &user = defaultUser());
     // Opens the first ticket of the main page (its timer's task from then on) once the
     // service has answered its tickets.
     void openFirstTicket(ProgramHome &home, const QString &mainWindow);
@@ -38,6 +40,7 @@ public:
     // Signs in, opens the first ticket and starts its timer; the start is delivered and
     // nothing has stopped it yet.
     void signInAndTrack(ProgramHome &home, QProcess *p);
+    void signInAndTrack(ProgramHome &home, qint64 pid);
 
     static QString defaultUser() { return QStringLiteral("user1@example.test"); }
 };
