@@ -237,6 +237,7 @@ private:
     void refreshControls();
     void layoutControls();
     void placeRecordMenu();
+    void keepRecordMenuClearOfControls();
     // The area the record menu spans and whether it goes inside the selection; reused
     // says the kept answer was returned.
     QRect recordMenuArea(bool *inside, bool *reused) const;
@@ -322,6 +323,9 @@ private:
     // The work area of this opening: asked at most once; null until then.
     WorkArea *m_workArea = nullptr;
     QPoint m_recordMenuPoint;
+    // The record menu moved off the corner controls: -1 up, 1 down, 0 in its own place.
+    // Its hint then goes on the side away from the controls.
+    int m_recordMenuOffControls = 0;
     // ---- end of the controls block ----
 
     // ---- Share and restore ----

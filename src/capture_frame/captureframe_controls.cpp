@@ -444,9 +444,13 @@ void CaptureFrame::showButtonsHint(QWidget *menu, const QString &text)
     m_buttonsHint->setHint(text);
     const int h = height();
     const bool roomBelow = m_selection.bottom() + uiMetric(40) < h - 1;
-    const int y =
-        roomBelow ? m_selection.bottom() + menu->height() + uiMetric(15)
-                  : m_selection.bottom() - m_buttonsHint->height() - menu->height() - uiMetric(15);
+    int y = roomBelow
+                ? m_selection.bottom() + menu->height() + uiMetric(15)
+                : m_selection.bottom() - m_buttonsHint->height() - menu->height() - uiMetric(15);
+    if (menu == m_recordMenu && m_recordMenuOffControls < 0)
+        y = menu->y() - uiMetric(5) - m_buttonsHint->height();
+    else if (menu == m_recordMenu && m_recordMenuOffControls > 0)
+        y = menu->geometry().bottom() + 1 + uiMetric(5);
     int x = m_selection.left();
     if (x + menu->width() > width() - 1)
         x = width() - 1 - menu->width();

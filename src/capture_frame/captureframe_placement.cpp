@@ -119,6 +119,7 @@ void CaptureFrame::placeRecordMenu()
     const QRect r = recordMenuArea(&inside, &reused);
     if (reused && m_placedMode == m_frameMode && m_placedMode != Closed) {
         m_recordMenu->move(m_recordMenuPoint);
+        keepRecordMenuClearOfControls();
         return;
     }
     m_placedMode = m_frameMode;
@@ -150,6 +151,7 @@ void CaptureFrame::placeRecordMenu()
                               screenGeometry(leftScreen).right();
             m_recordMenu->move(m_recordMenu->x() - shift, m_recordMenu->y());
         }
+        keepRecordMenuClearOfControls();
     }
     const bool aboveSelection = m_recordMenu->y() < m_selection.bottom();
     if (m_recordMenu->isHidden() && m_frameMode != Selecting &&
@@ -158,4 +160,22 @@ void CaptureFrame::placeRecordMenu()
         if (m_sizeLocker->isHidden())
             m_sizeLocker->show();
     }
+}
+
+// The corner controls lie above the record menu: where the two meet, the menu goes off
+// them, over controls in a bottom corner and under ones in a top corner, so neither
+// covers a button of the other. While recording the controls are masked out.
+void CaptureFrame::keepRecordMenuClearOfControls()
+{
+    m_recordMenuOffControls = 0;
+    if (m_frameMode == Recording || m_controlsWidget->isHidden())
+        return;
+    const QRect controls = m_controlsWidget->geometry();
+    const QRect menu = m_recordMenu->geometry();
+    if (!menu.intersects(controls))
+        return;
+    const bool bottomCorner = Globals::instance()->settings()->recordingControlsPosition() >= 2;
+    m_recordMenuOffControls = bottomCorner ? -1 : 1;
+    m_recordMenu->move(menu.x(),
+                       bottomCorner ? controls.top() - menu.height() : controls.bottom() + 1);
 }

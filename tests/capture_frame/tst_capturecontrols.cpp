@@ -1,10 +1,15 @@
 #include "app/screengeometry.h"
 #include "capture_frame/buttonshints.h"
 #include "capture_frame/cachemanager.h"
+#include "capture_frame/countdownclock.h"
+#include "capture_frame/recordbutton.h"
+#include "capture_frame/recordintervalbutton.h"
 #include "capture_frame/recordsbuttonmenu.h"
 #include "capture_frame/screenbutton.h"
 #include "capture_frame/screenshotsbuttonmenu.h"
+#include "capture_frame/startrecordbutton.h"
 #include "captureframetestkit.h"
+#include "programdriver.h"
 #include "settings/settings.h"
 
 #include <QAction>
@@ -28,6 +33,19 @@ QRect inOverlay(QWidget *w)
 {
     return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
 }
+
+// The record button's red disc.
+const QRgb recordRed = qRgb(0xff, 0x04, 0x40);
+
+// A countdown that never ticks: a started one only says so.
+class StillClock : public CountdownClock
+{
+public:
+    void start(int) override { active = true; }
+    void stop() override { active = false; }
+    bool isActive() const override { return active; }
+    bool active = false;
+};
 
 } // namespace
 
@@ -312,6 +330,122 @@ private slots:
         else
             QCOMPARE(menu->y(), area.bottom() + uiMetric(10));
         QVERIFY(!frame()->toolMenu()->isVisible());
+    }
+
+    // A region dragged out up to the screen's edges in video mode: the record menu never
+    // lies under the corner controls, nor they under it, wherever the controls are; it
+    // stays where it belongs unless the controls are in the way. The record button shows
+    // whole and a click on it starts the countdown.
+    void recordMenuClearOfCornerControls_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("inTheWay");
+        const QList<QPair<QString, QRect>> areas{
+            {"whole screen", QRect(QPoint(0, 0), QPoint(1919, 1079))},
+            {"bottom at 1000", QRect(QPoint(0, 0), QPoint(1919, 1000))},
+            {"right at 1000", QRect(QPoint(0, 0), QPoint(1000, 1079))},
+            {"strip at the top", QRect(QPoint(0, 0), QPoint(1919, 30))}};
+        const QStringList corners{"top left", "top right", "bottom left", "bottom right"};
+        // Where the controls take the menu's place, per area and corner.
+        const QList<QList<bool>> inTheWay{{false, false, true, true},
+                                          {false, false, true, true},
+                                          {false, false, true, false},
+                                          {true, true, false, false}};
+        for (int a = 0; a < areas.size(); ++a) {
+            for (int c = 0; c < corners.size(); ++c) {
+                QTest::newRow(qPrintable(areas.at(a).first + ", " + corners.at(c)))
+                    << areas.at(a).second << c << inTheWay.at(a).at(c);
+            }
+        }
+    }
+
+    void recordMenuClearOfCornerControls()
+    {
+        QFETCH(QRect, area);
+        QFETCH(int, position);
+        QFETCH(bool, inTheWay);
+        settings()->setRecordingControlsPosition(position);
+        Globals::instance()->setLastSelectedArea(QRect(), true);
+        frame()->setLastRecordArea(QRect());
+        Globals::instance()->trayActions()->captureVideo()->trigger();
+        QTRY_VERIFY(frame()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(frame()));
+        QCOMPARE(frame()->frameMode(), int(CaptureFrame::WaitSelection));
+        xdotool(at(area.topLeft()) << "mousedown"
+                                   << "1" << at(area.center()));
+        QTRY_COMPARE(frame()->frameMode(), int(CaptureFrame::Selecting));
+        xdotool(at(area.bottomRight()) << "mouseup"
+                                       << "1");
+        QTRY_COMPARE(frame()->frameMode(), int(CaptureFrame::RecordAreaChosen));
+        QCOMPARE(frame()->selection(), area);
+
+        RecordsButtonMenu *menu = frame()->recordMenu();
+        QTRY_VERIFY(menu->isVisible());
+        auto *clock = new StillClock;
+        menu->startButton()->setCountdownClock(clock);
+        QPushButton *cancel = frame()->cancelButton();
+        QVERIFY(cancel->isVisible());
+        const QRect controls = inOverlay(frame()->controlsWidget());
+        const QRect placed = menu->geometry();
+        const QString where = QStringLiteral("menu (%1,%2 %3x%4), controls (%5,%6 %7x%8)")
+                                  .arg(placed.x())
+                                  .arg(placed.y())
+                                  .arg(placed.width())
+                                  .arg(placed.height())
+                                  .arg(controls.x())
+                                  .arg(controls.y())
+                                  .arg(controls.width())
+                                  .arg(controls.height());
+        QVERIFY2(!placed.intersects(controls), qPrintable(where));
+        QVERIFY2(frame()->rect().contains(placed), qPrintable(where));
+        QCOMPARE(placed.left(), area.left());
+        QCOMPARE(placed.width(), area.width());
+        // Its own place: under the selection, or inside at its bottom near the screen's.
+        const bool inside = 1079 <= area.bottom() + uiMetric(50);
+        const int ownTop =
+            inside ? qMin(area.bottom(), 1078) - placed.height() : area.bottom() + uiMetric(10);
+        if (!inTheWay)
+            QCOMPARE(placed.top(), ownTop);
+        else if (position >= 2)
+            QCOMPARE(placed.bottom(), controls.top() - 1);
+        else
+            QCOMPARE(placed.top(), controls.bottom() + 1);
+
+        // Every button of both takes the press at its middle.
+        QList<QWidget *> buttons{cancel};
+        for (QWidget *b : QList<QWidget *>{menu->microphoneButton(), menu->intervalButton(),
+                                           menu->galleryButton(), menu->startButton()}) {
+            QVERIFY(b->isVisible());
+            buttons << b;
+        }
+        for (QWidget *b : buttons) {
+            QWidget *hit = frame()->childAt(inOverlay(b).center());
+            QVERIFY2(hit == b || b->isAncestorOf(hit),
+                     qPrintable(where + " " + b->metaObject()->className() + " under " +
+                                (hit ? hit->metaObject()->className() : "nothing")));
+        }
+
+        // The screen shows the red disc whole, as the button paints it on its own.
+        StartRecordButton *record = menu->startButton();
+        const QRect disc = ProgramDriver::colourBounds(record->grab().toImage(), recordRed)
+                               .translated(inOverlay(record).topLeft());
+        QVERIFY(disc.width() > 4);
+        QTRY_COMPARE(ProgramDriver::colourBounds(screenImage(), recordRed), disc);
+
+        // Its hint covers neither the menu nor the controls.
+        ButtonsHints *hint = frame()->buttonsHint();
+        xdotool(at(area.center()));
+        QTRY_VERIFY(!hint->isVisible());
+        xdotool(at(disc.center()));
+        QTRY_VERIFY(hint->isVisible());
+        QVERIFY(!hint->geometry().intersects(placed));
+        QVERIFY(!hint->geometry().intersects(controls));
+
+        xdotool(at(disc.center()) << "click"
+                                  << "1");
+        QTRY_VERIFY(clock->isActive());
+        clock->stop();
     }
 
     // A closed video overlay is kept for the next opening: its recording menu goes with it
