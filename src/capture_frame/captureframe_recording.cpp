@@ -166,6 +166,17 @@ void CaptureFrame::lockForRecording()
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     updateRecordingMask();
+    // A region that fills the window leaves nothing of it to paint while recording, and
+    // the capture waits for that paint: it is told once the recorder's start returned.
+    if (!mask().intersects(rect())) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_frameMode == Recording && !mask().intersects(rect()))
+                    emit framePainted(m_selection);
+            },
+            Qt::QueuedConnection);
+    }
     m_recIndicator->start();
     if (m_clickDragNotificationCount < 3) {
         ++m_clickDragNotificationCount;

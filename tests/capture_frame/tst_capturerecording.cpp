@@ -42,6 +42,13 @@ const QRect region(200, 150, 320, 240);
 
 std::atomic<int> g_reads{0};
 
+std::atomic<int> g_encoded{0};
+
+void countEncoded()
+{
+    ++g_encoded;
+}
+
 // The X server goes away after 45 pictures.
 int lostDisplayReader(AVFormatContext *context, AVPacket *packet)
 {
@@ -171,9 +178,16 @@ private slots:
     void cleanup()
     {
         NativeScreenRecorder::setPacketReader(nullptr);
+        NativeScreenRecorder::setEncodedHook(nullptr);
         for (InfoDialog *dialog : openDialogs())
             dialog->close();
         QCoreApplication::processEvents();
+        // A recording a failed test left running ends here, not in the next test.
+        if (frame() && frame()->frameMode() == CaptureFrame::Recording) {
+            QPointer<CaptureFrame> overlay = frame();
+            overlay->onRecord();
+            QTRY_VERIFY_WITH_TIMEOUT(overlay.isNull(), 15000);
+        }
         if (frame() && frame()->isVisible() && frame()->frameMode() != CaptureFrame::Recording)
             frame()->onCancel();
     }
@@ -265,6 +279,42 @@ private slots:
         QVERIFY(frame() != overlay);
         key(QStringLiteral("Escape"));
         QTRY_VERIFY(!frame() || !frame()->isVisible());
+    }
+
+    // A region filling the screen leaves nothing of the overlay to paint while it records:
+    // the recording still begins, and its pictures are the whole desktop underneath.
+    void wholeScreenIsRecorded()
+    {
+        const QRect screen(QPoint(0, 0), QGuiApplication::primaryScreen()->size());
+        g_encoded = 0;
+        NativeScreenRecorder::setEncodedHook(countEncoded);
+        QSignalSpy stopped(Globals::instance(), &Globals::recordingStopped);
+        QCoreApplication::processEvents();
+        Globals::instance()->setLastSelectedArea(screen, true);
+        key(videoHotkey);
+        QTRY_VERIFY(frame()->isVisible());
+        QCOMPARE(frame()->selection(), screen);
+        QPointer<CaptureFrame> overlay = frame();
+        emit overlay->recordMenu()->modeSelected(4);
+        QTRY_COMPARE(overlay->frameMode(), int(CaptureFrame::Recording));
+        QTRY_VERIFY_WITH_TIMEOUT(g_encoded >= 10, scaledMs(15000));
+        key(videoHotkey);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay.isNull(), 15000);
+        QCOMPARE(stopped.count(), 1);
+
+        const QStringList files = QDir(m_dir.path()).entryList({"*.mp4"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString file = m_dir.filePath(files.first());
+        const QJsonObject video = MediaProbe::stream(MediaProbe::probe(file), "video");
+        QCOMPARE(video.value("width").toInt(), screen.width());
+        QCOMPARE(video.value("height").toInt(), screen.height());
+        QVERIFY(video.value("nb_read_packets").toString().toInt() >= 10);
+        const QVector<QColor> middle =
+            MediaProbe::frameColours(file, QRect(screen.center() - QPoint(20, 20), QSize(40, 40)));
+        QVERIFY(middle.size() >= 10);
+        for (const QColor &c : middle)
+            QVERIFY2(near(c.rgb(), base, 20), qPrintable(describe(c.rgb())));
+        QFile::remove(file);
     }
 
     void errorIsShownOnceWhileOpen_data()

@@ -1,7 +1,8 @@
 // The real program's region recording ending badly: killed while it records, the next
 // start removes the unfinished file it left and nothing else of the folder; failed on a
 // full disk, the record and capture hotkeys bring the one message to the front instead
-// of opening a new overlay over it.
+// of opening a new overlay over it. And the whole screen recorded by a click on the
+// record button.
 #include "processrunner.h"
 #include "programfixture.h"
 #include "programhome.h"
@@ -9,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
@@ -107,11 +109,15 @@ private slots:
     void cleanup();
     void killedRecordingIsRemovedAtTheNextStart();
     void hotkeysOverTheFailureMessageRaiseIt();
+    void wholeScreenIsRecordedByAClick();
 
 private:
     // Settings of a run that records into folder, without sound.
     static void recordInto(ProgramHome &home, const QString &folder);
     QString signInToMainPage(ProgramHome &home, QProcess *p);
+    // The video hotkey and its overlay once it has the keyboard; empty when it does not
+    // show, or shows beside another.
+    QString openVideoOverlay(ProgramHome &home, QProcess *p);
     // The video hotkey, a region dragged out left of the main window, and the record
     // button clicked twice (start, skip the countdown).
     void startRegionRecording(ProgramHome &home, QProcess *p, const QString &main);
@@ -182,14 +188,29 @@ QStringList TestProgramRecording::messageWindows(QProcess *p)
     return found;
 }
 
+QString TestProgramRecording::openVideoOverlay(ProgramHome &home, QProcess *p)
+{
+    if (!fullScreenWindows(p).isEmpty())
+        return QString();
+    const int focused = home.log().count("CaptureFrame focus in");
+    ProgramDriver::key(videoHotkey);
+    // Shown and given the keyboard: the pointer's presses are the overlay's.
+    QStringList overlays;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QTest::qWait(50);
+        if (home.log().count("CaptureFrame focus in") > focused)
+            overlays = fullScreenWindows(p);
+    } while (overlays.isEmpty() && waited.elapsed() < scaledMs(5000));
+    return overlays.size() == 1 ? overlays.first() : QString();
+}
+
 void TestProgramRecording::startRegionRecording(ProgramHome &home, QProcess *p,
                                                 const QString &main)
 {
-    const QStringList before = m_driver.windowsOf(p);
-    ProgramDriver::key(videoHotkey);
-    const QString overlay = m_driver.newWindowOf(p, before, scaledMs(5000));
+    const QString overlay = openVideoOverlay(home, p);
     QVERIFY(!overlay.isEmpty());
-    QTest::qWait(500);
     // Beside the main window, whose plain picture would fill the file slowly.
     const QString shell = ProgramDriver::xdotool({"getwindowgeometry", "--shell", main});
     const int mainLeft = QRegularExpression("X=(-?\\d+)").match(shell).captured(1).toInt();
@@ -315,6 +336,62 @@ void TestProgramRecording::hotkeysOverTheFailureMessageRaiseIt()
     QTRY_COMPARE_WITH_TIMEOUT(fullScreenWindows(p).size(), 1, scaledMs(5000));
     ProgramDriver::key("Escape");
     QTRY_VERIFY_WITH_TIMEOUT(fullScreenWindows(p).isEmpty(), scaledMs(5000));
+    QVERIFY(ProgramDriver::quit(home, p));
+}
+
+// The whole screen dragged out corner to corner, with the corner controls where they are
+// at first (bottom right): the record button shows whole, a click on it starts the
+// countdown and then the recording, and the file holds the whole screen.
+void TestProgramRecording::wholeScreenIsRecordedByAClick()
+{
+    ProgramHome home;
+    QTemporaryDir videos;
+    QVERIFY(videos.isValid());
+    recordInto(home, videos.path());
+    QProcess *p = m_driver.start(home, m_program.service);
+    const QString main = signInToMainPage(home, p);
+    QVERIFY(!main.isEmpty());
+
+    const QString overlay = openVideoOverlay(home, p);
+    QVERIFY(!overlay.isEmpty());
+    const QSize screen = screenSize();
+    QCOMPARE(screen, QSize(1920, 1080));
+    ProgramDriver::xdotool({"mousemove", "0", "0", "mousedown", "1", "mousemove", "960", "540",
+                            "mousemove", QString::number(screen.width() - 1),
+                            QString::number(screen.height() - 1), "mouseup", "1"});
+    const QRgb red = qRgb(0xff, 0x04, 0x40);
+    QRect disc;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(disc = ProgramDriver::colourBounds(m_driver.grab(overlay), red)).isNull(),
+        scaledMs(15000));
+    // Nothing covers a part of it.
+    QCOMPARE(disc.width(), disc.height());
+    ProgramDriver::clickAt(overlay, disc.center().x(), disc.center().y());
+    QVERIFY2(home.waitForLog("CaptureFrame recording QSize(1920, 1080)", scaledMs(15000)),
+             qPrintable(home.logTail()));
+
+    // Once the recording has written its first picture, the video hotkey stops it.
+    const QDir folder(videos.path());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QFileInfo &f : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+                if (f.fileName().endsWith(".part") && f.size() > 4096)
+                    return true;
+            }
+            return false;
+        }(),
+        scaledMs(60000));
+    ProgramDriver::key(videoHotkey);
+    QStringList files;
+    QTRY_VERIFY_WITH_TIMEOUT((files = folder.entryList({"Tavo_*.mp4"}, QDir::Files)).size() == 1,
+                             scaledMs(30000));
+    const ProcessResult probe =
+        runProcess("ffprobe",
+                   {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
+                    "-of", "csv=p=0", folder.filePath(files.first())},
+                   QProcessEnvironment::systemEnvironment());
+    QCOMPARE(probe.exitCode, 0);
+    QCOMPARE(probe.out.trimmed(), QByteArray("1920,1080"));
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
