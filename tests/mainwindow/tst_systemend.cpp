@@ -32,31 +32,6 @@ qint64 childOf(qint64 pid)
     return f.readAll().trimmed().split(' ').value(0).toLongLong();
 }
 
-// The launcher's main process among the children of `pid` (0 while there is none).
-qint64 mainProcessUnder(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &child : f.readAll().trimmed().split(' ')) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child)));
-        if (cmdline.open(QIODevice::ReadOnly) &&
-            cmdline.readAll().split('\0').contains("--main-process"))
-            return child.toLongLong();
-    }
-    return 0;
-}
-
-// Gone, or a zombie nobody reaped yet.
-bool hasEnded(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray stat = f.readAll();
-    return stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
-}
-
 // The hotkey fields of the settings page, top to bottom: the white boxes at least
 // `minWidth` wide that stand one above the other with the same place and size. A white
 // row that long opens a box, and its left and right edges run down to its foot (the text
@@ -111,17 +86,6 @@ bool hotkeySent(StandInService &service, const QByteArray &text)
     return false;
 }
 
-// What is left of a process group at the end of a test (its bus and keyring) goes.
-struct GroupKiller
-{
-    qint64 group = 0;
-    ~GroupKiller()
-    {
-        if (group > 0)
-            ::kill(pid_t(-group), SIGKILL);
-    }
-};
-
 } // namespace
 
 // The system ending the real program (a logout or a shutdown sends SIGTERM and SIGHUP, a
@@ -142,19 +106,10 @@ private slots:
     void endDuringSignOut();
     void launcherPassesTheEndOn_data();
     void launcherPassesTheEndOn();
-    void signalsWhileStopped_data();
-    void signalsWhileStopped();
-    void sessionEndsWithItsBus_data();
-    void sessionEndsWithItsBus();
-    void endDuringStartUp_data();
-    void endDuringStartUp();
 
 private:
     // Starts the program again in `home` and expects the stop once in all.
     void expectStopOnceAfterRestart(ProgramHome &home, bool signInAgain = false);
-    // The stop reached the service before the end, or waits in the outbox: the next start
-    // (through the wrapper, if any) sends what waits, and nothing twice.
-    void expectStopOnceInAll(ProgramHome &home, const QStringList &wrapper = {});
 
     ProgramFixture m_program;
     StandInService &m_service = m_program.service;
@@ -188,22 +143,6 @@ void TestSystemEnd::expectStopOnceAfterRestart(ProgramHome &home, bool signInAga
              QString("300"));
     QTest::qWait(500);
     QCOMPARE(m_service.received("PUT", stopPath).size(), 1);
-    QVERIFY(ProgramDriver::quit(home, p));
-}
-
-void TestSystemEnd::expectStopOnceInAll(ProgramHome &home, const QStringList &wrapper)
-{
-    QVERIFY(m_service.received("PUT", stopPath).size() <= 1);
-    const QString drained = QStringLiteral("actions queue finished");
-    const int drainedBefore = home.log().count(drained);
-    QProcess *p = m_driver.start(home, m_service, {"--main-process"}, wrapper);
-    GroupKiller leftovers{wrapper.isEmpty() ? 0 : p->processId()};
-    // Signed in with the stored token, the outbox has sent what it held.
-    QTRY_VERIFY2_WITH_TIMEOUT(home.log().count(drained) > drainedBefore, qPrintable(home.logTail()),
-                              scaledMs(15000));
-    const QList<StandInService::Received> stops = m_service.received("PUT", stopPath);
-    QCOMPARE(stops.size(), 1);
-    QCOMPARE(stops.first().query.queryItemValue("id"), QString("300"));
     QVERIFY(ProgramDriver::quit(home, p));
 }
 
@@ -310,9 +249,11 @@ void TestSystemEnd::settingsAreWritten()
     ProgramDriver::clickAt(main, field.center().x(), field.center().y());
     // The page sends its settings to the service when a hotkey changes. A press before
     // the field has the focus changes nothing: it is pressed again.
-    for (int attempt = 1; attempt <= 3 && !hotkeySent(m_service, "Ctrl+Alt+K"); ++attempt) {
+    const auto sent = [this] { return hotkeySent(m_service, "Ctrl+Alt+K"); };
+    for (int attempt = 1; attempt <= 3 && !sent(); ++attempt) {
         ProgramDriver::key("ctrl+alt+k");
-        QTest::qWaitFor([this] { return hotkeySent(m_service, "Ctrl+Alt+K"); }, scaledMs(2000));
+        if (QTest::qWaitFor(sent, scaledMs(2000)))
+            break;
     }
     QVERIFY2(hotkeySent(m_service, "Ctrl+Alt+K"), qPrintable(home.logTail(3000)));
 
@@ -399,171 +340,6 @@ void TestSystemEnd::launcherPassesTheEndOn()
     QVERIFY2(log.contains("ending as Quit does"), qPrintable(log.right(2000)));
     QVERIFY(log.contains(number == SIGKILL ? "SIGTERM - ending" : "(relayed) - ending"));
     QVERIFY(log.contains("Finished"));
-}
-
-void TestSystemEnd::signalsWhileStopped_data()
-{
-    QTest::addColumn<QList<int>>("sent");
-    QTest::addColumn<int>("rounds");
-    QTest::newRow("SIGTERM, SIGINT") << QList<int>{SIGTERM, SIGINT} << 5;
-    QTest::newRow("SIGTERM, SIGINT, SIGHUP") << QList<int>{SIGTERM, SIGINT, SIGHUP} << 3;
-}
-
-// Signals sent while the process is stopped are all read in one turn once it goes on:
-// the first stores the stop before a later one can end the process at once.
-void TestSystemEnd::signalsWhileStopped()
-{
-    QFETCH(QList<int>, sent);
-    QFETCH(int, rounds);
-    for (int round = 1; round <= rounds; ++round) {
-        QVERIFY(m_program.resetService());
-        ProgramHome home;
-        QProcess *p = m_driver.start(home, m_service);
-        m_program.signInAndTrack(home, p);
-        if (QTest::currentTestFailed())
-            return;
-        sendSignal(p, SIGSTOP);
-        for (int number : sent)
-            sendSignal(p, number);
-        sendSignal(p, SIGCONT);
-        QVERIFY2(p->waitForFinished(scaledMs(10000)), qPrintable(home.logTail()));
-        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-        const int code = p->exitCode();
-        QVERIFY2(code == 0 || (code > 128 && sent.contains(code - 128)),
-                 qPrintable(QString::number(code)));
-        const QString log = home.log();
-        QVERIFY2(log.contains("ending as Quit does"), qPrintable(home.logTail()));
-        qInfo("round %d: exit code %d, the stop %s before the end", round, code,
-              m_service.received("PUT", stopPath).isEmpty() ? "not sent" : "sent");
-        expectStopOnceInAll(home);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(log.contains("the running timer's stop is in the outbox"));
-    }
-}
-
-void TestSystemEnd::sessionEndsWithItsBus_data()
-{
-    QTest::addColumn<bool>("viaLauncher");
-    QTest::addColumn<bool>("launcherDies");
-    QTest::newRow("main process") << false << false;
-    QTest::newRow("launcher") << true << false;
-    QTest::newRow("launcher killed") << true << true;
-}
-
-// A session's end: SIGTERM and SIGHUP to the program's whole process group, which holds
-// its session bus and keyring. The bus goes with them, and GLib's connection to it raises
-// SIGTERM in the program; the launcher may go too, which brings its death signal. Neither
-// is a second signal: the end waits for the stop's answer, which comes late.
-void TestSystemEnd::sessionEndsWithItsBus()
-{
-    QFETCH(bool, viaLauncher);
-    QFETCH(bool, launcherDies);
-    for (int round = 1; round <= 3; ++round) {
-        QVERIFY(m_program.resetService());
-        const int lateMs = 1000;
-        QVERIFY(m_service.script("PUT", stopPath, Reply::late(lateMs)));
-        ProgramHome home;
-        const QStringList wrapper{"setsid", TAVO_TEST_SUPPORT_DIR "/with-own-bus.sh",
-                                  home.home().path() + "/keyring"};
-        QProcess *p = m_driver.start(
-            home, m_service, viaLauncher ? QStringList() : QStringList{"--main-process"}, wrapper);
-        QVERIFY(p->waitForStarted(scaledMs(10000)));
-        // The wrapper takes its process's place, and so does the program after it.
-        GroupKiller leftovers{p->processId()};
-        qint64 program = p->processId();
-        if (viaLauncher)
-            QTRY_VERIFY_WITH_TIMEOUT((program = mainProcessUnder(p->processId())) > 0,
-                                     scaledMs(10000));
-        m_program.signInAndTrack(home, program);
-        if (QTest::currentTestFailed())
-            return;
-        QElapsedTimer t;
-        t.start();
-        ::kill(pid_t(-leftovers.group), SIGTERM);
-        ::kill(pid_t(-leftovers.group), SIGHUP);
-        if (launcherDies) {
-            QVERIFY(home.waitForLog("the running timer's stop is in the outbox"));
-            ::kill(pid_t(p->processId()), SIGKILL);
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(hasEnded(program), scaledMs(10000));
-        const qint64 ended = t.elapsed();
-        // Only the bus's daemons are left of the group, if anything.
-        p->waitForFinished(scaledMs(10000));
-        const QString log = home.log();
-        qInfo("round %d: ended %lld ms after the signals", round, ended);
-        QVERIFY2(log.contains("ending as Quit does"), qPrintable(home.logTail(2000)));
-        QVERIFY2(!log.contains("ending at once"), qPrintable(home.logTail(2000)));
-        // The session bus went while the end waited.
-        QVERIFY2(log.contains("(raised by this process)"), qPrintable(home.logTail(2000)));
-        if (launcherDies)
-            QVERIFY2(log.contains("(the launcher is gone)"), qPrintable(home.logTail(2000)));
-        // Answered before the end: nothing waits in the outbox.
-        QVERIFY2(log.contains("the outbox is empty"), qPrintable(home.logTail(2000)));
-        QVERIFY(log.contains("Finished"));
-        QVERIFY2(ended >= lateMs, qPrintable(QString::number(ended)));
-        QCOMPARE(m_service.received("PUT", stopPath).size(), 1);
-        QVERIFY(m_service.script("PUT", stopPath, Reply::late(0)));
-        expectStopOnceInAll(home, wrapper);
-        if (QTest::currentTestFailed())
-            return;
-    }
-}
-
-void TestSystemEnd::endDuringStartUp_data()
-{
-    // The log line after which SIGTERM comes; none: at once.
-    QTest::addColumn<QString>("after");
-    QTest::newRow("at once") << QString();
-    QTest::newRow("first log line") << QString("Started");
-    QTest::newRow("event loop") << QString("Event loop running");
-    // The service has the stop that waited; its answer is not in yet.
-    QTest::newRow("stop received") << QString("stop received");
-}
-
-// SIGTERM while the program starts, a stop waiting in its outbox from the last run: the
-// program ends, and the stop reaches the service once in all.
-void TestSystemEnd::endDuringStartUp()
-{
-    QFETCH(QString, after);
-    ProgramHome home;
-    QProcess *first = m_driver.start(home, m_service);
-    m_program.signInAndTrack(home, first);
-    if (QTest::currentTestFailed())
-        return;
-    m_service.stop();
-    sendSignal(first, SIGTERM);
-    QVERIFY2(waitForExit(first, 10000, 0), qPrintable(home.logTail()));
-    QVERIFY(m_service.start());
-    const bool inFlight = after == "stop received";
-    if (inFlight)
-        QVERIFY(m_service.script("PUT", stopPath, Reply::late(1000)));
-
-    const int seen = home.log().count(after);
-    QProcess *p = m_driver.start(home, m_service);
-    if (after.isEmpty())
-        QVERIFY(p->waitForStarted(scaledMs(10000)));
-    else if (inFlight)
-        QTRY_VERIFY2_WITH_TIMEOUT(!m_service.received("PUT", stopPath).isEmpty(),
-                                  qPrintable(home.logTail()), scaledMs(15000));
-    else
-        QTRY_VERIFY2_WITH_TIMEOUT(home.log().count(after) > seen, qPrintable(home.logTail()),
-                                  scaledMs(15000));
-    sendSignal(p, SIGTERM);
-    QVERIFY2(p->waitForFinished(scaledMs(10000)), qPrintable(home.logTail()));
-    // Before its handlers are in place the signal ends the process as the system does.
-    if (p->exitStatus() == QProcess::CrashExit)
-        QCOMPARE(p->exitCode(), SIGTERM);
-    else
-        QCOMPARE(p->exitCode(), 0);
-    qInfo("ended %s, the stop %s",
-          p->exitStatus() == QProcess::CrashExit ? "by the signal" : "in order",
-          m_service.received("PUT", stopPath).isEmpty() ? "not sent" : "sent");
-    // The answer to what was out is awaited, so the next start does not send it again.
-    if (inFlight)
-        QVERIFY(home.log().contains("quitting while the outbox waits for an answer"));
-    QVERIFY(m_service.script("PUT", stopPath, Reply::late(0)));
-    expectStopOnceInAll(home);
 }
 
 TAVO_TEST_GUILESS_MAIN(TestSystemEnd)

@@ -40,3 +40,19 @@ tavo_test(tst_systemend DESKTOP 1920x1080 SEPARATE SOURCES ${CMAKE_CURRENT_LIST_
           LIBS tavo_app LABELS display TIMEOUT 600
           ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
 add_dependencies(tst_systemend tavo)
+
+# Rounds of signals that come together while the real program tracks (queued while it is
+# stopped) or starts: the stop reaches the service once each time (about a minute).
+tavo_test(tst_systemendrounds DESKTOP 1920x1080 SEPARATE
+          SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_systemendrounds.cpp
+          LIBS tavo_app LABELS display TIMEOUT 600
+          ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
+add_dependencies(tst_systemendrounds tavo)
+
+# A session's end to the real program's whole process group, its own session bus and
+# keyring with it (about a minute).
+tavo_test(tst_systemendsession DESKTOP 1920x1080 SEPARATE
+          SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_systemendsession.cpp
+          LIBS tavo_app LABELS display TIMEOUT 600
+          ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus)
+add_dependencies(tst_systemendsession tavo)
