@@ -1,25 +1,28 @@
 #pragma once
 
-// Picture and sound in step: a white square flashes for 100 ms and a 50-ms 1 kHz beep
-// plays, together, once a second. The beep goes into a null sink of the fixture's own,
-// whose monitor a recording takes as its microphone. The helpers below find each flash
-// and each beep again in a written file.
+// Picture and sound in step: a white square flashes and a 50-ms 1 kHz beep plays,
+// together, once a second. The beep goes into a null sink of the test's own, whose monitor
+// a recording takes as its microphone. The helpers below find each flash and each beep
+// again in a written file.
 #include "mediaprobe.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
-#include <vector>
+#include <limits>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace flashbeep {
@@ -31,43 +34,71 @@ constexpr int flashMs = 400;
 constexpr int beepMs = 50;
 constexpr int beepHz = 1000;
 
-// A null sink of its own on the sound server of the run, removed with the object.
+// A null sink of its own on the sound server of the run, and the server's command line
+// on a socket of its own beside it; both removed with the object, with the beep the
+// fixture left in the server's sample cache.
 class OwnSink
 {
 public:
     explicit OwnSink(const QString &name) : m_name(name)
     {
-        const QByteArray index = MediaProbe::run(
-            QStringLiteral("pactl"),
-            {"load-module", "module-null-sink", QStringLiteral("sink_name=%1").arg(name)});
-        m_module = index.trimmed();
+        m_sink = load({"module-null-sink", QStringLiteral("sink_name=%1").arg(name)});
+        QFile::remove(commandSocket(name));
+        m_commands = load(
+            {"module-cli-protocol-unix", QStringLiteral("socket=%1").arg(commandSocket(name))});
     }
     ~OwnSink()
     {
-        if (!m_module.isEmpty())
-            MediaProbe::run(QStringLiteral("pactl"),
-                            {"unload-module", QString::fromLatin1(m_module)});
+        MediaProbe::run(QStringLiteral("pactl"), {"remove-sample", beepSample(m_name)});
+        for (const QByteArray &module : {m_commands, m_sink}) {
+            if (!module.isEmpty())
+                MediaProbe::run(QStringLiteral("pactl"),
+                                {"unload-module", QString::fromLatin1(module)});
+        }
     }
-    bool isValid() const { return !m_module.isEmpty(); }
+    bool isValid() const { return !m_sink.isEmpty() && !m_commands.isEmpty(); }
     QString name() const { return m_name; }
     QString monitor() const { return m_name + QStringLiteral(".monitor"); }
+    // The beep's name in the server's sample cache (a sink's name is taken for it).
+    static QByteArray beepSample(const QString &sink) { return sink.toLocal8Bit() + "_beep"; }
+    // Where the sound server takes commands for the sink of that name.
+    static QString commandSocket(const QString &name)
+    {
+        return QDir::temp().filePath(name + QStringLiteral(".cli"));
+    }
 
 private:
+    static QByteArray load(const QStringList &module)
+    {
+        return MediaProbe::run(QStringLiteral("pactl"), QStringList{"load-module"} + module)
+            .trimmed();
+    }
+
     QString m_name;
-    QByteArray m_module;
+    QByteArray m_sink;
+    QByteArray m_commands;
 };
 
 // The fixture window: grey, with the square at `square` (window coordinates) white
-// during a flash. Sound is written to pacat by a thread of its own as it falls due, a
-// few milliseconds ahead, so a busy GUI thread never starves the sound server. The pipe
-// holds one page and is never waited on: sound pacat is not ready for (while it connects,
-// or when it stalls) is dropped instead of piling up and playing late.
+// during a flash.
+//
+// The sound server plays the beeps itself: the beep waits in its sample cache, and the
+// fixture asks for it on the server's command socket right before it paints the flash.
+// A fixture that runs late then flashes and beeps late together; no player of its own has
+// to keep the server fed in time.
+//
+// The fixture is ready once its window is painted and the server holds the beep: it then
+// prints "ready" on its standard output, and the first flash and beep come a second later.
+// A beep the server refused is printed as "beep failed at <ms>", one it answered more than
+// lateAnswerMs after it was asked for as "beep late at <ms> by <ms>" (it may have played
+// that late), in milliseconds from the ready time. A sound server that goes away ends the
+// fixture with exit code 2.
 class Fixture : public QWidget
 {
 public:
     Fixture(const QString &sink, const QRect &square)
-        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
-          m_sink(sink), m_square(square)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint), m_sink(sink),
+          m_square(square)
     {
         setGeometry(0, 0, square.right() + 40, square.bottom() + 40);
         QObject::connect(&m_tick, &QTimer::timeout, this, [this] { onTick(); });
@@ -77,20 +108,25 @@ public:
 
     bool start()
     {
-        const QByteArray command = QStringLiteral("pacat --playback --device=%1 --format=s16le "
-                                                  "--rate=%2 --channels=1 --latency-msec=5 --process-time-msec=2 --raw")
-                                       .arg(m_sink)
-                                       .arg(sampleRate)
-                                       .toLocal8Bit();
-        m_pacat = popen(command.constData(), "w");
-        if (!m_pacat)
+        const QString beep = m_files.filePath(QStringLiteral("beep.wav"));
+        if (!m_files.isValid() || !writeBeep(beep))
             return false;
-        const int pipe = fileno(m_pacat);
-        fcntl(pipe, F_SETPIPE_SZ, 4096);
-        fcntl(pipe, F_SETFL, fcntl(pipe, F_GETFL) | O_NONBLOCK);
+        m_server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(OwnSink::commandSocket(m_sink));
+        if (m_server < 0 || path.size() >= int(sizeof address.sun_path))
+            return false;
+        memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (::connect(m_server, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+            return false;
+        m_answers = new QSocketNotifier(m_server, QSocketNotifier::Read, this);
+        QObject::connect(m_answers, &QSocketNotifier::activated, this, [this] { readAnswers(); });
+        // "hello" makes the server answer every command with a prompt: the second prompt
+        // follows the beep's loading.
+        send("hello\nload-sample " + OwnSink::beepSample(m_sink) + ' ' + QFile::encodeName(beep) +
+             '\n');
         m_clock.start();
-        m_running = true;
-        m_writer = std::thread([this] { writeSound(); });
         m_tick.start(2);
         return true;
     }
@@ -98,12 +134,11 @@ public:
     void stop()
     {
         m_tick.stop();
-        m_running = false;
-        if (m_writer.joinable())
-            m_writer.join();
-        if (m_pacat)
-            pclose(m_pacat);
-        m_pacat = nullptr;
+        delete m_answers;
+        m_answers = nullptr;
+        if (m_server >= 0)
+            ::close(m_server);
+        m_server = -1;
     }
 
 protected:
@@ -113,56 +148,132 @@ protected:
         painter.fillRect(rect(), QColor(64, 64, 64));
         if (m_flash)
             painter.fillRect(m_square, Qt::white);
+        if (!m_painted) {
+            m_painted = true;
+            // Told once the painted picture has gone to the X server.
+            QTimer::singleShot(0, this, [this] { becomeReady(); });
+        }
     }
 
 private:
-    void onTick()
+    // An answer later than this may have come with a beep as late.
+    static constexpr qint64 lateAnswerMs = 100;
+
+    static bool writeBeep(const QString &path)
     {
+        const int samples = sampleRate * beepMs / 1000;
+        QByteArray pcm;
+        for (int n = 0; n < samples; ++n) {
+            const auto value = qint16(12000 * std::sin(2 * M_PI * beepHz * double(n) / sampleRate));
+            pcm.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+        }
+        const auto le32 = [](quint32 v) {
+            return QByteArray(1, char(v & 0xff)) + char((v >> 8) & 0xff) + char((v >> 16) & 0xff) +
+                   char((v >> 24) & 0xff);
+        };
+        const auto le16 = [](quint16 v) {
+            return QByteArray(1, char(v & 0xff)) + char((v >> 8) & 0xff);
+        };
+        const QByteArray wav = "RIFF" + le32(quint32(36 + pcm.size())) + "WAVEfmt " + le32(16) +
+                               le16(1) + le16(1) + le32(sampleRate) + le32(sampleRate * 2) +
+                               le16(2) + le16(16) + "data" + le32(quint32(pcm.size())) + pcm;
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size() && file.flush();
+    }
+
+    void send(const QByteArray &command)
+    {
+        if (::send(m_server, command.constData(), size_t(command.size()), MSG_NOSIGNAL) !=
+            command.size())
+            gone();
+    }
+
+    void gone()
+    {
+        fprintf(stderr, "the sound server's command socket closed: %s\n", m_said.constData());
+        QCoreApplication::exit(2);
+    }
+
+    void becomeReady()
+    {
+        if (m_readyAt >= 0 || !m_painted || !m_beepLoaded)
+            return;
+        m_readyAt = m_clock.elapsed();
+        fputs("ready\n", stdout);
+        fflush(stdout);
+    }
+
+    // The server's answers, each ended by its prompt: the welcome, the beep's loading,
+    // then one for each beep asked for.
+    void readAnswers()
+    {
+        char buffer[1024];
+        const ssize_t got = ::recv(m_server, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            m_answers->setEnabled(false);
+            gone();
+            return;
+        }
         const qint64 now = m_clock.elapsed();
-        // Flashes at 1 s, 2 s, ... for flashMs.
-        const bool flash = now >= 1000 && now % 1000 < flashMs;
-        if (flash != m_flash) {
-            m_flash = flash;
-            repaint(m_square);
+        m_said.append(buffer, int(got));
+        for (int end = m_said.indexOf(">>> "); end >= 0; end = m_said.indexOf(">>> ")) {
+            const QByteArray answer = m_said.left(end);
+            m_said.remove(0, end + 4);
+            if (++m_answered == 1)
+                continue;
+            if (m_answered == 2) {
+                if (answer.contains("Failed")) {
+                    fprintf(stderr, "the sound server did not load the beep: %s\n",
+                            answer.constData());
+                    QCoreApplication::exit(2);
+                    return;
+                }
+                m_beepLoaded = true;
+                becomeReady();
+                continue;
+            }
+            const qint64 asked = m_asked.isEmpty() ? now : m_asked.takeFirst();
+            if (answer.contains("Failed"))
+                printf("beep failed at %lld\n", asked - m_readyAt);
+            else if (now - asked > lateAnswerMs)
+                printf("beep late at %lld by %lld\n", asked - m_readyAt, now - asked);
+            fflush(stdout);
         }
     }
 
-    void writeSound()
+    void onTick()
     {
-        qint64 written = 0;
-        std::vector<qint16> pcm;
-        while (m_running) {
-            const qint64 due = (m_clock.elapsed() + 10) * sampleRate / 1000;
-            pcm.clear();
-            for (qint64 n = written; n < due; ++n) {
-                const bool beep = n >= sampleRate && n % sampleRate < sampleRate * beepMs / 1000;
-                pcm.push_back(
-                    beep ? qint16(12000 * std::sin(2 * M_PI * beepHz * double(n) / sampleRate))
-                         : 0);
-            }
-            if (!pcm.empty()) {
-                // Writes of a page at most are whole or refused; what does not fit is
-                // dropped.
-                const char *bytes = reinterpret_cast<const char *>(pcm.data());
-                const size_t size = pcm.size() * sizeof(qint16);
-                for (size_t at = 0; at < size; at += 4096) {
-                    if (::write(fileno(m_pacat), bytes + at, qMin<size_t>(4096, size - at)) < 0)
-                        break;
-                }
-                written = due;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (m_readyAt < 0)
+            return;
+        // Flashes at 1 s, 2 s, ... from the ready time, for flashMs.
+        const qint64 now = m_clock.elapsed() - m_readyAt;
+        const bool flash = now >= 1000 && now % 1000 < flashMs;
+        if (flash == m_flash)
+            return;
+        m_flash = flash;
+        if (flash) {
+            m_asked << m_clock.elapsed();
+            send("play-sample " + OwnSink::beepSample(m_sink) + ' ' + m_sink.toLocal8Bit() + '\n');
         }
+        repaint(m_square);
     }
 
     QString m_sink;
     QRect m_square;
-    FILE *m_pacat = nullptr;
-    std::thread m_writer;
-    std::atomic<bool> m_running{false};
+    QTemporaryDir m_files;
+    int m_server = -1;
+    QSocketNotifier *m_answers = nullptr;
+    QByteArray m_said;
+    // Answers read, and when each beep not yet answered was asked for.
+    int m_answered = 0;
+    QList<qint64> m_asked;
+    bool m_beepLoaded = false;
     QElapsedTimer m_clock;
     QTimer m_tick;
     bool m_flash = false;
+    bool m_painted = false;
+    // The clock's time (ms) of the ready line; -1 before.
+    qint64 m_readyAt = -1;
 };
 
 // Times (ms) at which a signal crosses `threshold` upwards after being below it for

@@ -4,16 +4,50 @@
 
 #include "app/globals.h"
 #include "app/uimetrics.h"
+#include "processrunner.h"
 #include "recording/nativescreenrecorder.h"
 #include "settings/settings.h"
 #include "settingshome.h"
 
 #include <QApplication>
 #include <QAudioDeviceInfo>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// Starts the fixture and waits until it says it is ready: an empty text when it is,
+// otherwise what went wrong.
+QString startFixture(QProcess &fixture, const QString &sink)
+{
+    fixture.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fixture"), sink});
+    if (!fixture.waitForStarted(scaledMs(10000)))
+        return QStringLiteral("the fixture did not start: ") + fixture.errorString();
+    const int limit = scaledMs(20000);
+    const QDeadlineTimer deadline(limit);
+    for (;;) {
+        while (fixture.canReadLine()) {
+            if (fixture.readLine().trimmed() == "ready")
+                return QString();
+        }
+        if (fixture.state() == QProcess::NotRunning) {
+            return QStringLiteral("the fixture ended before it was ready (exit code %1): %2")
+                .arg(fixture.exitCode())
+                .arg(QString::fromLocal8Bit(fixture.readAllStandardError()));
+        }
+        if (deadline.hasExpired()) {
+            return QStringLiteral("the fixture was not ready after %1 ms: %2")
+                .arg(limit)
+                .arg(QString::fromLocal8Bit(fixture.readAllStandardError()));
+        }
+        fixture.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    }
+}
+
+} // namespace
 
 class TestFlashBeep : public QObject
 {
@@ -60,10 +94,8 @@ private slots:
         const QRect square(150, 150, 100, 100);
         // The fixture runs in a process of its own, as another program would.
         QProcess fixture;
-        fixture.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--fixture"), m_sink.name()});
-        QVERIFY(fixture.waitForStarted());
-        QTest::qWait(1500);
+        const QString notReady = startFixture(fixture, m_sink.name());
+        QVERIFY2(notReady.isEmpty(), qPrintable(notReady));
 
         NativeScreenRecorder recorder;
         QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
@@ -71,27 +103,33 @@ private slots:
         const QString file = m_dir.filePath(QStringLiteral("flashbeep-%1.mp4").arg(method));
         int code = 0;
         QVERIFY(recorder.start(region, file, &code, 1.0));
+        // Ten seconds of pictures, however long a loaded machine takes to begin taking them.
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.grabbedFrames() > 0, scaledMs(10000));
         QTest::qWait(10000);
         recorder.stop();
         QVERIFY(finished.wait(20000));
+        const bool fixtureRan = fixture.state() == QProcess::Running;
         fixture.kill();
         fixture.waitForFinished();
+        QVERIFY2(fixtureRan,
+                 qPrintable(QStringLiteral("the fixture ended during the recording "
+                                           "(exit code %1): %2")
+                                .arg(fixture.exitCode())
+                                .arg(QString::fromLocal8Bit(fixture.readAllStandardError()))));
+        // Beeps the sound server refused or answered late: how late, in ms.
+        const QByteArray faults = fixture.readAllStandardOutput().trimmed();
+        QList<qint64> lateAnswers;
+        for (const QByteArray &line : faults.split('\n')) {
+            const int by = line.indexOf(" by ");
+            if (line.startsWith("beep late at ") && by > 0)
+                lateAnswers << line.mid(by + 4).toLongLong();
+        }
+        if (!faults.isEmpty())
+            qInfo().noquote() << "the fixture's sound:" << QByteArray(faults).replace('\n', "; ");
         QCOMPARE(interrupted.count(), 0);
         qInfo() << "frames grabbed" << recorder.grabbedFrames() << "replaced while waiting"
                 << recorder.replacedFrames();
 
-        QVector<qint64> flashes =
-            flashbeep::flashOnsets(file, square.translated(-region.topLeft()));
-        // A flash already under way in the first frames began, with its beep, before the
-        // file.
-        if (!flashes.isEmpty() && flashes.first() <= 50)
-            flashes.removeFirst();
-        // A beep cut by the file's start has its flash before the file.
-        QVector<qint64> beeps = flashbeep::beepOnsets(file);
-        while (!beeps.isEmpty() && !flashes.isEmpty() && beeps.first() < flashes.first() - 250)
-            beeps.removeFirst();
-        const QVector<qint64> gaps = flashbeep::gaps(flashes, beeps);
-        qInfo() << "flashes" << flashes << "beeps" << beeps << "gaps" << gaps;
         // Where both picture and sound end, and where the sound begins: a loaded sound
         // server may start giving sound a second or two after the recording started (the
         // encoder logs it), which is no fault of their timing.
@@ -107,6 +145,23 @@ private slots:
                 soundStart = start;
         }
         qInfo() << "sound from" << soundStart << "s, both to" << end << "s";
+
+        QVector<qint64> flashes =
+            flashbeep::flashOnsets(file, square.translated(-region.topLeft()));
+        // A flash already under way in the first frames began, with its beep, before the
+        // file.
+        if (!flashes.isEmpty() && flashes.first() <= 50)
+            flashes.removeFirst();
+        // A beep cut by the file's start has its flash before the file; one under way when
+        // the sound began shows a late onset.
+        QVector<qint64> beeps = flashbeep::beepOnsets(file);
+        while (!beeps.isEmpty() && !flashes.isEmpty() && beeps.first() < flashes.first() - 250)
+            beeps.removeFirst();
+        while (!beeps.isEmpty() && soundStart > 0 &&
+               beeps.first() < qint64(soundStart * 1000) + flashbeep::beepMs)
+            beeps.removeFirst();
+        const QVector<qint64> gaps = flashbeep::gaps(flashes, beeps);
+        qInfo() << "flashes" << flashes << "beeps" << beeps << "gaps" << gaps;
         // Enough of the file has sound to time half of its beeps.
         QVERIFY2(beeps.size() >= 4, qPrintable(QString::number(beeps.size())));
         QVERIFY2(flashes.size() >= 8, qPrintable(QString::number(flashes.size())));
@@ -126,8 +181,31 @@ private slots:
         const qint64 unmatched = qMax<qint64>(500, allowed);
         const qint64 endMs = qint64(end * 1000);
         QStringList lone;
-        // One beep or flash at `at`, `gap` from its nearest partner.
-        const auto pair = [&](const char *what, const char *partner, qint64 at, qint64 gap) {
+        // Beeps that came late because the sound server answered late: no fault of the
+        // recording, so each goes as one without a partner, and so does its flash.
+        QList<qint64> lateBeeps;
+        const auto excused = [&](qint64 beep, qint64 late) {
+            if (lateBeeps.contains(beep))
+                return true;
+            for (int i = 0; i < lateAnswers.size(); ++i) {
+                if (late > allowed && lateAnswers[i] + allowed >= late) {
+                    lateAnswers.removeAt(i);
+                    lateBeeps << beep;
+                    return true;
+                }
+            }
+            return false;
+        };
+        // One beep or flash at `at`, `gap` from its nearest partner; the pair's beep is at
+        // `beep`, `late` after its flash.
+        const auto pair = [&](const char *what, const char *partner, qint64 at, qint64 gap,
+                              qint64 beep, qint64 late) {
+            if (qAbs(gap) > allowed && qAbs(gap) <= unmatched && excused(beep, late)) {
+                lone << QStringLiteral("%1 at %2 ms (a late answer)")
+                            .arg(QLatin1String(what))
+                            .arg(at);
+                return;
+            }
             QVERIFY2(qAbs(gap) <= allowed || qAbs(gap) > unmatched,
                      qPrintable(QStringLiteral("%1 at %2 ms: %3 %4 ms off, %5 allowed")
                                     .arg(QLatin1String(what), QString::number(at),
@@ -139,14 +217,14 @@ private slots:
         for (int i = 0; i < beeps.size() && !QTest::currentTestFailed(); ++i) {
             // The picture may end before the flash of a beep near the end.
             if (beeps[i] + allowed < endMs)
-                pair("beep", "flash", beeps[i], gaps[i]);
+                pair("beep", "flash", beeps[i], gaps[i], beeps[i], gaps[i]);
         }
         // Wherever the file has sound: every flash with room for its beep has one.
         const QVector<qint64> back = flashbeep::gaps(beeps, flashes);
         for (int i = 0; i < flashes.size() && !QTest::currentTestFailed(); ++i) {
             if (flashes[i] - allowed >= qint64(soundStart * 1000) &&
                 flashes[i] + allowed + flashbeep::beepMs < endMs)
-                pair("flash", "beep", flashes[i], back[i]);
+                pair("flash", "beep", flashes[i], back[i], flashes[i] - back[i], -back[i]);
         }
         if (QTest::currentTestFailed())
             return;
@@ -169,8 +247,10 @@ int main(int argc, char **argv)
     if (app.arguments().value(1) == QLatin1String("--fixture")) {
         flashbeep::Fixture fixture(app.arguments().value(2), QRect(150, 150, 100, 100));
         fixture.show();
-        if (!fixture.start())
+        if (!fixture.start()) {
+            fprintf(stderr, "the fixture could not reach the sound server\n");
             return 1;
+        }
         return app.exec();
     }
     QTEST_SET_MAIN_SOURCE_PATH
