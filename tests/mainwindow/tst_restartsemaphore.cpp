@@ -12,6 +12,7 @@
 #include <QtTest>
 #include "testmain.h"
 
+#include <cerrno>
 #include <csignal>
 #include <sys/ipc.h>
 #include <sys/sem.h>
@@ -70,6 +71,9 @@ public:
             m_set = -1;
         }
         QFile::remove(m_file);
+        for (const QString &taken : qAsConst(m_taken))
+            QFile::remove(taken);
+        m_taken.clear();
     }
 
 private:
@@ -82,11 +86,14 @@ private:
         if (pid == 0) {
             ::close(ready[0]);
             qputenv("TMPDIR", tmp.toLocal8Bit());
-            QSystemSemaphore semaphore(m_key, 1, QSystemSemaphore::Open);
-            const char ok = semaphore.acquire() ? '1' : '0';
-            (void)!::write(ready[1], &ok, 1);
-            ::raise(SIGSTOP);
-            semaphore.release();
+            {
+                // Its end removes the set and the key file it made.
+                QSystemSemaphore semaphore(m_key, 1, QSystemSemaphore::Open);
+                const char ok = semaphore.acquire() ? '1' : '0';
+                (void)!::write(ready[1], &ok, 1);
+                ::raise(SIGSTOP);
+                semaphore.release();
+            }
             ::_exit(0);
         }
         ::close(ready[1]);
@@ -107,26 +114,40 @@ private:
 
     int createForeignSet()
     {
-        QFile file(m_file);
-        if (!file.open(QIODevice::WriteOnly))
-            return -1;
-        file.close();
-        const key_t key = ::ftok(QFile::encodeName(m_file).constData(), 'Q');
-        if (key == -1)
-            return -1;
-        const int set = ::semget(key, 1, 0600 | IPC_CREAT | IPC_EXCL);
-        if (set < 0)
-            return -1;
-        if (::semctl(set, 0, SETVAL, 0) != 0) {
-            ::semctl(set, 0, IPC_RMID);
-            return -1;
+        // The key keeps only part of the file's inode, so it may already name a set that
+        // someone else left: a new file (another inode) gives another key.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            QFile::remove(m_file);
+            QFile file(m_file);
+            if (!file.open(QIODevice::WriteOnly))
+                return -1;
+            file.close();
+            const key_t key = ::ftok(QFile::encodeName(m_file).constData(), 'Q');
+            if (key == -1)
+                return -1;
+            const int set = ::semget(key, 1, 0600 | IPC_CREAT | IPC_EXCL);
+            if (set < 0) {
+                if (errno == EEXIST) {
+                    // Keep the file's inode taken while the next one is made.
+                    QFile::rename(m_file, m_file + QStringLiteral(".taken%1").arg(attempt));
+                    m_taken << m_file + QStringLiteral(".taken%1").arg(attempt);
+                    continue;
+                }
+                return -1;
+            }
+            if (::semctl(set, 0, SETVAL, 0) != 0) {
+                ::semctl(set, 0, IPC_RMID);
+                return -1;
+            }
+            return set;
         }
-        return set;
+        return -1;
     }
 
     Kind m_kind;
     QString m_key;
     QString m_file;
+    QStringList m_taken;
     pid_t m_pid = -1;
     int m_set = -1;
 };
