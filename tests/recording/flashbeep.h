@@ -6,6 +6,7 @@
 // again in a written file.
 #include "mediaprobe.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,9 +19,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -37,6 +38,10 @@ constexpr int beepHz = 1000;
 // A null sink of its own on the sound server of the run, and the server's command line
 // on a socket of its own beside it; both removed with the object, with the beep the
 // fixture left in the server's sample cache.
+//
+// A null sink renders ahead by the shortest latency its streams ask for (seconds while
+// none asks), and its monitor hands that sound over as early. A quiet reader of the
+// monitor asks for 10 ms for the sink's whole life, close to what a sound card gives.
 class OwnSink
 {
 public:
@@ -46,9 +51,13 @@ public:
         QFile::remove(commandSocket(name));
         m_commands = load(
             {"module-cli-protocol-unix", QStringLiteral("socket=%1").arg(commandSocket(name))});
+        if (!m_sink.isEmpty())
+            m_keeperReady = startKeeper();
     }
     ~OwnSink()
     {
+        m_keeper.kill();
+        m_keeper.waitForFinished();
         MediaProbe::run(QStringLiteral("pactl"), {"remove-sample", beepSample(m_name)});
         for (const QByteArray &module : {m_commands, m_sink}) {
             if (!module.isEmpty())
@@ -56,7 +65,7 @@ public:
                                 {"unload-module", QString::fromLatin1(module)});
         }
     }
-    bool isValid() const { return !m_sink.isEmpty() && !m_commands.isEmpty(); }
+    bool isValid() const { return !m_sink.isEmpty() && !m_commands.isEmpty() && m_keeperReady; }
     QString name() const { return m_name; }
     QString monitor() const { return m_name + QStringLiteral(".monitor"); }
     // The beep's name in the server's sample cache (a sink's name is taken for it).
@@ -74,9 +83,29 @@ private:
             .trimmed();
     }
 
+    // Starts the monitor's reader and waits until its stream is there.
+    bool startKeeper()
+    {
+        m_keeper.setStandardOutputFile(QProcess::nullDevice());
+        m_keeper.setReadChannel(QProcess::StandardError);
+        m_keeper.start(QStringLiteral("parec"),
+                       {"--device=" + monitor(), "--latency-msec=10", "--raw", "--verbose"});
+        const QDeadlineTimer deadline(10000);
+        QByteArray said;
+        while (!said.contains("Stream successfully created")) {
+            if (deadline.hasExpired() ||
+                !m_keeper.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+                return false;
+            said += m_keeper.readAllStandardError();
+        }
+        return true;
+    }
+
     QString m_name;
     QByteArray m_sink;
     QByteArray m_commands;
+    QProcess m_keeper;
+    bool m_keeperReady = false;
 };
 
 // The fixture window: grey, with the square at `square` (window coordinates) white
@@ -196,7 +225,7 @@ private:
 
     void becomeReady()
     {
-        if (m_readyAt >= 0 || !m_painted || !m_beepLoaded)
+        if (m_readyAt >= 0 || !m_painted || !m_beepReady)
             return;
         m_readyAt = m_clock.elapsed();
         fputs("ready\n", stdout);
@@ -228,7 +257,7 @@ private:
                     QCoreApplication::exit(2);
                     return;
                 }
-                m_beepLoaded = true;
+                m_beepReady = true;
                 becomeReady();
                 continue;
             }
@@ -267,7 +296,7 @@ private:
     // Answers read, and when each beep not yet answered was asked for.
     int m_answered = 0;
     QList<qint64> m_asked;
-    bool m_beepLoaded = false;
+    bool m_beepReady = false;
     QElapsedTimer m_clock;
     QTimer m_tick;
     bool m_flash = false;
