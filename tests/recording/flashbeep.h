@@ -5,6 +5,7 @@
 // a recording takes as its microphone. The helpers below find each flash and each beep
 // again in a written file.
 #include "mediaprobe.h"
+#include "processrunner.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -90,7 +91,7 @@ private:
         m_keeper.setReadChannel(QProcess::StandardError);
         m_keeper.start(QStringLiteral("parec"),
                        {"--device=" + monitor(), "--latency-msec=10", "--raw", "--verbose"});
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(scaledMs(10000));
         QByteArray said;
         while (!said.contains("Stream successfully created")) {
             if (deadline.hasExpired() ||
