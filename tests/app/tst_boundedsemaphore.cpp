@@ -1,5 +1,6 @@
 #include "app/boundedsemaphore.h"
 #include "processrunner.h"
+#include "stoppedholder.h"
 
 #include "testmain.h"
 #include <QElapsedTimer>
@@ -11,48 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A process that takes the semaphore `key` (in the temporary folder `tmp`) and then
-// stops, as a holder that never lets go; its pid, or -1.
-pid_t startStoppedHolder(const QString &key, const QString &tmp = QString())
-{
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(ready[0]);
-        if (!tmp.isEmpty())
-            qputenv("TMPDIR", tmp.toLocal8Bit());
-        QSystemSemaphore semaphore(key, 1, QSystemSemaphore::Open);
-        const char ok = semaphore.acquire() ? '1' : '0';
-        (void)!::write(ready[1], &ok, 1);
-        ::raise(SIGSTOP);
-        semaphore.release();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char ok = '0';
-    const bool read = ::read(ready[0], &ok, 1) == 1;
-    ::close(ready[0]);
-    int status = 0;
-    if (pid < 0 || !read || ok != '1' || ::waitpid(pid, &status, WUNTRACED) != pid ||
-        !WIFSTOPPED(status)) {
-        if (pid > 0)
-            ::kill(pid, SIGKILL);
-        return -1;
-    }
-    return pid;
-}
-
-void endHolder(pid_t pid, int how)
-{
-    ::kill(pid, how);
-    if (how != SIGKILL)
-        ::kill(pid, SIGCONT);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-}
 
 // Removes the system's semaphore of `key` (a creating owner removes it as it goes).
 void removeSemaphore(const QString &key)
@@ -103,7 +62,7 @@ private slots:
         }
         // The holder lets go: the abandoned wait hands the semaphore back at once, so
         // the next taker gets it.
-        endHolder(holder, SIGCONT);
+        endStoppedHolder(holder, SIGCONT);
         BoundedSemaphore next(m_key, 1, QSystemSemaphore::Open);
         QCOMPARE(next.acquire(scaledMs(5000), 1000), BoundedSemaphore::Acquired);
     }
@@ -113,7 +72,7 @@ private slots:
     {
         const pid_t holder = startStoppedHolder(m_key);
         QVERIFY(holder > 0);
-        endHolder(holder, SIGKILL);
+        endStoppedHolder(holder, SIGKILL);
         BoundedSemaphore semaphore(m_key, 1, QSystemSemaphore::Open);
         QCOMPARE(semaphore.acquire(scaledMs(5000), 1000), BoundedSemaphore::Acquired);
     }

@@ -2,13 +2,13 @@
 #include "programdriver.h"
 #include "programhome.h"
 #include "standinservice.h"
+#include "stoppedholder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSystemSemaphore>
 #include <QtTest>
 #include "testmain.h"
 
@@ -16,7 +16,6 @@
 #include <csignal>
 #include <sys/ipc.h>
 #include <sys/sem.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -47,10 +46,10 @@ public:
     };
 
     Hold(Kind kind, const QString &key, const QString &tmp)
-        : m_kind(kind), m_key(key), m_file(keyFile(tmp, key))
+        : m_kind(kind), m_file(keyFile(tmp, key))
     {
         if (kind == StoppedHolder)
-            m_pid = startStoppedHolder(tmp);
+            m_pid = startStoppedHolder(key, tmp);
         else
             m_set = createForeignSet();
     }
@@ -61,9 +60,7 @@ public:
     void release()
     {
         if (m_pid > 0) {
-            ::kill(m_pid, SIGCONT);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
+            endStoppedHolder(m_pid, SIGCONT);
             m_pid = -1;
         }
         if (m_set >= 0) {
@@ -77,41 +74,6 @@ public:
     }
 
 private:
-    pid_t startStoppedHolder(const QString &tmp)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return -1;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            qputenv("TMPDIR", tmp.toLocal8Bit());
-            {
-                // Its end removes the set and the key file it made.
-                QSystemSemaphore semaphore(m_key, 1, QSystemSemaphore::Open);
-                const char ok = semaphore.acquire() ? '1' : '0';
-                (void)!::write(ready[1], &ok, 1);
-                ::raise(SIGSTOP);
-                semaphore.release();
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char ok = '0';
-        const bool read = pid > 0 && ::read(ready[0], &ok, 1) == 1;
-        ::close(ready[0]);
-        int status = 0;
-        if (!read || ok != '1' || ::waitpid(pid, &status, WUNTRACED) != pid ||
-            !WIFSTOPPED(status)) {
-            if (pid > 0) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-            }
-            return -1;
-        }
-        return pid;
-    }
-
     int createForeignSet()
     {
         // The key keeps only part of the file's inode, so it may already name a set that
@@ -145,7 +107,6 @@ private:
     }
 
     Kind m_kind;
-    QString m_key;
     QString m_file;
     QStringList m_taken;
     pid_t m_pid = -1;
