@@ -2,6 +2,7 @@
 // carry no ticket: the ticket the list and the header share stays as it was, and so
 // does what the header shows.
 #include "commentspageworld.h"
+#include "processrunner.h"
 #include "testmain.h"
 
 #include "api/putapi.h"
@@ -119,10 +120,10 @@ bool TicketChangeRepliesTest::enter(int ticketId)
     form()->onEnterTicketComments(ticketId);
     if (!QTest::qWaitFor(
             [&] { return ui()->ticketsStackedWidget->currentWidget() == ui()->ticketCommentsPage; },
-            5000))
+            scaledMs(5000)))
         return false;
     form()->activateWindow();
-    return QTest::qWaitForWindowActive(form());
+    return QTest::qWaitForWindowActive(form(), scaledMs(5000));
 }
 
 QString TicketChangeRepliesTest::change(const QString &what)
