@@ -37,6 +37,13 @@ const char forceHiddenStartKey[] = "forceHiddenStart";
 constexpr int exitGuardMarginMs = 500;
 // The hand-over to the next process waits no longer than a start would.
 constexpr int restartSemaphoreBoundMs = 10000;
+
+// How the stop's delivery ended, as the end of the run reports it.
+void logQuitDelivery(bool delivered)
+{
+    qInfo() << "MainWindow: quitting, the outbox" << (delivered ? "is empty" : "keeps the rest");
+}
+
 } // namespace
 
 void MainWindow::setUpUpdates()
@@ -283,8 +290,7 @@ bool MainWindow::storeStopOnSystemEnd()
     m_endStop = endStop;
     // Stored before this returns; the answer comes later, if the process lives.
     m_mainForm->stopTimerAndDeliver([endStop](bool delivered) {
-        qInfo() << "MainWindow: quitting, the outbox"
-                << (delivered ? "is empty" : "keeps the rest");
+        logQuitDelivery(delivered);
         endStop->done = true;
         if (endStop->onDone)
             endStop->onDone();
@@ -329,8 +335,7 @@ void MainWindow::finishTrackingBeforeExit()
         connect(m_mainForm, &QObject::destroyed, &guard, [&finished] { finished = true; });
     } else if (m_mainForm->isTimerRunning()) {
         m_mainForm->stopTimerAndDeliver([&finished](bool delivered) {
-            qInfo() << "MainWindow: quitting, the outbox"
-                    << (delivered ? "is empty" : "keeps the rest");
+            logQuitDelivery(delivered);
             finished = true;
         });
     } else if (endStop) {
@@ -339,7 +344,7 @@ void MainWindow::finishTrackingBeforeExit()
     } else {
         qInfo() << "MainWindow: quitting while the outbox waits for an answer";
         connect(outbox, &ActionQueue::queueEmpty, &guard, [&finished] {
-            qInfo() << "MainWindow: quitting, the outbox is empty";
+            logQuitDelivery(true);
             finished = true;
         });
         connect(m_mainForm, &QObject::destroyed, &guard, [&finished] { finished = true; });
