@@ -5,6 +5,6 @@ int main(int argc, char **argv)
 {
     // Decided on the raw arguments, before any application object exists.
     if (isMainProcessRole(argc, argv))
-        return runMainProcess(argc, argv);
+        endMainProcess(runMainProcess(argc, argv));
     return runLauncher(argc, argv);
 }

@@ -10,6 +10,10 @@ class SingleApplication;
 // running instance. Returns the process exit code.
 int runMainProcess(int argc, char **argv);
 
+// Ends the process with the code once runMainProcess has returned, without the exit
+// handlers: the process's temporary folder goes, and the output is flushed.
+[[noreturn]] void endMainProcess(int code);
+
 // Fonts, logging, metrics, the hidden-start decision and the update gate, then the
 // event loop and the orderly end of the run. Returns the event loop's result.
 int runApplication(SingleApplication &app);

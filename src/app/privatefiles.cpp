@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
+
 namespace PrivateFiles {
 
 bool ensureDir(const QString &dir)
@@ -42,14 +44,31 @@ QString fileNamePart(const QString &text)
     return QString::fromLatin1(encoded);
 }
 
-QString processTempDir()
+namespace {
+std::atomic<bool> processDirMade{false};
+
+QTemporaryDir &processDir()
 {
     // QTemporaryDir makes the folder 0700 under a name nobody can guess.
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tavo-XXXXXX"));
+    processDirMade = true;
+    return dir;
+}
+} // namespace
+
+QString processTempDir()
+{
+    QTemporaryDir &dir = processDir();
     if (!dir.isValid())
         return QString();
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return dir.path();
+}
+
+void removeProcessTempDir()
+{
+    if (processDirMade)
+        processDir().remove();
 }
 
 } // namespace PrivateFiles

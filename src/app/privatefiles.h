@@ -23,5 +23,8 @@ QString fileNamePart(const QString &text);
 // first use under the system's temporary folder, mode 0700, removed when the process
 // ends. Empty when it cannot be created.
 QString processTempDir();
+// Removes that folder with what it holds, if it was made: for an end that runs no
+// static destructors.
+void removeProcessTempDir();
 
 } // namespace PrivateFiles
