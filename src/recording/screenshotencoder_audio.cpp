@@ -171,6 +171,7 @@ void ScreenshotEncoder::recordAudio()
     std::unique_ptr<SoundInput> input =
         SoundInput::create(m_audioDevice, format, format.bytesForDuration(inputBufferMicroseconds));
     qDebug() << m_audioDevice.deviceName() << format;
+    const qint64 startCalled = RecordingClock::now();
     QIODevice *device = input->start();
     if (!device) {
         const int code = input->error();
@@ -181,13 +182,13 @@ void ScreenshotEncoder::recordAudio()
         emit error(microphoneAccessText.arg(code));
         return;
     }
-    // Sample n of the input belongs to inputStart + n / rate on the recording clock. An
-    // input may begin well after start() returned (a busy sound server): a block arriving
-    // at A with n samples in all began no later than A - n / rate, and when the earliest
-    // such time until t0 is placed is after the start returned, the input began then.
-    // Earlier times say nothing (a source may hand over sound ahead of time).
+    // Sample n of the input belongs to inputStart + n / rate on the recording clock. A block
+    // arriving at A with n samples in all began no later than A - n / rate: the earliest such
+    // time until t0 is placed is the input's start. It may lie well after start() returned
+    // (a busy sound server), or before this thread read the clock after the call; never
+    // before the call (a source may hand over sound ahead of its time).
     const qint64 startReturned = RecordingClock::now();
-    qint64 inputStart = startReturned;
+    qint64 inputStart = startCalled;
     qint64 latestBegin = 0;
     qint64 receivedSamples = 0;
     qDebug() << "default audio buffer size:" << format.bytesForDuration(inputBufferMicroseconds)
@@ -229,7 +230,7 @@ void ScreenshotEncoder::recordAudio()
                 RecordingClock::now() - qint64(std::ceil(receivedSamples * 1000.0 / rate));
             if (before == 0 || begun < latestBegin)
                 latestBegin = begun;
-            inputStart = qMax(startReturned, latestBegin);
+            inputStart = qMax(startCalled, latestBegin);
         }
         if (!m_audioCapturing) {
             // Until t0 is known, the last second before now is kept (and never more
@@ -239,6 +240,11 @@ void ScreenshotEncoder::recordAudio()
                              (pending.size() - maxHeldBytes) / bytesPerFrame));
             return;
         }
+        // t0 is placed on the input's time line only once the input has handed over sound:
+        // before that its start is a guess, and a sound server slow to begin would move all of
+        // the recording's sound early.
+        if (nextPts < 0 && receivedSamples == 0)
+            return;
         // Sound before t0 is dropped; the sample at t0 has pts 0.
         const qint64 atT0 = sampleAt(m_audioT0.load());
         if (nextPts < 0) {

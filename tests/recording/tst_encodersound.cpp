@@ -75,12 +75,15 @@ private:
 class ClockedMicrophone : public SoundInput
 {
 public:
-    ClockedMicrophone(const QAudioFormat &format, qint64 offset, qint64 beepAt)
-        : m_format(format), m_offset(offset), m_beepAt(beepAt)
+    // Its start takes startMs; its sound begins offset ms after the start returns (before
+    // it, when negative: the sound server got going within the call).
+    ClockedMicrophone(const QAudioFormat &format, qint64 startMs, qint64 offset, qint64 beepAt)
+        : m_format(format), m_startMs(startMs), m_offset(offset), m_beepAt(beepAt)
     {
     }
     QIODevice *start() override
     {
+        QThread::msleep(quint64(m_startMs));
         m_device = std::make_unique<ClockedSound>(m_format, RecordingClock::now() + m_offset,
                                                   m_beepAt);
         return m_device.get();
@@ -90,6 +93,7 @@ public:
 
 private:
     QAudioFormat m_format;
+    qint64 m_startMs;
     qint64 m_offset;
     qint64 m_beepAt;
     std::unique_ptr<ClockedSound> m_device;
@@ -216,9 +220,17 @@ void TestEncoderSound::sineIsRecordedInStep()
 
 void TestEncoderSound::soundKeepsItsTimeWhenTheInputStartsOffTime_data()
 {
-    QTest::addColumn<int>("offset");
-    QTest::newRow("on time") << 0;
-    QTest::newRow("700 ms after its start returned") << 700;
+    QTest::addColumn<int>("madeMs");  // how long the input takes to be made
+    QTest::addColumn<int>("startMs"); // how long its start takes
+    QTest::addColumn<int>("offset");  // when its sound begins, from the start's return
+    QTest::newRow("on time") << 0 << 0 << 0;
+    QTest::newRow("700 ms after its start returned") << 0 << 0 << 700;
+    // The first frame comes before the input's start is called, and no sound for a while.
+    QTest::newRow("made after the first frame, sound 400 ms after its start")
+        << 600 << 0 << 400;
+    QTest::newRow("started after the first frame, sound at once") << 600 << 0 << 0;
+    // The thread reads its clock well after the sound began.
+    QTest::newRow("sound begins 200 ms before a slow start returns") << 0 << 400 << -200;
 }
 
 // A beep heard 1.5 s after the recording's start is 1.5 s - t0 into the file, whenever
@@ -227,15 +239,17 @@ void TestEncoderSound::soundKeepsItsTimeWhenTheInputStartsOffTime()
 {
     if (withoutSoundServer())
         QSKIP("runs with the private desktop's sound server");
+    QFETCH(int, madeMs);
+    QFETCH(int, startMs);
     QFETCH(int, offset);
     const qint64 beepAt = RecordingClock::now() + 1500;
-    SoundInput::setFactory([offset, beepAt](const QAudioDeviceInfo &, const QAudioFormat &format,
-                                            int) {
-        return std::unique_ptr<SoundInput>(new ClockedMicrophone(format, offset, beepAt));
+    SoundInput::setFactory([=](const QAudioDeviceInfo &, const QAudioFormat &format, int) {
+        QThread::msleep(quint64(madeMs));
+        return std::unique_ptr<SoundInput>(new ClockedMicrophone(format, startMs, offset, beepAt));
     });
     EncoderOnThread run;
     const QSize size(160, 120);
-    const QString file = path(QStringLiteral("offtime%1.mp4").arg(offset));
+    const QString file = path(QStringLiteral("offtime%1.mp4").arg(QTest::currentDataTag()));
     QVERIFY(run.encoder->start(size, file, 30, nullptr, false));
     QThread::msleep(300);
     const qint64 t0 = recordRealTime(run, size, 30, 75);
