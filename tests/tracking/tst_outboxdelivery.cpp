@@ -7,6 +7,7 @@
 #include "tracking/screenshot.h"
 
 #include "outboxtestkit.h"
+#include "processrunner.h"
 #include "standinservice.h"
 #include "testhome.h"
 
@@ -258,8 +259,10 @@ void TestOutboxDelivery::refusals()
     QFETCH(bool, restart);
     QFETCH(bool, drained);
     QFETCH(int, retries);
-    // A silent service counts as gone after this long.
-    BaseAPI::setDefaultTimeoutInterval(400);
+    // A silent service counts as gone after this long. One that answers is never timed out
+    // here, however loaded the machine: a timed-out start would count as one more retry.
+    BaseAPI::setDefaultTimeoutInterval(reply.value("silent").toBool() ? scaledMs(1500)
+                                                                      : scaledMs(30000));
 
     QVERIFY(m_service.trackingConfig());
     reply.insert("method", "POST");
