@@ -211,12 +211,15 @@ bool NativeScreenRecorder::openInput(int *errorCode)
     return true;
 }
 
+// Frees only what was made: a recorder that never recorded leaves the libraries unopened.
 void NativeScreenRecorder::closeInput()
 {
-    avcodec_free_context(&m_decoderContext);
+    if (m_decoderContext)
+        avcodec_free_context(&m_decoderContext);
     if (m_inputContext)
         avformat_close_input(&m_inputContext);
-    sws_freeContext(m_swsContext);
+    if (m_swsContext)
+        sws_freeContext(m_swsContext);
     m_swsContext = nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "kits/ffmpegloader.h"
+#include "recording/nativescreenrecorder.h"
 #include "messagecapture.h"
 #include "settings/settings.h"
 #include "settingshome.h"
@@ -54,8 +55,9 @@ void TestFfmpegLoader::openedAtTheFirstRecording()
         QSKIP("run with the system's libraries only");
     QVERIFY(!mapped("libavcodec"));
     {
-        // An encoder made and destroyed without a recording opens nothing.
+        // An encoder or a recorder made and destroyed without a recording opens nothing.
         EncoderOnThread idle;
+        NativeScreenRecorder recorder;
     }
     QVERIFY(!mapped("libavcodec"));
     QVERIFY(!FfmpegLoader::isLoaded());
