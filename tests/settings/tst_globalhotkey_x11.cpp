@@ -59,7 +59,8 @@ private slots:
         QCOMPARE(settings.failedHotkeyCount(), 0);
         QSignalSpy hookStarted(UiohookWorker::instance(), &UiohookWorker::started);
         KeyMouseEventsTracker::instance()->startUiohookWorker();
-        QVERIFY(hookStarted.wait(5000));
+        // Emitted on the hook's own thread, maybe before a wait would begin.
+        QTRY_VERIFY_WITH_TIMEOUT(hookStarted.count() > 0, scaledMs(5000));
 
         QSignalSpy pressed(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::keyPressed);
         QSignalSpy startStop(settings.startStopHotKey(), &GlobalHotKey::activated);

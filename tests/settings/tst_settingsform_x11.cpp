@@ -71,7 +71,8 @@ void TestSettingsFormX11::initTestCase()
     initUiMetrics(100);
     QSignalSpy hookStarted(UiohookWorker::instance(), &UiohookWorker::started);
     KeyMouseEventsTracker::instance()->startUiohookWorker();
-    QVERIFY(hookStarted.wait(5000));
+    // Emitted on the hook's own thread, maybe before a wait would begin.
+    QTRY_VERIFY_WITH_TIMEOUT(hookStarted.count() > 0, scaledMs(5000));
 }
 
 void TestSettingsFormX11::cleanupTestCase()

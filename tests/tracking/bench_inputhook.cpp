@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -91,7 +92,7 @@ int main(int argc, char **argv)
     Globals::instance()->setTimerActive(true);
     QSignalSpy started(UiohookWorker::instance(), &UiohookWorker::started);
     tracker->startUiohookWorker();
-    if (!started.wait(5000)) {
+    if (!QTest::qWaitFor([&] { return !started.isEmpty(); }, 5000)) {
         std::fprintf(stderr, "the hook did not start\n");
         return 1;
     }

@@ -66,7 +66,8 @@ private slots:
         m_home = std::make_unique<SettingsHome>();
         QSignalSpy hookStarted(UiohookWorker::instance(), &UiohookWorker::started);
         KeyMouseEventsTracker::instance()->startUiohookWorker();
-        QVERIFY(hookStarted.wait(5000));
+        // Emitted on the hook's own thread, maybe before a wait would begin.
+        QTRY_VERIFY_WITH_TIMEOUT(hookStarted.count() > 0, scaledMs(5000));
         // The hotkeys of the settings stay out of the way, as the settings window does it.
         Globals::instance()->settings();
 
