@@ -189,7 +189,7 @@ void ScreenshotEncoder::recordAudio()
     // before the call (a source may hand over sound ahead of its time).
     const qint64 startReturned = RecordingClock::now();
     qint64 inputStart = startCalled;
-    qint64 latestBegin = 0;
+    qint64 earliestBegin = 0;
     qint64 receivedSamples = 0;
     qDebug() << "default audio buffer size:" << format.bytesForDuration(inputBufferMicroseconds)
              << m_audioDevice.deviceName();
@@ -228,9 +228,9 @@ void ScreenshotEncoder::recordAudio()
             receivedSamples += block.size() / bytesPerFrame;
             const qint64 begun =
                 RecordingClock::now() - qint64(std::ceil(receivedSamples * 1000.0 / rate));
-            if (before == 0 || begun < latestBegin)
-                latestBegin = begun;
-            inputStart = qMax(startCalled, latestBegin);
+            if (before == 0 || begun < earliestBegin)
+                earliestBegin = begun;
+            inputStart = qMax(startCalled, earliestBegin);
         }
         if (!m_audioCapturing) {
             // Until t0 is known, the last second before now is kept (and never more
