@@ -138,9 +138,7 @@ void CommentsAPI::takeParsed(quint64 reading, const Parsed &parsed)
     if (advanced) {
         ++m_pagesRead;
         m_lastPage = page;
-        m_sections += parsed.sections;
-        for (const QJsonValue &comment : parsed.comments)
-            m_gathered.append(comment);
+        m_gathered.add(parsed.comments, parsed.sections);
     }
     if (hasMore() && advanced && !parsed.comments.isEmpty() && m_pagesRead < m_pageLimit &&
         m_gathered.size() < m_commentLimit) {
@@ -157,10 +155,8 @@ void CommentsAPI::takeParsed(quint64 reading, const Parsed &parsed)
 
 void CommentsAPI::land(quint64 reading, std::function<void()> done)
 {
-    const QJsonArray comments = m_gathered;
-    const int sections = m_sections;
-    m_gathered = QJsonArray();
-    m_sections = 0;
+    const int sections = m_gathered.sections();
+    const QJsonArray comments = m_gathered.take();
     m_pagesRead = 0;
     m_lastPage = 0;
     m_awaitsNextPage = false;
@@ -194,8 +190,7 @@ void CommentsAPI::dropPagesRead()
 void CommentsAPI::forgetPages()
 {
     ++m_reading;
-    m_gathered = QJsonArray();
-    m_sections = 0;
+    m_gathered.clear();
     m_pagesRead = 0;
     m_lastPage = 0;
     m_awaitsNextPage = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/gatheredcomments.h"
 #include "api/getapi.h"
 
 #include <QJsonArray>
@@ -16,7 +17,9 @@ class EntityCollection;
 // not own. Every page is read off the GUI thread. A list of several pages is read
 // page after page, the owner asking for each next one (requestNextPage while
 // awaitsNextPage); the comments land together once the last page is read, made in
-// short turns, and finished follows. A share hash serves one list.
+// short turns, and finished follows. The pages are gathered by comment id, so a list
+// that moves on the service while it is read lands each comment once. A share hash
+// serves one list.
 class CommentsAPI : public GetAPI
 {
     Q_OBJECT
@@ -94,10 +97,9 @@ private:
     QString m_shareHash;
     // Counts the readings begun and dropped: a result for another one changes nothing.
     quint64 m_reading = 0;
-    // The list being read: its comments so far, their sections, the pages and the last
-    // page number the service named.
-    QJsonArray m_gathered;
-    int m_sections = 0;
+    // The list being read: its comments so far, the pages and the last page number the
+    // service named.
+    GatheredComments m_gathered;
     int m_pagesRead = 0;
     int m_lastPage = 0;
     bool m_awaitsNextPage = false;

@@ -5,9 +5,11 @@ tavo_test(tst_commentspage SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentspage.cp
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 # A comment list read off the GUI thread, page after page: a list of a ticket left lands
 # nowhere, comments fetched one by one during the reading stay, every page of a long list
-# shows, a failed or lying later page leaves the comments read.
+# shows, a failed or lying later page leaves the comments read, a list that moves while
+# its pages are read shows each comment once (a service naming pages without end is read
+# to the bound of 500 pages).
 tavo_test(tst_commentsreading SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commentsreading.cpp
-          LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 120
+          LIBS tavo_browser tavo_mainwindow LABELS browser TIMEOUT 180
           ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tavo-bus")
 # A ticket without comments opened after a long one scrolled to its end, after a short one,
 # from its row or by its number: its header at the list's top, the reply box under it, the

@@ -1,8 +1,10 @@
 // A ticket's comment list is read off the GUI thread, page after page: on a real main
 // page against the stand-in over TLS, with the reading held back, a list read for a
 // ticket left or replaced changes nothing, comments that changed while a list was read
-// are fetched during it stay, every page of a long list shows, and a later page that
-// fails, or a service whose pages never end, leaves the comments read.
+// are fetched during it stay, every page of a long list shows, a later page that fails,
+// or a service whose pages never end, leaves the comments read, and a list that moves on
+// the service while its pages are read (pages that repeat, skip or reorder comments)
+// shows each comment once.
 #include "commentspageworld.h"
 #include "testmain.h"
 
@@ -53,6 +55,17 @@ QJsonArray commentRange(int ticketId, int first, int last)
     for (int id = first; id <= last; ++id)
         list.append(comment(id, ticketId));
     return list;
+}
+
+// A comment as page `page` of a reading sends it: a copy on a later page reads anew.
+QJsonObject commentOnPage(int id, int page)
+{
+    QJsonObject c = comment(id, 11);
+    c.insert("text", QStringLiteral("<div>comment %1 on page %2</div>").arg(id).arg(page));
+    // Comment 3 has a starred section.
+    if (id == 3)
+        c.insert("sections", QJsonArray{"s3"});
+    return c;
 }
 
 // One page of a list as the service sends it, with its paging headers.
@@ -123,9 +136,17 @@ private slots:
     void failedPageLeavesThePagesRead();
     void laterPageOfATicketLeftLandsNowhere_data();
     void laterPageOfATicketLeftLandsNowhere();
+    void listMovingBetweenPagesShowsEachCommentOnce_data();
+    void listMovingBetweenPagesShowsEachCommentOnce();
+    void replyPlacedWhileTheListIsReadShowsEachCommentOnce();
+    void serviceThatAlwaysNamesOneMorePageShowsEachCommentOnce_data();
+    void serviceThatAlwaysNamesOneMorePageShowsEachCommentOnce();
 
 private:
     QList<int> commentIds() const;
+    // The comments of the list's rows, in order: one entry for each comment object the
+    // rows show, so a comment listed twice shows twice.
+    QList<int> shownIds() const;
     int listRequests();
     // The "page" item of each list request, in order.
     QStringList pagesAsked();
@@ -204,6 +225,21 @@ QStringList CommentsReadingTest::pagesAsked()
     for (const auto &r : m_world.service.received("GET", "/comments/index"))
         pages << r.query.queryItemValue("page");
     return pages;
+}
+
+QList<int> CommentsReadingTest::shownIds() const
+{
+    CommentsModel *model = m_world.form->m_commentsModel;
+    QList<int> ids;
+    const Comment *last = nullptr;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const CommentItem item = model->index(row).data(Qt::UserRole).value<CommentItem>();
+        if (item.type != CommentItem::Text || !item.comment || item.comment == last)
+            continue;
+        last = item.comment;
+        ids.append(item.comment->id());
+    }
+    return ids;
 }
 
 int CommentsReadingTest::rowOf(int commentId) const
@@ -514,6 +550,119 @@ void CommentsReadingTest::laterPageOfATicketLeftLandsNowhere()
     QCOMPARE(pagesAsked(), openAnother ? QStringList({"1", "2", "1"}) : QStringList({"1", "2"}));
     QObject::disconnect(m_api, &BaseAPI::finished, this, nullptr);
     m_comments->disconnect(this);
+}
+
+void CommentsReadingTest::listMovingBetweenPagesShowsEachCommentOnce_data()
+{
+    QTest::addColumn<QList<QList<int>>>("pages");
+    QTest::addColumn<QList<int>>("shown");
+    // Each comment shows where its last copy came; its text is the last copy's.
+    QTest::newRow("a reply pushed the last of a page onto the next")
+        << QList<QList<int>>{{1, 2, 3}, {3, 4, 5}, {5, 6}} << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("a page repeated under the next number")
+        << QList<QList<int>>{{1, 2}, {1, 2}, {3, 4}} << QList<int>{1, 2, 3, 4};
+    QTest::newRow("a comment moved to a later page")
+        << QList<QList<int>>{{1, 2, 3}, {4, 2, 5}} << QList<int>{1, 3, 4, 2, 5};
+    QTest::newRow("a comment listed twice on one page")
+        << QList<QList<int>>{{1, 2, 1}, {3}} << QList<int>{2, 1, 3};
+    // What moved onto a page already read is not sent again: the rest shows once.
+    QTest::newRow("one comment skipped, another repeated")
+        << QList<QList<int>>{{1, 2, 3}, {3, 5, 6}, {6, 7}} << QList<int>{1, 2, 3, 5, 6, 7};
+}
+
+// The service's list moves while its pages are read, so pages repeat, skip or reorder
+// comments: the list's rows show each comment sent once, in the order of its last copy,
+// and its starred sections count once.
+void CommentsReadingTest::listMovingBetweenPagesShowsEachCommentOnce()
+{
+    QFETCH(QList<QList<int>>, pages);
+    QFETCH(QList<int>, shown);
+    for (int p = 0; p < pages.size(); ++p) {
+        QJsonArray list;
+        for (int id : pages.at(p))
+            list.append(commentOnPage(id, p + 1));
+        QVERIFY(m_world.service.script("GET", "/comments/index",
+                                       listPage(list, p + 1, pages.size(), 3)));
+    }
+    QVERIFY(m_world.service.script("GET", "/comments/index",
+                                   Reply::withJson(200, QJsonObject{{"comments", QJsonArray{}}})));
+    m_world.form->onEnterTicketComments(11);
+    QVERIFY(QTest::qWaitFor([&] { return pageShown(); }, scaledMs(10000)));
+    QCOMPARE(commentIds(), shown);
+    QTRY_VERIFY(!m_world.form->m_commentsModel->isBuilding());
+    QCOMPARE(shownIds(), shown);
+    for (int id : qAsConst(shown)) {
+        int lastPage = 0;
+        for (int p = 0; p < pages.size(); ++p)
+            lastPage = pages.at(p).contains(id) ? p + 1 : lastPage;
+        const CommentItem item =
+            m_world.form->m_commentsModel->index(rowOf(id)).data(Qt::UserRole).value<CommentItem>();
+        QVERIFY2(item.html.contains(QStringLiteral("comment %1 on page %2").arg(id).arg(lastPage)),
+                 qPrintable(item.html));
+    }
+    QCOMPARE(m_world.form->m_starredSectionCount, shown.contains(3) ? 1 : 0);
+    QCOMPARE(pagesAsked().size(), pages.size());
+}
+
+// A ticket of 2,100 comments read by pages of 1,000: once the first page is in, another
+// client places a reply under comment 5, and the service tells of it over the socket.
+// The next pages come from the list moved down a place, so comments 1,000 and 2,000 come
+// again at the head of pages 2 and 3: every comment shows once, in order, and the reply
+// once.
+void CommentsReadingTest::replyPlacedWhileTheListIsReadShowsEachCommentOnce()
+{
+    const int reply = 5001;
+    QVERIFY(m_world.service.script("GET", "/comments/index",
+                                   Reply::pagedList("comments", commentRange(11, 1, 2100))));
+    QJsonObject placed = comment(reply, 11);
+    placed.insert("depth", 2);
+    placed.insert("id_parent", 5);
+    QVERIFY(m_world.service.script("GET", QStringLiteral("/comments/%1").arg(reply),
+                                   Reply::withJson(200, QJsonObject{{"comment", placed}})));
+    std::unique_ptr<PoolHold> hold = std::make_unique<PoolHold>(m_api->threadPool());
+    m_world.form->onEnterTicketComments(11);
+    // Page 1 is in and being read; page 2 is not asked for yet.
+    QTRY_VERIFY(m_api->isParsing());
+    QCOMPARE(pagesAsked(), QStringList({"1"}));
+    QCOMPARE(m_world.service.insertUnder("GET", "/comments/index", 5, placed), 1);
+    QVERIFY(m_world.service.socketEmit("new_issue_comment",
+                                       QJsonObject{{"id_comment", reply}, {"id_issue", 11}}));
+    QTRY_VERIFY(m_comments->indexOf(reply) >= 0);
+    hold->release();
+    QVERIFY(QTest::qWaitFor([&] { return pageShown(); }, scaledMs(20000)));
+    QCOMPARE(pagesAsked(), QStringList({"1", "2", "3"}));
+    const QList<int> expected = idRange(1, 2100) << reply;
+    QCOMPARE(commentIds(), expected);
+    QVERIFY(QTest::qWaitFor([&] { return !m_world.form->m_commentsModel->isBuilding(); },
+                            scaledMs(30000)));
+    QCOMPARE(shownIds(), expected);
+}
+
+void CommentsReadingTest::serviceThatAlwaysNamesOneMorePageShowsEachCommentOnce_data()
+{
+    QTest::addColumn<int>("pageLimit");
+    QTest::newRow("read to a bound of 8 pages") << 8;
+    QTest::newRow("read to the bound of 500 pages") << int(CommentsAPI::maxPages);
+}
+
+// A ticket of 2,500 comments from a service that names one more page each time and
+// answers a page past the end with the last one: the reading stops at its bound, and the
+// last page's comments show once.
+void CommentsReadingTest::serviceThatAlwaysNamesOneMorePageShowsEachCommentOnce()
+{
+    QFETCH(int, pageLimit);
+    QVERIFY(
+        m_world.service.script("GET", "/comments/index",
+                               Reply::pagedWithoutEndList("comments", commentRange(11, 1, 2500))));
+    m_api->setReadLimits(pageLimit, CommentsAPI::maxComments);
+    m_world.form->onEnterTicketComments(11);
+    QVERIFY(QTest::qWaitFor([&] { return pageShown(); }, scaledMs(20000 + 100 * pageLimit)));
+    QCOMPARE(pagesAsked().size(), pageLimit);
+    QCOMPARE(pagesAsked().last(), QString::number(pageLimit));
+    QCOMPARE(commentIds(), idRange(1, 2500));
+    QVERIFY(QTest::qWaitFor([&] { return !m_world.form->m_commentsModel->isBuilding(); },
+                            scaledMs(30000)));
+    QCOMPARE(shownIds(), idRange(1, 2500));
 }
 
 TAVO_TEST_MAIN(CommentsReadingTest)

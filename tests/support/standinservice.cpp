@@ -48,6 +48,14 @@ StandInService::Reply StandInService::Reply::pagedList(const QString &key, const
     return r;
 }
 
+StandInService::Reply StandInService::Reply::pagedWithoutEndList(const QString &key,
+                                                                 const QJsonArray &list)
+{
+    Reply r = pagedList(key, list);
+    r.pagedWithoutEnd = true;
+    return r;
+}
+
 StandInService::Reply StandInService::Reply::withPreset(const QString &name)
 {
     Reply r;
@@ -247,7 +255,22 @@ bool StandInService::script(const QByteArray &method, const QString &apiPath, co
         s.insert("company", reply.company);
     if (!reply.paged.isEmpty())
         s.insert("paged", reply.paged);
+    if (reply.pagedWithoutEnd)
+        s.insert("pagedWithoutEnd", true);
     return control("POST", "/__control/script", s) == 200;
+}
+
+int StandInService::insertUnder(const QByteArray &method, const QString &apiPath, int parentId,
+                                const QJsonObject &item)
+{
+    QJsonValue reply;
+    const int status = control("POST", "/__control/paged/insert",
+                               QJsonObject{{"method", QString::fromLatin1(method)},
+                                           {"path", apiPrefix() + apiPath},
+                                           {"after", parentId},
+                                           {"item", item}},
+                               &reply);
+    return status == 200 ? reply.toObject().value("placed").toInt(-1) : -1;
 }
 
 bool StandInService::reset()

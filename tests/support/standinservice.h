@@ -41,6 +41,8 @@ public:
         bool world = false;          // the reply without a script, after delayMs
         QString company;             // only for requests with this Client-Company
         QString paged;               // a list member of json, served page by page
+        // With paged: one more page named each time, a page past the end the last again.
+        bool pagedWithoutEnd = false;
 
         static Reply withJson(int status, const QJsonValue &json, const Headers &headers = {});
         static Reply withBody(int status, const QByteArray &body, const Headers &headers = {});
@@ -50,6 +52,9 @@ public:
         // {key: list}, answered a page at a time as the query asks, with the paging
         // headers the service sends with its lists.
         static Reply pagedList(const QString &key, const QJsonArray &list);
+        // The same from a service that always names one more page and answers a page past
+        // the list's end with its last page.
+        static Reply pagedWithoutEndList(const QString &key, const QJsonArray &list);
     };
 
     struct Part
@@ -111,6 +116,12 @@ public:
     // Scripts the reply of `method` on the API path (without "/v2").
     bool script(const QByteArray &method, const QString &apiPath, const Reply &reply);
     bool reset();
+    // Places `item` in the paged lists scripted for the endpoint, held or waiting on their
+    // delay, under the element with id `parentId` and its replies, as the service places
+    // a reply; the lists cut later pages from then on. The number of lists changed, -1
+    // on failure.
+    int insertUnder(const QByteArray &method, const QString &apiPath, int parentId,
+                    const QJsonObject &item);
     QList<Received> received();
     QList<Received> received(const QByteArray &method, const QString &apiPath);
 

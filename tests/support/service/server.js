@@ -28,6 +28,11 @@
 //       GET  /__control/log     {"requests": [...]} every request received, oldest first;
 //                               "brokenOff" marks one the client left before its reply ended
 //       POST /__control/reset   forget scripts and log, drop stalled replies
+//       POST /__control/paged/insert  {method, path, after, item}: in the `paged` list
+//                               of every script of that endpoint, held or waiting to
+//                               answer, `item` goes right under the element whose id is
+//                               `after` and the deeper ones ("depth") that follow it, as
+//                               the service places a reply under its parent
 //       /__control/tracking/... the tracking ledger and its faults (tracking.js)
 //
 // Script (JSON body of POST /__control/script):
@@ -51,7 +56,10 @@
 //                       it becomes the `json` of the script
 //   paged               name of a list member of `json`: each request gets the page of
 //                       that list its "per-page" (at most 1000) and "page" ask for,
-//                       with the X-Pagination headers the service sends with its lists
+//                       with the X-Pagination headers the service sends with its lists;
+//                       the page is cut when the reply is sent (after delayMs)
+//   pagedWithoutEnd     with paged: every reply names one page more than the one asked,
+//                       and a page past the list's end is its last page again
 // Scripts with `times` are used oldest first and dropped when used up; then the
 // standing script (without `times`; a new one replaces the old) answers. Without
 // a script the service gives its default reply.
@@ -394,22 +402,52 @@ function byteRange(s, headers, asked, size) {
 // The script's reply for the page of its `paged` list that the request asks for.
 function pagedReply(s, entry) {
   const q = new URL('http://x/?' + entry.query).searchParams;
-  const list = Array.isArray(s.json && s.json[s.paged]) ? s.json[s.paged] : [];
+  const list = pagedList(s);
   const perPage = Math.min(1000, Math.max(1, Number(q.get('per-page')) || 20));
   const page = Math.max(1, Number(q.get('page')) || 1);
-  const json = Object.assign({}, s.json, { [s.paged]: list.slice((page - 1) * perPage, page * perPage) });
+  const pageCount = Math.ceil(list.length / perPage);
+  const cut = s.pagedWithoutEnd ? Math.min(page, Math.max(1, pageCount)) : page;
+  const json = Object.assign({}, s.json, { [s.paged]: list.slice((cut - 1) * perPage, cut * perPage) });
   const headers = Object.assign({
     'X-Pagination-Total-Count': String(list.length),
-    'X-Pagination-Page-Count': String(Math.ceil(list.length / perPage)),
+    'X-Pagination-Page-Count': String(s.pagedWithoutEnd ? page + 1 : pageCount),
     'X-Pagination-Current-Page': String(page),
     'X-Pagination-Per-Page': String(perPage),
   }, s.headers || {});
   return Object.assign({}, s, { json, headers });
 }
 
+function pagedList(s) {
+  return Array.isArray(s.json && s.json[s.paged]) ? s.json[s.paged] : [];
+}
+
+// Paged scripts taken by a request whose reply waits on its delay.
+const waitingPaged = new Set();
+
+// An item placed under the element with id `after` and its deeper followers.
+function insertPaged(method, path, after, item) {
+  const lists = new Set();
+  for (const s of scripts.concat(Array.from(waitingPaged))) {
+    if (s.method === method && s.path === path && typeof s.paged === 'string') lists.add(pagedList(s));
+  }
+  let placed = 0;
+  for (const list of lists) {
+    const at = list.findIndex((e) => e && e.id === after);
+    if (at < 0) continue;
+    const depth = Number(list[at].depth) || 1;
+    let end = at + 1;
+    while (end < list.length && (Number(list[end] && list[end].depth) || 1) > depth) end += 1;
+    list.splice(end, 0, item);
+    placed += 1;
+  }
+  return placed;
+}
+
 function answer(req, res, entry) {
   let s = takeScript(entry);
-  if (s && typeof s.paged === 'string') s = pagedReply(s, entry);
+  // A paged list is cut when the reply goes: the list may change while it waits.
+  const paged = s && typeof s.paged === 'string' ? s : null;
+  if (paged && paged.delayMs > 0) waitingPaged.add(paged);
   if (!s && tracking.answer(req, res, entry, API_PREFIX)) return;
   const delayMs = s && s.world ? s.delayMs : 0;
   if (!s || s.world) {
@@ -420,6 +458,10 @@ function answer(req, res, entry) {
     }, s.headers || {});
   }
   const run = () => {
+    if (paged) {
+      waitingPaged.delete(paged);
+      s = pagedReply(paged, entry);
+    }
     if (s.destroy) {
       req.socket.destroy();
       return;
@@ -526,8 +568,21 @@ function control(req, res, body) {
     const since = Number(url.searchParams.get('since')) || 0;
     return sendJson(res, 200, { requests: received.filter((e) => e.seq > since) });
   }
+  if (key === 'POST /__control/paged/insert') {
+    let c;
+    try {
+      c = JSON.parse(body.toString('utf8'));
+    } catch (e) {
+      return sendJson(res, 400, { error: 'bad insert' });
+    }
+    if (!c || typeof c.method !== 'string' || typeof c.path !== 'string' || !c.item) {
+      return sendJson(res, 400, { error: 'method, path and item needed' });
+    }
+    return sendJson(res, 200, { placed: insertPaged(c.method, c.path, c.after, c.item) });
+  }
   if (key === 'POST /__control/reset') {
     scripts = [];
+    waitingPaged.clear();
     received = [];
     for (const r of stalled) r.destroy();
     stalled.clear();
