@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "processrunner.h"
 #include "recording/continuosrecorder.h"
+#include "recording/nativescreenrecorder.h"
 #include "recording/screenshotencoder.h"
 #include "settings/settings.h"
 #include "settingshome.h"
@@ -20,10 +21,19 @@
 #include <QtTest>
 #include "testmain.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace {
 constexpr int fps = 30;
@@ -39,6 +49,92 @@ int threadCount()
     return QDir(QStringLiteral("/proc/self/task"))
         .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
         .size();
+}
+
+QStringList threadNames()
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll().trimmed());
+    }
+    return names;
+}
+
+// What a leak would keep: the allocator's blocks in use, in every arena and in its own
+// mappings (the encoder's, FFmpeg's and our pictures' blocks all come from it), and the
+// System V shared memory mapped in (x11grab's pictures). Resident memory is no measure:
+// it also counts what the allocator keeps after a free, several megabytes more or less
+// from one save to the next, and none of a shared picture we never read.
+struct Held
+{
+    qint64 heap = 0;
+    qint64 shared = 0;
+    qint64 total() const { return heap + shared; }
+};
+
+Held heldBytes()
+{
+    Held held;
+    const struct mallinfo2 info = mallinfo2();
+    held.heap = qint64(info.uordblks + info.hblkhd);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            if (!line.contains("/SYSV"))
+                continue;
+            const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
+            held.shared +=
+                range.value(1).toLongLong(nullptr, 16) - range.value(0).toLongLong(nullptr, 16);
+        }
+    }
+    return held;
+}
+
+// What the leak rows keep of each save, as a recorder that never gave a buffer back would.
+enum class Kept
+{
+    Nothing,
+    // The device's buffer: shared memory the X server wrote the picture into.
+    SharedPicture,
+    // A picture-sized block of the allocator that the recorder decoded from.
+    HeapPicture,
+};
+std::atomic<int> g_keep{int(Kept::Nothing)};
+std::atomic<bool> g_keepNext{false};
+std::mutex g_keptMutex;
+std::vector<AVPacket *> g_kept;
+
+// Reads the grab as the recorder does, and keeps the first picture read after g_keepNext
+// was set.
+int keepingReader(AVFormatContext *context, AVPacket *packet)
+{
+    const int rc = av_read_frame(context, packet);
+    if (rc < 0 || !g_keepNext.exchange(false))
+        return rc;
+    if (g_keep == int(Kept::HeapPicture)) {
+        AVPacket *copy = av_packet_alloc();
+        if (copy && av_new_packet(copy, packet->size) == 0 &&
+            av_packet_copy_props(copy, packet) == 0) {
+            memcpy(copy->data, packet->data, size_t(packet->size));
+            av_packet_unref(packet);
+            av_packet_move_ref(packet, copy);
+        }
+        av_packet_free(&copy);
+    }
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    g_kept.push_back(av_packet_clone(packet));
+    return rc;
+}
+
+void releaseKept()
+{
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    for (AVPacket *packet : g_kept)
+        av_packet_free(&packet);
+    g_kept.clear();
 }
 
 QString megabytes(qint64 bytes)
@@ -57,6 +153,7 @@ private slots:
     void init();
     void cleanup();
     void memoryStopsGrowingOnceTheBufferIsFull();
+    void savesLeaveNoThreadsOrMemoryBehind_data();
     void savesLeaveNoThreadsOrMemoryBehind();
 
 private:
@@ -68,8 +165,8 @@ private:
 void TestContinuousMemory::initTestCase()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    QSKIP("AddressSanitizer holds freed memory back and adds shadow memory: resident memory is "
-          "no measure of the recorder's here");
+    QSKIP("AddressSanitizer holds freed memory back and adds shadow memory: neither resident "
+          "memory nor the allocator's figures measure the recorder's here");
 #endif
     QVERIFY(m_dir.isValid());
     Settings *settings = Globals::instance()->settings();
@@ -93,6 +190,9 @@ void TestContinuousMemory::init()
 
 void TestContinuousMemory::cleanup()
 {
+    NativeScreenRecorder::setPacketReader(nullptr);
+    g_keep = int(Kept::Nothing);
+    releaseKept();
     m_noise.reset();
     ScreenshotEncoder::setRateWindowMs(0);
     ScreenshotEncoder::resetBufferLimits();
@@ -165,17 +265,31 @@ void TestContinuousMemory::memoryStopsGrowingOnceTheBufferIsFull()
     QVERIFY2(mostPackets <= limit + group, qPrintable(figures));
 }
 
+void TestContinuousMemory::savesLeaveNoThreadsOrMemoryBehind_data()
+{
+    QTest::addColumn<int>("kept");
+    QTest::newRow("nothing kept") << int(Kept::Nothing);
+    // The rows that leak show that the bound catches a leak of one picture a save.
+    QTest::newRow("a grab kept each save") << int(Kept::SharedPicture);
+    QTest::newRow("a heap copy kept each save") << int(Kept::HeapPicture);
+}
+
 void TestContinuousMemory::savesLeaveNoThreadsOrMemoryBehind()
 {
+    QFETCH(int, kept);
+    g_keep = kept;
+    if (kept != int(Kept::Nothing))
+        NativeScreenRecorder::setPacketReader(keepingReader);
     Globals *globals = Globals::instance();
     int baselineThreads = 0;
-    QVector<qint64> rss;
+    QVector<qint64> held;
     QStringList trace;
     constexpr int saves = 20;
     // Two rounds first settle the process's own pools and caches.
     for (int round = -2; round < saves; ++round) {
         if (round == 0)
             baselineThreads = threadCount();
+        g_keepNext = true;
         // As the main window does: the held recorder, deleted once it has finished.
         ContinuosRecorder *recorder = globals->continuousRecorder();
         QPointer<ContinuosRecorder> watched(recorder);
@@ -194,26 +308,35 @@ void TestContinuousMemory::savesLeaveNoThreadsOrMemoryBehind()
         recorder->stop();
         QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), scaledMs(15000));
         QVERIFY(QFileInfo(file).size() > 0);
+        const Held now = heldBytes();
         if (round >= 0)
-            rss << residentBytes();
-        trace << QStringLiteral("%1: %2 threads, %3")
+            held << now.total();
+        trace << QStringLiteral("%1: %2 threads, held %3 (heap %4, shared %5), RSS %6")
                      .arg(round)
                      .arg(threadCount())
+                     .arg(megabytes(now.total()))
+                     .arg(megabytes(now.heap))
+                     .arg(megabytes(now.shared))
                      .arg(megabytes(residentBytes()));
     }
     qInfo().noquote() << trace.join(QStringLiteral("; "));
     // A thread of the last recorder may still be on its way out (a loaded machine ends it
     // late); one left behind by each save never goes.
     QTRY_VERIFY2_WITH_TIMEOUT(threadCount() <= baselineThreads,
-                              qPrintable(QStringLiteral("%1 threads now\n").arg(threadCount()) +
+                              qPrintable(QStringLiteral("%1 threads now (%2), %3 at round 0\n")
+                                             .arg(threadCount())
+                                             .arg(threadNames().join(QStringLiteral(", ")))
+                                             .arg(baselineThreads) +
                                          trace.join('\n')),
                               scaledMs(5000));
-    // The allocator gives memory back now and then, so single readings jump by several
-    // megabytes: the lowest of the last five rounds against the lowest of the first five.
-    // A recorder's encoder, frames and buffer left behind each round pass the bound well
-    // before the twentieth.
-    const qint64 first = *std::min_element(rss.cbegin(), rss.cbegin() + 5);
-    const qint64 last = *std::min_element(rss.cend() - 5, rss.cend());
+    // Fifteen saves lie between the lowest of the first five rounds and the lowest of the
+    // last five: one picture of 0.9 MB kept a save adds 13 MB (the leak rows), a recorder's
+    // encoder or buffer far more. The lowest of each five, so that a block freed a little
+    // late at one reading counts for nothing.
+    const qint64 first = *std::min_element(held.cbegin(), held.cbegin() + 5);
+    const qint64 last = *std::min_element(held.cend() - 5, held.cend());
+    if (kept != int(Kept::Nothing))
+        QEXPECT_FAIL("", "a picture kept each save is a leak the bound sees", Abort);
     QVERIFY2(last <= first + 8 * 1048576, qPrintable(trace.join('\n')));
 }
 
