@@ -141,7 +141,6 @@ void CaptureFrame::placeRecordMenu()
     }
     if (place) {
         m_recordMenu->move(point);
-        m_recordMenuPoint = point;
         const QPoint bottomRight = m_recordMenu->mapToGlobal(
             QPoint(m_recordMenu->width() - 1 - uiMetric(5), m_recordMenu->height() - 1));
         const QPoint bottomLeft = m_recordMenu->mapToGlobal(QPoint(0, m_recordMenu->height() - 1));
@@ -151,6 +150,8 @@ void CaptureFrame::placeRecordMenu()
                               screenGeometry(leftScreen).right();
             m_recordMenu->move(m_recordMenu->x() - shift, m_recordMenu->y());
         }
+        // Kept once moved in from the screen's edge: every paint places the menu again.
+        m_recordMenuPoint = m_recordMenu->pos();
         keepRecordMenuClearOfControls();
     }
     const bool aboveSelection = m_recordMenu->y() < m_selection.bottom();

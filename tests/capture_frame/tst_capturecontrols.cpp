@@ -332,6 +332,22 @@ private slots:
         QVERIFY(!frame()->toolMenu()->isVisible());
     }
 
+    // A selection narrower than the recording menu at the screen's right edge: the menu
+    // moves in to end at the edge, and stays there when the overlay paints again.
+    void recordMenuAtTheRightEdgeStaysOnTheScreen()
+    {
+        const QRect area(QPoint(1860, 300), QPoint(1919, 700));
+        recordArea(area);
+        RecordsButtonMenu *menu = frame()->recordMenu();
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(menu->width() > area.width());
+        QCOMPARE(menu->geometry().right(), 1919);
+        QCOMPARE(menu->y(), area.bottom() + uiMetric(10));
+        frame()->repaint();
+        QCOMPARE(menu->geometry().right(), 1919);
+        QCOMPARE(menu->y(), area.bottom() + uiMetric(10));
+    }
+
     // A region dragged out up to the screen's edges in video mode: the record menu never
     // lies under the corner controls, nor they under it, wherever the controls are; it
     // stays where it belongs unless the controls are in the way. The record button shows
