@@ -436,13 +436,8 @@ void CaptureFrame::placeMenus()
     } else {
         m_toolMenu->move(x, y);
     }
-    if (m_buttonsHint->isVisible()) {
-        const int menuH = m_toolMenu->height();
-        const int hintY =
-            roomBelow ? m_selection.bottom() + menuH + uiMetric(15)
-                      : m_selection.bottom() - menuH - uiMetric(15) - m_buttonsHint->height();
-        m_buttonsHint->move(x, hintY);
-    }
+    if (m_buttonsHint->isVisible())
+        placeButtonsHint(m_toolMenu);
 }
 
 void CaptureFrame::selectTool(Drawer::DrawingMode mode, bool checked)

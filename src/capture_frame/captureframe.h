@@ -245,6 +245,7 @@ private:
     // opening.
     QRect workArea();
     void showButtonsHint(QWidget *menu, const QString &text);
+    void placeButtonsHint(QWidget *menu);
     void onGalleryClicked(int index);
     void onShareError(const QString &text);
     void restyleRecordButton(bool hover);
@@ -323,9 +324,6 @@ private:
     // The work area of this opening: asked at most once; null until then.
     WorkArea *m_workArea = nullptr;
     QPoint m_recordMenuPoint;
-    // The record menu moved off the corner controls: -1 up, 1 down, 0 in its own place.
-    // Its hint then goes on the side away from the controls.
-    int m_recordMenuOffControls = 0;
     // ---- end of the controls block ----
 
     // ---- Share and restore ----

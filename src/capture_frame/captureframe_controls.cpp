@@ -2,10 +2,12 @@
 // menu, the tool buttons' states and colours, and the hint bubble of the two menus.
 
 #include "app/globals.h"
+#include "app/screengeometry.h"
 #include "app/uimetrics.h"
 #include "capture_frame/buttonshints.h"
 #include "capture_frame/cachemanager.h"
 #include "capture_frame/captureframe.h"
+#include "capture_frame/hintplacement.h"
 #include "capture_frame/recordsbuttonmenu.h"
 #include "capture_frame/screenbutton.h"
 #include "capture_frame/screenshotsbuttonmenu.h"
@@ -442,21 +444,38 @@ void CaptureFrame::refreshControls()
 void CaptureFrame::showButtonsHint(QWidget *menu, const QString &text)
 {
     m_buttonsHint->setHint(text);
-    const int h = height();
-    const bool roomBelow = m_selection.bottom() + uiMetric(40) < h - 1;
-    int y = roomBelow
-                ? m_selection.bottom() + menu->height() + uiMetric(15)
-                : m_selection.bottom() - m_buttonsHint->height() - menu->height() - uiMetric(15);
-    if (menu == m_recordMenu && m_recordMenuOffControls < 0)
-        y = menu->y() - uiMetric(5) - m_buttonsHint->height();
-    else if (menu == m_recordMenu && m_recordMenuOffControls > 0)
-        y = menu->geometry().bottom() + 1 + uiMetric(5);
-    int x = m_selection.left();
-    if (x + menu->width() > width() - 1)
-        x = width() - 1 - menu->width();
-    m_buttonsHint->move(x, y);
+    placeButtonsHint(menu);
     m_buttonsHint->show();
     m_buttonsHint->raise();
+}
+
+// Under the menu below the selection, or over it inside the selection; where that is off
+// the screen or on the corner controls, the next free spot around the menu.
+void CaptureFrame::placeButtonsHint(QWidget *menu)
+{
+    const bool roomBelow = m_selection.bottom() + uiMetric(40) < height() - 1;
+    hintplacement::Request r;
+    r.menu = menu->geometry();
+    r.hint = m_buttonsHint->size();
+    r.usual.setY(roomBelow
+                     ? m_selection.bottom() + menu->height() + uiMetric(15)
+                     : m_selection.bottom() - r.hint.height() - menu->height() - uiMetric(15));
+    r.usual.setX(m_selection.left());
+    if (r.usual.x() + menu->width() > width() - 1)
+        r.usual.setX(width() - 1 - menu->width());
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    for (const ScreenFacts &s : screenList()) {
+        const QRect screen = s.geometry.translated(-origin) & rect();
+        if (!screen.isEmpty())
+            r.screens << screen;
+    }
+    for (QWidget *control :
+         {static_cast<QWidget *>(m_controlsWidget), static_cast<QWidget *>(m_cancelWidget)}) {
+        if (control->isVisibleTo(this))
+            r.controls << control->geometry();
+    }
+    r.gap = uiMetric(5);
+    m_buttonsHint->move(hintplacement::place(r));
 }
 
 void CaptureFrame::onGalleryClicked(int index)

@@ -168,7 +168,6 @@ void CaptureFrame::placeRecordMenu()
 // covers a button of the other. While recording the controls are masked out.
 void CaptureFrame::keepRecordMenuClearOfControls()
 {
-    m_recordMenuOffControls = 0;
     if (m_frameMode == Recording || m_controlsWidget->isHidden())
         return;
     const QRect controls = m_controlsWidget->geometry();
@@ -176,7 +175,6 @@ void CaptureFrame::keepRecordMenuClearOfControls()
     if (!menu.intersects(controls))
         return;
     const bool bottomCorner = Globals::instance()->settings()->recordingControlsPosition() >= 2;
-    m_recordMenuOffControls = bottomCorner ? -1 : 1;
     m_recordMenu->move(menu.x(),
                        bottomCorner ? controls.top() - menu.height() : controls.bottom() + 1);
 }

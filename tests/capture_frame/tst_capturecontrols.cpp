@@ -20,6 +20,8 @@
 #include <QtTest>
 #include "testmain.h"
 
+#include <algorithm>
+
 using namespace overlaykit;
 
 // The controls around the capture overlay's selection on a 1920x1080 X server: where the
@@ -34,6 +36,11 @@ QRect inOverlay(QWidget *w)
     return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
 }
 
+QString text(const QRect &r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 // The record button's red disc.
 const QRgb recordRed = qRgb(0xff, 0x04, 0x40);
 
@@ -46,6 +53,42 @@ public:
     bool isActive() const override { return active; }
     bool active = false;
 };
+
+// Selections whose bottom leaves little room for the menu and its hint, and ones
+// touching each edge and corner of the screen; each at every corner position of the
+// controls, or, with everyCorner false, each at one, the positions taken in turn.
+void hintAreas(bool everyCorner)
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<int>("position");
+    const QList<QPair<QString, QRect>> areas{
+        {"bottom at 960", QRect(QPoint(0, 0), QPoint(1800, 960))},
+        {"bottom at 1000", QRect(QPoint(0, 0), QPoint(1800, 1000))},
+        {"right edge, bottom at 1000", QRect(QPoint(120, 0), QPoint(1919, 1000))},
+        {"bottom at 1028", QRect(QPoint(300, 100), QPoint(1500, 1028))},
+        {"bottom at 1030", QRect(QPoint(300, 100), QPoint(1500, 1030))},
+        {"top edge", QRect(QPoint(400, 0), QPoint(1400, 500))},
+        {"left edge", QRect(QPoint(0, 300), QPoint(800, 700))},
+        {"right edge", QRect(QPoint(1100, 300), QPoint(1919, 700))},
+        {"bottom edge", QRect(QPoint(400, 600), QPoint(1400, 1079))},
+        {"top-left corner", QRect(QPoint(0, 0), QPoint(700, 400))},
+        {"top-right corner", QRect(QPoint(1200, 0), QPoint(1919, 400))},
+        {"bottom-left corner", QRect(QPoint(0, 700), QPoint(700, 1079))},
+        {"bottom-right corner", QRect(QPoint(1200, 700), QPoint(1919, 1079))},
+        {"whole screen", QRect(QPoint(0, 0), QPoint(1919, 1079))},
+        {"strip at the top", QRect(QPoint(0, 0), QPoint(1919, 30))},
+        {"strip at the bottom", QRect(QPoint(0, 1040), QPoint(1919, 1079))},
+        {"narrow at the right edge", QRect(QPoint(1860, 300), QPoint(1919, 700))}};
+    const QStringList corners{"top left", "top right", "bottom left", "bottom right"};
+    for (int a = 0; a < areas.size(); ++a) {
+        for (int c = 0; c < corners.size(); ++c) {
+            if (everyCorner || c == a % corners.size()) {
+                QTest::newRow(qPrintable(areas.at(a).first + ", " + corners.at(c)))
+                    << areas.at(a).second << c;
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -76,6 +119,53 @@ class TestCaptureControls : public QObject
         QTRY_VERIFY(frame()->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(frame()));
         QCOMPARE(frame()->frameMode(), int(CaptureFrame::RecordAreaChosen));
+    }
+
+    // Rests the pointer on `button` of `menu`, coming from a spot off the menu and the
+    // corner controls, and checks where its hint shows: wholly on the screen, clear of the
+    // menu and of every shown corner control.
+    void checkHintOf(QWidget *menu, QWidget *button)
+    {
+        QTRY_VERIFY(menu->isVisible());
+        QList<QRect> controls;
+        for (QWidget *c : {frame()->controlsWidget(), frame()->cancelWidget()}) {
+            if (c->isVisible())
+                controls << inOverlay(c);
+        }
+        QList<QRect> taken = controls;
+        taken << menu->geometry() << frame()->sizeLocker()->geometry();
+        QPoint away;
+        for (const QPoint &p : {QPoint(960, 540), QPoint(960, 200), QPoint(960, 880)}) {
+            if (std::none_of(taken.cbegin(), taken.cend(),
+                             [&p](const QRect &r) { return r.contains(p); })) {
+                away = p;
+                break;
+            }
+        }
+        QVERIFY(!away.isNull());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QString where = QStringLiteral("menu %1, button %2")
+                            .arg(text(menu->geometry()), text(inOverlay(button)));
+        for (const QRect &c : controls)
+            where += QStringLiteral(", control %1").arg(text(c));
+        // The pointer can rest on it: its middle is on the screen.
+        QVERIFY2(screen.contains(inOverlay(button).center()), qPrintable(where));
+        // The hint this rest shows, not one left from before: the pointer is off the
+        // button, comes onto it, and the menu asks for the hint.
+        xdotool(at(away));
+        QTRY_VERIFY(!button->underMouse());
+        QSignalSpy asked(menu, SIGNAL(showHint(QString)));
+        xdotool(at(inOverlay(button).center()));
+        QTRY_VERIFY2(!asked.isEmpty(), qPrintable(where + ", now menu " + text(menu->geometry())));
+        ButtonsHints *hint = frame()->buttonsHint();
+        QVERIFY(hint->isVisible());
+        const QRect shown(hint->mapToGlobal(QPoint(0, 0)), hint->size());
+        where += QStringLiteral(", hint %1").arg(text(shown));
+        QVERIFY2(screen.contains(shown), qPrintable(where));
+        const QRect hintInOverlay = inOverlay(hint);
+        QVERIFY2(!hintInOverlay.intersects(menu->geometry()), qPrintable(where));
+        for (const QRect &c : controls)
+            QVERIFY2(!hintInOverlay.intersects(c), qPrintable(where));
     }
 
     ScreenButton *button(int index) { return frame()->toolMenu()->buttons().at(index); }
@@ -462,6 +552,40 @@ private slots:
                                   << "1");
         QTRY_VERIFY(clock->isActive());
         clock->stop();
+    }
+
+    // The pointer resting on the red record button shows its hint on the screen, clear
+    // of Cancel and the other corner controls and of the menu, wherever the controls are.
+    void recordHintOnScreenClearOfControls_data() { hintAreas(true); }
+
+    void recordHintOnScreenClearOfControls()
+    {
+        QFETCH(QRect, area);
+        QFETCH(int, position);
+        settings()->setRecordingControlsPosition(position);
+        recordArea(area);
+        QCOMPARE(frame()->selection(), area);
+        QVERIFY(frame()->cancelButton()->isVisible());
+        checkHintOf(frame()->recordMenu(), frame()->recordMenu()->startButton());
+    }
+
+    // The same for the screenshot tool menu, resting on the button of the longest hint.
+    // Its overlay keeps only an empty box in the controls' corner, so each area is tried
+    // at one corner.
+    void toolHintOnScreenClearOfControls_data() { hintAreas(false); }
+
+    void toolHintOnScreenClearOfControls()
+    {
+        QFETCH(QRect, area);
+        QFETCH(int, position);
+        settings()->setRecordingControlsPosition(position);
+        editArea(area);
+        ScreenshotsButtonMenu *menu = frame()->toolMenu();
+        const QList<ScreenButton *> buttons = menu->buttons();
+        ScreenButton *longest = *std::max_element(
+            buttons.cbegin(), buttons.cend(),
+            [](ScreenButton *a, ScreenButton *b) { return a->hint().size() < b->hint().size(); });
+        checkHintOf(menu, longest);
     }
 
     // A closed video overlay is kept for the next opening: its recording menu goes with it

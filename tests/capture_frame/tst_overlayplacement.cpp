@@ -1,3 +1,4 @@
+#include "capture_frame/hintplacement.h"
 #include "capture_frame/recordmenuarea.h"
 #include "capture_frame/workarea.h"
 
@@ -5,7 +6,8 @@
 #include "testmain.h"
 
 // The recording menu's area over one or more screens, the answer kept for a selection
-// on one desktop, and the work area read from an "xprop" answer.
+// on one desktop, the work area read from an "xprop" answer, and where a button's hint
+// goes around its menu.
 namespace {
 
 ScreenFacts screen(const QRect &g)
@@ -90,6 +92,76 @@ private slots:
         QCOMPARE(after.area.bottom(), 799);
         recordmenuarea::kept(selection.translated(5, 0), fullHd | rightHd, changed, 1, 50, &reused);
         QVERIFY(!reused);
+    }
+
+    // A hint of 130x30 with a gap of 5 to its menu; the controls in a corner are 124x46.
+    void hintPlacement_data()
+    {
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QRect>("menu");
+        QTest::addColumn<QPoint>("usual");
+        QTest::addColumn<QList<QRect>>("controls");
+        QTest::addColumn<QPoint>("placed");
+        const QList<QRect> one{fullHd};
+        const QRect topLeft(0, 0, 124, 46);
+        const QRect bottomLeft(0, 1034, 124, 46);
+        const QRect bottomRight(1796, 1034, 124, 46);
+        const QList<QRect> shortScreen{QRect(0, 0, 1920, 100)};
+        QTest::newRow("the usual spot") << one << QRect(400, 610, 600, 40) << QPoint(400, 655)
+                                        << QList<QRect>{bottomLeft} << QPoint(400, 655);
+        QTest::newRow("usual below the screen: over the menu")
+            << one << QRect(0, 1010, 1801, 40) << QPoint(0, 1055) << QList<QRect>{topLeft}
+            << QPoint(0, 975);
+        QTest::newRow("usual on Cancel: over the menu")
+            << one << QRect(0, 970, 1801, 40) << QPoint(0, 1015) << QList<QRect>{bottomLeft}
+            << QPoint(0, 935);
+        QTest::newRow("menu moved under top controls: under it")
+            << one << QRect(0, 46, 1920, 40) << QPoint(0, 85) << QList<QRect>{topLeft}
+            << QPoint(0, 91);
+        QTest::newRow("menu moved over bottom-right controls: under it, beside them")
+            << one << QRect(0, 994, 1920, 40) << QPoint(0, 994) << QList<QRect>{bottomRight}
+            << QPoint(0, 1039);
+        QTest::newRow("past the right edge: moved in")
+            << one << QRect(1700, 500, 219, 40) << QPoint(1800, 545) << QList<QRect>{}
+            << QPoint(1790, 545);
+        QTest::newRow("past the left edge: moved in")
+            << one << QRect(0, 500, 300, 40) << QPoint(-40, 545) << QList<QRect>{}
+            << QPoint(0, 545);
+        QTest::newRow("no room under or over: right of the menu")
+            << shortScreen << QRect(0, 30, 600, 40) << QPoint(0, 85) << QList<QRect>{}
+            << QPoint(605, 35);
+        QTest::newRow("no room under, over or right: left of the menu")
+            << shortScreen << QRect(1400, 30, 520, 40) << QPoint(1400, 85) << QList<QRect>{}
+            << QPoint(1265, 35);
+        QTest::newRow("every spot covers something: the first on the screen")
+            << QList<QRect>{QRect(0, 0, 300, 300)} << QRect(0, 0, 300, 300) << QPoint(0, 20)
+            << QList<QRect>{} << QPoint(0, 20);
+        QTest::newRow("no spot on a screen: the usual one")
+            << QList<QRect>{QRect(0, 0, 300, 40)} << QRect(0, 0, 300, 40) << QPoint(0, 55)
+            << QList<QRect>{} << QPoint(0, 55);
+        QTest::newRow("below the shorter screen: over the menu")
+            << QList<QRect>{fullHd, rightSmall} << QRect(2000, 680, 600, 39) << QPoint(2000, 735)
+            << QList<QRect>{} << QPoint(2000, 645);
+        QTest::newRow("across two screens: moved onto the first")
+            << QList<QRect>{fullHd, rightSmall} << QRect(1700, 600, 500, 40) << QPoint(1850, 655)
+            << QList<QRect>{} << QPoint(1790, 655);
+    }
+
+    void hintPlacement()
+    {
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QRect, menu);
+        QFETCH(QPoint, usual);
+        QFETCH(QList<QRect>, controls);
+        QFETCH(QPoint, placed);
+        hintplacement::Request r;
+        r.menu = menu;
+        r.hint = QSize(130, 30);
+        r.usual = usual;
+        r.screens = screens;
+        r.controls = controls;
+        r.gap = 5;
+        QCOMPARE(hintplacement::place(r), placed);
     }
 
     void workArea_data()
