@@ -1,6 +1,7 @@
 #include "processrunner.h"
 #include "programfixture.h"
 #include "programhome.h"
+#include "settingspagedriver.h"
 
 #include "testmain.h"
 #include <QDir>
@@ -32,51 +33,6 @@ qint64 childOf(qint64 pid)
     return f.readAll().trimmed().split(' ').value(0).toLongLong();
 }
 
-// The hotkey fields of the settings page, top to bottom: the white boxes at least
-// `minWidth` wide that stand one above the other with the same place and size. A white
-// row that long opens a box, and its left and right edges run down to its foot (the text
-// in between is not white).
-QList<QRect> hotkeyFields(const QImage &img, int minWidth)
-{
-    const auto white = [&img](int x, int y) { return (img.pixel(x, y) & 0xffffff) == 0xffffff; };
-    QList<QRect> boxes;
-    for (int y = 0; y < img.height(); ++y) {
-        int left = -1;
-        int width = 0;
-        for (int x = 0, start = -1; x <= img.width() && left < 0; ++x) {
-            const bool w = x < img.width() && white(x, y);
-            if (w && start < 0)
-                start = x;
-            if (!w && start >= 0) {
-                if (x - start >= minWidth) {
-                    left = start;
-                    width = x - start;
-                }
-                start = -1;
-            }
-        }
-        if (left < 0)
-            continue;
-        int bottom = y;
-        while (bottom + 1 < img.height() && white(left + 2, bottom + 1) &&
-               white(left + width - 3, bottom + 1))
-            ++bottom;
-        if (bottom - y + 1 >= minWidth / 8)
-            boxes << QRect(left, y, width, bottom - y + 1);
-        y = bottom;
-    }
-    QList<QRect> fields;
-    for (const QRect &box : qAsConst(boxes)) {
-        QList<QRect> alike;
-        for (const QRect &other : qAsConst(boxes))
-            if (other.left() == box.left() && other.size() == box.size())
-                alike << other;
-        if (alike.size() > fields.size())
-            fields = alike;
-    }
-    return fields;
-}
-
 // The service was told of a hotkey with this text.
 bool hotkeySent(StandInService &service, const QByteArray &text)
 {
@@ -102,6 +58,7 @@ private slots:
     void endWhileTracking_data();
     void endWhileTracking();
     void settingsAreWritten();
+    void pageChoiceOutlivesTwoSignals();
     void endDuringSignIn();
     void endDuringSignOut();
     void launcherPassesTheEndOn_data();
@@ -233,17 +190,11 @@ void TestSystemEnd::settingsAreWritten()
     QVERIFY(!main.isEmpty());
     QVERIFY(home.waitForLog("actions queue finished"));
 
-    // The avatar at the foot of the left column opens the settings page, once the page
-    // has its signed-in size.
-    QVERIFY(!m_driver.settledFirstCard(main, ProgramDriver::metric(home, 70)).isNull());
-    const QImage page = m_driver.grab(main);
-    const int avatarY =
-        page.height() - ProgramDriver::metric(home, 10) - ProgramDriver::metric(home, 20);
-    ProgramDriver::clickAt(main, ProgramDriver::metric(home, 30), avatarY);
-    QList<QRect> fields;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (fields = hotkeyFields(m_driver.grab(main), ProgramDriver::metric(home, 100))).size() >= 5,
-        scaledMs(5000));
+    SettingsPageDriver page(m_driver, home, main);
+    QVERIFY(page.open());
+    const QList<QRect> fields =
+        SettingsPageDriver::hotkeyFields(m_driver.grab(main), ProgramDriver::metric(home, 100));
+    QVERIFY(fields.size() >= 5);
     // The first is start/stop's: click in, press the new combination.
     const QRect field = fields.first();
     ProgramDriver::clickAt(main, field.center().x(), field.center().y());
@@ -264,6 +215,37 @@ void TestSystemEnd::settingsAreWritten()
     QVERIFY(s.contains("MainWindow/geometry"));
     QCOMPARE(s.value("firstRun").toString(), QString("false"));
     QCOMPARE(s.value("AppSettings/startStopKeySequence").toString(), QString("Ctrl+Alt+K"));
+}
+
+// A choice on the settings page lives in the settings store until the page saves it: two
+// end signals read in one turn (the first asks for the orderly end, the second ends at
+// once) still leave it in the settings file.
+void TestSystemEnd::pageChoiceOutlivesTwoSignals()
+{
+    ProgramHome home;
+    QProcess *p = m_driver.start(home, m_service);
+    m_program.signIn(home, p);
+    const QString main = m_driver.windowNamed(p, "Worked today", 10000);
+    QVERIFY(!main.isEmpty());
+    QVERIFY(home.waitForLog("actions queue finished"));
+    SettingsPageDriver page(m_driver, home, main);
+    QVERIFY(page.open());
+    QVERIFY(page.untickHints());
+    QTest::qWait(300);
+
+    sendSignal(p, SIGSTOP);
+    sendSignal(p, SIGTERM);
+    sendSignal(p, SIGINT);
+    sendSignal(p, SIGCONT);
+    QVERIFY2(p->waitForFinished(scaledMs(10000)), qPrintable(home.logTail()));
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    // The system hands the waiting signals over lowest number first: the second of the
+    // two, whichever it is, ends the program at once.
+    QVERIFY2(p->exitCode() == 128 + SIGINT || p->exitCode() == 128 + SIGTERM,
+             qPrintable(QString::number(p->exitCode())));
+    QVERIFY(home.log().contains("ending at once"));
+    QSettings s(home.home().settingsFile(), QSettings::IniFormat);
+    QCOMPARE(s.value("AppSettings/showHintAboutApp").toString(), QString("false"));
 }
 
 // The sign-in request is still out: the program ends at once, in order.
