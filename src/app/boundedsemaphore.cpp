@@ -1,5 +1,7 @@
 #include "app/boundedsemaphore.h"
 
+#include "app/logging.h"
+
 #include <QDebug>
 
 #include <chrono>
@@ -72,8 +74,10 @@ BoundedSemaphore::Result BoundedSemaphore::acquire(int boundMs, int noticeMs)
     if (noticeMs < boundMs &&
         !state->changed.wait_until(lock, start + std::chrono::milliseconds(noticeMs),
                                    [&] { return state->done; })) {
-        qInfo().noquote() << "waiting for the system semaphore" << state->key << "for up to"
-                          << boundMs << "ms";
+        // Also before the log opens, the log is to say why the start waits.
+        logStartUp(QtInfoMsg, QStringLiteral("waiting for the system semaphore %1 for up to %2 ms")
+                                  .arg(state->key)
+                                  .arg(boundMs));
     }
     if (!state->changed.wait_until(lock, start + std::chrono::milliseconds(boundMs),
                                    [&] { return state->done; })) {

@@ -127,6 +127,14 @@ void holdForLog(QtMsgType type, const QString &message)
         heldMessages().append({type, message});
 }
 
+void logStartUp(QtMsgType type, const QString &message)
+{
+    const bool open = s_logger.load() != nullptr;
+    qt_message_output(type, QMessageLogContext(), message);
+    if (!open)
+        holdForLog(type, message);
+}
+
 void qtMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     spdlog::logger *logger = s_logger.load();

@@ -14,6 +14,10 @@ void initLogging();
 // Once the log is open it is written at once.
 void holdForLog(QtMsgType type, const QString &message);
 
+// A message of the start-up that the log must have too: through Qt's message functions as
+// any other (standard error before the log opens), and kept for the log until it opens.
+void logStartUp(QtMsgType type, const QString &message);
+
 // Qt message handler writing the message text, alone, to the default logger.
 void qtMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 

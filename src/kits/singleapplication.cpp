@@ -103,6 +103,18 @@ void SingleApplication::takeOverWhenFree(int intervalMs)
     m_takeOverTimer->start();
 }
 
+qint64 SingleApplication::primaryProcessId() const
+{
+    if (m_primary)
+        return QCoreApplication::applicationPid();
+    qint64 pid = 0;
+    QString host;
+    QString name;
+    if (!m_lock->getLockInfo(&pid, &host, &name))
+        return 0;
+    return pid;
+}
+
 bool SingleApplication::sendMessage(const QByteArray &message, int timeout)
 {
     if (m_primary || message.size() > maxMessageSize)

@@ -44,6 +44,9 @@ public:
     // A secondary process that must carry on (a restart) becomes the primary as soon
     // as the previous one has let the lock go; checked every interval.
     void takeOverWhenFree(int intervalMs = 250);
+    // The process that holds the single-instance lock now: this one when primary, 0 when
+    // nobody holds it (or its holder cannot be read).
+    qint64 primaryProcessId() const;
 
     // The folder of the lock file and the socket, and the key they are named after.
     QString instanceKey() const { return m_key; }

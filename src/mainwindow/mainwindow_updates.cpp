@@ -6,6 +6,7 @@
 
 #include "app/boundedsemaphore.h"
 #include "app/globals.h"
+#include "app/restarthandover.h"
 #include "app/uimetrics.h"
 #include "app/updatecontroller.h"
 #include "browser/mainform.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHideEvent>
 #include <QMessageBox>
@@ -35,8 +37,6 @@ constexpr int loggedMessageBytes = 256;
 const char forceHiddenStartKey[] = "forceHiddenStart";
 // How long past the outbox's own deadline the end of a run waits at most.
 constexpr int exitGuardMarginMs = 500;
-// The hand-over to the next process waits no longer than a start would.
-constexpr int restartSemaphoreBoundMs = 10000;
 
 // How the stop's delivery ended, as the end of the run reports it.
 void logQuitDelivery(bool delivered)
@@ -228,21 +228,40 @@ void MainWindow::restartApp()
     const QString program =
         m_restartProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_restartProgram;
     Globals *globals = Globals::instance();
+    // The new process knows from its environment that it replaces this one: the mark
+    // is written only under the semaphore, and the wait for it stays short.
     BoundedSemaphore semaphore(QStringLiteral("TavoRestartSemaphore"), 1, QSystemSemaphore::Open);
+    QElapsedTimer waited;
+    waited.start();
     const bool acquired =
-        semaphore.acquire(restartSemaphoreBoundMs, restartSemaphoreBoundMs) ==
+        semaphore.acquire(RestartHandOver::semaphoreBoundMs, RestartHandOver::semaphoreBoundMs) ==
         BoundedSemaphore::Acquired;
-    if (!acquired)
-        qDebug() << "can't acquire restart semaphore";
-    globals->setRestart(true);
-    // Releasing what was never acquired would let two processes in at once.
-    if (acquired)
+    if (acquired) {
+        globals->setRestart(true);
         semaphore.release();
-    if (!QProcess::startDetached(program, arguments)) {
+    } else {
+        qInfo().noquote() << QStringLiteral("can't acquire restart semaphore after %1 ms (%2): "
+                                            "restarting without the mark")
+                                 .arg(waited.elapsed())
+                                 .arg(semaphore.errorString());
+    }
+    QProcess successor;
+    successor.setProgram(program);
+    successor.setArguments(arguments);
+    successor.setProcessEnvironment(
+        RestartHandOver::successorEnvironment(QCoreApplication::applicationPid()));
+    qint64 pid = 0;
+    if (!successor.startDetached(&pid)) {
         qWarning().noquote() << "restart failed: could not start" << program;
-        globals->setRestart(false);
+        if (acquired &&
+            semaphore.acquire(RestartHandOver::semaphoreBoundMs,
+                              RestartHandOver::semaphoreBoundMs) == BoundedSemaphore::Acquired) {
+            globals->setRestart(false);
+            semaphore.release();
+        }
         return;
     }
+    qInfo() << "restarting: process" << pid << "replaces this one";
     qApp->quit();
 }
 

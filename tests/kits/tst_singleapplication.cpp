@@ -31,6 +31,7 @@ private slots:
     void otherRuntimeFolderIsAnotherInstance();
     void deadPrimaryLeavesNoLock();
     void secondaryTakesOverWhenPrimaryEnds();
+    void holderOfTheInstanceIsNamed();
 
 private:
     ProcessResult child(const QStringList &args, const QString &runtimeDir = QString(),
@@ -179,6 +180,20 @@ void TestSingleApplication::secondaryTakesOverWhenPrimaryEnds()
     QCOMPARE(second->exitCode(), 0);
 }
 
+// A restart tells its predecessor by the process that holds the instance.
+void TestSingleApplication::holderOfTheInstanceIsNamed()
+{
+    QCOMPARE(m_app->primaryProcessId(), QCoreApplication::applicationPid());
+    ProcessResult r = child({"--holder"}, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    QCOMPARE(r.out.trimmed(), QByteArray::number(QCoreApplication::applicationPid()));
+    // Alone in its folder the child holds the instance itself.
+    QTemporaryDir other;
+    r = child({"--holder"}, other.path());
+    const QList<QByteArray> words = r.out.trimmed().split(' ');
+    QCOMPARE(words.size(), 2);
+    QCOMPARE(words.at(0), words.at(1));
+}
+
 static int runChild(SingleApplication &app, const QStringList &args)
 {
     auto say = [](const char *text) {
@@ -194,6 +209,14 @@ static int runChild(SingleApplication &app, const QStringList &args)
         const QByteArray message = mode == "--send" ? QByteArray::fromHex(args.value(2).toLatin1())
                                                     : QByteArray(args.value(2).toInt(), 'y');
         say(app.sendMessage(message, 2000) ? "secondary sent" : "secondary refused");
+        return 0;
+    }
+    if (mode == "--holder") {
+        const QByteArray holder = QByteArray::number(app.primaryProcessId());
+        say(app.isPrimary()
+                ? (holder + ' ' + QByteArray::number(QCoreApplication::applicationPid()))
+                      .constData()
+                : holder.constData());
         return 0;
     }
     auto serve = [&app] {

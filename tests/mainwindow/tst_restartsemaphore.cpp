@@ -1,10 +1,9 @@
 #include "processrunner.h"
 #include "programdriver.h"
 #include "programhome.h"
+#include "semaphorehold.h"
 #include "standinservice.h"
-#include "stoppedholder.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,108 +11,7 @@
 #include <QtTest>
 #include "testmain.h"
 
-#include <cerrno>
-#include <csignal>
-#include <sys/ipc.h>
-#include <sys/sem.h>
-#include <unistd.h>
-
-namespace {
-
-// The file whose inode gives a system semaphore's key in Qt (its letters and the SHA-1 of
-// the key, under the temporary folder).
-QString keyFile(const QString &tmp, const QString &key)
-{
-    QString name = QStringLiteral("qipc_systemsem_");
-    for (QChar c : key) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-            name += c;
-    }
-    name += QString::fromLatin1(
-        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
-    return tmp + QLatin1Char('/') + name;
-}
-
-// A hold on a semaphore's key that the program cannot end: either a process that took the
-// semaphore and stopped, or a set of another program that met the key, standing at 0.
-class Hold
-{
-public:
-    enum Kind
-    {
-        StoppedHolder,
-        ForeignSet
-    };
-
-    Hold(Kind kind, const QString &key, const QString &tmp)
-        : m_kind(kind), m_file(keyFile(tmp, key))
-    {
-        if (kind == StoppedHolder)
-            m_pid = startStoppedHolder(key, tmp);
-        else
-            m_set = createForeignSet();
-    }
-    ~Hold() { release(); }
-
-    bool isHeld() const { return m_kind == StoppedHolder ? m_pid > 0 : m_set >= 0; }
-
-    void release()
-    {
-        if (m_pid > 0) {
-            endStoppedHolder(m_pid, SIGCONT);
-            m_pid = -1;
-        }
-        if (m_set >= 0) {
-            ::semctl(m_set, 0, IPC_RMID);
-            m_set = -1;
-        }
-        QFile::remove(m_file);
-        for (const QString &taken : qAsConst(m_taken))
-            QFile::remove(taken);
-        m_taken.clear();
-    }
-
-private:
-    int createForeignSet()
-    {
-        // The key keeps only part of the file's inode, so it may already name a set that
-        // someone else left: a new file (another inode) gives another key.
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            QFile::remove(m_file);
-            QFile file(m_file);
-            if (!file.open(QIODevice::WriteOnly))
-                return -1;
-            file.close();
-            const key_t key = ::ftok(QFile::encodeName(m_file).constData(), 'Q');
-            if (key == -1)
-                return -1;
-            const int set = ::semget(key, 1, 0600 | IPC_CREAT | IPC_EXCL);
-            if (set < 0) {
-                if (errno == EEXIST) {
-                    // Keep the file's inode taken while the next one is made.
-                    QFile::rename(m_file, m_file + QStringLiteral(".taken%1").arg(attempt));
-                    m_taken << m_file + QStringLiteral(".taken%1").arg(attempt);
-                    continue;
-                }
-                return -1;
-            }
-            if (::semctl(set, 0, SETVAL, 0) != 0) {
-                ::semctl(set, 0, IPC_RMID);
-                return -1;
-            }
-            return set;
-        }
-        return -1;
-    }
-
-    Kind m_kind;
-    QString m_file;
-    QStringList m_taken;
-    pid_t m_pid = -1;
-    int m_set = -1;
-};
-
-} // namespace
+using Hold = SemaphoreHold;
 
 Q_DECLARE_METATYPE(Hold::Kind)
 

@@ -188,8 +188,12 @@ QRect ProgramDriver::menuEntry(const QImage &menu, int marked, int wanted)
 
 int ProgramDriver::metric(ProgramHome &home, int n)
 {
-    const QRegularExpressionMatch m =
-        QRegularExpression("Font size:\\s+(\\d+)\\s*px").match(home.log());
+    // The run that wrote the log last: a restart may have changed the size.
+    QRegularExpressionMatch m;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression("Font size:\\s+(\\d+)\\s*px").globalMatch(home.log());
+    while (it.hasNext())
+        m = it.next();
     if (!m.hasMatch())
         qFatal("no font size in the log");
     const int px = m.captured(1).toInt();

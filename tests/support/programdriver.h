@@ -55,7 +55,7 @@ public:
     // (the current choice); the entries are stacked and equally tall. Null when no
     // highlight shows.
     static QRect menuEntry(const QImage &menu, int marked, int wanted);
-    // The interface metric of base n from the font size the program logged.
+    // The interface metric of base n from the font size the program logged last.
     static int metric(ProgramHome &home, int n);
     // The first ticket card (a white box at least minHeight tall) below the main page's
     // top bar in a grab of its window; null when none shows.

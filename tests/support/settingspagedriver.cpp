@@ -29,8 +29,8 @@ QList<QRect> areasOf(const QImage &img, QRgb colour)
             while (!todo.isEmpty()) {
                 const QPoint p = todo.takeLast();
                 box |= QRect(p, QSize(1, 1));
-                for (const QPoint &n : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1),
-                                        p - QPoint(0, 1)}) {
+                for (const QPoint &n :
+                     {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
                     if (n.x() < 0 || n.y() < 0 || n.x() >= img.width() || n.y() >= img.height())
                         continue;
                     bool &s = seen[n.y() * img.width() + n.x()];
@@ -129,21 +129,21 @@ QList<QRect> SettingsPageDriver::filledMarks(const QImage &img, int size)
 
 bool SettingsPageDriver::open()
 {
-    // The avatar at the foot of the left column opens the settings page, once the page
-    // has its signed-in size.
-    if (m_driver.settledFirstCard(m_window, metric(70)).isNull()) {
-        qWarning("the main page shows no ticket card");
-        return false;
-    }
-    const QImage page = grab();
-    ProgramDriver::clickAt(m_window, metric(30), page.height() - metric(10) - metric(20));
-    QElapsedTimer t;
-    t.start();
-    do {
-        if (hotkeyFields(grab(), metric(100)).size() >= 5)
+    // The avatar at the foot of the left column opens the settings page. A click while
+    // the window still takes its signed-in size may miss it: then it is clicked again.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const QImage page = grab();
+        if (hotkeyFields(page, metric(100)).size() >= 5)
             return true;
-        QTest::qWait(100);
-    } while (t.elapsed() < scaledMs(5000));
+        ProgramDriver::clickAt(m_window, metric(30), page.height() - metric(10) - metric(20));
+        QElapsedTimer t;
+        t.start();
+        do {
+            if (hotkeyFields(grab(), metric(100)).size() >= 5)
+                return true;
+            QTest::qWait(100);
+        } while (t.elapsed() < scaledMs(3000));
+    }
     qWarning("the settings page did not show");
     return false;
 }

@@ -15,8 +15,8 @@ class SettingsPageDriver
 public:
     SettingsPageDriver(ProgramDriver &driver, ProgramHome &home, const QString &mainWindow);
 
-    // Opens the page from the avatar at the foot of the left column, once the main page
-    // has its signed-in size; true when its hotkey fields show.
+    // Opens the page from the avatar at the foot of the left column; true when its hotkey
+    // fields show.
     bool open();
 
     // The hotkey fields, top to bottom: the white boxes at least `minWidth` wide that
