@@ -56,7 +56,8 @@ SystemEndWatcher::Origin SystemEndWatcher::originOf(int code, int pid, int self,
 {
     if (pid == self)
         return Origin::Itself;
-    if (code == SI_QUEUE && pid == parentNow)
+    // A relay is the launcher's also when it is read after the launcher has gone.
+    if (code == SI_QUEUE && (pid == parentNow || (launcher > 0 && pid == launcher)))
         return Origin::Launcher;
     // The kernel sends the parent-death signal as if the parent had sent it.
     if (launcher > 0 && pid == launcher && code != SI_QUEUE && parentNow != launcher)

@@ -62,6 +62,9 @@ private slots:
         QTest::newRow("kill to itself") << int(SI_USER) << 100 << 0 << 1 << Origin::Itself;
         QTest::newRow("launcher's relay") << int(SI_QUEUE) << 50 << 50 << 50 << Origin::Launcher;
         QTest::newRow("relay from no parent") << int(SI_QUEUE) << 70 << 50 << 50 << Origin::Another;
+        // What the launcher passed on before it was killed, read once it is gone.
+        QTest::newRow("launcher's relay, read after it is gone")
+            << int(SI_QUEUE) << 50 << 50 << 1 << Origin::Launcher;
         QTest::newRow("launcher gone") << int(SI_USER) << 50 << 50 << 1 << Origin::ParentGone;
         QTest::newRow("launcher gone, a subreaper adopts")
             << int(SI_USER) << 50 << 50 << 80 << Origin::ParentGone;
