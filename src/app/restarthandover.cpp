@@ -25,7 +25,8 @@ bool isPredecessor(qint64 predecessor, qint64 self, qint64 instanceHolder,
 {
     if (predecessor <= 0 || predecessor == self)
         return false;
-    return instanceHolder == 0 || instanceHolder == predecessor || predecessorRunsThisProgram;
+    return instanceHolder == 0 || instanceHolder == self || instanceHolder == predecessor ||
+           predecessorRunsThisProgram;
 }
 
 bool runsThisProgram(qint64 pid)

@@ -23,9 +23,10 @@ QProcessEnvironment successorEnvironment(qint64 self);
 qint64 takePredecessor();
 
 // Whether the named predecessor is the process this start replaces: it still runs this
-// program (ending, or itself still waiting to take over), or nobody holds the single
-// instance any more (it has let go). A value naming another process, or one that is gone
-// while another copy holds the instance, makes no restart.
+// program (ending, or itself still waiting to take over), or nobody else holds the single
+// instance any more (it has let go, maybe before this process looked). A value naming
+// another process, or one that is gone while another copy holds the instance, makes no
+// restart.
 bool isPredecessor(qint64 predecessor, qint64 self, qint64 instanceHolder,
                    bool predecessorRunsThisProgram);
 

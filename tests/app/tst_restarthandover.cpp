@@ -57,6 +57,7 @@ private slots:
         const qint64 self = 1000;
         QTest::newRow("it holds the instance") << qint64(900) << qint64(900) << true << true;
         QTest::newRow("it has let go") << qint64(900) << qint64(0) << false << true;
+        QTest::newRow("gone before this start looked") << qint64(900) << self << false << true;
         // A restart that itself still waits to take over from an ending run.
         QTest::newRow("it waits to take over") << qint64(900) << qint64(800) << true << true;
         QTest::newRow("gone, another copy runs") << qint64(900) << qint64(800) << false << false;
