@@ -47,6 +47,21 @@ const QColor buttonColor(0x59, 0x59, 0x59);
 const QColor buttonHover(0xec, 0xec, 0xec);
 const QColor glyphGrey(0x66, 0x65, 0x76);
 
+QString nothingRecordedText(RecordAudioBase::Unrecorded why)
+{
+    switch (why) {
+    case RecordAudioBase::Unrecorded::NotReady:
+        return BaseEditor::tr("The microphone is not ready yet. Please try again in a moment.");
+    case RecordAudioBase::Unrecorded::NoMicrophone:
+        return BaseEditor::tr("No microphone found. Nothing was recorded.");
+    case RecordAudioBase::Unrecorded::NotStarted:
+        return BaseEditor::tr("The microphone could not be started. Nothing was recorded.");
+    case RecordAudioBase::Unrecorded::NoSound:
+        break;
+    }
+    return BaseEditor::tr("The microphone gave no sound. Nothing was recorded.");
+}
+
 } // namespace
 
 BaseEditor::BaseEditor(QWidget *parent)
@@ -543,6 +558,10 @@ void BaseEditor::setUpControls(const QString &sendText)
     connect(m_micLabel, &ClickableLabel::cancelled, this, &BaseEditor::micCancel);
     connect(m_recorder, &RecordAudioBase::micAudioConvertFinished, this,
             &BaseEditor::micAudioConvertFinished);
+    connect(m_recorder, &RecordAudioBase::micNothingRecorded, this,
+            [this](RecordAudioBase::Unrecorded why) {
+                showStatus(nothingRecordedText(why), voiceNoticeMs);
+            });
 
     m_sendButton->setObjectName(QStringLiteral("sendTicketCommentButton"));
     m_sendButton->setText(sendText);

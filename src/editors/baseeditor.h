@@ -36,6 +36,8 @@ class BaseEditor : public QFrame, public CommentComposer
     Q_INTERFACES(CommentComposer)
 public:
     static constexpr int typingIntervalMs = 2000;
+    // How long the status line says why a voice message has nothing to attach.
+    static constexpr int voiceNoticeMs = 4000;
 
     explicit BaseEditor(QWidget *parent = nullptr);
     ~BaseEditor() override;

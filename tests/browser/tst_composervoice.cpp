@@ -1,6 +1,7 @@
 // Voice messages from the composer of a real comments page: the microphone button held
 // with the real pointer (xdotool) on the test X server, recording from the sound
-// server's sine source, uploaded to the stand-in.
+// server's sine source, uploaded to the stand-in; a message with nothing to attach says so
+// on the composer's status line.
 #include "commentspageworld.h"
 #include "processrunner.h"
 #include "testmain.h"
@@ -12,18 +13,30 @@
 #include "editors/commenttextedit.h"
 #include "model/entitycollection.h"
 #include "recording/audioconverter.h"
+#include "recording/mediaframework.h"
 #include "recording/recordaudiobase.h"
 #include "widgets/clickablelabel.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
 
+#include <atomic>
+
 using Reply = StandInService::Reply;
 
 namespace {
+
+// The media framework's start waits until the test lets it go: the first press comes
+// before the recorder is ready.
+std::atomic<bool> &frameworkHeld()
+{
+    static std::atomic<bool> held{true};
+    return held;
+}
 
 bool xdotool(const QStringList &args)
 {
@@ -64,6 +77,8 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    void pressBeforeTheRecorderIsReadyIsTold();
+    void tapRecordsNothingAndSaysSo();
     void releasedInsideUploadsOneVoiceMessage();
     void releasedOutsideUploadsNothing();
 
@@ -71,8 +86,12 @@ private:
     MainFormUi *ui() const { return m_world.form->ui; }
     CommentEditor *editor() const { return ui()->commentEditor; }
     bool open();
+    // The pointer on the microphone once the page has settled.
+    bool pointAtMicrophone();
     // Holds the microphone for holdMs, then releases the button on it or above the composer.
     bool holdMicrophone(int holdMs, bool releaseInside);
+    bool recorderReady();
+    QString statusLine() const;
 
     QPoint m_micAtPress;
     QPoint m_micAtRelease;
@@ -85,6 +104,11 @@ void ComposerVoiceTest::initTestCase()
     QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is needed");
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display (scripts/test.sh)");
+    MediaFramework::setWork([] {
+        while (frameworkHeld())
+            QThread::msleep(10);
+        return MediaFramework::startGStreamer();
+    });
     const QString error = m_world.setUp(QJsonObject{{"id", 1}, {"name", "Me"}, {"role", "owner"}},
                                         QRect(20, 20, 1200, 960));
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -142,7 +166,22 @@ bool ComposerVoiceTest::open()
         5000);
 }
 
-bool ComposerVoiceTest::holdMicrophone(int holdMs, bool releaseInside)
+bool ComposerVoiceTest::recorderReady()
+{
+    frameworkHeld() = false;
+    // The framework starts once the event loop waits (a new home builds its registry
+    // first): QTest's waits never let the loop wait, a spy's does.
+    QSignalSpy ready(editor()->recorder(), &RecordAudioBase::ready);
+    return editor()->recorder()->isReady() || ready.wait(scaledMs(60000));
+}
+
+QString ComposerVoiceTest::statusLine() const
+{
+    return m_world.form->m_statusFrame->isVisible() ? m_world.form->m_statusLabel->text()
+                                                    : QString();
+}
+
+bool ComposerVoiceTest::pointAtMicrophone()
 {
     ClickableLabel *mic = editor()->micLabel();
     // The page has settled: the button stays where the pointer goes.
@@ -154,7 +193,13 @@ bool ComposerVoiceTest::holdMicrophone(int holdMs, bool releaseInside)
         at = now;
     }
     m_micAtPress = mic->mapToGlobal(QPoint());
-    if (!mic->isVisible() || !pointerTo(mic->mapToGlobal(mic->rect().center())))
+    return mic->isVisible() && pointerTo(mic->mapToGlobal(mic->rect().center()));
+}
+
+bool ComposerVoiceTest::holdMicrophone(int holdMs, bool releaseInside)
+{
+    ClickableLabel *mic = editor()->micLabel();
+    if (!pointAtMicrophone())
         return false;
     QSignalSpy started(editor()->recorder(), &RecordAudioBase::micStarted);
     if (!xdotool({"mousedown", "1"}) || !started.wait(scaledMs(5000)))
@@ -171,8 +216,52 @@ bool ComposerVoiceTest::holdMicrophone(int holdMs, bool releaseInside)
     return pointerTo(release) && xdotool({"mouseup", "1"});
 }
 
+// Held and released while the media framework still starts: nothing is recorded and the
+// status line says so.
+void ComposerVoiceTest::pressBeforeTheRecorderIsReadyIsTold()
+{
+    if (editor()->recorder()->isReady())
+        QSKIP("the recorder was ready before this test");
+    QVERIFY(open());
+    QVERIFY(pointAtMicrophone());
+    QVERIFY(xdotool({"mousedown", "1"}));
+    QTest::qWait(scaledMs(500));
+    QVERIFY(!editor()->recorder()->isRecording());
+    QVERIFY(pointerTo(editor()->micLabel()->mapToGlobal(editor()->micLabel()->rect().center())));
+    QVERIFY(xdotool({"mouseup", "1"}));
+    QTRY_COMPARE_WITH_TIMEOUT(statusLine(),
+                              QStringLiteral("The microphone is not ready yet. Please try "
+                                             "again in a moment."),
+                              scaledMs(5000));
+    QVERIFY(voiceFiles().isEmpty());
+    QVERIFY(recorderReady());
+    QVERIFY(editor()->attachments().isEmpty());
+    QCOMPARE(m_service.received("POST", "/comments/create-attachments").size(), 0);
+}
+
+// A tap: released before the microphone handed over any sound.
+void ComposerVoiceTest::tapRecordsNothingAndSaysSo()
+{
+    QVERIFY(recorderReady());
+    QVERIFY(open());
+    QVERIFY(pointAtMicrophone());
+    QSignalSpy started(editor()->recorder(), &RecordAudioBase::micStarted);
+    QVERIFY(xdotool({"click", "1"}));
+    QVERIFY(started.wait(scaledMs(5000)));
+    QTRY_COMPARE_WITH_TIMEOUT(statusLine(),
+                              QStringLiteral("The microphone gave no sound. Nothing was recorded."),
+                              scaledMs(5000));
+    QTest::qWait(scaledMs(1000));
+    QCOMPARE(m_service.received("POST", "/comments/create-attachments").size(), 0);
+    QVERIFY(editor()->attachments().isEmpty());
+    QVERIFY(voiceFiles().isEmpty());
+    // The line clears itself.
+    QTRY_COMPARE_WITH_TIMEOUT(statusLine(), QString(), scaledMs(BaseEditor::voiceNoticeMs + 3000));
+}
+
 void ComposerVoiceTest::releasedInsideUploadsOneVoiceMessage()
 {
+    QVERIFY(recorderReady());
     const QString url = m_service.apiBaseUrl() + "/files/voice.ogg";
     Reply uploaded =
         Reply::withJson(200, QJsonObject{{"comment_files", QJsonArray{voiceFile(41, url)}}});
@@ -221,6 +310,7 @@ void ComposerVoiceTest::releasedInsideUploadsOneVoiceMessage()
 
 void ComposerVoiceTest::releasedOutsideUploadsNothing()
 {
+    QVERIFY(recorderReady());
     QVERIFY(open());
     QVERIFY(holdMicrophone(1000, false));
     QTest::qWait(scaledMs(1500));
@@ -228,6 +318,8 @@ void ComposerVoiceTest::releasedOutsideUploadsNothing()
     QVERIFY(editor()->attachments().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(voiceFiles().isEmpty(), scaledMs(3000));
     QVERIFY(!editor()->recorder()->isRecording());
+    // Cancelled by the user: nothing to tell.
+    QVERIFY(!statusLine().contains("Nothing was recorded"));
 }
 
 TAVO_TEST_MAIN(ComposerVoiceTest)

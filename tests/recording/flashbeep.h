@@ -36,6 +36,29 @@ constexpr int flashMs = 400;
 constexpr int beepMs = 50;
 constexpr int beepHz = 1000;
 
+// The beep as a mono 16-bit WAV file, for the sound server's sample cache.
+inline bool writeBeepWav(const QString &path)
+{
+    const int samples = sampleRate * beepMs / 1000;
+    QByteArray pcm;
+    for (int n = 0; n < samples; ++n) {
+        const auto value = qint16(12000 * std::sin(2 * M_PI * beepHz * double(n) / sampleRate));
+        pcm.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+    }
+    const auto le32 = [](quint32 v) {
+        return QByteArray(1, char(v & 0xff)) + char((v >> 8) & 0xff) + char((v >> 16) & 0xff) +
+               char((v >> 24) & 0xff);
+    };
+    const auto le16 = [](quint16 v) {
+        return QByteArray(1, char(v & 0xff)) + char((v >> 8) & 0xff);
+    };
+    const QByteArray wav = "RIFF" + le32(quint32(36 + pcm.size())) + "WAVEfmt " + le32(16) +
+                           le16(1) + le16(1) + le32(sampleRate) + le32(sampleRate * 2) + le16(2) +
+                           le16(16) + "data" + le32(quint32(pcm.size())) + pcm;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size() && file.flush();
+}
+
 // A null sink of its own on the sound server of the run, and the server's command line
 // on a socket of its own beside it; both removed with the object, with the beep the
 // fixture left in the server's sample cache.
@@ -139,7 +162,7 @@ public:
     bool start()
     {
         const QString beep = m_files.filePath(QStringLiteral("beep.wav"));
-        if (!m_files.isValid() || !writeBeep(beep))
+        if (!m_files.isValid() || !writeBeepWav(beep))
             return false;
         m_server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -188,28 +211,6 @@ protected:
 private:
     // An answer later than this may have come with a beep as late.
     static constexpr qint64 lateAnswerMs = 100;
-
-    static bool writeBeep(const QString &path)
-    {
-        const int samples = sampleRate * beepMs / 1000;
-        QByteArray pcm;
-        for (int n = 0; n < samples; ++n) {
-            const auto value = qint16(12000 * std::sin(2 * M_PI * beepHz * double(n) / sampleRate));
-            pcm.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
-        }
-        const auto le32 = [](quint32 v) {
-            return QByteArray(1, char(v & 0xff)) + char((v >> 8) & 0xff) + char((v >> 16) & 0xff) +
-                   char((v >> 24) & 0xff);
-        };
-        const auto le16 = [](quint16 v) {
-            return QByteArray(1, char(v & 0xff)) + char((v >> 8) & 0xff);
-        };
-        const QByteArray wav = "RIFF" + le32(quint32(36 + pcm.size())) + "WAVEfmt " + le32(16) +
-                               le16(1) + le16(1) + le32(sampleRate) + le32(sampleRate * 2) +
-                               le16(2) + le16(16) + "data" + le32(quint32(pcm.size())) + pcm;
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size() && file.flush();
-    }
 
     void send(const QByteArray &command)
     {

@@ -1,7 +1,9 @@
 #include "mediafiles.h"
+#include "tonemarks.h"
 
 #include "app/privatefiles.h"
 #include "recording/audioconverter.h"
+#include "recording/mediaframework.h"
 #include "recording/recordaudiobase.h"
 
 #include <QCryptographicHash>
@@ -14,7 +16,19 @@
 #include <QtTest>
 #include "testmain.h"
 
+#include <atomic>
+
 namespace {
+
+using Unrecorded = RecordAudioBase::Unrecorded;
+
+// The media framework's start waits until a test lets it go, so that the first test can
+// press before the recorder is ready.
+std::atomic<bool> &frameworkHeld()
+{
+    static std::atomic<bool> held{true};
+    return held;
+}
 
 QByteArray digest(const QString &path)
 {
@@ -51,6 +65,8 @@ class TestVoiceMessage : public QObject
 private slots:
     void initTestCase();
     void init();
+    void pressBeforeTheRecorderIsReadyIsToldAtTheRelease();
+    void recorderIsReadyBeforeThePressWithoutAMicrophoneStream();
     void programLinkBesideExecutable();
     void recordsAndConverts_data();
     void recordsAndConverts();
@@ -66,6 +82,7 @@ private slots:
     void noSoundServer();
 
 private:
+    // A recorder once it is ready (the media framework let go); null when it never is.
     RecordAudioBase *newRecorder(QObject *parent);
     QTemporaryDir m_media;
     QString m_wav, m_ogg;
@@ -73,6 +90,12 @@ private:
 
 void TestVoiceMessage::initTestCase()
 {
+    qRegisterMetaType<Unrecorded>();
+    MediaFramework::setWork([] {
+        while (frameworkHeld())
+            QThread::msleep(10);
+        return MediaFramework::startGStreamer();
+    });
     QVERIFY(m_media.isValid());
     m_wav = m_media.filePath("sample.wav");
     m_ogg = m_media.filePath("sample.ogg");
@@ -91,9 +114,77 @@ void TestVoiceMessage::init()
 
 RecordAudioBase *TestVoiceMessage::newRecorder(QObject *parent)
 {
+    frameworkHeld() = false;
     auto *recorder = new RecordAudioBase(parent);
     recorder->converter()->setProgram(QStringLiteral(TAVO_FFMPEG_LINK));
+    // The framework starts once the event loop waits (a new home builds its registry
+    // first): QTest's waits never let the loop wait, a spy's does.
+    QSignalSpy ready(recorder, &RecordAudioBase::ready);
+    if (!recorder->isReady() && !ready.wait(scaledMs(60000)))
+        return nullptr;
     return recorder;
+}
+
+// A press while the framework still starts records nothing and says so at the release;
+// the recorder is made once the framework runs, without a press.
+void TestVoiceMessage::pressBeforeTheRecorderIsReadyIsToldAtTheRelease()
+{
+    if (MediaFramework::instance()->isReady())
+        QSKIP("the media framework started in an earlier test");
+    QObject owner;
+    auto *recorder = new RecordAudioBase(&owner);
+    QSignalSpy started(recorder, &RecordAudioBase::micStarted);
+    QSignalSpy told(recorder, &RecordAudioBase::micNothingRecorded);
+    QSignalSpy ready(recorder, &RecordAudioBase::ready);
+    // The loop waits a while: the framework's start begins, and is held.
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    QVERIFY(!recorder->isReady());
+
+    // Released outside: nothing to tell.
+    recorder->micStart();
+    recorder->micCancel();
+    QCOMPARE(told.count(), 0);
+
+    recorder->micStart();
+    QVERIFY(!recorder->isRecording());
+    QCOMPARE(told.count(), 0);
+    recorder->micStop();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first().first().value<Unrecorded>(), Unrecorded::NotReady);
+
+    frameworkHeld() = false;
+    QVERIFY(ready.wait(scaledMs(60000)));
+    QVERIFY(recorder->isReady());
+    QVERIFY(MediaFramework::instance()->isReady());
+    QCOMPARE(MediaFramework::instance()->error(), QString());
+    // A second recorder of the process is ready at once.
+    RecordAudioBase second(&owner);
+    QVERIFY(second.isReady());
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(started.count(), 0);
+    QVERIFY(entries(PrivateFiles::processTempDir()).isEmpty());
+}
+
+// Ready before any press, the recorder holds no microphone open until one: a stream
+// there would show in the desktop's microphone indicator.
+void TestVoiceMessage::recorderIsReadyBeforeThePressWithoutAMicrophoneStream()
+{
+    if (qEnvironmentVariableIsSet("TAVO_NO_SOUND_SERVER"))
+        QSKIP("needs the sound server");
+    QObject owner;
+    RecordAudioBase *recorder = newRecorder(&owner);
+    QVERIFY(recorder);
+    const qint64 pid = QCoreApplication::applicationPid();
+    QTest::qWait(300);
+    QCOMPARE(tonemarks::microphoneStreamsOf(pid), 0);
+    recorder->micStart();
+    QVERIFY(recorder->isRecording());
+    QTRY_COMPARE_WITH_TIMEOUT(tonemarks::microphoneStreamsOf(pid), 1, scaledMs(5000));
+    recorder->micCancel();
+    QTRY_COMPARE_WITH_TIMEOUT(tonemarks::microphoneStreamsOf(pid), 0, scaledMs(5000));
 }
 
 void TestVoiceMessage::programLinkBesideExecutable()
@@ -127,6 +218,7 @@ void TestVoiceMessage::recordsAndConverts()
     QTemporaryDir programs;
     QObject owner;
     RecordAudioBase *recorder = newRecorder(&owner);
+    QVERIFY(recorder);
     if (fake == "MISSING")
         recorder->converter()->setProgram(programs.filePath("ffmpeg"));
     else if (!fake.isEmpty())
@@ -186,13 +278,16 @@ void TestVoiceMessage::cancelLeavesNothing()
         QSKIP("needs the sound server");
     QObject owner;
     RecordAudioBase *recorder = newRecorder(&owner);
+    QVERIFY(recorder);
     QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
+    QSignalSpy told(recorder, &RecordAudioBase::micNothingRecorded);
     recorder->micStart();
     QVERIFY(recorder->isRecording());
     QTest::qWait(500);
     recorder->micCancel();
     QTest::qWait(1000);
     QCOMPARE(finished.count(), 0);
+    QCOMPARE(told.count(), 0);
     QVERIFY(!recorder->isRecording());
     QVERIFY2(entries(PrivateFiles::processTempDir()).isEmpty(),
              qPrintable(entries(PrivateFiles::processTempDir()).join(' ')));
@@ -207,6 +302,7 @@ void TestVoiceMessage::secondStartIsIgnored()
         QSKIP("needs the sound server");
     QObject owner;
     RecordAudioBase *recorder = newRecorder(&owner);
+    QVERIFY(recorder);
     QSignalSpy started(recorder, &RecordAudioBase::micStarted);
     QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
     recorder->micStart();
@@ -231,11 +327,15 @@ void TestVoiceMessage::stopWithoutStartConvertsNothing()
 {
     QObject owner;
     RecordAudioBase *recorder = newRecorder(&owner);
+    QVERIFY(recorder);
     QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
+    QSignalSpy told(recorder, &RecordAudioBase::micNothingRecorded);
     recorder->micStop();
     recorder->micCancel();
     QTest::qWait(300);
     QCOMPARE(finished.count(), 0);
+    // No press, no message to tell of.
+    QCOMPARE(told.count(), 0);
 }
 
 void TestVoiceMessage::stopBeforeSoundLeavesNothing()
@@ -244,12 +344,17 @@ void TestVoiceMessage::stopBeforeSoundLeavesNothing()
         QSKIP("needs the sound server");
     QObject owner;
     RecordAudioBase *recorder = newRecorder(&owner);
+    QVERIFY(recorder);
     QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
+    QSignalSpy told(recorder, &RecordAudioBase::micNothingRecorded);
     recorder->micStart();
     QVERIFY(recorder->isRecording());
     recorder->micStop();
+    QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, scaledMs(5000));
+    QCOMPARE(told.first().first().value<Unrecorded>(), Unrecorded::NoSound);
     QTest::qWait(1500);
     QCOMPARE(finished.count(), 0);
+    QCOMPARE(told.count(), 1);
     QVERIFY2(entries(PrivateFiles::processTempDir()).isEmpty(),
              qPrintable(entries(PrivateFiles::processTempDir()).join(' ')));
 }
@@ -342,8 +447,10 @@ void TestVoiceMessage::noSoundServer()
         QSKIP("run by the test without a sound server");
     QObject owner;
     RecordAudioBase *recorder = newRecorder(&owner);
+    QVERIFY(recorder);
     QSignalSpy started(recorder, &RecordAudioBase::micStarted);
     QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
+    QSignalSpy told(recorder, &RecordAudioBase::micNothingRecorded);
     recorder->micStart();
     recorder->micStart();
     QTest::qWait(500);
@@ -352,6 +459,9 @@ void TestVoiceMessage::noSoundServer()
     QCOMPARE(started.count(), 0);
     QVERIFY(!recorder->isRecording());
     QCOMPARE(finished.count(), 0);
+    // Told once, at the release.
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first().first().value<Unrecorded>(), Unrecorded::NoMicrophone);
 }
 
 void TestVoiceMessage::recordingNamesNeverMeet()
@@ -378,6 +488,7 @@ void TestVoiceMessage::stopDuringAConversionWaitsItsTurn()
     QTemporaryDir programs;
     QObject owner;
     RecordAudioBase *recorder = newRecorder(&owner);
+    QVERIFY(recorder);
     recorder->converter()->setProgram(writeFake(programs, "ffmpeg", "sleep 2; cp \"$2\" \"$out\""));
     QSignalSpy finished(recorder, &RecordAudioBase::micAudioConvertFinished);
     QStringList recorded;
