@@ -41,6 +41,12 @@ for _ in $(seq 1 100); do
   xdotool search --onlyvisible --name "Tavo" >/dev/null 2>&1 && break
   sleep 0.1
 done
+# Its start has ended: the media framework, started on a thread of its own once the
+# window waits, has said how it went in the log.
+for _ in $(seq 1 300); do
+  grep -q "Media framework" "$XDG_DATA_HOME/Morvatex/Tavo/logs.txt" 2>/dev/null && break
+  sleep 0.1
+done
 sleep 0.5
 caller_windows=" $(xdotool search --onlyvisible --name "Tavo" | tr '\n' ' ') "
 [ "$caller_windows" != "  " ] || fail "the caller's Tavo shows no window"

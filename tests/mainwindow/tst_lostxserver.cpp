@@ -150,7 +150,7 @@ void TestLostXServer::onTheMainPage()
 
 // Signed in on a new account, the program builds its main page. Its interface thread
 // waits on nothing slow meanwhile: the media framework, whose first start rebuilds its
-// plug-in registry through a helper process for seconds, starts only with a recording.
+// plug-in registry through a helper process for seconds, starts on a thread of its own.
 void TestLostXServer::whileTheMainPageIsBuilt()
 {
     for (int run = 0; run < 3 && !QTest::currentTestFailed(); ++run) {
@@ -161,9 +161,6 @@ void TestLostXServer::whileTheMainPageIsBuilt()
         m_program.signIn(home, p);
         QVERIFY(home.waitForLog("LoginAPI Finished", scaledMs(15000)));
         loseServer(home, p);
-        const QString cache = home.home().path() + "/.cache/gstreamer-1.0";
-        QVERIFY2(QDir(cache).entryList(QDir::Files).isEmpty(),
-                 qPrintable(QDir(cache).entryList(QDir::Files).join(", ")));
     }
 }
 
