@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <mutex>
 #include <thread>
@@ -19,6 +22,16 @@ const char *const recordingElements[] = {
     "pulsesrc", "autoaudiosrc", "audioconvert", "audioresample", "volume",
     "queue",    "tee",          "capsfilter",   "opusenc",       "matroskamux",
     "wavenc",   "filesink",     "fakesink",     "bin",           "pipeline"};
+
+// Qt's plug-in that makes the recorder, in each folder Qt looks for plug-ins.
+const QString capturePlugin = QStringLiteral("/mediaservice/libgstmediacapture.so");
+
+// Those folders, read on the interface thread before the preparation's thread starts.
+QStringList &pluginFolders()
+{
+    static QStringList folders;
+    return folders;
+}
 
 } // namespace
 
@@ -48,6 +61,14 @@ QString MediaFramework::startGStreamer()
         // A new element's reference is floating: taken, then dropped.
         if (void *element = makeElement(name, nullptr))
             unref(sink(element));
+    }
+    // Qt's plug-in and the libraries it links, loaded here: the interface thread, which
+    // makes the recorder through it, then finds them in memory.
+    for (const QString &folder : qAsConst(pluginFolders())) {
+        const QString plugin = folder + capturePlugin;
+        if (QFileInfo::exists(plugin) &&
+            dlopen(QFile::encodeName(plugin).constData(), RTLD_LAZY | RTLD_LOCAL))
+            break;
     }
     return QString();
 }
@@ -105,6 +126,7 @@ void MediaFramework::prepareWhenIdle()
 
 void MediaFramework::start()
 {
+    pluginFolders() = QCoreApplication::libraryPaths();
     {
         const std::lock_guard<std::mutex> guard(handoffLock());
         handoffOpen() = QCoreApplication::instance() != nullptr;

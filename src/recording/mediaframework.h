@@ -30,8 +30,9 @@ public:
     // framework started). Tests put their own in its place before the first preparation.
     using Work = std::function<QString()>;
     static void setWork(Work work);
-    // The work done unless a test says otherwise: starts GStreamer and loads the plug-ins
-    // a voice message's recording is built from.
+    // The work done unless a test says otherwise: starts GStreamer, makes once each kind
+    // of element a voice message's recording is built of, and loads Qt's plug-in that
+    // makes the recorder.
     static QString startGStreamer();
 
 signals:
