@@ -4,7 +4,11 @@
 #include "programhome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 #include "testmain.h"
 
@@ -14,12 +18,57 @@ namespace {
 
 const QString stopPath = "/timers/change-dta-end";
 constexpr int runs = 10;
+// Room beside the main window for a region of the desktop.
+const QSize recordingScreen(1920, 1080);
 
 // The last lines of the log, where the reason for the end stands.
 QString lastLines(const QString &log, int count)
 {
     const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
     return lines.mid(qMax(0, lines.size() - count)).join('\n');
+}
+
+// Where the X server has the window (no window manager frames it).
+QRect windowGeometry(const QString &window)
+{
+    const QString shell = ProgramDriver::xdotool({"getwindowgeometry", "--shell", window});
+    const auto value = [&shell](const QString &name) {
+        return QRegularExpression("^" + name + "=(-?\\d+)$", QRegularExpression::MultilineOption)
+            .match(shell)
+            .captured(1)
+            .toInt();
+    };
+    return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+}
+
+// The X server's picture of the screen in `area`: what a grab of the root window, as the
+// recorder's, reads there.
+QImage screenPicture(const QRect &area)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("screen.png");
+    runProcess(
+        "import",
+        {"-window", "root", "-crop",
+         QString("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+         "+repage", file},
+        QProcessEnvironment::systemEnvironment());
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the X server shows the noise picture's own pixels in `area` within the (scaled)
+// time. Every look reads the screen, which takes a while: the wait counts real time.
+bool showsNoise(const QRect &area, const QString &noise, int timeoutMs)
+{
+    const QImage wanted = QImage(noise).copy(area).convertToFormat(QImage::Format_RGB32);
+    QElapsedTimer waited;
+    waited.start();
+    while (screenPicture(area) != wanted) {
+        if (waited.elapsed() > scaledMs(timeoutMs))
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
 }
 
 } // namespace
@@ -47,7 +96,7 @@ private slots:
 private:
     // Starts the program in `home` on a new X server of its own; the driver's tools
     // (xdotool) work on that server from here on.
-    QProcess *startOnOwnServer(ProgramHome &home);
+    QProcess *startOnOwnServer(ProgramHome &home, const QSize &screen = QSize(1024, 768));
     // Takes the X server away and checks how the program ended.
     void loseServer(ProgramHome &home, QProcess *p);
     // Starts the program again: timer 300's stop reaches the service once, then it quits.
@@ -56,9 +105,15 @@ private:
     QString signInToMainPage(ProgramHome &home, QProcess *p);
     // Opens the first ticket and starts its timer with the hotkey.
     void startTracking(ProgramHome &home, const QString &main, int timersBefore);
-    // Opens the recording overlay with the video hotkey, selects a region and starts
+    // Opens the recording overlay with the video hotkey, selects the region and starts
     // the recording from the overlay's record button.
-    void startRegionRecording(ProgramHome &home, QProcess *p);
+    void startRegionRecording(ProgramHome &home, QProcess *p, const QRect &region);
+    // Covers the desktop with the noise picture written to `noise` and answers a region of
+    // it beside the main window, once the X server shows the noise there; null after a
+    // failure.
+    QRect noiseRegion(QProcess *p, const QString &main, const QString &noise);
+    // The program's windows over `area`, for a failure message.
+    QString windowsOver(QProcess *p, const QRect &area);
 
     ProgramFixture m_program;
     StandInService &m_service = m_program.service;
@@ -87,9 +142,9 @@ void TestLostXServer::cleanup()
     qputenv("DISPLAY", m_display);
 }
 
-QProcess *TestLostXServer::startOnOwnServer(ProgramHome &home)
+QProcess *TestLostXServer::startOnOwnServer(ProgramHome &home, const QSize &screen)
 {
-    m_server = std::make_unique<PrivateXServer>();
+    m_server = std::make_unique<PrivateXServer>(screen);
     if (!m_server->start())
         return nullptr;
     qputenv("DISPLAY", m_server->display().toLocal8Bit());
@@ -273,15 +328,22 @@ void TestLostXServer::duringAnAction()
     }
 }
 
-void TestLostXServer::startRegionRecording(ProgramHome &home, QProcess *p)
+void TestLostXServer::startRegionRecording(ProgramHome &home, QProcess *p, const QRect &region)
 {
     const QStringList before = m_driver.windowsOf(p);
+    const int focused = home.log().count("CaptureFrame focus in");
     ProgramDriver::key("ctrl+shift+grave");
     const QString overlay = m_driver.newWindowOf(p, before, scaledMs(5000));
     QVERIFY(!overlay.isEmpty());
-    QTest::qWait(500);
-    ProgramDriver::xdotool({"mousemove", "200", "150", "mousedown", "1", "mousemove", "300", "220",
-                            "mousemove", "520", "390", "mouseup", "1"});
+    // Given the keyboard, the overlay takes the pointer's presses too.
+    QTRY_VERIFY_WITH_TIMEOUT(home.log().count("CaptureFrame focus in") > focused, scaledMs(5000));
+    const QPoint from = region.topLeft();
+    const QPoint to = region.bottomRight();
+    const QPoint midway = (from + to) / 2;
+    ProgramDriver::xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()),
+                            "mousedown", "1", "mousemove", QString::number(midway.x()),
+                            QString::number(midway.y()), "mousemove", QString::number(to.x()),
+                            QString::number(to.y()), "mouseup", "1"});
     // The record button's red disc, once the region is chosen.
     const QRgb red = qRgb(0xff, 0x04, 0x40);
     QRect button;
@@ -293,6 +355,66 @@ void TestLostXServer::startRegionRecording(ProgramHome &home, QProcess *p)
     QTest::qWait(200);
     ProgramDriver::clickAt(overlay, button.center().x(), button.center().y());
     QVERIFY(home.waitForLog("CaptureFrame recording"));
+}
+
+QString TestLostXServer::windowsOver(QProcess *p, const QRect &area)
+{
+    QStringList over;
+    for (const QString &w : m_driver.windowsOf(p)) {
+        const QRect g = windowGeometry(w);
+        if (g.intersects(area))
+            over << QString("\"%1\" at %2,%3 %4x%5")
+                        .arg(ProgramDriver::windowName(w))
+                        .arg(g.x())
+                        .arg(g.y())
+                        .arg(g.width())
+                        .arg(g.height());
+    }
+    return QString(
+               "The screen's area %1,%2 %3x%4 is not the noise; the program's windows over it: %5")
+        .arg(area.x())
+        .arg(area.y())
+        .arg(area.width())
+        .arg(area.height())
+        .arg(over.isEmpty() ? "none" : over.join("; "));
+}
+
+QRect TestLostXServer::noiseRegion(QProcess *p, const QString &main, const QString &noise)
+{
+    const QSize screen = m_server->screenSize();
+    // Noise of the screen's size and depth: the root window shows exactly its pixels.
+    const QString screenSize = QString("%1x%2").arg(screen.width()).arg(screen.height());
+    if (runProcess("convert",
+                   {"-size", screenSize, "xc:", "+noise", "Random", "-depth", "8", noise},
+                   QProcessEnvironment::systemEnvironment())
+            .exitCode != 0) {
+        qWarning("no noise picture");
+        return QRect();
+    }
+    // It sets the root window's picture and ends with code 1.
+    if (!runProcess("display", {"-window", "root", noise}, QProcessEnvironment::systemEnvironment())
+             .started) {
+        qWarning("display did not start");
+        return QRect();
+    }
+    // In the middle of the wider space beside the main window: the program keeps its
+    // window inside the screen, which leaves room for both.
+    const QRect window = windowGeometry(main);
+    const int leftRoom = window.left();
+    const int rightRoom = screen.width() - window.x() - window.width();
+    const QSize size(320, 240);
+    if (qMax(leftRoom, rightRoom) < size.width() + 80) {
+        qWarning() << "No room for a region beside the main window at" << window;
+        return QRect();
+    }
+    const int left = leftRoom >= rightRoom ? (leftRoom - size.width()) / 2
+                                           : screen.width() - (rightRoom + size.width()) / 2;
+    const QRect region(QPoint(left, 150), size);
+    if (!showsNoise(region, noise, 10000)) {
+        qWarning().noquote() << windowsOver(p, region);
+        return QRect();
+    }
+    return region;
 }
 
 // The X server goes while a region recording runs, its grab and encoder threads at work:
@@ -311,28 +433,28 @@ void TestLostXServer::duringARegionRecording()
             s.setValue("AppSettings/screenCaptureMethod", 1);
             s.setValue("AppSettings/useAudioDevice", false);
         }
-        QProcess *p = startOnOwnServer(home);
+        QProcess *p = startOnOwnServer(home, recordingScreen);
         QVERIFY(p);
         const QString main = signInToMainPage(home, p);
         QVERIFY(!main.isEmpty());
-        // The main window, kept inside the small screen, covers its middle: a region of
-        // its still page gives frames so small that the file grows only after minutes.
-        // It moves right of the region, which then shows the desktop.
-        ProgramDriver::xdotool({"windowmove", main, "560", "24"});
-        // A desktop of noise: every key frame of the region is large, so the encoder's
-        // output reaches the file at once.
+        // Its title names the main page while the program still sizes and places the
+        // window; once the page asks for its tickets, the window is where it stays.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), scaledMs(10000));
+        // A region of noise: every key frame is large, so the encoder's output reaches the
+        // file at once. A region of the main window's still page gives frames so small
+        // that the file grows only after minutes.
         QTemporaryDir pictures;
+        QVERIFY(pictures.isValid());
         const QString noise = pictures.filePath("noise.png");
-        QVERIFY(runProcess("convert", {"-size", "1024x768", "xc:", "+noise", "Random", noise},
-                           QProcessEnvironment::systemEnvironment())
-                    .exitCode == 0);
-        // It sets the root window's picture and ends with code 1.
-        QVERIFY(runProcess("display", {"-window", "root", noise},
-                           QProcessEnvironment::systemEnvironment())
-                    .started);
-        startRegionRecording(home, p);
+        const QRect region = noiseRegion(p, main, noise);
+        QVERIFY(!region.isNull());
+        startRegionRecording(home, p, region);
         if (QTest::currentTestFailed())
             return;
+        // What the recorder grabs: the desktop, once the overlay lets it show through.
+        const QRect inside = region.adjusted(4, 4, -4, -4);
+        if (!showsNoise(inside, noise, 10000))
+            QFAIL(qPrintable(windowsOver(p, inside)));
         // Pictures reach the file: the grab and the encoder run.
         const QDir folder(videos.path());
         const auto written = [&folder] {

@@ -28,7 +28,7 @@ bool answers(const QString &display)
 
 } // namespace
 
-PrivateXServer::PrivateXServer() = default;
+PrivateXServer::PrivateXServer(const QSize &screen) : m_screen(screen) {}
 
 PrivateXServer::~PrivateXServer()
 {
@@ -46,8 +46,9 @@ bool PrivateXServer::start()
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("Xvfb"),
                         {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp"), QStringLiteral("-noreset")});
+                         QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height()),
+                         QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                         QStringLiteral("-noreset")});
         if (!m_process.waitForStarted(5000))
             return false;
         const QDeadlineTimer deadline(answerWaitMs);

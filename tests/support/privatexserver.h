@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 
-// An X server of a test's own (Xvfb on the first free display number from 300), for
-// tests that take a server away. Stopped when the object goes.
+// An X server of a test's own (Xvfb with one screen of the given size, on the first free
+// display number from 300), for tests that take a server away. Stopped when the object goes.
 class PrivateXServer
 {
 public:
-    PrivateXServer();
+    explicit PrivateXServer(const QSize &screen = QSize(1024, 768));
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer &) = delete;
     PrivateXServer &operator=(const PrivateXServer &) = delete;
@@ -17,10 +18,12 @@ public:
     bool start();
     // ":N" of the running server.
     QString display() const { return m_display; }
+    QSize screenSize() const { return m_screen; }
     // Ends the server at once, as a crash of it would.
     void kill();
 
 private:
+    QSize m_screen;
     QProcess m_process;
     QString m_display;
 };
