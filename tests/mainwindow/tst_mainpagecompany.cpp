@@ -294,13 +294,13 @@ bool TestMainPageCompany::pickCompany(QProcess *p, const QString &main, int mark
     QRect entry;
     QElapsedTimer t;
     t.start();
-    while (entry.isNull() && t.elapsed() < 5000)
+    while (entry.isNull() && t.elapsed() < scaledMs(5000))
         entry = ProgramDriver::menuEntry(m_driver.grab(menu), marked, wanted);
     if (entry.isNull())
         return false;
     ProgramDriver::clickAt(menu, entry.center().x(), entry.center().y());
     // The menu closes with the choice.
-    while (m_driver.windowsOf(p).contains(menu) && t.elapsed() < 10000)
+    while (m_driver.windowsOf(p).contains(menu) && t.elapsed() < scaledMs(10000))
         QTest::qWait(50);
     return !m_driver.windowsOf(p).contains(menu);
 }

@@ -2,6 +2,7 @@
 // focused, keys typed with xdotool through the real input hook: a press that fires a
 // global hotkey does its hotkey's work only, while Alt+digit keys that are no hotkey
 // still set the ticket's priority.
+#include "processrunner.h"
 #include "programdriver.h"
 #include "programhome.h"
 #include "standinservice.h"
@@ -83,20 +84,26 @@ bool TestPageHotkeys::enterFirstTicket(ProgramHome &home, const QString &main)
 {
     const int cardHeight = ProgramDriver::metric(home, 70);
     const QRect card = m_driver.settledFirstCard(main, cardHeight);
-    if (card.isNull())
+    if (card.isNull()) {
+        qWarning("the ticket list's first card did not settle");
         return false;
+    }
     const int asked = m_service.received("GET", "/comments/index").size();
     ProgramDriver::clickAt(main, card.center().x(), card.center().y());
     QElapsedTimer t;
     t.start();
-    while (m_service.received("GET", "/comments/index").size() == asked && t.elapsed() < 5000)
+    while (m_service.received("GET", "/comments/index").size() == asked &&
+           t.elapsed() < scaledMs(5000))
         QTest::qWait(50);
     // The ticket's card gives way to the comment list's card.
     while (ProgramDriver::firstCard(m_driver.grab(main), cardHeight) == card &&
-           t.elapsed() < 10000)
+           t.elapsed() < scaledMs(10000))
         QTest::qWait(50);
-    if (ProgramDriver::firstCard(m_driver.grab(main), cardHeight) == card)
+    if (ProgramDriver::firstCard(m_driver.grab(main), cardHeight) == card) {
+        qWarning("the ticket's card stayed after the click (comments asked for: %s)",
+                 m_service.received("GET", "/comments/index").size() > asked ? "yes" : "no");
         return false;
+    }
     QTest::qWait(300);
     const QImage page = m_driver.grab(main);
     m_listPoint = QPoint(page.width() / 2, page.height() / 2);

@@ -72,7 +72,7 @@ bool TestWindowTray::startTray()
     // Ready once it owns the tray selection.
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000) {
+    while (t.elapsed() < scaledMs(5000)) {
         if (!xdotool({"search", "--class", "trayer"}).isEmpty())
             return true;
         QTest::qWait(20);
