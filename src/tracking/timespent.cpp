@@ -31,6 +31,15 @@ qint64 overlapSince(const QDateTime &start, const QDateTime &end, const QDateTim
     return std::max<qint64>(0, from.secsTo(end));
 }
 
+// The run's first whole second on or after `instant`. The run counts whole seconds from
+// its start (its start may carry milliseconds), so a piece cut there holds whole seconds
+// and its pieces add up to the run.
+QDateTime onRunSecond(const QDateTime &runStart, const QDateTime &instant)
+{
+    const qint64 ms = runStart.msecsTo(instant);
+    return ms <= 0 ? runStart : runStart.addSecs((ms + 999) / 1000);
+}
+
 QString signedInUserId()
 {
     return QString::number(Globals::instance()->options()->user()->id());
@@ -343,18 +352,20 @@ void TimeSpent::onStartTimeUpdated(const QDateTime &timeStart)
         return;
     }
     // The run was split at a midnight already: the correction moves the start of its
-    // first piece, so no second counts twice.
+    // first piece, so no second counts twice, and puts each cut on the corrected run's
+    // whole seconds, so the pieces still add up to the run.
+    QDateTime cut = timeStart;
+    qint64 before = 0;
     for (LocalInterval &interval : m_intervals) {
         if (!interval.ofRun)
             continue;
-        interval.start = timeStart;
-        break;
+        const QDateTime midnight = startOfCompanyDay(interval.end, companyUtcOffset());
+        interval.start = cut;
+        interval.end = std::max(cut, onRunSecond(timeStart, midnight));
+        cut = interval.end;
+        before += interval.start.secsTo(interval.end);
     }
-    qint64 before = 0;
-    for (const LocalInterval &interval : m_intervals) {
-        if (interval.ofRun)
-            before += std::max<qint64>(0, interval.start.secsTo(interval.end));
-    }
+    m_runStart = cut;
     m_beforeMidnightSeconds = int(before);
     m_localSumStale = true;
 }
@@ -394,7 +405,10 @@ void TimeSpent::updateElapsedTime(int seconds)
 
 // Splits the run at a company midnight that lies inside it, found from the run's own
 // timestamps: a late tick moves no second to the wrong day, and a wall clock that was
-// stepped or runs ahead splits nothing.
+// stepped or runs ahead splits nothing. The cut is the run's first whole second on or
+// after the midnight (the midnight itself for a start on a whole second): the second the
+// midnight falls in counts for the day before, and the run start stays the run's own
+// start plus the before-midnight seconds, so the stop counts the run whole.
 void TimeSpent::resetTotalTimeOnCompanyMidnightPass(int seconds)
 {
     if (!m_running || !m_runStart.isValid())
@@ -405,9 +419,10 @@ void TimeSpent::resetTotalTimeOnCompanyMidnightPass(int seconds)
         return;
     qDebug() << "TimeSpent::resetTotalTimeOnCompanyMidnightPass new day started, resetting "
                 "total time";
-    addLocalInterval(m_runStart, dayStart, true);
-    m_beforeMidnightSeconds += int(m_runStart.secsTo(dayStart));
-    m_runStart = dayStart;
+    const QDateTime cut = onRunSecond(m_runStart, dayStart);
+    addLocalInterval(m_runStart, cut, true);
+    m_beforeMidnightSeconds += int(m_runStart.secsTo(cut));
+    m_runStart = cut;
     m_currentPart = std::max(0, seconds - m_beforeMidnightSeconds);
     qInfo() << "During time tracking company's midnight passed, reset today's total time";
 }

@@ -51,6 +51,7 @@ private slots:
     void intervalOverMidnight();
     void runAcrossMidnightWithStalledTicks();
     void stopCorrectsLateTicks();
+    void startCorrectedAfterSplit_data();
     void startCorrectedAfterSplit();
     void totalsOnOneClock_data();
     void totalsOnOneClock();
@@ -255,23 +256,49 @@ void TestTimeSpent::stopCorrectsLateTicks()
     QVERIFY(!spent.isTimerRunning());
 }
 
-// A start corrected after the run was split moves the first piece; nothing counts twice.
+// A start corrected after the run was split moves the first piece; nothing counts twice,
+// and the pieces still add up to the run when the start carries milliseconds.
+void TestTimeSpent::startCorrectedAfterSplit_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("corrected");
+    QTest::addColumn<int>("today");
+    const QDate monday(2024, 3, 11);
+    QTest::newRow("whole seconds")
+        << local(monday, QTime(23, 50)) << local(monday, QTime(23, 49)) << 120;
+    QTest::newRow("milliseconds kept")
+        << local(monday, QTime(23, 50, 0, 700)) << local(monday, QTime(23, 49, 0, 700)) << 120;
+    // Moved to a second after the last stop, which has milliseconds of its own: the run
+    // now ends at 00:01:59.200.
+    QTest::newRow("other milliseconds")
+        << local(monday, QTime(23, 50, 0, 700)) << local(monday, QTime(23, 48, 59, 200)) << 119;
+}
+
 void TestTimeSpent::startCorrectedAfterSplit()
 {
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, corrected);
+    QFETCH(int, today);
+    KeeperFixture keeper;
+    Task *task = keeper.keeper.getOrCreateTask(9, -1, QStringLiteral("corrected"));
     TimeSpent spent;
-    const QDateTime start = local(QDate(2024, 3, 11), QTime(23, 50));
+    spent.setCurrentTask(task);
     setNow(start);
     spent.onTimerStarted(start);
-    setNow(local(QDate(2024, 3, 12), QTime(0, 1)));
+    setNow(start.addSecs(660));
     spent.updateElapsedTime(660);
-    spent.onStartTimeUpdated(start.addSecs(-60));
-    setNow(local(QDate(2024, 3, 12), QTime(0, 2)));
+    QCOMPARE(spent.localIntervals().size(), 1);
+    spent.onStartTimeUpdated(corrected);
+    setNow(corrected.addSecs(780));
     spent.updateElapsedTime(780);
     QCOMPARE(spent.runSeconds(), 780);
     QCOMPARE(spent.weekSpentSeconds(), 780);
-    QCOMPARE(spent.todaySpentSeconds(), 120);
-    spent.onTimerStopped(local(QDate(2024, 3, 12), QTime(0, 2)));
+    QCOMPARE(spent.todaySpentSeconds(), today);
+    spent.onTimerStopped(corrected.addSecs(780));
+    QCOMPARE(task->spentTime(), 780);
     QCOMPARE(spent.weekSpentSeconds(), 780);
+    QCOMPARE(spent.todaySpentSeconds(), today);
+    QCOMPARE(spent.localIntervals().first().first, corrected);
 }
 
 // A run driven second by second as the time manager drives it: announced on the
@@ -305,6 +332,14 @@ void TestTimeSpent::totalsOnOneClock_data()
         << local(monday, QTime(23, 30)) << hour << -hour << 0 << 0 << 1800 << hour << hour;
     QTest::newRow("600 s over the week's end, computer clock a day ahead")
         << local(sunday, QTime(23, 55)) << 600 << 86400 << 0 << 0 << 300 << 300 << 600;
+    // The time manager's start carries milliseconds; its ticks and its stop are whole
+    // seconds after it. The second the midnight falls in counts for the day before.
+    QTest::newRow("600 s over midnight from 23:55:00.700")
+        << local(monday, QTime(23, 55, 0, 700)) << 600 << 0 << 0 << 0 << 300 << 600 << 600;
+    QTest::newRow("151 s over midnight from 23:58:30.001, computer clock an hour ahead")
+        << local(monday, QTime(23, 58, 30, 1)) << 151 << hour << 0 << 0 << 61 << 151 << 151;
+    QTest::newRow("600 s over the week's end from 23:55:00.999")
+        << local(sunday, QTime(23, 55, 0, 999)) << 600 << 0 << 0 << 0 << 300 << 300 << 600;
 }
 
 void TestTimeSpent::totalsOnOneClock()
