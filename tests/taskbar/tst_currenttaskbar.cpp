@@ -111,6 +111,9 @@ private:
     TimeSpent *m_spent = nullptr;
     CurrentTaskBar *m_bar = nullptr;
     qint64 m_now = 0;
+    // The wall clock in UTC: init() sets it and a test moves it, so no result depends
+    // on the real time of day.
+    QDateTime m_utcNow;
 };
 
 void CurrentTaskBarTest::initTestCase()
@@ -129,6 +132,7 @@ void CurrentTaskBarTest::initTestCase()
         QVERIFY(QFontDatabase::addApplicationFont(QLatin1String(font)) != -1);
     qApp->setStyleSheet(applicationStyleSheet);
     TrackingClock::setBootSource([this] { return m_now; });
+    TrackingClock::setUtcSource([this] { return m_utcNow; });
     Globals::instance()->options()->setCompanyUid(QStringLiteral("c1"));
 }
 
@@ -143,8 +147,9 @@ void CurrentTaskBarTest::init()
                                          ticketJson(580, 1, 58, "Write docs"),
                                          ticketJson(610, 2, 61, "Other project")});
     m_keeper = new TaskManager(g->companies(), g->projects(), g->tickets());
-    m_spent = new TimeSpent;
     m_now = 0;
+    m_utcNow = QDateTime(QDate(2024, 3, 12), QTime(10, 0), Qt::UTC);
+    m_spent = new TimeSpent;
     m_bar = new CurrentTaskBar(m_keeper);
     m_bar->setTimeSpent(m_spent);
     m_bar->resize(1000, m_bar->height());
@@ -165,7 +170,7 @@ void CurrentTaskBarTest::cleanup()
 void CurrentTaskBarTest::startTracking()
 {
     Globals::instance()->setTimerActive(true);
-    m_spent->onTimerStarted(QDateTime::currentDateTimeUtc());
+    m_spent->onTimerStarted(TrackingClock::nowUtc());
     m_bar->onTimerStarted();
 }
 
@@ -368,21 +373,34 @@ void CurrentTaskBarTest::noteWhileIdleMakesTaskCurrent()
 }
 
 // A note given 50 s into a run of 151 s while the service cannot be reached: the task
-// time shows the run once, and the task keeps it once after the stop.
+// time shows the run once, and the task keeps it once after the stop, also when the run
+// started on a fraction of a second and passes the company's midnight.
 void CurrentTaskBarTest::noteWhileTrackingOfflineCountsTheRunOnce_data()
 {
     QTest::addColumn<bool>("inlineEditor");
-    QTest::newRow("from the mini bar") << false;
-    QTest::newRow("in the inline editor") << true;
+    QTest::addColumn<QDateTime>("start");
+    const QDateTime midday(QDate(2024, 3, 12), QTime(12, 0), Qt::UTC);
+    const QDateTime beforeMidnight(QDate(2024, 3, 12), QTime(23, 58, 30, 700), Qt::UTC);
+    QTest::newRow("from the mini bar") << false << midday;
+    QTest::newRow("in the inline editor") << true << midday;
+    QTest::newRow("from the mini bar, over midnight") << false << beforeMidnight;
+    QTest::newRow("in the inline editor, over midnight") << true << beforeMidnight;
 }
 
 void CurrentTaskBarTest::noteWhileTrackingOfflineCountsTheRunOnce()
 {
     QFETCH(bool, inlineEditor);
+    QFETCH(QDateTime, start);
     m_bar->setTicket(m_keeper->findTicket(580));
+    m_utcNow = start;
     startTracking();
-    const QDateTime start = m_spent->runStart();
-    m_spent->updateElapsedTime(50);
+    QCOMPARE(m_spent->runStart(), start);
+    // The time manager's tick: whole seconds after the start, the clock following.
+    const auto tick = [&](int seconds) {
+        m_utcNow = start.addSecs(seconds);
+        m_spent->updateElapsedTime(seconds);
+    };
+    tick(50);
     auto *taskTime = child<QLabel>("taskTimeLabel");
     QCOMPARE(taskTime->text(), QStringLiteral("00:00:50"));
     if (inlineEditor) {
@@ -398,9 +416,9 @@ void CurrentTaskBarTest::noteWhileTrackingOfflineCountsTheRunOnce()
     QCOMPARE(noted->userNote(), QStringLiteral("review"));
     // The statistics requests of the new task fail: nothing answers on that port.
     QTRY_COMPARE(m_keeper->requestObjectsAlive(), 0);
-    m_spent->updateElapsedTime(51);
+    tick(51);
     QCOMPARE(taskTime->text(), QStringLiteral("00:00:51"));
-    m_spent->updateElapsedTime(151);
+    tick(151);
     QCOMPARE(taskTime->text(), QStringLiteral("00:02:31"));
 
     Globals::instance()->setTimerActive(false);
