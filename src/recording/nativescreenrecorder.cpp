@@ -78,12 +78,15 @@ NativeScreenRecorder::NativeScreenRecorder(QObject *parent) : QObject(parent)
             &NativeScreenRecorder::recordingFinished);
     connect(m_encoder, &ScreenshotEncoder::restart, this, &NativeScreenRecorder::bufferRestart);
 
-    // The pointer is read when the press is reported (the capture thread may be busy until
-    // the pointer has moved on); the press is then handled on the capture thread.
+    // The pointer and the time are read when the press is reported (the capture thread may
+    // be busy until the pointer has moved on, and its grab late); the press is then handled
+    // on the capture thread.
     KeyMouseEventsTracker *hook = KeyMouseEventsTracker::instance();
     connect(hook, &KeyMouseEventsTracker::mousePressed, this, [this] {
         const QPoint at = cursorPos();
-        QMetaObject::invokeMethod(m_captureContext, [this, at] { onMousePressed(at); });
+        const qint64 pressedAt = RecordingClock::now();
+        QMetaObject::invokeMethod(m_captureContext,
+                                  [this, at, pressedAt] { onMousePressed(at, pressedAt); });
     });
     connect(hook, &KeyMouseEventsTracker::mouseReleased, m_captureContext,
             [this] { onMouseReleased(); });
@@ -249,6 +252,7 @@ bool NativeScreenRecorder::start(const QRect &area, const QString &fileName, int
     m_startTime = -1;
     m_warmupFrames = 4;
     m_firstTimestamp = -1;
+    m_firstFrameClockTime = -1;
     m_allowMoving = !m_bufferMode && Globals::instance()->allowMovingVideorecFrame();
     const QRect desktop = virtualDesktopGeometry();
     m_desktopOrigin = desktop.topLeft();
@@ -402,8 +406,9 @@ void NativeScreenRecorder::processFrame(FrameData frameData)
     if (m_firstTimestamp == -1) {
         m_firstTimestamp = frameData.timestamp;
         frameData.timestamp = 0;
+        m_firstFrameClockTime = m_startTime + m_firstTimestamp;
         // Sound is timed from the first encoded frame.
-        m_encoder->startAudioCapture(m_startTime + m_firstTimestamp);
+        m_encoder->startAudioCapture(m_firstFrameClockTime);
     } else {
         frameData.timestamp -= m_firstTimestamp;
     }

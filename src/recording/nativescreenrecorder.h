@@ -78,6 +78,9 @@ public:
     // them dropped from the line of frames waiting for the encoder, oldest first.
     qint64 grabbedFrames() const { return m_grabbedFrames; }
     qint64 replacedFrames() const { return m_replacedFrames; }
+    // Of the current or last recording: the recording clock's time of its first encoded
+    // frame, the file's time 0; -1 before it.
+    qint64 firstFrameClockTime() const { return m_firstFrameClockTime; }
     // How many grabbed frames of this many bytes may wait for the encoder.
     static int waitingFramesBound(qint64 frameBytes);
     // How many grabbed pictures of this many bytes the recorder holds at most at once: the
@@ -89,7 +92,8 @@ public:
 
 public slots:
     void onFramePainted(const QRect &framePainted);
-    void onMousePressed(const QPoint &at);
+    // pressedAt: when the press was reported, on the recording clock.
+    void onMousePressed(const QPoint &at, qint64 pressedAt);
     void onMouseReleased();
     void inputLoop();
     void processFrame(NativeScreenRecorder::FrameData frameData);
@@ -143,6 +147,8 @@ private:
     QSize m_desktopSize;
     qint64 m_pressFrameIndex = -1;
     qint64 m_releaseFrameIndex = -1;
+    // Clicks whose ring still runs: the press's time (as a frame's timestamp before the
+    // rebase) and its point.
     QList<QPair<qint64, QPoint>> m_clicks;
     double m_dpr = 0;
     qint64 m_frameCounter = 0;
@@ -173,6 +179,7 @@ private:
     int m_fps = 0;
     int m_warmupFrames = 4;
     qint64 m_firstTimestamp = -1;
+    std::atomic<qint64> m_firstFrameClockTime{-1};
     bool m_useX11Grab = false;
     bool m_bufferMode = false;
     quintptr m_desktopWindow = 0;

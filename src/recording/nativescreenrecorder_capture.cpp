@@ -99,7 +99,10 @@ void NativeScreenRecorder::onFramePainted(const QRect &framePainted)
         });
 }
 
-void NativeScreenRecorder::onMousePressed(const QPoint &at)
+// The ring is timed from the press, not from the last frame grabbed before the capture
+// thread heard of it: after a late grab that frame may lie most of a ring's length back.
+// Frames captured before the press do not show it.
+void NativeScreenRecorder::onMousePressed(const QPoint &at, qint64 pressedAt)
 {
     if (m_startTime == -1)
         return;
@@ -108,7 +111,7 @@ void NativeScreenRecorder::onMousePressed(const QPoint &at)
         return;
     m_buttonDown = true;
     m_pressFrameIndex = m_frameCounter;
-    m_clicks.append({m_lastFrameTime, p});
+    m_clicks.append({pressedAt - m_startTime, p});
 }
 
 void NativeScreenRecorder::onMouseReleased()

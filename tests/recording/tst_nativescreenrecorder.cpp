@@ -2,10 +2,12 @@
 // what the file shows, read back with ffprobe and ffmpeg.
 #include "mediaprobe.h"
 #include "processrunner.h"
+#include "ringframes.h"
 
 #include "app/globals.h"
 #include "app/uimetrics.h"
 #include "recording/nativescreenrecorder.h"
+#include "recording/recordingclock.h"
 #include "settings/settings.h"
 #include "settingshome.h"
 #include "tracking/keymouseeventstracker.h"
@@ -21,6 +23,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -76,23 +80,45 @@ void xdotool(const QStringList &args)
     QVERIFY2(r.exitCode == 0, r.err.constData());
 }
 
-// Red of the ring over grey.
-bool reddish(QRgb c)
-{
-    return qRed(c) - qGreen(c) > 50 && qRed(c) - qBlue(c) > 50;
-}
+using RingFrames::redAround;
 
-// Reddish pixels of frame within `radius` of `centre`.
-int redAround(const QImage &frame, const QPoint &centre, int radius)
+// The recording clock at every press the hook reports. One made before a recorder and one
+// after it bracket the recorder's own reading of each press.
+class PressClock : public QObject
 {
-    int count = 0;
-    const QRect box = QRect(centre - QPoint(radius, radius), QSize(2 * radius, 2 * radius))
-                          .intersected(frame.rect());
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x)
-            count += reddish(frame.pixel(x, y)) ? 1 : 0;
+public:
+    PressClock()
+    {
+        connect(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::mousePressed, this,
+                [this] { times << RecordingClock::now(); });
     }
-    return count;
+    QVector<qint64> times;
+};
+
+// While `held`, a picture is handed on only once it is let go: taken before the hold, it
+// arrives late, as from a grab that took long.
+std::mutex g_holdMutex;
+std::condition_variable g_holdEnded;
+bool g_held = false;
+std::atomic<qint64> g_heldSince{-1};
+int holdingReader(AVFormatContext *context, AVPacket *packet)
+{
+    const int rc = av_read_frame(context, packet);
+    std::unique_lock<std::mutex> lock(g_holdMutex);
+    if (g_held) {
+        g_heldSince = RecordingClock::now();
+        g_holdEnded.wait(lock, [] { return !g_held; });
+    }
+    return rc;
+}
+void holdGrab(bool held)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_holdMutex);
+        g_held = held;
+        g_heldSince = -1;
+    }
+    g_holdEnded.notify_all();
 }
 
 // Stands for the capture overlay: the recorder waits for its next paint.
@@ -215,6 +241,7 @@ private slots:
     void burstyEncoderLosesNoFrame();
     void picturesStampedAlikeMakeOneFrame();
     void clicksInsideTheRegionRipple();
+    void aClickDuringALateGrabRipples();
     void tinyRegion_data();
     void tinyRegion();
     void regionHalfOffScreenWithQtGrab();
@@ -232,6 +259,12 @@ private:
     static void grabMethods();
     void recordWithEncoderHook(NativeScreenRecorder::EncodedHook hook, const QString &name, int ms,
                                HookedRun &run);
+    static QStringList pointerAt(int x, int y);
+    void startHookOnGrey(QWidget &grey);
+    void recordPastTheRing(const NativeScreenRecorder &recorder, qint64 pressedAt);
+    void judgeRing(const QString &file, const NativeScreenRecorder &recorder, const QSize &size,
+                   const QPoint &inside, const RingFrames::Press &press,
+                   RingFrames::Verdict &verdict);
 
     SettingsHome m_home;
     QTemporaryDir m_dir;
@@ -263,6 +296,7 @@ void TestNativeScreenRecorder::init()
 
 void TestNativeScreenRecorder::cleanup()
 {
+    holdGrab(false);
     NativeScreenRecorder::setPacketReader(nullptr);
     NativeScreenRecorder::setEncodedHook(nullptr);
     Globals::instance()->settings()->setScreenCaptureMethod(1);
@@ -620,92 +654,161 @@ void TestNativeScreenRecorder::picturesStampedAlikeMakeOneFrame()
         QVERIFY2(times[i] > times[i - 1], qPrintable(QString::number(i)));
 }
 
-// Clicks reach the recorder through the input hook: a ring grows around a click inside
-// the region in the frames that follow it; a click outside draws none.
-void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
+// Starts the input hook and covers the screen in grey, the pointer off the regions.
+void TestNativeScreenRecorder::startHookOnGrey(QWidget &grey)
 {
+    // A hook of its own: an earlier test's may still run.
+    KeyMouseEventsTracker::instance()->stopUiohookWorker();
     QSignalSpy hookStarted(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::hookStarted);
     KeyMouseEventsTracker::instance()->startUiohookWorker();
     QVERIFY(hookStarted.wait(scaledMs(5000)));
-    GreyScreen grey;
     grey.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grey));
+    xdotool(pointerAt(600, 500));
+    QTest::qWait(100);
+}
+
+// xdotool's arguments that move the pointer to a logical point.
+QStringList TestNativeScreenRecorder::pointerAt(int x, int y)
+{
+    const double dpr = qApp->devicePixelRatio();
+    return {"mousemove", QString::number(qRound(x * dpr)), QString::number(qRound(y * dpr))};
+}
+
+// Returns once a frame captured after the ring's life (and a frame) was grabbed, whatever
+// the machine's pace: the film then holds the whole ring and a frame after it.
+void TestNativeScreenRecorder::recordPastTheRing(const NativeScreenRecorder &recorder,
+                                                 qint64 pressedAt)
+{
+    const qint64 end = pressedAt + RingFrames::lifeMs + 34;
+    QTRY_VERIFY_WITH_TIMEOUT(RecordingClock::now() >= end, int(RingFrames::lifeMs) + 1000);
+    const qint64 grabbed = recorder.grabbedFrames();
+    // The first read may have begun before; the second began after.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.grabbedFrames() >= grabbed + 2, scaledMs(10000));
+}
+
+// The film of a region of `size` (logical) judged for one ring around `inside` (region
+// pixels, logical; the ring is centred 2 px up and left of it, as the cursor) and red nowhere
+// else.
+void TestNativeScreenRecorder::judgeRing(const QString &file, const NativeScreenRecorder &recorder,
+                                         const QSize &size, const QPoint &inside,
+                                         const RingFrames::Press &press,
+                                         RingFrames::Verdict &verdict)
+{
     const double dpr = qApp->devicePixelRatio();
     const auto device = [dpr](int v) { return qRound(v * dpr); };
-    const auto move = [&](int x, int y) {
-        return QStringList{"mousemove", QString::number(device(x)), QString::number(device(y))};
-    };
-    xdotool(move(600, 500));
-    QTest::qWait(100);
+    const QVector<QImage> frames = decodedFrames(file, QSize(device(size.width()),
+                                                             device(size.height())));
+    const QVector<qint64> times = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
+    QCOMPARE(qint64(times.size()), recorder.grabbedFrames() - recorder.replacedFrames());
+    QCOMPARE(times.size(), frames.size());
+    const QPoint centre(device(inside.x() - 2), device(inside.y() - 2));
+    QVector<int> red;
+    for (int i = 0; i < frames.size(); ++i) {
+        const QImage &frame = frames.at(i);
+        red << redAround(frame, centre, device(60));
+        QVERIFY2(redAround(frame, frame.rect().center(), frame.width()) == red.last(),
+                 qPrintable(QStringLiteral("red away from the click in frame %1").arg(i)));
+    }
+    verdict = RingFrames::judge(times, recorder.firstFrameClockTime(), press, red);
+    qInfo("%s", qPrintable(verdict.figures));
+}
 
+// Clicks reach the recorder through the input hook: a ring grows around a click inside
+// the region in the frames captured in the half second after the press; a click outside
+// draws none.
+void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
+{
+    GreyScreen grey;
+    startHookOnGrey(grey);
+    if (QTest::currentTestFailed())
+        return;
     const QRect region(100, 100, 400, 300);
+    PressClock pressedBefore;
     NativeScreenRecorder recorder;
+    PressClock pressedAfter;
     QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
     QSignalSpy pressed(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::mousePressed);
     const QString file = path(QStringLiteral("ripple.mp4"));
     int code = 0;
-    QVERIFY(recorder.start(region, file, &code, dpr));
+    QVERIFY(recorder.start(region, file, &code, qApp->devicePixelRatio()));
     QElapsedTimer recorded;
     recorded.start();
+    // The film begins before the clicks.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.firstFrameClockTime() != -1, scaledMs(10000));
     QTest::qWait(scaledMs(800));
     // Outside, 20 px right of the region: its ring would reach 20 px into it.
-    xdotool(move(520, 300) << "click"
-                           << "1");
+    xdotool(pointerAt(520, 300) << "click"
+                                << "1");
     QTRY_COMPARE(pressed.count(), 1);
     QTest::qWait(scaledMs(800));
-    xdotool(move(250, 200) << "click"
-                           << "1");
+    xdotool(pointerAt(250, 200) << "click"
+                                << "1");
     QTRY_COMPARE(pressed.count(), 2);
-    xdotool(move(600, 500));
-    QTest::qWait(scaledMs(1000));
+    recordPastTheRing(recorder, pressedAfter.times.at(1));
+    xdotool(pointerAt(600, 500));
     recorder.stop();
     const double seconds = recorded.elapsed() / 1000.0;
     QVERIFY(finished.wait(10000));
 
-    const QVector<QImage> frames = decodedFrames(file, QSize(device(400), device(300)));
-    const QVector<qint64> times = MediaProbe::packetTimesMs(file, QStringLiteral("v"));
-    QCOMPARE(qint64(times.size()), recorder.grabbedFrames() - recorder.replacedFrames());
-    QCOMPARE(times.size(), frames.size());
+    const RingFrames::Press press{pressedBefore.times.at(1), pressedAfter.times.at(1)};
+    RingFrames::Verdict ring;
+    judgeRing(file, recorder, region.size(), QPoint(150, 100), press, ring);
+    if (QTest::currentTestFailed())
+        return;
     // The capture kept going to the end: a frame every half second at least. How many more
     // a machine keeps depends on its load (2 CPUs beside three other test runs kept 6 a
-    // second); the ring below is timed on the file's clock, whatever frames there are.
-    QVERIFY2(frames.size() >= int(seconds * 2), qPrintable(QString::number(frames.size())));
-    // Region-relative, where the ring is centred (2 px up and left, as the cursor).
-    const QPoint inside(device(150 - 2), device(100 - 2));
-    const QPoint nearOutside(device(400 - 1), device(200 - 2));
-    int firstRing = -1;
-    int lastRing = -1;
-    for (int i = 0; i < frames.size(); ++i) {
-        const QImage &frame = frames.at(i);
-        QCOMPARE(redAround(frame, nearOutside, device(40)), 0);
-        const int total = redAround(frame, frame.rect().center(), frame.width());
-        const int near = redAround(frame, inside, device(60));
-        // Red only around the inside click.
-        QCOMPARE(total, near);
-        if (near > 0) {
-            // One ring, in one run of frames.
-            QVERIFY2(lastRing == -1 || lastRing == i - 1, qPrintable(QString::number(i)));
-            firstRing = firstRing == -1 ? i : firstRing;
-            lastRing = i;
-        }
-    }
-    // The ring lasts half a second of the recording's own clock and fades out; about its
-    // first two thirds show red. On that clock, whatever frames a busy machine kept: its
-    // frames lie within 500 ms, and the frames around them (the last without it before,
-    // the first without it after) lie at least 250 ms apart.
-    QVERIFY(firstRing > 0 && lastRing + 1 < frames.size());
-    const qint64 shown = times.at(lastRing) - times.at(firstRing);
-    const qint64 around = times.at(lastRing + 1) - times.at(firstRing - 1);
-    qInfo("ring in %d frames over %lld ms, %lld ms between the frames around it",
-          lastRing - firstRing + 1, shown, around);
-    QVERIFY2(shown < 500 + 2 && around >= 250,
-             qPrintable(QStringLiteral("ring in %1 frames over %2 ms, %3 ms between the frames "
-                                       "around it")
-                            .arg(lastRing - firstRing + 1)
-                            .arg(shown)
-                            .arg(around)));
+    // second); the ring is judged on the recording's clock, whatever frames there are.
+    QVERIFY2(recorder.grabbedFrames() >= qint64(seconds * 2), qPrintable(ring.figures));
+    QVERIFY2(ring.fault.isEmpty(), qPrintable(ring.figures));
+    // A frame before the press and one after the ring's life hold none.
+    QVERIFY2(ring.first > 0 && ring.last + 1 < ring.frames, qPrintable(ring.figures));
 }
 
+// A click while a grab is late still rings in the frames captured after it, timed from the
+// press: not from the late picture handed on after it, taken a whole ring's life earlier.
+void TestNativeScreenRecorder::aClickDuringALateGrabRipples()
+{
+    GreyScreen grey;
+    startHookOnGrey(grey);
+    if (QTest::currentTestFailed())
+        return;
+    NativeScreenRecorder::setPacketReader(holdingReader);
+    const QRect region(100, 100, 400, 300);
+    PressClock pressedBefore;
+    NativeScreenRecorder recorder;
+    PressClock pressedAfter;
+    // The grab goes on as soon as the press is reported.
+    connect(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::mousePressed, &recorder,
+            [] { holdGrab(false); });
+    QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
+    QSignalSpy pressed(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::mousePressed);
+    const QString file = path(QStringLiteral("ripple-late-grab.mp4"));
+    int code = 0;
+    QVERIFY(recorder.start(region, file, &code, qApp->devicePixelRatio()));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.firstFrameClockTime() != -1, scaledMs(10000));
+    holdGrab(true);
+    QTRY_VERIFY_WITH_TIMEOUT(g_heldSince != -1, scaledMs(5000));
+    // The held picture is a ring's life and a frame behind the press.
+    const qint64 heldSince = g_heldSince;
+    QTRY_VERIFY_WITH_TIMEOUT(RecordingClock::now() > heldSince + RingFrames::lifeMs + 34,
+                             int(RingFrames::lifeMs) + 1000);
+    xdotool(pointerAt(250, 200) << "click"
+                                << "1");
+    QTRY_COMPARE(pressed.count(), 1);
+    recordPastTheRing(recorder, pressedAfter.times.at(0));
+    recorder.stop();
+    QVERIFY(finished.wait(scaledMs(10000)));
+    NativeScreenRecorder::setPacketReader(nullptr);
+
+    const RingFrames::Press press{pressedBefore.times.at(0), pressedAfter.times.at(0)};
+    RingFrames::Verdict ring;
+    judgeRing(file, recorder, region.size(), QPoint(150, 100), press, ring);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(ring.fault.isEmpty(), qPrintable(ring.figures));
+    QVERIFY2(ring.first > 0 && ring.last + 1 < ring.frames, qPrintable(ring.figures));
+}
 void TestNativeScreenRecorder::tinyRegion_data()
 {
     QTest::addColumn<int>("method");
