@@ -67,6 +67,9 @@ private slots:
 private:
     // Starts the program again in `home` and expects the stop once in all.
     void expectStopOnceAfterRestart(ProgramHome &home, bool signInAgain = false);
+    // Signs the program in and waits for its main window and its queue; the window, or an
+    // empty string when either did not come.
+    QString signedInWindow(ProgramHome &home, QProcess *p);
 
     ProgramFixture m_program;
     StandInService &m_service = m_program.service;
@@ -101,6 +104,15 @@ void TestSystemEnd::expectStopOnceAfterRestart(ProgramHome &home, bool signInAga
     QTest::qWait(500);
     QCOMPARE(m_service.received("PUT", stopPath).size(), 1);
     QVERIFY(ProgramDriver::quit(home, p));
+}
+
+QString TestSystemEnd::signedInWindow(ProgramHome &home, QProcess *p)
+{
+    m_program.signIn(home, p);
+    const QString main = m_driver.windowNamed(p, "Worked today", 10000);
+    if (main.isEmpty() || !home.waitForLog("actions queue finished"))
+        return QString();
+    return main;
 }
 
 void TestSystemEnd::endWhileTracking_data()
@@ -185,10 +197,8 @@ void TestSystemEnd::settingsAreWritten()
 {
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
-    m_program.signIn(home, p);
-    const QString main = m_driver.windowNamed(p, "Worked today", 10000);
+    const QString main = signedInWindow(home, p);
     QVERIFY(!main.isEmpty());
-    QVERIFY(home.waitForLog("actions queue finished"));
 
     SettingsPageDriver page(m_driver, home, main);
     QVERIFY(page.open());
@@ -224,10 +234,8 @@ void TestSystemEnd::pageChoiceOutlivesTwoSignals()
 {
     ProgramHome home;
     QProcess *p = m_driver.start(home, m_service);
-    m_program.signIn(home, p);
-    const QString main = m_driver.windowNamed(p, "Worked today", 10000);
+    const QString main = signedInWindow(home, p);
     QVERIFY(!main.isEmpty());
-    QVERIFY(home.waitForLog("actions queue finished"));
     SettingsPageDriver page(m_driver, home, main);
     QVERIFY(page.open());
     QVERIFY(page.untickHints());
