@@ -8,7 +8,13 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  # On a machine of one or two cores every test gets twice its time limit, as test.sh
+  # doubles the tests' own bounds on waiting there.
+  slow=()
+  if [ "$(nproc)" -le 2 ]; then
+    slow=(-DTAVO_TEST_TIMEOUT_SCALE=2)
+  fi
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${slow[@]}" "$@" >/dev/null
 fi
 targets=()
 for t in ${TAVO_BUILD_TARGETS:-}; do
