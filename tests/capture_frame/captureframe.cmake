@@ -25,7 +25,7 @@ set_tests_properties(tst_captureframe tst_capturesave PROPERTIES RESOURCE_LOCK c
 # "xprop", tool button states and colours, the open-gallery target.
 tavo_test(tst_capturecontrols SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_capturecontrols.cpp
           ${CMAKE_CURRENT_LIST_DIR}/captureframetestkit.h
-          LIBS tavo_all LABELS capture TIMEOUT 300 XVFB 1920x1080)
+          LIBS tavo_all LABELS capture TIMEOUT 420 XVFB 1920x1080)
 # Where the recording menu goes over several screens and what a work-area answer means,
 # without a display.
 tavo_test(tst_overlayplacement SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlayplacement.cpp

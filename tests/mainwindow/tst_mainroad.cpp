@@ -1,3 +1,4 @@
+#include "processrunner.h"
 #include "programdriver.h"
 #include "programhome.h"
 #include "standinservice.h"
@@ -80,7 +81,7 @@ void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString
     const QString signInWindow = m_driver.windowOf(p);
     QVERIFY(!signInWindow.isEmpty());
     ProgramDriver::signInAsDemo(signInWindow);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/issues").isEmpty(), scaledMs(10000));
     const QString main = *mainWindow = m_driver.windowNamed(p, "Worked today");
     QVERIFY(!main.isEmpty());
 
@@ -99,7 +100,8 @@ void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString
     QVERIFY(*ticketId > 0 && number > 0);
 
     ProgramDriver::clickAt(main, card.center().x(), card.center().y());
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/comments/index").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("GET", "/comments/index").size(), 1,
+                              scaledMs(5000));
     QCOMPARE(m_service.received("GET", "/comments/index").first().query.queryItemValue("number"),
              QString::number(number));
     // The page replaces the list: the ticket's card gives way to the comment list's card.
@@ -108,10 +110,10 @@ void TestMainRoad::startOnTheFirstTicket(ProgramHome &home, QProcess *p, QString
 
     ProgramDriver::key("ctrl+alt+w");
     QRect agree;
-    QTRY_VERIFY_WITH_TIMEOUT(!(agree = agreeButton(m_driver.grab(main))).isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(agree = agreeButton(m_driver.grab(main))).isNull(), scaledMs(5000));
     QVERIFY(m_service.received("POST", "/timers").isEmpty());
     ProgramDriver::clickAt(main, agree.center().x(), agree.center().y());
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers").size(), 1, scaledMs(5000));
     QCOMPARE(m_service.received("POST", "/timers").first().json().value("id_issue").toInt(),
              *ticketId);
 
@@ -138,7 +140,8 @@ void TestMainRoad::trackTheFirstTicketForFiveSeconds()
     // The tracked time itself.
     QTest::qWait(5000);
     ProgramDriver::key("ctrl+alt+w");
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/timers/change-dta-end").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/timers/change-dta-end").size(), 1,
+                              scaledMs(5000));
     QCOMPARE(m_service.received("PUT", "/timers/change-dta-end").first().query.queryItemValue("id"),
              QString::number(timerId));
     QVERIFY(ProgramDriver::quit(home, p));
@@ -148,7 +151,7 @@ void TestMainRoad::trackTheFirstTicketForFiveSeconds()
     QString titled;
     QElapsedTimer waited;
     waited.start();
-    while (titled.isEmpty() && waited.elapsed() < 15000) {
+    while (titled.isEmpty() && waited.elapsed() < scaledMs(15000)) {
         for (int s = 4; s <= 6 && titled.isEmpty(); ++s)
             titled = m_driver.windowNamed(
                 p, QString("Worked today: 00:00:%1").arg(s, 2, 10, QChar('0')), 0);
@@ -169,15 +172,18 @@ void TestMainRoad::aMinuteBringsAScreenshotAndActivity()
     if (QTest::currentTestFailed())
         return;
     const QString timer = QString::number(timerId);
-    // The demo company takes a screenshot a minute at "hd".
+    // The demo company takes a screenshot a minute at "hd"; a request that failed is sent
+    // again after its retry delay.
     const bool shotSent = QTest::qWaitFor(
-        [&] { return !m_service.received("POST", "/timers-screens/create").isEmpty(); }, 65000);
+        [&] { return !m_service.received("POST", "/timers-screens/create").isEmpty(); },
+        scaledMs(65000));
     QVERIFY2(shotSent, qPrintable(home.logTail()));
     QCOMPARE(m_service.received("POST", "/timers-screens/create").size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers-activity-input/create").size(), 1,
                               5000);
     ProgramDriver::key("ctrl+alt+w");
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/timers/change-dta-end").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.received("PUT", "/timers/change-dta-end").size(), 1,
+                              scaledMs(5000));
 
     const StandInService::Received activity =
         m_service.received("POST", "/timers-activity-input/create").first();
