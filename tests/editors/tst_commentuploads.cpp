@@ -181,11 +181,18 @@ void TestCommentUploads::pastedPicturesUploadAndShow()
     }
     QCOMPARE(widths, (QSet<int>{120, 40}));
 
+    // The service answers in the order it received them: the first gets 11 (2000×1000).
+    const bool firstPasteFirst =
+        QImage::fromData(uploads[0].parts.first().data, "PNG").width() == 120;
+    const int firstId = firstPasteFirst ? 11 : 12;
+    const int secondId = firstPasteFirst ? 12 : 11;
+    const QSize firstShown = firstPasteFirst ? QSize(602, 302) : QSize(98, 200);
+    const QSize secondShown = firstPasteFirst ? QSize(98, 200) : QSize(602, 302);
     QTRY_VERIFY_WITH_TIMEOUT(input.previewShown(1) && input.previewShown(2), scaledMs(5000));
-    QCOMPARE(input.edit->chip(1)->viewer()->graphics()->naturalSize(), QSize(602, 302));
-    QCOMPARE(input.edit->chip(2)->viewer()->graphics()->naturalSize(), QSize(98, 200));
-    QCOMPARE(input.edit->attachments().value(1).id, 11);
-    QCOMPARE(input.edit->attachments().value(2).id, 12);
+    QCOMPARE(input.edit->chip(1)->viewer()->graphics()->naturalSize(), firstShown);
+    QCOMPARE(input.edit->chip(2)->viewer()->graphics()->naturalSize(), secondShown);
+    QCOMPARE(input.edit->attachments().value(1).id, firstId);
+    QCOMPARE(input.edit->attachments().value(2).id, secondId);
     QCOMPARE(input.ended.size(), 2);
     QCOMPARE(input.edit->runningUploads(), 0);
 
