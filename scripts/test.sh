@@ -34,6 +34,9 @@ done
 export DISPLAY=":$display"
 export XDG_RUNTIME_DIR="$run_dir/runtime"
 export TAVO_TEST_RUN_DIR="$run_dir"
+# Whatever the tests leave in the temporary folder goes with the run.
+mkdir -m 700 "$run_dir/tmp"
+export TMPDIR="$run_dir/tmp"
 # On a machine of one or two cores the tests' upper bounds on waiting grow, unless set.
 if [ -z "${TAVO_TEST_TIME_SCALE:-}" ] && [ "$(nproc)" -le 2 ]; then
   export TAVO_TEST_TIME_SCALE=2

@@ -28,6 +28,7 @@
 #include "testmain.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,15 @@ bool writeNative(const QByteArray &path, const QByteArray &bytes)
         return false;
     const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     return ::close(fd) == 0 && ok;
+}
+
+// Empties a folder whose entries Qt may not be able to name.
+void emptyNative(const QByteArray &dir)
+{
+    const auto removeOne = [](const char *path, const struct stat *, int, struct FTW *at) {
+        return at->level == 0 ? 0 : ::remove(path);
+    };
+    ::nftw(dir.constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 bool existsNative(const QByteArray &path)
@@ -138,6 +148,7 @@ void TestGalleryNames::cleanup()
     delete m_form;
     VideoFrameExtractor::waitForAll();
     QCoreApplication::processEvents();
+    emptyNative(QFile::encodeName(m_videos->path()));
     m_videos.reset();
 }
 

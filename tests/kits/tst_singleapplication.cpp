@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopedPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -249,9 +250,12 @@ int main(int argc, char **argv)
     const bool isChild = argc > 1 && QByteArray(argv[1]).startsWith("--") &&
                          QByteArray(argv[1]) != "--" &&
                          !QByteArray(argv[1]).startsWith("-platform");
-    QTemporaryDir runtime;
-    if (!isChild)
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // Children share the runtime folder of the test that started them.
+    QScopedPointer<QTemporaryDir> runtime;
+    if (!isChild) {
+        runtime.reset(new QTemporaryDir);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+    }
     SingleApplication app(argc, argv, true,
                           SingleApplication::User | SingleApplication::ExcludeAppVersion |
                               SingleApplication::ExcludeAppPath,
