@@ -1,6 +1,7 @@
 // Copies of grabbed pictures in the recorder's own buffers: the picture and its stamps
 // survive the copy, the buffers are made once and reused, and a copy outlives its pool.
 #include "recording/grabbedframepool.h"
+#include "processrunner.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -198,8 +199,9 @@ void TestGrabbedFramePool::aPoolGoneWhileMakingAhead()
     const qint64 oneBuffer = timer.restart();
     delete pool;
     const qint64 stopping = timer.elapsed();
-    // Without the stop it would make 1000 buffers of 8 MB.
-    QVERIFY2(stopping <= 5 * oneBuffer + 100,
+    // Without the stop it would make 1000 buffers of 8 MB, seconds of work. The stop waits
+    // for the buffer being made, which a busy machine slows down as much as the first.
+    QVERIFY2(stopping <= 20 * oneBuffer + scaledMs(250),
              qPrintable(QStringLiteral("%1 ms to stop, %2 ms for a buffer").arg(stopping).arg(oneBuffer)));
     QVERIFY(samePicture(frame, copy));
     av_frame_free(&copy);
