@@ -13,6 +13,9 @@
 namespace {
 const char *const logName = "CommentAudioLabel";
 constexpr int notifyIntervalMs = 100;
+// A voice message is fetched whole, so a click on its wave seeks in it; 64 MB is hours
+// of speech, anything larger is streamed.
+constexpr qint64 fetchWholeBytes = 64LL * 1024 * 1024;
 } // namespace
 
 CommentAudioLabel::CommentAudioLabel(QWidget *parent) : QFrame(parent)
@@ -70,6 +73,7 @@ bool CommentAudioLabel::createPlayer()
     m_player = new MediaPlayer(this);
     m_player->setFile(m_url);
     m_player->setNotifyInterval(notifyIntervalMs);
+    m_player->setFetchWhole(fetchWholeBytes);
     m_controls->setPlayer(m_player);
     connect(m_player, &MediaPlayer::started, this, &CommentAudioLabel::onStartedPlay);
     connect(m_player, &MediaPlayer::stopped, this, &CommentAudioLabel::onStoppedPlay);

@@ -1,5 +1,6 @@
 #include "gallery/mediaplayer.h"
 
+#include "api/downloader.h"
 #include "gallery/framesurface.h"
 #include "gallery/mediasource.h"
 #include "gallery/videorenderer.h"
@@ -48,6 +49,9 @@ MediaPlayer::MediaPlayer(QObject *parent)
 
 MediaPlayer::~MediaPlayer()
 {
+    if (m_fetch)
+        m_fetch->disconnect(this);
+    delete m_fetch;
     m_player->disconnect(this);
     m_surface->disconnect(this);
 }
@@ -127,11 +131,14 @@ void MediaPlayer::play()
         }
         stop();
     }
+    const bool fetching = url != m_loadedUrl && needsFetch(url);
     if (url != m_loadedUrl) {
-        m_loadedUrl = url;
         m_frame = QImage();
         m_duration = 0;
-        m_player->setMedia(url);
+        if (fetching)
+            startFetch(url);
+        else
+            loadBackend(url);
     }
     m_loopsDone = 0;
     m_reloads = 0;
@@ -142,24 +149,106 @@ void MediaPlayer::play()
     m_seekTarget = -1;
     m_state = PlayingState;
     m_startPending = true;
+    if (!fetching)
+        startBackend();
+    emit stateChanged(m_state);
+    // Media already loaded starts at once; new media reports through its status.
+    if (!fetching)
+        onBackendStatus(m_player->mediaStatus());
+}
+
+void MediaPlayer::startBackend()
+{
     if (m_start > 0)
         seekBackend(m_start);
     m_player->play();
-    emit stateChanged(m_state);
-    // Media already loaded starts at once; new media reports through its status.
+}
+
+bool MediaPlayer::needsFetch(const QUrl &url) const
+{
+    if (m_fetchLimit < 0 || url.isLocalFile())
+        return false;
+    return url != m_fetchedUrl || (!m_fetchedStreams && m_fetched.isEmpty());
+}
+
+void MediaPlayer::startFetch(const QUrl &url)
+{
+    m_loadedUrl = QUrl();
+    if (m_fetch && m_fetchUrl == url)
+        return;
+    if (m_fetch) {
+        m_fetch->disconnect(this);
+        delete m_fetch;
+    }
+    m_fetchUrl = url;
+    m_fetchError.clear();
+    m_fetch = new Downloader(this);
+    m_fetch->setMaxBytes(m_fetchLimit);
+    connect(m_fetch, &Downloader::error, this,
+            [this](QNetworkReply::NetworkError, const QString &text) { m_fetchError = text; });
+    connect(m_fetch, &Downloader::finished, this, &MediaPlayer::onFetched);
+    m_fetch->download(url, &m_fetching);
+}
+
+void MediaPlayer::onFetched()
+{
+    Downloader *fetch = m_fetch;
+    m_fetch = nullptr;
+    fetch->deleteLater();
+    const QUrl url = m_fetchUrl;
+    const bool tooLarge = fetch->errorCode() == QNetworkReply::UnknownContentError;
+    if (fetch->errorCode() != 0 && !tooLarge) {
+        m_fetching.clear();
+        if (m_state != StoppedState && m_startPending)
+            fail(QStringLiteral("download failed: %1").arg(m_fetchError));
+        return;
+    }
+    m_fetchedUrl = url;
+    m_fetchedStreams = tooLarge;
+    m_fetched = std::move(m_fetching);
+    m_fetching = QByteArray();
+    if (m_state == StoppedState || !m_startPending || MediaSource::playableUrl(m_file) != url)
+        return;
+    if (!tooLarge && m_fetched.isEmpty()) {
+        fail(QStringLiteral("media cannot be played"));
+        return;
+    }
+    loadBackend(url);
+    if (m_state == PlayingState)
+        startBackend();
+    else if (m_start > 0)
+        seekBackend(m_start);
     onBackendStatus(m_player->mediaStatus());
+}
+
+// Fetched media plays from memory; anything else from its URL.
+void MediaPlayer::loadBackend(const QUrl &url)
+{
+    m_loadedUrl = url;
+    if (m_fetchLimit >= 0 && url == m_fetchedUrl && !m_fetchedStreams) {
+        m_fetchedBuffer.close();
+        m_fetchedBuffer.setData(m_fetched);
+        m_fetchedBuffer.open(QIODevice::ReadOnly);
+        m_player->setMedia(url, &m_fetchedBuffer);
+    } else {
+        m_player->setMedia(url);
+    }
 }
 
 void MediaPlayer::pause(bool on)
 {
+    // While the media is fetched the backend has nothing to pause or play.
+    const bool fetching = m_fetch && m_loadedUrl.isEmpty();
     if (on && m_state == PlayingState) {
         m_state = PausedState;
-        m_player->pause();
+        if (!fetching)
+            m_player->pause();
         emit stateChanged(m_state);
         emit paused(true);
     } else if (!on && m_state == PausedState) {
         m_state = PlayingState;
-        m_player->play();
+        if (!fetching)
+            m_player->play();
         m_resumed = true;
         watchProgress();
         emit stateChanged(m_state);
@@ -326,8 +415,7 @@ void MediaPlayer::loadAgainAt(qint64 position)
                        << "ms, loaded again at" << position << "ms";
     const QUrl url = m_loadedUrl;
     unload();
-    m_loadedUrl = url;
-    m_player->setMedia(url);
+    loadBackend(url);
     seekBackend(position);
     m_player->play();
     watchProgress();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -8,6 +10,7 @@
 
 #include <QMediaPlayer>
 
+class Downloader;
 class FrameSurface;
 class VideoRenderer;
 
@@ -59,6 +62,9 @@ public:
     VideoRenderer *renderer() const;
     // The last frame shown (null before the first one of the current source).
     QImage currentFrame() const { return m_frame; }
+    // Remote media of at most `maxBytes` is fetched whole and played from memory: the
+    // backend cannot seek in an Ogg stream it reads over HTTP. Larger media is streamed.
+    void setFetchWhole(qint64 maxBytes) { m_fetchLimit = maxBytes; }
 
 public slots:
     void play();
@@ -95,6 +101,11 @@ private:
     void watchProgress();
     void progressWatchFired();
     void loadAgainAt(qint64 position);
+    bool needsFetch(const QUrl &url) const;
+    void startFetch(const QUrl &url);
+    void onFetched();
+    void loadBackend(const QUrl &url);
+    void startBackend();
 
     QMediaPlayer *m_player = nullptr;
     FrameSurface *m_surface = nullptr;
@@ -134,4 +145,15 @@ private:
     qint64 m_reached = 0;
     // Loads again for standing still in this play.
     int m_reloads = 0;
+    // Whole fetches of remote media: the one under way, and the last one done (its
+    // URL, its bytes, or streamed when it was too large).
+    qint64 m_fetchLimit = -1;
+    Downloader *m_fetch = nullptr;
+    QUrl m_fetchUrl;
+    QByteArray m_fetching;
+    QString m_fetchError;
+    QUrl m_fetchedUrl;
+    bool m_fetchedStreams = false;
+    QByteArray m_fetched;
+    QBuffer m_fetchedBuffer;
 };

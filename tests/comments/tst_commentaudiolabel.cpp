@@ -13,12 +13,14 @@
 #include "model/commentfile.h"
 #include "widgets/clickablelabel.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include "testmain.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -56,6 +58,8 @@ private slots:
     void sizeStaysInItsBounds();
     void firstPressCreatesThePlayerBehindTheSpinner();
     void waveClickOnANewRowStartsThere();
+    void waveClicksSeekInTheMessage();
+    void rowClosedWhileItsMessageArrives();
     void otherRowsStartingPauseThisOne();
     void failedStartEndsTheSpinner_data();
     void failedStartEndsTheSpinner();
@@ -212,6 +216,47 @@ void TestCommentAudioLabel::waveClickOnANewRowStartsThere()
     QCOMPARE(announced.count(), 2);
 }
 
+// Clicks on the wave seek in the message itself: the first report is the clicked place,
+// sooner than playing there from the start would take, and a click back is heard there.
+void TestCommentAudioLabel::waveClicksSeekInTheMessage()
+{
+    auto row = playingRow(13, m_voiceUrl);
+    QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+    AudioWaveLabel *waveLabel = row->controls()->waveLabel();
+    const qreal width = waveLabel->pixmap(Qt::ReturnByValue).width() /
+                        waveLabel->pixmap(Qt::ReturnByValue).devicePixelRatioF();
+    const int far = int(width * 0.6);
+    const qint64 farTarget = qint64(far / width * 4000);
+    QTest::mouseRelease(waveLabel, Qt::LeftButton, Qt::NoModifier, QPoint(far, 3));
+    QVERIFY(row->player());
+    QElapsedTimer sinceStart;
+    connect(row->player(), &MediaPlayer::started, row.get(), [&sinceStart] { sinceStart.start(); });
+    QList<qint64> reports;
+    qint64 firstAfterMs = -1;
+    connect(row->player(), &MediaPlayer::positionChanged, row.get(), [&](qint64 position) {
+        if (reports.isEmpty())
+            firstAfterMs = sinceStart.isValid() ? sinceStart.elapsed() : 0;
+        reports.append(position);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), scaledMs(10000));
+    QVERIFY2(qAbs(reports.first() - farTarget) <= 150,
+             qPrintable(QString("%1 vs %2").arg(reports.first()).arg(farTarget)));
+    QVERIFY2(firstAfterMs < farTarget - 400,
+             qPrintable(QString("first report %1 ms after the start").arg(firstAfterMs)));
+
+    const int near = int(width * 0.1);
+    const qint64 nearTarget = qint64(near / width * 4000);
+    reports.clear();
+    QTest::mouseRelease(waveLabel, Qt::LeftButton, Qt::NoModifier, QPoint(near, 3));
+    const auto heardNear = [&] {
+        return std::any_of(reports.cbegin(), reports.cend(), [&](qint64 position) {
+            return position >= nearTarget - 150 && position <= nearTarget + 400;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heardNear(), scaledMs(5000));
+    QVERIFY(MessageCapture::count("CommentAudioLabel") == 0);
+}
+
 void TestCommentAudioLabel::otherRowsStartingPauseThisOne()
 {
     auto row = playingRow(21, m_voiceUrl);
@@ -232,6 +277,32 @@ void TestCommentAudioLabel::otherRowsStartingPauseThisOne()
     // A paused row stays paused.
     row->onOtherStartedPlaying(23);
     QCOMPARE(row->player()->state(), MediaPlayer::PausedState);
+}
+
+// A message still arriving: another row starting pauses the wait, and a row closed
+// meanwhile ends the fetch without a word.
+void TestCommentAudioLabel::rowClosedWhileItsMessageArrives()
+{
+    StandInService::Reply stalled = StandInService::Reply::withBody(
+        200, MediaTestKit::opusBytes(), {{"Content-Type", "audio/ogg"}});
+    stalled.stallAfterBytes = 100;
+    QVERIFY(m_service.script("GET", "/files/slow.ogg", stalled));
+    auto row = playingRow(51, m_service.apiBaseUrl() + "/files/slow.ogg");
+    QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+    pressButton(row.get());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service.received("GET", "/files/slow.ogg").isEmpty(),
+                             scaledMs(5000));
+    QVERIFY(row->spinner()->isSpinning());
+    // The row waits behind its spinner; another row starting pauses it.
+    QVERIFY(!row->isEnabled());
+    row->onOtherStartedPlaying(52);
+    QCOMPARE(row->player()->state(), MediaPlayer::PausedState);
+    QTest::qWait(scaledMs(200));
+    QVERIFY(row->spinner()->isSpinning());
+    row.reset();
+    QTest::qWait(scaledMs(200));
+    QCOMPARE(MessageCapture::count("CommentAudioLabel"), 0);
+    QCOMPARE(MessageCapture::count("MediaPlayer"), 0);
 }
 
 void TestCommentAudioLabel::failedStartEndsTheSpinner_data()
