@@ -12,6 +12,11 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 
+# The package locks are the machine's: a second run of this test (another suite on the
+# same machine) waits for this one to end.
+exec 8>/run/lock/tavo-setuplock-test.lock
+flock 8
+
 work="$(mktemp -d "${TMPDIR:-/tmp}/tavo-setuplock-XXXXXX")"
 holder=""
 cleanup() {
