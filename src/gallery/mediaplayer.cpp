@@ -206,7 +206,6 @@ void MediaPlayer::onFetched()
     m_fetchedUrl = url;
     m_fetchedStreams = tooLarge;
     m_fetched = std::move(m_fetching);
-    m_fetching = QByteArray();
     if (m_state == StoppedState || !m_startPending || MediaSource::playableUrl(m_file) != url)
         return;
     if (!tooLarge && m_fetched.isEmpty()) {
