@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // Starts the fixture and waits until it says it is ready: an empty text when it is,
@@ -66,10 +68,15 @@ private slots:
         settings->setLastAudioDevice(m_sink.monitor());
         Globals::instance()->setAllowMovingVideorecFrame(false);
         QCursor::setPos(1200, 700);
-        bool found = false;
-        for (const QAudioDeviceInfo &d : QAudioDeviceInfo::availableDevices(QAudio::AudioInput))
-            found = found || d.deviceName() == m_sink.monitor();
-        QVERIFY2(found, qPrintable(m_sink.monitor()));
+        // The audio backend learns of a new source from the sound server's events, a moment
+        // after the server made it.
+        const auto listed = [this] {
+            const auto inputs = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
+            return std::any_of(inputs.begin(), inputs.end(), [this](const QAudioDeviceInfo &d) {
+                return d.deviceName() == m_sink.monitor();
+            });
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(listed(), qPrintable(m_sink.monitor()), scaledMs(10000));
     }
 
     void cleanupTestCase() { Globals::instance()->shutdown(); }
