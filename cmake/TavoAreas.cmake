@@ -236,6 +236,13 @@ function(tavo_test name)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${TAVO_TEST_TIMEOUT_SCALE}")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  # QtTest's watchdog of this Qt can miss the end of a row when the next one begins at once,
+  # and then times the rows after it as one: a run of many short rows past 300 s is ended as
+  # one row that hung. ctest's limit above bounds the test; the watchdog gets the same.
+  if(NOT "${ARG_ENV}" MATCHES "QTEST_FUNCTION_TIMEOUT")
+    math(EXPR _watchdog_ms "${ARG_TIMEOUT} * 1000")
+    list(APPEND ARG_ENV QTEST_FUNCTION_TIMEOUT=${_watchdog_ms})
+  endif()
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
