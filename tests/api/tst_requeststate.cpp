@@ -425,6 +425,9 @@ void TestRequestState::joinedAskEndsWithTheCallItJoined()
             api.enqueue();
         } else if (step.startsWith("to ")) {
             options->setCompanyUid(step.mid(3));
+            // Only company a's silent call is meant to time out: a call for another company
+            // has the ordinary time, which a loaded machine may need.
+            api.setTimeoutInterval(5000);
         } else if (step == "abort") {
             const int before = seen.size();
             api.abort();

@@ -338,6 +338,9 @@ void TestUsersCache::joinedReloadEndsWithTheListItJoined()
         connect(request, end, this, [&] { seen << cache.isLoading(); });
     connect(request, &BaseAPI::error, this, [&] { seen << cache.isLoading(); });
     QTRY_COMPARE(count("/users/by-project"), 1);
+    // Only company a's silent list is meant to time out: a list asked after it has the
+    // ordinary time, which a loaded machine may need.
+    request->setTimeoutInterval(BaseAPI::defaultTimeoutMs);
     for (const QString &step : steps) {
         if (step == "to b") {
             options->setCompanyUid("b");
