@@ -114,8 +114,14 @@ for kind in flock fcntl; do
 done
 
 # ---- a lock held past the bound: a clear message, nothing installed ----
+# What a set-up takes here without waiting, on this machine and its load.
 : >"$work/apt.log"
-hold fcntl /var/lib/dpkg/lock-frontend 20
+start=$SECONDS
+setup 30 "$work/out" || fail "the set-up without a lock failed"
+base=$((SECONDS - start))
+: >"$work/apt.log"
+# Held far longer than the set-up may take; ended as soon as the set-up has given up.
+hold fcntl /var/lib/dpkg/lock-frontend 300
 start=$SECONDS
 setup 2 "$work/out"
 rc=$?
@@ -125,7 +131,8 @@ released >/dev/null
 [ "$rc" != 0 ] || fail "the set-up went on although the lock stayed held"
 grep -q "still held by process [0-9]* (python3) after 2 s" "$work/out" ||
   fail "no message naming the holder and the bound"
-[ "$took" -le 6 ] || fail "the set-up waited $took s for a bound of 2 s"
+[ "$took" -le $((2 + 2 * base + 4)) ] ||
+  fail "the set-up waited $took s for a bound of 2 s (it takes $base s without a lock)"
 [ ! -s "$work/apt.log" ] || fail "apt-get ran while the lock was held"
 
 # ---- no lock: no wait ----
