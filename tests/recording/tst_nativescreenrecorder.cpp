@@ -262,6 +262,8 @@ private:
     static QStringList pointerAt(int x, int y);
     void startHookOnGrey(QWidget &grey);
     void recordPastTheRing(const NativeScreenRecorder &recorder, qint64 pressedAt);
+    void recordTwoClicks(int attempt, RingFrames::Verdict &ring, qint64 &grabbed,
+                         double &seconds);
     void judgeRing(const QString &file, const NativeScreenRecorder &recorder, const QSize &size,
                    const QPoint &inside, const RingFrames::Press &press,
                    RingFrames::Verdict &verdict);
@@ -723,13 +725,42 @@ void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
     startHookOnGrey(grey);
     if (QTest::currentTestFailed())
         return;
+    // A loaded machine may take no picture in the whole half second of a ring: such a film
+    // shows nothing either way, and the clicks are recorded again.
+    for (int attempt = 1;; ++attempt) {
+        RingFrames::Verdict ring;
+        qint64 grabbed = 0;
+        double seconds = 0;
+        recordTwoClicks(attempt, ring, grabbed, seconds);
+        if (QTest::currentTestFailed())
+            return;
+        if (ring.due == 0 && attempt < 3) {
+            qInfo("no picture was taken while the ring was due; the clicks again");
+            continue;
+        }
+        // The capture kept going to the end: a frame every half second at least. How many
+        // more a machine keeps depends on its load (2 CPUs beside three other test runs kept
+        // 6 a second); the ring is judged on the recording's clock, whatever frames there
+        // are.
+        QVERIFY2(grabbed >= qint64(seconds * 2), qPrintable(ring.figures));
+        QVERIFY2(ring.fault.isEmpty(), qPrintable(ring.figures));
+        // A frame before the press and one after the ring's life hold none.
+        QVERIFY2(ring.first > 0 && ring.last + 1 < ring.frames, qPrintable(ring.figures));
+        return;
+    }
+}
+
+// One recording of the region with a click outside it and then one inside, judged.
+void TestNativeScreenRecorder::recordTwoClicks(int attempt, RingFrames::Verdict &ring,
+                                               qint64 &grabbed, double &seconds)
+{
     const QRect region(100, 100, 400, 300);
     PressClock pressedBefore;
     NativeScreenRecorder recorder;
     PressClock pressedAfter;
     QSignalSpy finished(&recorder, &NativeScreenRecorder::recordingFinished);
     QSignalSpy pressed(KeyMouseEventsTracker::instance(), &KeyMouseEventsTracker::mousePressed);
-    const QString file = path(QStringLiteral("ripple.mp4"));
+    const QString file = path(QStringLiteral("ripple-%1.mp4").arg(attempt));
     int code = 0;
     QVERIFY(recorder.start(region, file, &code, qApp->devicePixelRatio()));
     QElapsedTimer recorded;
@@ -748,21 +779,12 @@ void TestNativeScreenRecorder::clicksInsideTheRegionRipple()
     recordPastTheRing(recorder, pressedAfter.times.at(1));
     xdotool(pointerAt(600, 500));
     recorder.stop();
-    const double seconds = recorded.elapsed() / 1000.0;
+    seconds = recorded.elapsed() / 1000.0;
     QVERIFY(finished.wait(10000));
 
     const RingFrames::Press press{pressedBefore.times.at(1), pressedAfter.times.at(1)};
-    RingFrames::Verdict ring;
     judgeRing(file, recorder, region.size(), QPoint(150, 100), press, ring);
-    if (QTest::currentTestFailed())
-        return;
-    // The capture kept going to the end: a frame every half second at least. How many more
-    // a machine keeps depends on its load (2 CPUs beside three other test runs kept 6 a
-    // second); the ring is judged on the recording's clock, whatever frames there are.
-    QVERIFY2(recorder.grabbedFrames() >= qint64(seconds * 2), qPrintable(ring.figures));
-    QVERIFY2(ring.fault.isEmpty(), qPrintable(ring.figures));
-    // A frame before the press and one after the ring's life hold none.
-    QVERIFY2(ring.first > 0 && ring.last + 1 < ring.frames, qPrintable(ring.figures));
+    grabbed = recorder.grabbedFrames();
 }
 
 // A click while a grab is late still rings in the frames captured after it, timed from the
