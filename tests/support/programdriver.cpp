@@ -321,10 +321,10 @@ bool ProgramDriver::quit(ProgramHome &home, QProcess *p, int expectedCode)
     // second instance still ends with 0 (a loaded machine may hold either side that long):
     // then it is sent again, as a user would.
     const QString notTaken = QStringLiteral("did not take the message");
+    ProcessResult sent;
     for (int attempt = 1;; ++attempt) {
         const int lostBefore = home.log().count(notTaken);
-        const ProcessResult sent =
-            runProcess(tavoExecutable(), {"--quit"}, home.environment(), scaledMs(30000));
+        sent = runProcess(tavoExecutable(), {"--quit"}, home.environment(), scaledMs(30000));
         if (!endedWith(sent, 0, "the program started with --quit")) {
             reportStuck(home, p);
             return false;
@@ -336,6 +336,8 @@ bool ProgramDriver::quit(ProgramHome &home, QProcess *p, int expectedCode)
         qWarning("the quit message was not taken (attempt %d); sent again", attempt);
     }
     if (p->state() != QProcess::NotRunning && !p->waitForFinished(scaledMs(30000))) {
+        qWarning().noquote() << "the program started with --quit said:\n"
+                             << QString::fromLocal8Bit(sent.out + sent.err).right(4000);
         reportStuck(home, p);
         return false;
     }
