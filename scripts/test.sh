@@ -20,36 +20,12 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# A free display number. Another run may take the same number at the same moment: our
-# server then exits, perhaps only after the other one answers, so the lock must name ours.
-display=99
-while :; do
-  if [ "$display" -ge 180 ]; then
-    echo "no free X display number below 180" >&2
-    exit 1
-  fi
-  if [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; then
-    display=$((display + 1))
-    continue
-  fi
-  setsid Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$run_dir/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    xdpyinfo -display ":$display" >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  sleep 0.2
-  owner="$(tr -d ' \n' <"/tmp/.X$display-lock" 2>/dev/null || true)"
-  if [ "$owner" = "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null &&
-    xdpyinfo -display ":$display" >/dev/null 2>&1; then
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-  display=$((display + 1))
-done
+# A free display number, with a server of our own on it.
+. "$root/scripts/private-xvfb.sh"
+if ! start_private_xvfb 99 180 1920x1080 "$run_dir/xvfb.log"; then
+  echo "no free X display number below 180" >&2
+  exit 1
+fi
 export DISPLAY=":$display"
 export XDG_RUNTIME_DIR="$run_dir/runtime"
 export TAVO_TEST_RUN_DIR="$run_dir"

@@ -1,26 +1,24 @@
 #!/usr/bin/env bash
 # Two test runs that choose their X display at the same moment get one each: the display
-# choice of scripts/test.sh runs twice at once, three rounds; each copy must end with a
-# server of its own, alive, on a number the other did not take.
-# Usage: testdisplay_test.sh <source dir>
+# choice that scripts/test.sh and tests/support/with-xvfb.sh share runs twice at once, three
+# rounds; each copy must end with a server of its own, alive, on a number the other did not
+# take.
+# Usage: testdisplay_test.sh <source dir> [file defining start_private_xvfb]
 set -uo pipefail
 src="$1"
+choice="${2:-$src/scripts/private-xvfb.sh}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/tavo-testdisplay-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-# The choice as scripts/test.sh has it, between its comment and the DISPLAY it exports.
-sed -n '/^# A free display number/,/^export DISPLAY/p' "$src/scripts/test.sh" >"$work/choice.sh"
-if ! grep -q '^export DISPLAY' "$work/choice.sh"; then
-  echo "FAIL: the display choice was not found in scripts/test.sh" >&2
-  exit 1
-fi
 cat >"$work/copy.sh" <<SCRIPT
 #!/usr/bin/env bash
 set -euo pipefail
 run_dir="\$(mktemp -d "$work/run-XXXXXX")"
 xvfb_pid=""
 while [ ! -e "\$1" ]; do sleep 0.01; done
-. "$work/choice.sh"
+. "$choice"
+start_private_xvfb 99 180 640x480 "\$run_dir/xvfb.log"
+export DISPLAY=":\$display"
 alive=no
 kill -0 "\$xvfb_pid" 2>/dev/null && xdpyinfo >/dev/null 2>&1 && alive=yes
 owner="\$(tr -d ' \n' <"/tmp/.X\$display-lock" 2>/dev/null || true)"
