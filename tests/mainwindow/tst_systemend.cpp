@@ -202,9 +202,8 @@ void TestSystemEnd::settingsAreWritten()
 
     SettingsPageDriver page(m_driver, home, main);
     QVERIFY(page.open());
-    const QList<QRect> fields =
-        SettingsPageDriver::hotkeyFields(m_driver.grab(main), ProgramDriver::metric(home, 100));
-    QVERIFY(fields.size() >= 5);
+    const QList<QRect> fields = page.settledHotkeyFields();
+    QVERIFY2(fields.size() >= 5, qPrintable(home.logTail(3000)));
     // The first is start/stop's: click in, press the new combination.
     const QRect field = fields.first();
     ProgramDriver::clickAt(main, field.center().x(), field.center().y());

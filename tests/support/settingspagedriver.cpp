@@ -127,6 +127,24 @@ QList<QRect> SettingsPageDriver::filledMarks(const QImage &img, int size)
     return marks;
 }
 
+QList<QRect> SettingsPageDriver::settledHotkeyFields()
+{
+    // A grab may come while the window is placed or painted once more, or while a hint
+    // lies over the page.
+    QList<QRect> last;
+    QElapsedTimer t;
+    t.start();
+    do {
+        const QList<QRect> now = hotkeyFields(grab(), metric(100));
+        if (now.size() >= 5 && now == last)
+            return now;
+        last = now;
+        QTest::qWait(150);
+    } while (t.elapsed() < scaledMs(5000));
+    qWarning("the hotkey fields did not settle: %d in the last grab", int(last.size()));
+    return {};
+}
+
 bool SettingsPageDriver::open()
 {
     // The avatar at the foot of the left column opens the settings page. A click while
@@ -134,13 +152,13 @@ bool SettingsPageDriver::open()
     for (int attempt = 1; attempt <= 3; ++attempt) {
         const QImage page = grab();
         if (hotkeyFields(page, metric(100)).size() >= 5)
-            return true;
+            return !settledHotkeyFields().isEmpty();
         ProgramDriver::clickAt(m_window, metric(30), page.height() - metric(10) - metric(20));
         QElapsedTimer t;
         t.start();
         do {
             if (hotkeyFields(grab(), metric(100)).size() >= 5)
-                return true;
+                return !settledHotkeyFields().isEmpty();
             QTest::qWait(100);
         } while (t.elapsed() < scaledMs(3000));
     }

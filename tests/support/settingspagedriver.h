@@ -16,8 +16,11 @@ public:
     SettingsPageDriver(ProgramDriver &driver, ProgramHome &home, const QString &mainWindow);
 
     // Opens the page from the avatar at the foot of the left column; true when its hotkey
-    // fields show.
+    // fields show and stay where they are.
     bool open();
+    // The page's hotkey fields once two grabs in a row show the same ones, or none when
+    // they do not settle.
+    QList<QRect> settledHotkeyFields();
 
     // The hotkey fields, top to bottom: the white boxes at least `minWidth` wide that
     // stand one above the other with the same place and size.
