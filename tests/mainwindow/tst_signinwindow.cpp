@@ -15,6 +15,24 @@
 
 using Reply = StandInService::Reply;
 
+namespace {
+
+// The sign-up link at the foot of the form column, found by its colour: a point inside its
+// text, or none.
+QPoint signupLink(const QImage &shot)
+{
+    for (int y = shot.height() - 1; y > 0; --y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            if (qAbs(c.red() - 0x7e) < 24 && qAbs(c.green() - 0xa8) < 24 &&
+                qAbs(c.blue() - 0xe8) < 24)
+                return QPoint(x + 2, y - 3);
+        }
+    return QPoint();
+}
+
+} // namespace
+
 // The built program in a private home, pointed at the stand-in on loopback, with a
 // fake xdg-open on its PATH.
 class TestSignInWindow : public QObject
@@ -156,39 +174,44 @@ void TestSignInWindow::signupOpensTheWebSiteAndSecondStartFocuses()
     QProcess *p = m_driver.start(home, m_service);
     const QString w = m_driver.windowOf(p);
     QVERIFY(!w.isEmpty());
-    // A loaded machine lays the window out and places it a while after it shows: the link
-    // is looked for once two grabs 300 ms apart agree.
-    QImage shot = m_driver.grab(w);
-    QElapsedTimer settling;
-    settling.start();
-    for (bool settled = false; !settled && settling.elapsed() < scaledMs(10000);) {
-        QTest::qWait(300);
-        const QImage again = m_driver.grab(w);
-        settled = again == shot;
-        shot = again;
-    }
-    const QString geometry = ProgramDriver::xdotool({"getwindowgeometry", w});
-    const QRegularExpressionMatch g = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(geometry);
-    QVERIFY(g.hasMatch());
-    // The link sits at the bottom of the form column; find it by its colour.
+    // A loaded machine lays the window out and places it a while after it shows: the
+    // pointer is put on the link and the link must show that it is under the pointer
+    // (underlined, lighter) before the click; otherwise it is looked for again.
     QPoint link;
-    for (int y = shot.height() - 1; y > 0 && link.isNull(); --y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (qAbs(QColor(shot.pixel(x, y)).red() - 0x7e) < 24 &&
-                qAbs(QColor(shot.pixel(x, y)).green() - 0xa8) < 24 &&
-                qAbs(QColor(shot.pixel(x, y)).blue() - 0xe8) < 24) {
-                link = QPoint(x + 2, y - 3);
-                break;
-            }
-    QVERIFY(!link.isNull());
-    ProgramDriver::clickAt(w, link.x(), link.y());
+    QRect look;
+    for (int attempt = 1; attempt <= 3 && look.isNull(); ++attempt) {
+        // The server starts with the pointer in the middle of the screen, where the link
+        // may lie: it is moved off first, and the window looked at once it stays the same.
+        ProgramDriver::xdotool({"mousemove", "--window", w, "5", "5"});
+        QImage shot = m_driver.grab(w);
+        QElapsedTimer settling;
+        settling.start();
+        for (bool settled = false; !settled && settling.elapsed() < scaledMs(5000);) {
+            QTest::qWait(300);
+            const QImage again = m_driver.grab(w);
+            settled = again == shot;
+            shot = again;
+        }
+        link = signupLink(shot);
+        QVERIFY2(!link.isNull(), "the sign-up link does not show");
+        const QRect band = QRect(0, link.y() - 16, shot.width(), 24).intersected(shot.rect());
+        const QImage before = shot.copy(band);
+        ProgramDriver::xdotool({"mousemove", "--window", w, QString::number(link.x()),
+                                QString::number(link.y())});
+        if (QTest::qWaitFor([&] { return m_driver.grab(w).copy(band) != before; },
+                            scaledMs(3000)))
+            look = band;
+    }
+    QVERIFY2(!look.isNull(), "the sign-up link never showed the pointer on it");
+    const int logBefore = home.log().size();
+    ProgramDriver::xdotool({"click", "1"});
     // The fake opener is a process the program starts: on a loaded machine that takes
     // longer, so the wait grows with the time scale.
     QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(m_driver.openLog()),
-                              qPrintable(QStringLiteral("link clicked at %1,%2; log:\n%3")
+                              qPrintable(QStringLiteral("link clicked at %1,%2; log since:\n%3")
                                              .arg(link.x())
                                              .arg(link.y())
-                                             .arg(home.log().right(3000))),
+                                             .arg(home.log().mid(logBefore).right(700))),
                               scaledMs(5000));
     QFile f(m_driver.openLog());
     QVERIFY(f.open(QIODevice::ReadOnly));

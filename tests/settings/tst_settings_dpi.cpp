@@ -1,3 +1,4 @@
+#include "privatexserver.h"
 #include "processrunner.h"
 #include "testhome.h"
 
@@ -33,22 +34,11 @@ void TestSettingsDpi::firstStartScaleFollowsDpi()
     if (xvfb.isEmpty() || xdpyinfo.isEmpty())
         QSKIP("Xvfb or xdpyinfo is not installed");
 
-    int display = 150;
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
-           QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-        ++display;
-    const QString name = QStringLiteral(":%1").arg(display);
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(xvfb, {name, "-dpi", QString::number(dpi), "-screen", "0", "1920x1080x24",
-                        "-nolisten", "tcp", "-noreset"});
-    QVERIFY(server.waitForStarted());
-    auto stopServer = qScopeGuard([&server] {
-        server.terminate();
-        if (!server.waitForFinished(3000))
-            server.kill();
-        server.waitForFinished(2000);
-    });
+    // A server of its own: another run's server on the same number would answer with its
+    // own resolution.
+    PrivateXServer server(QSize(1920, 1080), {QStringLiteral("-dpi"), QString::number(dpi)});
+    QVERIFY2(server.start(), "the X server did not start");
+    const QString name = server.display();
 
     TestHome home;
     QProcessEnvironment env = home.environment();
@@ -56,14 +46,6 @@ void TestSettingsDpi::firstStartScaleFollowsDpi()
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.remove("QT_SCALE_FACTOR");
     env.remove("QT_FONT_DPI");
-    bool ready = false;
-    for (int i = 0; i < 100 && !ready; ++i) {
-        ready = runProcess(xdpyinfo, {"-display", name}, env, 2000).exitCode == 0;
-        if (!ready)
-            QThread::msleep(50);
-    }
-    QVERIFY2(ready, "the X server did not answer");
-
     const ProcessResult r = runProcess(QStringLiteral(SCALE_PROBE), {}, env);
     QVERIFY2(r.started && r.exitCode == 0, r.err.constData());
     QFETCH(int, scale);

@@ -28,7 +28,10 @@ bool answers(const QString &display)
 
 } // namespace
 
-PrivateXServer::PrivateXServer(const QSize &screen) : m_screen(screen) {}
+PrivateXServer::PrivateXServer(const QSize &screen, const QStringList &options)
+    : m_screen(screen), m_options(options)
+{
+}
 
 PrivateXServer::~PrivateXServer()
 {
@@ -45,10 +48,13 @@ bool PrivateXServer::start()
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("Xvfb"),
-                        {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height()),
-                         QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                         QStringLiteral("-noreset")});
+                        QStringList{display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                    QStringLiteral("%1x%2x24")
+                                        .arg(m_screen.width())
+                                        .arg(m_screen.height()),
+                                    QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                    QStringLiteral("-noreset")} +
+                            m_options);
         if (!m_process.waitForStarted(5000))
             return false;
         const QDeadlineTimer deadline(answerWaitMs);

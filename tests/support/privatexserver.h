@@ -3,13 +3,16 @@
 #include <QProcess>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
-// An X server of a test's own (Xvfb with one screen of the given size, on the first free
-// display number from 300), for tests that take a server away. Stopped when the object goes.
+// An X server of a test's own (Xvfb with one screen of the given size and any further server
+// options, on the first free display number from 300), for tests that take a server away or
+// need one of their own. Stopped when the object goes.
 class PrivateXServer
 {
 public:
-    explicit PrivateXServer(const QSize &screen = QSize(1024, 768));
+    explicit PrivateXServer(const QSize &screen = QSize(1024, 768),
+                            const QStringList &options = {});
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer &) = delete;
     PrivateXServer &operator=(const PrivateXServer &) = delete;
@@ -24,6 +27,7 @@ public:
 
 private:
     QSize m_screen;
+    QStringList m_options;
     QProcess m_process;
     QString m_display;
 };
