@@ -16,8 +16,10 @@
 #include <QWidget>
 
 #include <QMutex>
+#include <QScopeGuard>
 
 #include <cmath>
+#include <csignal>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -626,6 +628,15 @@ private slots:
         // The layout watch connects beside the run.
         QTest::qWait(500);
         clearMessages();
+        // The program ignores broken pipes from its start; QtTest's own handler, which the
+        // hook leaves in place, would end the test when a connection writes to the gone
+        // server.
+        struct sigaction ignore = {};
+        struct sigaction previous = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        QCOMPARE(::sigaction(SIGPIPE, &ignore, &previous), 0);
+        const auto restore = qScopeGuard([&previous] { ::sigaction(SIGPIPE, &previous, nullptr); });
         server.kill();
         QTRY_COMPARE(countOf("UiohookWorker: the hook run ended without a stop"), 1);
         QTRY_COMPARE(countOf("keyboard layout watch: X server connection lost"), 1);
