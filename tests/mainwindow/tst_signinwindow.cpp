@@ -203,6 +203,9 @@ void TestSignInWindow::signupOpensTheWebSiteAndSecondStartFocuses()
             look = band;
     }
     QVERIFY2(!look.isNull(), "the sign-up link never showed the pointer on it");
+    const QString geometry = ProgramDriver::xdotool({"getwindowgeometry", w});
+    const QRegularExpressionMatch g = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(geometry);
+    QVERIFY(g.hasMatch());
     const int logBefore = home.log().size();
     ProgramDriver::xdotool({"click", "1"});
     // The fake opener is a process the program starts: on a loaded machine that takes
