@@ -2,6 +2,7 @@
 #include "programdriver.h"
 #include "programhome.h"
 #include "standinservice.h"
+#include "tracking/actionqueue.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -172,11 +173,18 @@ void TestMainRoad::aMinuteBringsAScreenshotAndActivity()
     if (QTest::currentTestFailed())
         return;
     const QString timer = QString::number(timerId);
-    // The demo company takes a screenshot a minute at "hd"; a request that failed is sent
-    // again after its retry delay.
+    // The demo company takes a screenshot a minute at "hd". The outbox sends the minute's
+    // activity first and the screenshot after it: should the activity's request fail, both
+    // wait for the first retry delay.
     const bool shotSent = QTest::qWaitFor(
         [&] { return !m_service.received("POST", "/timers-screens/create").isEmpty(); },
-        scaledMs(65000));
+        scaledMs(60000 + ActionQueue::firstRetryDelayMs + 10000));
+    if (!shotSent) {
+        const QStringList lines = home.log().split('\n');
+        for (const QString &line : lines)
+            if (line.contains(QRegularExpression("Screenshot|Error code|status code|retry")))
+                qWarning().noquote() << line;
+    }
     QVERIFY2(shotSent, qPrintable(home.logTail()));
     QCOMPARE(m_service.received("POST", "/timers-screens/create").size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.received("POST", "/timers-activity-input/create").size(), 1,
