@@ -176,6 +176,7 @@ void TestVoiceStart::recordOne(const QString &what, ProgramHome &home, QProcess 
     QTest::qWait(200);
     pressButton(true);
     const qint64 press = m_clock.elapsed();
+    const QDateTime pressedAt = QDateTime::currentDateTime();
     QTest::qWait(int(qMax<qint64>(0, press + beepAfterMs - m_clock.elapsed())));
     const tonemarks::Beep beep = tone.beep(m_clock);
     const int streamsWhileHeld = tonemarks::microphoneStreamsOf(p->processId());
@@ -217,18 +218,27 @@ void TestVoiceStart::recordOne(const QString &what, ProgramHome &home, QProcess 
     const qint64 heardAt = startLatest + heard.firstToneMs;
     // What the program says its start took, from its press to the recorder's.
     const QString log = home.log();
-    const QString started =
-        log.mid(log.lastIndexOf(QStringLiteral("Started audio recording"))).section('\n', 0, 0);
+    const int startedAt = log.lastIndexOf(QStringLiteral("Started audio recording"));
+    const QString started = log.mid(startedAt).section('\n', 0, 0);
+    // When the program took the press: its log line's time less what the start took.
+    const int lineStart = log.lastIndexOf('\n', startedAt) + 1;
+    const QDateTime logged = QDateTime::fromString(log.mid(lineStart + 1, 23),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const qint64 startMs =
+        started.section(QStringLiteral(" after "), 1).section(' ', 0, 0).toLongLong();
+    const qint64 pressTakenMs = logged.isValid() ? pressedAt.msecsTo(logged) - startMs : -1;
     const QString measured =
         QStringLiteral("%1: first tone heard %2..%3 ms after the press, %4 ms kept of a %5 ms "
-                       "hold (beep taken %6 ms after it was asked for; recorder started %7)")
+                       "hold (beep taken %6 ms after it was asked for; press taken %8 ms after it "
+                       "was sent; recorder started %7)")
             .arg(what)
             .arg(startEarliest + heard.firstToneMs)
             .arg(heardAt)
             .arg(heard.lengthMs)
             .arg(held)
             .arg(beep.taken - beep.asked)
-            .arg(started.section(QStringLiteral(" after "), 1));
+            .arg(started.section(QStringLiteral(" after "), 1))
+            .arg(pressTakenMs);
     qInfo().noquote() << measured;
     QVERIFY2(heardAt <= allowedMs, qPrintable(measured));
     QVERIFY2(qAbs(heard.lengthMs - held) <= allowedMs, qPrintable(measured));
