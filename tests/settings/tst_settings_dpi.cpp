@@ -2,11 +2,8 @@
 #include "processrunner.h"
 #include "testhome.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QThread>
 #include <QtTest>
 #include "testmain.h"
 
